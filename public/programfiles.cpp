@@ -1,0 +1,1 @@
+#include "public/programfiles.h"
