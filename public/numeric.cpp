@@ -1,0 +1,101 @@
+#include "public/numeric.h"
+
+#include <cfenv>
+#include <cmath>
+
+// The rounding rule is defined on the x87 extended format; a platform whose long double is
+// plain double would round some values differently.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must be the 80-bit extended format (64-bit mantissa)");
+
+namespace {
+
+// 10^n exactly for 0 <= n <= 27 in extended precision (5^27 < 2^64).
+long double PowerOfTen(int n)
+{
+    long double p = 1.0L;
+    for (int i = 0; i < n; ++i)
+        p *= 10.0L;
+    return p;
+}
+
+// nearbyintl honours the current rounding mode; the rule needs ties-to-even whatever a
+// library elsewhere may have set.
+long double RoundHalfEven(long double v)
+{
+    const int saved = std::fegetround();
+    if (saved == FE_TONEAREST)
+        return std::nearbyintl(v);
+    std::fesetround(FE_TONEAREST);
+    const long double r = std::nearbyintl(v);
+    std::fesetround(saved);
+    return r;
+}
+
+template <typename I>
+I SaturatingTrunc(long double v, I lo, I hi)
+{
+    if (std::isnan(v))
+        return 0;
+    const long double t = std::truncl(v);
+    if (t <= static_cast<long double>(lo))
+        return lo;
+    if (t >= static_cast<long double>(hi))
+        return hi;
+    return static_cast<I>(t);
+}
+
+} // namespace
+
+double RoundTo(double x, int n)
+{
+    if (!std::isfinite(x))
+        return x;
+    // Beyond these bounds every double is already whole in the wanted unit (or rounds to 0);
+    // the bounds keep 10^n inside the extended range.
+    if (n > 4000)
+        return x;
+    if (n < -4000)
+        return 0.0;
+
+    const int an = n < 0 ? -n : n;
+    const long double scale = an <= 27 ? PowerOfTen(an) : std::pow(10.0L, an);
+    const long double lx = x;
+    const long double r = RoundHalfEven(n >= 0 ? lx * scale : lx / scale);
+    // A value that rounds away to nothing is a plain zero: a negative zero would show as
+    // "-0.00" in the grids.
+    if (r == 0.0L)
+        return 0.0;
+    if (n >= 0) {
+        // With a whole number of at most 53 bits and an exact power of ten, one IEEE division
+        // in double gives the double nearest to the decimal result (no double rounding).
+        if (an <= 22 && std::fabs(r) < 9007199254740992.0L)
+            return static_cast<double>(r) / static_cast<double>(scale);
+        return static_cast<double>(r / scale);
+    }
+    return static_cast<double>(r * scale);
+}
+
+int TruncToInt(double v)
+{
+    return SaturatingTrunc<int>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+int TruncToInt(double v, int lo, int hi)
+{
+    return SaturatingTrunc<int>(v, lo, hi);
+}
+
+int64_t TruncToInt64(double v)
+{
+    return SaturatingTrunc<int64_t>(v, std::numeric_limits<int64_t>::min(),
+                                    std::numeric_limits<int64_t>::max());
+}
+
+int64_t RoundToInt64(long double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return SaturatingTrunc<int64_t>(RoundHalfEven(v), std::numeric_limits<int64_t>::min(),
+                                    std::numeric_limits<int64_t>::max());
+}
