@@ -1,0 +1,8 @@
+#include "terminal/charts/data/datalog.h"
+
+#include <QDebug>
+
+void DataLog(const QString &message)
+{
+    qWarning().noquote() << message;
+}

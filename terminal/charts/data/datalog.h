@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// One log line for the chart data (indicator file, history replies).
+void DataLog(const QString &message);
