@@ -1,0 +1,169 @@
+#pragma once
+
+#include "public/publishedobject.h"
+#include "public/tickrec.h"
+
+#include <QRecursiveMutex>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class TCollectionEx;
+class TMemTable;
+
+// A record: a set of published fields (see publishedobject.h) that can copy itself to another
+// record by field name and encode/decode itself with the binary record encoding.
+// Declare a record by deriving from TCollectionItemEx (file and list records) or
+// TCollectionDBItem (broker records that go to report data sets), add VLM_DECLARE_FIELDS and
+// define its field table with VLM_DEFINE_FIELDS in the .cpp.
+//
+// A record belongs to at most one list. Copying a record (copy constructor or Assign) gives
+// a free-standing copy: keep copies, not pointers into a list, across anything that may pump
+// events.
+class TCollectionItemEx : public TPublishedObject
+{
+public:
+    TCollectionItemEx() = default;
+    TCollectionItemEx(const TCollectionItemEx &other);
+    TCollectionItemEx &operator=(const TCollectionItemEx &other);
+    ~TCollectionItemEx() override;
+
+    // The owning list (nullptr when free-standing) and this record's index in it (-1 then).
+    TCollectionEx *Collection() const { return m_collection; }
+    int Index() const;
+
+    // Copies every published integer, enumeration, float and string field into Dest under the
+    // same name. Throws EPropertyError when Dest lacks one of them.
+    virtual void AssignTo(TPublishedObject &Dest) const;
+    // Source.AssignTo(*this).
+    void Assign(const TCollectionItemEx &Source);
+
+    // Decodes this record from Len bytes; Used := bytes taken. False at once for Len 0, and
+    // on bad data.
+    virtual bool ReadObjectFromBuf(const char *Buf, qsizetype Len, qsizetype &Used);
+    // Encodes this record into Buf; False when it does not fit into MaxLen bytes.
+    virtual bool WriteObjectToBuf(char *Buf, qsizetype MaxLen, qsizetype &Len) const;
+
+    // Conveniences: the encoding as bytes; decoding from bytes.
+    QByteArray Encode() const;
+    bool Decode(const QByteArray &data, qsizetype *used = nullptr);
+
+private:
+    friend class TCollectionEx;
+    TCollectionEx *m_collection = nullptr;
+};
+
+// A broker record: also writes itself into the pending row of a report data set.
+class TCollectionDBItem : public TCollectionItemEx
+{
+public:
+    // Writes every published field whose name (case-insensitive) is a writable field of the
+    // data set. False when DataSet is nullptr, closed or in browse state, or when the record
+    // publishes no fields.
+    bool WriteToDataSet(TMemTable *DataSet) const;
+};
+
+// A list of records of one item class, which it owns.
+//
+//     class TCustBills final : public TCollectionOf<TCustBillItem> { ... };   // typed access
+//     TCollectionEx list(ItemClass<TResItem>());                               // untyped
+//
+// The lock is re-entrant. ReadFromBuf, WriteToBuf and SaveToDataSet take it for their whole
+// run; descendants take it (Lock/Unlock or QMutexLocker on Mutex()) around their own changes,
+// searches and tick processing. The file operations do not lock.
+class TCollectionEx
+{
+public:
+    using TItemFactory = std::unique_ptr<TCollectionItemEx> (*)();
+
+    explicit TCollectionEx(TItemFactory itemClass);
+    virtual ~TCollectionEx();
+    Q_DISABLE_COPY_MOVE(TCollectionEx)
+
+    QString FileName;              // used by LoadFromFile and SaveToFile
+    bool ReceiveAllTicks = false;  // wants ticks whose price did not change
+
+    void Lock() const { m_lock.lock(); }
+    void Unlock() const { m_lock.unlock(); }
+    QRecursiveMutex &Mutex() const { return m_lock; }
+
+    int Count() const { return int(m_items.size()); }
+    TCollectionItemEx *Items(int Index) const;
+    int IndexOf(const TCollectionItemEx *Item) const;
+    // A new record of the item class at the end / at Index.
+    TCollectionItemEx *Add();
+    TCollectionItemEx *Insert(int Index);
+    // Takes ownership of an existing record (which must be free-standing).
+    TCollectionItemEx *Append(std::unique_ptr<TCollectionItemEx> Item);
+    TCollectionItemEx *InsertItem(int Index, std::unique_ptr<TCollectionItemEx> Item);
+    std::unique_ptr<TCollectionItemEx> Extract(int Index);
+    void Delete(int Index);
+    void Move(int From, int To);
+    void Clear();
+    // A new free-standing record of the item class.
+    std::unique_ptr<TCollectionItemEx> NewItem() const { return m_itemClass(); }
+
+    // The list's class name as the log shows it.
+    virtual QByteArray ClassName() const;
+
+    // Appends the records of FileName when it exists (no clearing, no lock).
+    virtual void LoadFromFile();
+    // Appends the records of the whole stream; False when it stopped at a bad record.
+    virtual bool LoadFromStream(QIODevice *Stream);
+    // Writes all records to FileName (temporary file renamed over the old one); throws
+    // EFileError when the file cannot be written.
+    virtual void SaveToFile();
+    // Decodes Len bytes of back-to-back records. ClearFirst empties the list first; InsertFirst
+    // puts each record at the front (so one buffer ends up reversed before the older records).
+    // A record that fails to decode is removed again; the ones before it stay, result False.
+    virtual bool ReadFromBuf(const char *Buf, qsizetype Len, bool ClearFirst, bool InsertFirst);
+    // Encodes all records back to back; on a record that does not fit: False, Len := the bytes
+    // of the records that fit, one log line.
+    virtual bool WriteToBuf(char *Buf, qsizetype MaxLen, qsizetype &Len);
+    // The tick hook; nothing in the base.
+    virtual void ApplyTick(const TTickRec &Tick, bool &Changed);
+
+protected:
+    std::vector<std::unique_ptr<TCollectionItemEx>> &items() { return m_items; }
+
+private:
+    TItemFactory m_itemClass;
+    std::vector<std::unique_ptr<TCollectionItemEx>> m_items;
+    mutable QRecursiveMutex m_lock;
+};
+
+// A list of broker records that can also fill a report data set.
+class TCollectionDBEx : public TCollectionEx
+{
+public:
+    explicit TCollectionDBEx(TItemFactory itemClass);
+
+    // Under the lock: for every record append a row, write the record into it, post it.
+    // False (row left pending) when a record cannot be written.
+    virtual bool SaveToDataSet(TMemTable *DataSet);
+};
+
+// The factory of an item class.
+template <class TItem>
+TCollectionEx::TItemFactory ItemClass()
+{
+    return []() -> std::unique_ptr<TCollectionItemEx> { return std::make_unique<TItem>(); };
+}
+
+// A list with typed access to its records:
+//
+//     class TMails final : public TCollectionOf<TMailItem> {};
+//     class TUpdateItems final : public TCollectionOf<TUpdateItem, TCollectionEx> {};
+//     TMailItem *m = mails.Add(); m->subject = "..."; mails.Items(0)->FId;
+template <class TItem, class TBase = TCollectionDBEx>
+class TCollectionOf : public TBase
+{
+public:
+    TCollectionOf() : TBase(ItemClass<TItem>()) {}
+
+    TItem *Items(int Index) const { return static_cast<TItem *>(TBase::Items(Index)); }
+    TItem *Add() { return static_cast<TItem *>(TBase::Add()); }
+    TItem *Insert(int Index) { return static_cast<TItem *>(TBase::Insert(Index)); }
+};

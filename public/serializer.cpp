@@ -1,0 +1,465 @@
+#include "public/serializer.h"
+
+#include "public/collectionex.h"
+#include "public/exception.h"
+#include "public/float80.h"
+#include "public/log.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Comp and currency travel as 64-bit integers; rounding is to the nearest, halves to even
+// (the default rounding mode). Values beyond the range saturate; NaN gives the "no value" bit
+// pattern of a comp.
+qint64 roundToInt64(long double v)
+{
+    if (std::isnan(v))
+        return std::numeric_limits<qint64>::min();
+    const long double r = std::nearbyint(v);
+    if (r >= 9223372036854775807.0L)
+        return std::numeric_limits<qint64>::max();
+    if (r <= -9223372036854775808.0L)
+        return std::numeric_limits<qint64>::min();
+    return qint64(r);
+}
+
+QByteArray lengthError(qint64 length)
+{
+    return QByteArrayLiteral("Stream read error: Invalid string length \"") + QByteArray::number(length);
+}
+
+} // namespace
+
+TSerializer::TSerializer() = default;
+TSerializer::~TSerializer() = default;
+
+void TSerializer::SetStream(const QByteArray &data)
+{
+    m_stream = data;
+    m_pos = 0;
+}
+
+void TSerializer::ClearStream()
+{
+    m_stream.clear();
+    m_pos = 0;
+}
+
+void TSerializer::writeBytes(const void *data, qsizetype n)
+{
+    if (m_pos == m_stream.size()) {
+        m_stream.append(static_cast<const char *>(data), n);
+    } else {
+        if (m_pos + n > m_stream.size())
+            m_stream.resize(m_pos + n);
+        std::memcpy(m_stream.data() + m_pos, data, size_t(n));
+    }
+    m_pos += n;
+}
+
+void TSerializer::readBytes(void *data, qsizetype n)
+{
+    if (n < 0 || m_pos < 0 || n > m_stream.size() - m_pos)
+        throw EReadError();
+    std::memcpy(data, m_stream.constData() + m_pos, size_t(n));
+    m_pos += n;
+}
+
+// ---- one field, writing
+
+void TSerializer::WriteOrd(const char *, int Width, qint64 Value, int)
+{
+    uchar b[4];
+    switch (Width) {
+    case 1: b[0] = uchar(Value); break;
+    case 2: qToLittleEndian(quint16(Value), b); break;
+    case 4: qToLittleEndian(quint32(Value), b); break;
+    default: return;
+    }
+    writeBytes(b, Width);
+}
+
+void TSerializer::WriteInt64(const char *, qint64 Value, int)
+{
+    uchar b[8];
+    qToLittleEndian(Value, b);
+    writeBytes(b, 8);
+}
+
+void TSerializer::WriteEnum(const char *, qint64 Ordinal, int)
+{
+    uchar b[4];
+    qToLittleEndian(quint32(quint8(Ordinal)), b);
+    writeBytes(b, 4);
+}
+
+void TSerializer::WriteWideString(const char *, const QString &Value, int)
+{
+    uchar b[4];
+    qToLittleEndian(qint32(Value.size()), b);
+    writeBytes(b, 4);
+    for (QChar c : Value) {
+        uchar u[2];
+        qToLittleEndian(c.unicode(), u);
+        writeBytes(u, 2);
+    }
+}
+
+void TSerializer::WriteString(const char *, const QByteArray &Value, int)
+{
+    uchar b[4];
+    qToLittleEndian(qint32(Value.size()), b);
+    writeBytes(b, 4);
+    writeBytes(Value.constData(), Value.size());
+}
+
+void TSerializer::WriteDateTime(const char *Name, double Value, int MaxLen)
+{
+    WriteFloat(Name, TFloatType::Double, Value, MaxLen);
+}
+
+void TSerializer::WriteFloat(const char *, TFloatType Type, long double Value, int)
+{
+    uchar b[Float80::Size];
+    switch (Type) {
+    case TFloatType::Single: {
+        const float f = float(Value);
+        quint32 bits;
+        std::memcpy(&bits, &f, 4);
+        qToLittleEndian(bits, b);
+        writeBytes(b, 4);
+        break;
+    }
+    case TFloatType::Double: {
+        const double d = double(Value);
+        quint64 bits;
+        std::memcpy(&bits, &d, 8);
+        qToLittleEndian(bits, b);
+        writeBytes(b, 8);
+        break;
+    }
+    case TFloatType::Extended:
+        Float80::Encode(Value, b);
+        writeBytes(b, Float80::Size);
+        break;
+    case TFloatType::Comp:
+        qToLittleEndian(roundToInt64(Value), b);
+        writeBytes(b, 8);
+        break;
+    case TFloatType::Currency:
+        qToLittleEndian(roundToInt64(Value * 10000.0L), b);
+        writeBytes(b, 8);
+        break;
+    }
+}
+
+// ---- one field, reading
+
+void TSerializer::ReadOrd(const char *, int Width, qint64 &Value, int)
+{
+    uchar b[4];
+    switch (Width) {
+    case 1: readBytes(b, 1); Value = b[0]; break;
+    case 2: readBytes(b, 2); Value = qFromLittleEndian<quint16>(b); break;
+    case 4: readBytes(b, 4); Value = qFromLittleEndian<quint32>(b); break;
+    default: break;
+    }
+}
+
+void TSerializer::ReadInt64(const char *, qint64 &Value, int)
+{
+    uchar b[8];
+    readBytes(b, 8);
+    Value = qFromLittleEndian<qint64>(b);
+}
+
+void TSerializer::ReadEnum(const char *, qint64 &Ordinal, int)
+{
+    uchar b[4];
+    readBytes(b, 4);
+    Ordinal = b[0];
+}
+
+qint32 TSerializer::readLength(qint64 unitBytes, int MaxLen)
+{
+    uchar b[4];
+    readBytes(b, 4);
+    const qint32 length = qFromLittleEndian<qint32>(b);
+    if (MaxLen >= 0 && length > MaxLen)
+        throw Exception(lengthError(length));
+    // Checked against the whole stream first (the error the format defines), then against what
+    // remains by readBytes, before anything is allocated.
+    if (qint64(length) * unitBytes > qint64(m_stream.size()))
+        throw Exception(lengthError(length));
+    if (length > 0 && qint64(length) * unitBytes > qint64(m_stream.size() - m_pos))
+        throw EReadError();
+    return length;
+}
+
+void TSerializer::ReadWideString(const char *, QString &Value, int MaxLen)
+{
+    const qint32 length = readLength(2, MaxLen);
+    if (length <= 0) {
+        Value.clear();
+        return;
+    }
+    QString s(length, Qt::Uninitialized);
+    const uchar *p = reinterpret_cast<const uchar *>(m_stream.constData() + m_pos);
+    for (qint32 i = 0; i < length; ++i)
+        s[i] = QChar(qFromLittleEndian<quint16>(p + 2 * i));
+    m_pos += 2 * qsizetype(length);
+    Value = std::move(s);
+}
+
+void TSerializer::ReadString(const char *, QByteArray &Value, int MaxLen)
+{
+    const qint32 length = readLength(1, MaxLen);
+    if (length <= 0) {
+        Value.clear();
+        return;
+    }
+    Value = QByteArray(m_stream.constData() + m_pos, length);
+    m_pos += length;
+}
+
+void TSerializer::ReadDateTime(const char *Name, double &Value, int MaxLen)
+{
+    long double v = 0;
+    ReadFloat(Name, TFloatType::Double, v, MaxLen);
+    Value = double(v);
+}
+
+void TSerializer::ReadFloat(const char *, TFloatType Type, long double &Value, int)
+{
+    uchar b[Float80::Size];
+    switch (Type) {
+    case TFloatType::Single: {
+        readBytes(b, 4);
+        const quint32 bits = qFromLittleEndian<quint32>(b);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        Value = f;
+        break;
+    }
+    case TFloatType::Double: {
+        readBytes(b, 8);
+        const quint64 bits = qFromLittleEndian<quint64>(b);
+        double d;
+        std::memcpy(&d, &bits, 8);
+        Value = d;
+        break;
+    }
+    case TFloatType::Extended:
+        readBytes(b, Float80::Size);
+        Value = Float80::Decode(b);
+        break;
+    case TFloatType::Comp:
+        readBytes(b, 8);
+        Value = (long double)qFromLittleEndian<qint64>(b);
+        break;
+    case TFloatType::Currency:
+        readBytes(b, 8);
+        Value = (long double)qFromLittleEndian<qint64>(b) / 10000.0L;
+        break;
+    }
+}
+
+// ---- records
+
+void TSerializer::writeField(const TPublishedObject &obj, const TRecordField &f)
+{
+    switch (f.Kind) {
+    case TFieldKind::Int8:
+    case TFieldKind::UInt8: WriteOrd(f.Name, 1, f.Ordinal(obj), -1); break;
+    case TFieldKind::Int16:
+    case TFieldKind::UInt16: WriteOrd(f.Name, 2, f.Ordinal(obj), -1); break;
+    case TFieldKind::Int32:
+    case TFieldKind::UInt32: WriteOrd(f.Name, 4, f.Ordinal(obj), -1); break;
+    case TFieldKind::Int64:
+    case TFieldKind::UInt64: WriteInt64(f.Name, f.Ordinal(obj), -1); break;
+    case TFieldKind::Enum:
+    case TFieldKind::Bool: WriteEnum(f.Name, f.Ordinal(obj), -1); break;
+    case TFieldKind::DateTime: WriteDateTime(f.Name, f.Ref<double>(obj), -1); break;
+    case TFieldKind::Single: WriteFloat(f.Name, TFloatType::Single, f.Ref<float>(obj), -1); break;
+    case TFieldKind::Double: WriteFloat(f.Name, TFloatType::Double, f.Ref<double>(obj), -1); break;
+    case TFieldKind::Extended: WriteFloat(f.Name, TFloatType::Extended, f.Ref<long double>(obj), -1); break;
+    case TFieldKind::Comp: WriteFloat(f.Name, TFloatType::Comp, f.Ref<double>(obj), -1); break;
+    case TFieldKind::Currency: WriteFloat(f.Name, TFloatType::Currency, f.Ref<double>(obj), -1); break;
+    case TFieldKind::String: WriteString(f.Name, f.Ref<QByteArray>(obj), -1); break;
+    case TFieldKind::WideString: WriteWideString(f.Name, f.Ref<QString>(obj), -1); break;
+    case TFieldKind::ShortString:
+    case TFieldKind::Char:
+    case TFieldKind::WideChar:
+    case TFieldKind::Unencoded: break;
+    }
+}
+
+void TSerializer::readField(TPublishedObject &obj, const TRecordField &f)
+{
+    qint64 ord = 0;
+    long double fl = 0;
+    switch (f.Kind) {
+    case TFieldKind::Int8:
+    case TFieldKind::UInt8: ReadOrd(f.Name, 1, ord, -1); f.SetOrdinal(obj, ord); break;
+    case TFieldKind::Int16:
+    case TFieldKind::UInt16: ReadOrd(f.Name, 2, ord, -1); f.SetOrdinal(obj, ord); break;
+    case TFieldKind::Int32:
+    case TFieldKind::UInt32: ReadOrd(f.Name, 4, ord, -1); f.SetOrdinal(obj, ord); break;
+    case TFieldKind::Int64:
+    case TFieldKind::UInt64: ReadInt64(f.Name, ord, -1); f.SetOrdinal(obj, ord); break;
+    case TFieldKind::Enum:
+    case TFieldKind::Bool: ReadEnum(f.Name, ord, -1); f.SetOrdinal(obj, ord); break;
+    case TFieldKind::DateTime: ReadDateTime(f.Name, f.Ref<double>(obj), -1); break;
+    case TFieldKind::Single: ReadFloat(f.Name, TFloatType::Single, fl, -1); f.Ref<float>(obj) = float(fl); break;
+    case TFieldKind::Double: ReadFloat(f.Name, TFloatType::Double, fl, -1); f.Ref<double>(obj) = double(fl); break;
+    case TFieldKind::Extended: ReadFloat(f.Name, TFloatType::Extended, f.Ref<long double>(obj), -1); break;
+    case TFieldKind::Comp: ReadFloat(f.Name, TFloatType::Comp, fl, -1); f.Ref<double>(obj) = double(fl); break;
+    case TFieldKind::Currency: ReadFloat(f.Name, TFloatType::Currency, fl, -1); f.Ref<double>(obj) = double(fl); break;
+    case TFieldKind::String: ReadString(f.Name, f.Ref<QByteArray>(obj), -1); break;
+    case TFieldKind::WideString: ReadWideString(f.Name, f.Ref<QString>(obj), -1); break;
+    case TFieldKind::ShortString:
+    case TFieldKind::Char:
+    case TFieldKind::WideChar:
+    case TFieldKind::Unencoded: break;
+    }
+}
+
+void TSerializer::WriteObject(const TPublishedObject *Obj)
+{
+    if (!Obj)
+        return;
+    const TRecordFields *fields = Obj->Fields();
+    if (!fields || fields->IsEmpty())
+        return;
+    for (const TRecordField &f : *fields)
+        writeField(*Obj, f);
+}
+
+void TSerializer::ReadObject(TPublishedObject *Obj)
+{
+    if (!Obj)
+        return;
+    const TRecordFields *fields = Obj->Fields();
+    if (!fields || fields->IsEmpty())
+        return;
+    for (const TRecordField &f : *fields)
+        readField(*Obj, f);
+}
+
+bool TSerializer::ReadObjectFromBuf(TPublishedObject *Obj, const char *Buf, qsizetype Len, qsizetype &Used)
+{
+    if (Len < 0 || (!Buf && Len > 0))
+        return false;
+    // The caller's buffer serves as the working stream without a copy; it is let go before
+    // returning so that no pointer into it stays behind.
+    m_stream = QByteArray::fromRawData(Buf ? Buf : "", Len);
+    m_pos = 0;
+    bool ok = true;
+    try {
+        ReadObject(Obj);
+        Used = m_pos;
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    ClearStream();
+    return ok;
+}
+
+bool TSerializer::WriteObjectToBuf(const TPublishedObject *Obj, char *Buf, qsizetype MaxLen, qsizetype &Len)
+{
+    ClearStream();
+    try {
+        WriteObject(Obj);
+    } catch (const std::exception &) {
+        return false;
+    }
+    if (m_stream.size() > MaxLen)
+        return false;
+    if (!m_stream.isEmpty())
+        std::memcpy(Buf, m_stream.constData(), size_t(m_stream.size()));
+    Len = m_stream.size();
+    return true;
+}
+
+bool TSerializer::LoadCollectionFromBytes(TCollectionEx *List, const QByteArray &Data)
+{
+    SetStream(Data);
+    while (m_pos < m_stream.size()) {
+        const qsizetype before = m_pos;
+        TCollectionItemEx *item = List->Add();
+        bool ok = true;
+        try {
+            ReadObject(item);
+        } catch (const std::exception &) {
+            ok = false;
+        }
+        // A record that took no bytes would never reach the end: stop as for a bad record.
+        if (!ok || m_pos == before) {
+            List->Delete(List->IndexOf(item));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TSerializer::LoadCollectionFromStream(TCollectionEx *List, QIODevice *Stream)
+{
+    if (!List || !Stream)
+        return false;
+    Stream->seek(0);
+    ClearStream();
+    return LoadCollectionFromBytes(List, Stream->readAll());
+}
+
+bool TSerializer::LoadCollectionFromFile(TCollectionEx *List, const QString &FileName)
+{
+    if (!QFile::exists(FileName))
+        return false;
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+    ClearStream();
+    const int before = List ? List->Count() : 0;
+    if (!LoadCollectionFromStream(List, &file)) {
+        LogFmt("TSerializer.LoadCollectionFromFile  %s  stopped at a bad record after %d records",
+               FileName, (List ? List->Count() : 0) - before);
+    }
+    return true;
+}
+
+bool TSerializer::SaveCollectionToFile(const TCollectionEx *List, const QString &FileName)
+{
+    ClearStream();
+    if (List) {
+        for (int i = 0; i < List->Count(); ++i)
+            WriteObject(List->Items(i));
+    }
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+    if (file.write(m_stream) != m_stream.size() || !file.commit())
+        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+    return true;
+}
+
+QByteArray TSerializer::EncodeObject(const TPublishedObject &Obj)
+{
+    TSerializerObj s;
+    s.WriteObject(&Obj);
+    return s.Stream();
+}
+
+QByteArray TSerializer::EncodeCollection(const TCollectionEx &List)
+{
+    TSerializerCollection s;
+    for (int i = 0; i < List.Count(); ++i)
+        s.WriteObject(List.Items(i));
+    return s.Stream();
+}

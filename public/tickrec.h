@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+// One tick of the price feed: 45 bytes, packed, little-endian, on the wire and in the tick
+// store. The in-memory struct is not packed; FromBytes/ToBytes give the exact 45-byte layout:
+//
+//     0  char[8]  Symbol (text ends at the first NUL or after 8 characters)
+//     8  double   Bid      16 double Ask      24 double High     32 double Low
+//     40 int32    Time (Unix seconds)         44 int8   Direction (-1, 0, 1)
+struct TTickRec
+{
+    static constexpr int Size = 45;
+
+    char Symbol[8] = {};
+    double Bid = 0;
+    double Ask = 0;
+    double High = 0;
+    double Low = 0;
+    qint32 Time = 0;
+    qint8 Direction = 0;
+
+    // The symbol's text (up to the first NUL byte).
+    QByteArray SymbolText() const;
+    // Sets the symbol (cut to 8 bytes, NUL-padded).
+    void SetSymbol(const QByteArray &symbol);
+
+    // Reads 45 bytes.
+    static TTickRec FromBytes(const char *data);
+    void ToBytes(char *out) const;
+    QByteArray ToBytes() const;
+};
