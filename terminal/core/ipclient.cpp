@@ -2,6 +2,7 @@
 
 #include "terminal/core/blockingwait.h"
 #include "terminal/core/nettemp.h"
+#include "public/streampack.h"
 
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -292,12 +293,11 @@ void TIPClientBase::HandleMessage(QByteArray Body)
             netLog(QStringLiteral("TIPClientBase: refused a packed message of %1 bytes unpacked").arg(size));
             return;
         }
-        QByteArray plain;
-        if (!netUnpack(Body, plain)) {
-            netLog(QStringLiteral("TIPClientBase: dropped a message that does not unpack"));
+        QString why;
+        if (!UnpackStream(Body, &why)) {
+            netLog(QStringLiteral("TIPClientBase: dropped a message that does not unpack: ") + why);
             return;
         }
-        Body = std::move(plain);
     }
     try {
         DoClientRevData(Body.constData(), int(Body.size()));
@@ -357,7 +357,7 @@ bool TIPClientBase::WriteMessage(const char *Data, int Len)
         return false;
     QByteArray frame(Data, Len);
     if (Compress)
-        netPack(frame);
+        PackStream(frame);
     frame.append(EOL);
     if (m_client->write(frame) != frame.size())
         return false;

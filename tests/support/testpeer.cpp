@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -159,10 +158,8 @@ void TestPeer::handleBody(int connection, QByteArray body)
         m_messageHandler(m_messages.last());
         return;
     }
-    if (body.size() < 6) {
-        ++m_badMessages;
-        return;
-    }
+    if (body.size() < 6)
+        return; // too short for a trade packet: kept in messages() only
     TradePacket rq;
     rq.connection = connection;
     rq.id = qFromLittleEndian<qint32>(body.constData());
@@ -261,12 +258,14 @@ void TestPeer::dropConnection(int connection)
 bool TestPeer::waitUntil(const std::function<bool()> &pred, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
+    // A short repeating timer bounds each sleep in the event loop; any event ends it earlier.
+    QTimer tick;
+    tick.start(5);
     while (!pred()) {
         if (deadline.hasExpired())
             return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::usleep(200);
     }
     return true;
 }

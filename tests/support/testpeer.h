@@ -115,6 +115,7 @@ public:
     const QList<PeerMessage> &messages() const { return m_messages; }
     const QList<TradePacket> &trades() const { return m_trades; }
     int keepAlives() const { return m_keepAlives; }
+    // Packed bodies that did not unpack.
     int badMessages() const { return m_badMessages; }
     void clearReceived();
 
