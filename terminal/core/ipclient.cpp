@@ -1,7 +1,7 @@
 #include "terminal/core/ipclient.h"
 
 #include "terminal/core/blockingwait.h"
-#include "terminal/core/nettemp.h"
+#include "terminal/core/netlog.h"
 #include "public/streampack.h"
 
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #include "terminal/core/ipclienttrading.h"
 
 #include "terminal/core/blockingwait.h"
-#include "terminal/core/nettemp.h"
+#include "terminal/core/netlog.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
