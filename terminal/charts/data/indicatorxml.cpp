@@ -7,7 +7,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include "terminal/charts/data/datalog.h"
+#include "public/log.h"
 #include "terminal/charts/data/indicators.h"
 
 namespace {
@@ -282,16 +282,16 @@ bool TIndicatorXml::LoadFile(const QString &fileName, TIndicators &list)
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
-        DataLog(QStringLiteral("Chart indicators: cannot open %1: %2").arg(fileName, file.errorString()));
+        Log(QStringLiteral("Chart indicators: cannot open %1: %2").arg(fileName, file.errorString()));
         return false;
     }
     if (file.size() > MaxFileSize) {
-        DataLog(QStringLiteral("Chart indicators: %1 is too large (%2 bytes), not read").arg(fileName).arg(file.size()));
+        Log(QStringLiteral("Chart indicators: %1 is too large (%2 bytes), not read").arg(fileName).arg(file.size()));
         return false;
     }
     const LoadResult result = Read(file.readAll(), list);
     if (!result.ok) {
-        DataLog(QStringLiteral("Chart indicators: %1 is damaged: %2; %3 definitions read")
+        Log(QStringLiteral("Chart indicators: %1 is damaged: %2; %3 definitions read")
                 .arg(fileName, result.error)
                 .arg(result.found ? list.Count() : 0));
     }
@@ -302,12 +302,12 @@ bool TIndicatorXml::SaveFile(const QString &fileName, const TIndicators &list)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        DataLog(QStringLiteral("Chart indicators: cannot write %1: %2").arg(fileName, file.errorString()));
+        Log(QStringLiteral("Chart indicators: cannot write %1: %2").arg(fileName, file.errorString()));
         return false;
     }
     file.write(Write(list));
     if (!file.commit()) {
-        DataLog(QStringLiteral("Chart indicators: cannot write %1: %2").arg(fileName, file.errorString()));
+        Log(QStringLiteral("Chart indicators: cannot write %1: %2").arg(fileName, file.errorString()));
         return false;
     }
     return true;

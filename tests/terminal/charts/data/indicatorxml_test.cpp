@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "public/log.h"
 #include "terminal/charts/data/indicators.h"
 #include "terminal/charts/data/indicatorxml.h"
 #include "tests/support/tempdir.h"
@@ -233,11 +234,18 @@ TEST(IndicatorXml, DamagedFileIsLeftAloneByLoading)
     const QString path = dir.file("Chart.ind");
     const QByteArray damaged = kHead + kFirst + "<TIndicator><SName>SECOND";
     writeFile(path, damaged);
+    const QString logFile = dir.file("test.log");
 
     TIndicators list;
-    EXPECT_FALSE(list.LoadFromXml(path));
+    {
+        LogFileRedirect redirect(logFile);
+        EXPECT_FALSE(list.LoadFromXml(path));
+    }
     EXPECT_EQ(names(list), QStringList{"FIRST"});
     EXPECT_EQ(readFile(path), damaged);
+    const QByteArray log = readFile(logFile);
+    EXPECT_EQ(log.count("\r\n"), 1) << log.constData();
+    EXPECT_TRUE(log.contains("Chart.ind")) << log.constData();
 }
 
 TEST(IndicatorXml, MissingFileOrListLeavesTheDefinitionsAlone)

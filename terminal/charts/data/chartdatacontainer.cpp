@@ -1,0 +1,152 @@
+#include "terminal/charts/data/chartdatacontainer.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QTimer>
+
+#include "public/log.h"
+#include "terminal/charts/data/asciitext.h"
+#include "terminal/charts/data/chartperiod.h"
+#include "terminal/charts/data/historyreply.h"
+#include "terminal/core/ipclient.h"
+
+TChartDataContainer::TChartDataContainer(QObject *Owner)
+    : QObject(Owner), m_client(std::make_unique<TIPClientBase>())
+{
+    m_client->Compress = true;
+    m_client->AutoReconnect = true;
+    m_client->MaxMessageSize = MaxReplySize;
+    m_client->OnRecvData = [this](TIPClientBase *, const QString &, int, const char *Data, int Len) {
+        ReplyArrived(Data, Len);
+    };
+}
+
+TChartDataContainer::~TChartDataContainer()
+{
+    m_client.reset();
+    m_bars.clear();
+}
+
+void TChartDataContainer::SetRequest(const THistoryRequestRec &Request)
+{
+    m_request = Request;
+}
+
+void TChartDataContainer::SendRequest()
+{
+    if (!m_request.SymbolFits()) {
+        LogFmt("TChartDataContainer: feed symbol \"%s\" does not fit the history request, not sent",
+               m_request.FeedSymbol);
+        return;
+    }
+    if (m_client->Connected()) {
+        SendNow();
+        return;
+    }
+    // The request that is current when the connection is up goes out; a connect already under
+    // way serves this request too.
+    m_sendPending = true;
+    if (!m_connecting) {
+        m_connecting = true;
+        QTimer::singleShot(0, this, &TChartDataContainer::ConnectAndSend);
+    }
+}
+
+// Runs from the event loop, so nothing above it on the stack belongs to the owner. The client's
+// connect wait runs the event loop: the owner may change the request or destroy this container
+// meanwhile.
+void TChartDataContainer::ConnectAndSend()
+{
+    QPointer<TChartDataContainer> self(this);
+    for (int attempt = 0; attempt < ConnectAttempts && !m_client->Connected(); ++attempt) {
+        m_client->RemoteHost = TickCenter_Host;
+        m_client->RemotePort = TickCenter_Port;
+        m_client->FirewallType = ProxyIs;
+        m_client->FirewallHost = ProxyHost;
+        m_client->FirewallPort = ProxyPort;
+        m_client->FirewallUser = ProxyUser;
+        m_client->FirewallPassword = ProxyPassword;
+        m_client->SetActive(true);
+        if (!self)
+            return;
+    }
+    m_connecting = false;
+    if (!m_sendPending)
+        return;
+    if (m_client->Connected()) {
+        SendNow();
+    } else {
+        // Only the next SendRequest tries again; the keep-alive never repeats a request.
+        m_sendPending = false;
+        LogFmt("TChartDataContainer: no connection to %s:%d, history request for %s dropped", TickCenter_Host,
+               TickCenter_Port, m_request.FeedSymbol);
+    }
+}
+
+void TChartDataContainer::SendNow()
+{
+    m_sendPending = false;
+    const QByteArray message = m_request.RequestMessage();
+    SendData(m_client.get(), message.constData(), static_cast<int>(message.size()));
+}
+
+void TChartDataContainer::ReplyArrived(const char *Data, int Len)
+{
+    const std::optional<THistoryRequestRec> header = THistoryRequestRec::Decode(Data, Len);
+    // Too short, or a late reply for a symbol or period the owner has left.
+    if (!header || !THistoryReply::Matches(*header, m_request))
+        return;
+
+    THistoryReply reply = THistoryReply::ReadBars(Data, Len, THistoryReply::OldestTime(QDateTime::currentDateTime()));
+    if (reply.Ignored > 0) {
+        LogFmt("TChartDataContainer: history reply for %s carries %d bars more than %d, ignored", header->FeedSymbol,
+               reply.Ignored, THistoryReply::MaxBars);
+    }
+    m_bars = std::move(reply.Bars);
+    emit OnDataArrived(this);
+}
+
+void TChartDataContainer::ApplyTick(const TTickRec &Tick)
+{
+    if (m_bars.empty() || !SameAsciiText(Tick.SymbolText(), Symbol))
+        return;
+
+    const quint32 time = static_cast<quint32>(Tick.Time);
+    TChartData &last = m_bars.back();
+    if (ChartPeriod::SamePeriod(m_request.Period, last.Time, time)) {
+        // Only the bid moves a bar; the ask is carried along.
+        last.Bid = Tick.Bid;
+        last.Ask = Tick.Ask;
+        if (Tick.Bid > last.High)
+            last.High = Tick.Bid;
+        if (last.Low == 0 || last.Low > Tick.Bid)
+            last.Low = Tick.Bid;
+        last.Close = Tick.Bid;
+        emit OnBarChanged(this, Tick, last, false);
+        return;
+    }
+
+    TChartData bar;
+    bar.Bid = Tick.Bid;
+    bar.Ask = Tick.Ask;
+    bar.Open = bar.Low = bar.High = bar.Close = Tick.Bid;
+    bar.Time = ChartPeriod::BarStart(m_request.Period, time);
+    // Appended even when it is earlier than the last bar.
+    m_bars.push_back(bar);
+    emit OnBarChanged(this, Tick, m_bars.back(), true);
+}
+
+const TChartData *TChartDataContainer::Items(int Index) const
+{
+    return Index >= 0 && Index < Count() ? &m_bars[static_cast<size_t>(Index)] : nullptr;
+}
+
+const TChartData *TChartDataContainer::LastBar() const
+{
+    return m_bars.empty() ? nullptr : &m_bars.back();
+}
+
+void TChartDataContainer::Clear()
+{
+    m_bars.clear();
+}
