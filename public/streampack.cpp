@@ -21,6 +21,40 @@ bool Fail(QString *error, const QString &text)
     return false;
 }
 
+// Setting up a deflate state allocates and clears a few hundred kilobytes, which costs far more
+// than packing a small message; each thread keeps one state for the default level and resets it.
+class DefaultDeflater final
+{
+public:
+    DefaultDeflater() { m_ok = deflateInit(&m_zs, Z_DEFAULT_COMPRESSION) == Z_OK; }
+    ~DefaultDeflater()
+    {
+        if (m_ok)
+            deflateEnd(&m_zs);
+    }
+    DefaultDeflater(const DefaultDeflater &) = delete;
+    DefaultDeflater &operator=(const DefaultDeflater &) = delete;
+
+    // The same bytes as compress2 at the default level.
+    bool Pack(const Bytef *in, uLong n, Bytef *out, uLongf &outLen)
+    {
+        if (!m_ok || deflateReset(&m_zs) != Z_OK)
+            return false;
+        m_zs.next_in = const_cast<Bytef *>(in);
+        m_zs.avail_in = static_cast<uInt>(n);
+        m_zs.next_out = out;
+        m_zs.avail_out = static_cast<uInt>(outLen);
+        if (deflate(&m_zs, Z_FINISH) != Z_STREAM_END)
+            return false;
+        outLen = m_zs.total_out;
+        return true;
+    }
+
+private:
+    z_stream m_zs{};
+    bool m_ok = false;
+};
+
 } // namespace
 
 double PackStream(QByteArray &stream, PackLevel level)
@@ -31,11 +65,15 @@ double PackStream(QByteArray &stream, PackLevel level)
 
     uLongf packedLen = compressBound(static_cast<uLong>(n));
     QByteArray out(kSizeField + static_cast<qsizetype>(packedLen), Qt::Uninitialized);
-    const int rc = compress2(reinterpret_cast<Bytef *>(out.data() + kSizeField), &packedLen,
-                             reinterpret_cast<const Bytef *>(stream.constData()),
-                             static_cast<uLong>(n), static_cast<int>(level));
-    if (rc != Z_OK)
+    Bytef *dest = reinterpret_cast<Bytef *>(out.data() + kSizeField);
+    const Bytef *src = reinterpret_cast<const Bytef *>(stream.constData());
+    if (level == PackLevel::Default && packedLen <= std::numeric_limits<uInt>::max()) {
+        thread_local DefaultDeflater deflater;
+        if (!deflater.Pack(src, static_cast<uLong>(n), dest, packedLen))
+            return -1;
+    } else if (compress2(dest, &packedLen, src, static_cast<uLong>(n), static_cast<int>(level)) != Z_OK) {
         return -1;
+    }
     qToLittleEndian<quint32>(static_cast<quint32>(n), out.data());
     out.truncate(kSizeField + static_cast<qsizetype>(packedLen));
     stream = std::move(out);

@@ -1,7 +1,7 @@
 #include "terminal/core/ipclient.h"
 
 #include "terminal/core/blockingwait.h"
-#include "terminal/core/netlog.h"
+#include "public/log.h"
 #include "public/streampack.h"
 
 #include <QHostAddress>
@@ -104,7 +104,6 @@ void TIPClientBase::SetActive(bool Active)
     m_clientHost = RemoteHost;
     m_clientPort = RemotePort;
     ApplyProxy();
-    m_client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_connecting = true;
     if (FirewallType == fwSocks4)
         m_client->connectToHost(FirewallHost, quint16(FirewallPort));
@@ -213,6 +212,8 @@ bool TIPClientBase::FinishSocks4()
 
 void TIPClientBase::OnClientConnected()
 {
+    // Requests are small and wait for their reply: no Nagle delay.
+    m_client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (m_socks4Pending) {
         StartSocks4();
         return;
@@ -268,7 +269,7 @@ void TIPClientBase::OnClientDataIn()
 
 void TIPClientBase::DropOversizedMessage()
 {
-    netLog(QStringLiteral("TIPClientBase: message from %1:%2 passed %3 bytes without an end mark, connection closed")
+    Log(QStringLiteral("TIPClientBase: message from %1:%2 passed %3 bytes without an end mark, connection closed")
                .arg(m_clientHost)
                .arg(m_clientPort)
                .arg(MaxMessageSize));
@@ -285,26 +286,26 @@ void TIPClientBase::HandleMessage(QByteArray Body)
         if (Body.size() == 1 && Body[0] == KeepAliveBody)
             return;
         if (Body.size() < PackedHeaderSize) {
-            netLog(QStringLiteral("TIPClientBase: dropped a packed message of %1 bytes").arg(Body.size()));
+            Log(QStringLiteral("TIPClientBase: dropped a packed message of %1 bytes").arg(Body.size()));
             return;
         }
         const qint32 size = qFromLittleEndian<qint32>(Body.constData());
         if (size < 0 || size > MaxMessageSize) {
-            netLog(QStringLiteral("TIPClientBase: refused a packed message of %1 bytes unpacked").arg(size));
+            Log(QStringLiteral("TIPClientBase: refused a packed message of %1 bytes unpacked").arg(size));
             return;
         }
         QString why;
         if (!UnpackStream(Body, &why)) {
-            netLog(QStringLiteral("TIPClientBase: dropped a message that does not unpack: ") + why);
+            Log(QStringLiteral("TIPClientBase: dropped a message that does not unpack: ") + why);
             return;
         }
     }
     try {
         DoClientRevData(Body.constData(), int(Body.size()));
     } catch (const std::exception &e) {
-        netLog(QStringLiteral("TIPClientBase.DoClientRevData Failed ") + QString::fromLocal8Bit(e.what()));
+        Log(QStringLiteral("TIPClientBase.DoClientRevData Failed ") + QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        netLog(QStringLiteral("TIPClientBase.DoClientRevData Failed"));
+        Log(QStringLiteral("TIPClientBase.DoClientRevData Failed"));
     }
 }
 
@@ -328,7 +329,7 @@ void TIPClientBase::OnClientError(int Code, const QString &Description)
 {
     m_socketError = true;
     if (Code != int(QAbstractSocket::OperationError))
-        netLog(QStringLiteral("!!Error: ") + QString::number(Code) + Description);
+        Log(QStringLiteral("!!Error: ") + QString::number(Code) + Description);
 }
 
 // Every interval while running: reconnect a dropped connection, or send the keep-alive message
@@ -369,7 +370,7 @@ bool SendData(TIPClientBase *Client, const char *Data, int Len)
 {
     if (Client && Client->WriteMessage(Data, Len))
         return true;
-    netLog(QStringLiteral("Send Data failed"));
+    Log(QStringLiteral("Send Data failed"));
     return false;
 }
 
@@ -389,8 +390,8 @@ void TIPClientX::DoClientRevData(const char *Data, int Len)
     try {
         OnRecvDataX(this, ClientHost(), ClientPort(), command, Data + HeaderSize, Len - HeaderSize);
     } catch (const std::exception &e) {
-        netLog(QStringLiteral("TIPClientX.DoClientRevData Failed ") + QString::fromLocal8Bit(e.what()));
+        Log(QStringLiteral("TIPClientX.DoClientRevData Failed ") + QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        netLog(QStringLiteral("TIPClientX.DoClientRevData Failed "));
+        Log(QStringLiteral("TIPClientX.DoClientRevData Failed "));
     }
 }

@@ -1,7 +1,7 @@
 #include "terminal/core/ipclienttrading.h"
 
 #include "terminal/core/blockingwait.h"
-#include "terminal/core/netlog.h"
+#include "public/log.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -77,7 +77,7 @@ bool TIPClientTrading::SendAndWait(quint16 Code, const char *Data, int Len, quin
 
     const QByteArray packet = BuildPacket(slot.Id, Code, Data, Len);
     if (!WriteMessage(packet.constData(), int(packet.size()))) {
-        netLog(QStringLiteral("Client.SetDataToSend Error"));
+        Log(QStringLiteral("Client.SetDataToSend Error"));
         return false;
     }
 
@@ -123,14 +123,14 @@ int TIPClientTrading::AllocSlot()
         if (!MessagePool[size_t(i)].Busy)
             return m_slotCursor = i;
     }
-    netLog(QStringLiteral("!!! Error TIPClientTrading Message pool to small"));
+    Log(QStringLiteral("!!! Error TIPClientTrading Message pool to small"));
     return -1;
 }
 
 void TIPClientTrading::DoClientRevData(const char *Data, int Len)
 {
     if (Len < HeaderSize) {
-        netLog(QStringLiteral("TIPClientTrading: dropped a packet of %1 bytes").arg(Len));
+        Log(QStringLiteral("TIPClientTrading: dropped a packet of %1 bytes").arg(Len));
         return;
     }
     const qint32 id = qFromLittleEndian<qint32>(Data);

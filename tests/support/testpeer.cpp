@@ -1,5 +1,7 @@
 #include "tests/support/testpeer.h"
 
+#include "public/streampack.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -277,14 +279,10 @@ void TestPeer::pump(int ms)
 
 QByteArray TestPeer::pack(const QByteArray &body)
 {
-    if (body.isEmpty())
-        return body;
-    uLongf cap = compressBound(uLong(body.size()));
-    QByteArray out(4 + qsizetype(cap), Qt::Uninitialized);
-    qToLittleEndian<qint32>(qint32(body.size()), out.data());
-    compress2(reinterpret_cast<Bytef *>(out.data() + 4), &cap, reinterpret_cast<const Bytef *>(body.constData()),
-              uLong(body.size()), Z_DEFAULT_COMPRESSION);
-    out.resize(4 + qsizetype(cap));
+    // The shared packer (a fresh deflate state per message is slow); unpacking below stays
+    // independent of the code under test.
+    QByteArray out = body;
+    PackStream(out);
     return out;
 }
 
