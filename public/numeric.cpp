@@ -1,5 +1,8 @@
 #include "public/numeric.h"
 
+#include <QLocale>
+
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -86,7 +89,7 @@ int TruncToInt(double v, int lo, int hi)
     return SaturatingTrunc<int>(v, lo, hi);
 }
 
-int64_t TruncToInt64(double v)
+int64_t TruncToInt64(long double v)
 {
     return SaturatingTrunc<int64_t>(v, std::numeric_limits<int64_t>::min(),
                                     std::numeric_limits<int64_t>::max());
@@ -98,4 +101,79 @@ int64_t RoundToInt64(long double v)
         return 0;
     return SaturatingTrunc<int64_t>(RoundHalfEven(v), std::numeric_limits<int64_t>::min(),
                                     std::numeric_limits<int64_t>::max());
+}
+
+bool SamePrice(double a, double b)
+{
+    return TruncToInt64(static_cast<long double>(a) * 1000000.0L)
+        == TruncToInt64(static_cast<long double>(b) * 1000000.0L);
+}
+
+int ComparePrice(double a, double b)
+{
+    const int64_t ra = RoundToInt64(static_cast<long double>(a) * 10000.0L);
+    const int64_t rb = RoundToInt64(static_cast<long double>(b) * 10000.0L);
+    return ra < rb ? -1 : (ra > rb ? 1 : 0);
+}
+
+int GetDigitsOfUnit(double pointSize)
+{
+    // Point sizes such as 0.001 are not exact in binary; a hair of tolerance keeps 0.001 at 3
+    // decimals whichever way its product happens to round.
+    const long double x = static_cast<long double>(pointSize) * 10000.0L * (1.0L + 1e-12L);
+    if (x >= 10000.0L)
+        return 0;
+    if (x >= 1000.0L)
+        return 1;
+    if (x >= 100.0L)
+        return 2;
+    if (x >= 10.0L)
+        return 3;
+    return 4;
+}
+
+namespace {
+
+constexpr int kMaxFormatDigits = 7;
+
+QString FormatNumber(int digits, bool blankZero, const QString &prefix, double value, bool grouped)
+{
+    if (blankZero && value == 0.0)
+        return {};
+    digits = std::clamp(digits, 0, kMaxFormatDigits);
+    QLocale locale;
+    locale.setNumberOptions(grouped ? locale.numberOptions() & ~QLocale::OmitGroupSeparator
+                                    : locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return prefix + locale.toString(RoundTo(value, digits), 'f', digits);
+}
+
+} // namespace
+
+QString FormatAmount(int digits, bool blankZero, const QString &prefix, double value)
+{
+    return FormatNumber(digits, blankZero, prefix, value, true);
+}
+
+QString FormatPrice(int digits, bool blankZero, const QString &prefix, double value)
+{
+    return FormatNumber(digits, blankZero, prefix, value, false);
+}
+
+bool FormattedTextToDouble(const QString &text, double &value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    const QLocale locale;
+    double v = locale.toDouble(t, &ok);
+    if (!ok) {
+        QString plain = t;
+        plain.remove(QLatin1Char(','));
+        v = QLocale::c().toDouble(plain, &ok);
+    }
+    if (!ok)
+        return false;
+    value = v;
+    return true;
 }

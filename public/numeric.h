@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <limits>
 
@@ -19,8 +21,37 @@ double RoundTo(double x, int n);
 // Truncation toward zero, NaN gives 0, values beyond the range are clamped to it.
 int TruncToInt(double v);
 int TruncToInt(double v, int lo, int hi);
-int64_t TruncToInt64(double v);
+int64_t TruncToInt64(long double v);
 
 // Nearest integer, halves to even (the rounding of the price comparison and of currency
 // values); NaN gives 0, values beyond the range are clamped.
 int64_t RoundToInt64(long double v);
+
+// Prices ---------------------------------------------------------------------------------
+
+// True when A and B agree in their first six decimals: Trunc(A * 10^6) = Trunc(B * 10^6).
+bool SamePrice(double a, double b);
+// -1, 0 or 1 as Round(A * 10^4) is smaller than, equal to or larger than Round(B * 10^4).
+int ComparePrice(double a, double b);
+// Decimals that a point size calls for: 1 -> 0, 0.1 -> 1, 0.01 -> 2, 0.001 -> 3, else 4.
+int GetDigitsOfUnit(double pointSize);
+
+// Number texts ---------------------------------------------------------------------------
+//
+// Both formatters round with RoundTo (ties to even on the binary value), so the text shows the
+// very number that the calculations use; the separators are those of the default QLocale.
+// Digits is cut to 0..7. Value 0 with blankZero gives the empty text.
+
+// Prefix + Value with thousands separators and exactly Digits decimals ("1,234,567.89").
+QString FormatAmount(int digits, bool blankZero, const QString &prefix, double value);
+inline QString FormatAmount(int digits, double value) { return FormatAmount(digits, false, {}, value); }
+inline QString FormatAmount(int digits, bool blankZero, double value) { return FormatAmount(digits, blankZero, {}, value); }
+
+// As FormatAmount, without thousands separators ("1234.5000").
+QString FormatPrice(int digits, bool blankZero, const QString &prefix, double value);
+inline QString FormatPrice(int digits, double value) { return FormatPrice(digits, false, {}, value); }
+inline QString FormatPrice(int digits, bool blankZero, double value) { return FormatPrice(digits, blankZero, {}, value); }
+
+// Reads a number shown by the formatters back: the locale's separators or "." and ",".
+// False for an empty text or one that is not a number.
+bool FormattedTextToDouble(const QString &text, double &value);

@@ -1,5 +1,6 @@
 #include "public/numeric.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,6 +113,126 @@ TEST(RoundToInt64, HalvesGoToEven)
     for (const auto &c : cases)
         EXPECT_EQ(RoundToInt64(c.v), c.expected) << static_cast<double>(c.v);
     EXPECT_EQ(RoundToInt64(std::nanl("")), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Number texts are checked in a locale with "," for thousands and "." for decimals (and once
+// in one with the other way round); the default locale is restored afterwards.
+class NumberTexts : public ::testing::Test
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+struct FormatCase
+{
+    int digits;
+    bool blankZero;
+    const char *prefix;
+    double value;
+    const char *text;
+};
+
+TEST_F(NumberTexts, FormatAmount)
+{
+    const FormatCase cases[] = {
+        {2, false, "", 1234567.891, "1,234,567.89"},
+        {0, false, "", 1234567.891, "1,234,568"},
+        {2, true, "", 0.0, ""},
+        {2, false, "", 0.0, "0.00"},
+        {2, false, "", 2.675, "2.67"},    // 2.67499999999999982...
+        {2, false, "", 0.125, "0.12"},    // exact half, to even
+        {2, false, "", 0.375, "0.38"},
+        {2, false, "", 1.005, "1.00"},    // 1.00499999999999989...
+        {2, false, "", 0.015, "0.01"},
+        {4, false, "", -1234.5, "-1,234.5000"},
+        {2, false, "", -0.001, "0.00"},   // never "-0.00"
+        {9, false, "", 1.123456789, "1.1234568"}, // at most 7 decimals
+        {-2, false, "", 12.5, "12"},      // no decimals below 0; 12.5 to even
+        {2, false, "$", 1.5, "$1.50"},
+        {2, true, "$", 0.0, ""},
+        {2, false, "", 1e12, "1,000,000,000,000.00"},
+        {0, false, "", 999.5, "1,000"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatAmount(c.digits, c.blankZero, QString::fromUtf8(c.prefix), c.value), QString::fromUtf8(c.text))
+            << c.value << " digits " << c.digits;
+}
+
+TEST_F(NumberTexts, FormatPrice)
+{
+    const FormatCase cases[] = {
+        {4, false, "", 1.5, "1.5000"},
+        {0, false, "", 1.5, "2"},
+        {0, false, "", 2.5, "2"},
+        {5, false, "", 1234.56789, "1234.56789"},   // no thousands separators
+        {2, false, "", 1234567.891, "1234567.89"},
+        {2, true, "", 0.0, ""},
+        {3, false, "", 0.0, "0.000"},
+        {2, false, "", 2.675, "2.67"},
+        {7, false, "", 0.1 + 0.2, "0.3000000"},
+        {2, false, "", -7.125, "-7.12"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatPrice(c.digits, c.blankZero, QString::fromUtf8(c.prefix), c.value), QString::fromUtf8(c.text))
+            << c.value << " digits " << c.digits;
+}
+
+TEST_F(NumberTexts, SeparatorsFollowTheLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(FormatAmount(2, 1234567.891), QStringLiteral("1.234.567,89"));
+    EXPECT_EQ(FormatPrice(2, 1234567.891), QStringLiteral("1234567,89"));
+    double v = 0;
+    ASSERT_TRUE(FormattedTextToDouble(QStringLiteral("1.234,5"), v));
+    EXPECT_EQ(v, 1234.5);
+}
+
+TEST_F(NumberTexts, TextsReadBack)
+{
+    const struct { const char *text; bool ok; double value; } cases[] = {
+        {"1,234.5", true, 1234.5}, {"12", true, 12.0}, {" 0.7 ", true, 0.7}, {"-1,000", true, -1000.0},
+        {"", false, 0}, {"abc", false, 0}, {"1.2.3", false, 0},
+    };
+    for (const auto &c : cases) {
+        double v = -99;
+        EXPECT_EQ(FormattedTextToDouble(QString::fromUtf8(c.text), v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST(Prices, DigitsOfUnit)
+{
+    const struct { double point; int digits; } cases[] = {
+        {1, 0}, {5, 0}, {100, 0}, {0.5, 1}, {0.1, 1}, {0.05, 2}, {0.01, 2}, {0.001, 3},
+        {0.0001, 4}, {0.00001, 4}, {0.0005, 4}, {0.0, 4},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GetDigitsOfUnit(c.point), c.digits) << c.point;
+}
+
+TEST(Prices, SameAndCompare)
+{
+    const struct { double a, b; bool same; int cmp; } cases[] = {
+        {1.00004, 1.0, false, 0},        // both round to 10000 ticks, differ in the 5th decimal
+        {1.0, 1.0, true, 0},
+        {1.2345, 1.2346, false, -1},
+        {1.2346, 1.2345, false, 1},
+        {1.23456, 1.23464, false, 0},    // 12345.6 and 12346.4 both round to 12346
+        {1.1234567, 1.1234561, true, 0}, // equal in six decimals
+        {-1.5, -1.5000001, true, 0},     // truncation toward zero
+        {1.0000019, 1.0000011, true, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SamePrice(c.a, c.b), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(ComparePrice(c.a, c.b), c.cmp) << c.a << " " << c.b;
+    }
 }
 
 } // namespace
