@@ -1,0 +1,108 @@
+// A whole update from a real FTP server on 127.0.0.1, ending with the start of the program.
+#include "updater/logic/curlftpclient.h"
+#include "updater/logic/updateitem.h"
+#include "updater/logic/updateprocess.h"
+
+#include "public/log.h"
+#include "public/programfiles.h"
+#include "tests/support/tempdir.h"
+#include "tests/updater/ftpserverfixture.h"
+#include "tests/updater/standin.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QuietView final : public TUpdateView
+{
+public:
+    void ShowStatus(const QString &text) override { Last = text; }
+    void SetStatusTimer(bool) override {}
+    QString Last;
+};
+
+void WriteFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray Md5Hex(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
+}
+
+TEST(UpdateEndToEnd, UpdatesFromALoopbackServerAndStartsTheTerminal)
+{
+    vlmtest::ScratchDir server, program, logDir;
+    LogFileRedirect log(logDir.file("vlmupd.log"));
+
+    QByteArray big(3 << 20, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char((i * 7919) >> 5);
+    const QByteArray same = "unchanged settings";
+    WriteFile(server.file("pub/client/data/big.bin"), big);
+    WriteFile(server.file("pub/client/readme.txt"), "new readme");
+    WriteFile(server.file("pub/client/same.ini"), "the server's copy is never fetched");
+
+    TUpdateItems list;
+    const auto add = [&list](QByteArray source, QByteArray des, QByteArray name, QByteArray sum) {
+        TUpdateItem *item = list.Add();
+        item->SourcePath = source;
+        item->DesPath = des;
+        item->FileName = name;
+        item->CheckSum = sum;
+    };
+    add("\\pub\\client\\data", "data\\", "big.bin", Md5Hex(big).toUpper());
+    add("pub/client", "", "readme.txt", Md5Hex("new readme"));
+    add("pub\\client", "", "same.ini", Md5Hex(same));
+    QByteArray listBytes;
+    for (int i = 0; i < list.Count(); ++i)
+        listBytes += list.Items(i)->Encode();
+    WriteFile(server.file("lists/client.lst"), listBytes);
+
+    ASSERT_TRUE(vlmtest::WriteStandInProgram(program.file(ProgramFiles::Terminal)));
+    WriteFile(program.file("readme.txt"), "old readme");
+    WriteFile(program.file("same.ini"), same);
+
+    vlmtest::LoopbackFtpServer ftpServer;
+    const QString password = QStringLiteral("Upd4te:pw@x");
+    ASSERT_TRUE(ftpServer.Start(server.path(), QStringLiteral("jfiniau"), password)) << ftpServer.Error().toStdString();
+
+    TUpdateSource source;
+    source.Host = "127.0.0.1";
+    source.Port = ftpServer.Port();
+    source.ClientUpdateFile = "lists\\client.lst";
+    source.AdminUpdateFile = "lists/admin.lst";
+    source.ManageUpdateFile = "lists/manage.lst";
+    source.Password = password.toUtf8();
+    TCurlFtpClient ftp;
+    QuietView view;
+    TUpdateItems items;
+    TUpdateProcess process(program.path(), source, items, ftp, view);
+
+    ASSERT_TRUE(process.RunUpdate()) << ReadFile(logDir.file("vlmupd.log")).constData();
+    EXPECT_EQ(view.Last, UpdateTexts::Done);
+    EXPECT_EQ(items.Count(), 3);
+    EXPECT_EQ(ReadFile(program.file("data/big.bin")), big);
+    EXPECT_EQ(ReadFile(program.file("readme.txt")), "new readme");
+    EXPECT_EQ(ReadFile(program.file("same.ini")), same);
+
+    ASSERT_TRUE(process.RestartProgram(&TUpdateProcess::StartDetached));
+    const QStringList started = vlmtest::WaitForStandIn(program.path());
+    EXPECT_EQ(started, (QStringList{program.file(ProgramFiles::Terminal), QStringLiteral("-VLMUM"), program.path()}));
+}
+
+} // namespace

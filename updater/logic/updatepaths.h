@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Names from the update list come from the server and are checked before anything is touched.
+// "\" and "/" both separate parts; the text is GBK, so a trail byte 0x5C inside a double-byte
+// character is not a separator.
+namespace UpdatePaths {
+
+// The local file for an entry: the program folder, DesPath and FileName joined. Refused (false,
+// Why set) when DesPath or FileName is absolute, names a drive or a network share, holds a ".."
+// part or a control character, is not GBK text, when DesPath is "." or ".." or FileName does
+// not end in a file name, or when the existing part of the path leads (through links) out of
+// the program folder.
+bool LocalName(const QString &programFolder, const QByteArray &desPath, const QByteArray &fileName,
+               QString &localName, QString &why);
+
+// The name of an entry's file on the server: SourcePath and FileName with one "/" between the
+// parts, relative to the login folder. Refused when it holds a control character (which could
+// end the FTP command early) or no part at all.
+bool RemoteName(const QByteArray &sourcePath, const QByteArray &fileName, QByteArray &remote, QString &why);
+
+// The parts of an 8-bit GBK path between its separators, empty parts included.
+QList<QByteArray> SplitParts(const QByteArray &path);
+
+} // namespace UpdatePaths
