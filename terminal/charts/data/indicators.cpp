@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include "public/tools.h"
 #include "terminal/charts/data/asciitext.h"
 #include "terminal/charts/data/indicatorxml.h"
 
@@ -9,8 +10,7 @@ namespace {
 
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 
-// Text splitting as the tool functions define it: results and remainders are trimmed of
-// blanks and control characters.
+// Lines are trimmed of blanks and control characters at both ends, as the fetch functions trim.
 QByteArray TrimText(const QByteArray &s)
 {
     qsizetype from = 0;
@@ -20,56 +20,6 @@ QByteArray TrimText(const QByteArray &s)
     while (to > from && static_cast<unsigned char>(s[to - 1]) <= ' ')
         --to;
     return s.mid(from, to - from);
-}
-
-// The text before the first delim; s keeps the text after it. Without delim: all of s, s empties.
-// When the text before delim is empty, the text after it is returned and s empties.
-QByteArray FetchToStr(QByteArray &s, const QByteArray &delim)
-{
-    const qsizetype at = s.indexOf(delim);
-    if (at < 0) {
-        const QByteArray all = TrimText(s);
-        s.clear();
-        return all;
-    }
-    QByteArray head = TrimText(s.left(at));
-    QByteArray tail = TrimText(s.mid(at + delim.size()));
-    if (head.isEmpty()) {
-        s.clear();
-        return tail;
-    }
-    s = tail;
-    return head;
-}
-
-QByteArray FetchToChar(QByteArray &s, char c)
-{
-    const qsizetype at = s.indexOf(c);
-    if (at < 0) {
-        const QByteArray all = TrimText(s);
-        s.clear();
-        return all;
-    }
-    const QByteArray head = TrimText(s.left(at));
-    s = TrimText(s.mid(at + 1));
-    return head;
-}
-
-// s loses everything up to and including startDelim; returns the text before endDelim (empty
-// when it is missing) and keeps in s the text after it.
-QByteArray FetchBetween(QByteArray &s, const QByteArray &startDelim, const QByteArray &endDelim)
-{
-    const qsizetype start = s.indexOf(startDelim);
-    if (start >= 0)
-        s = s.mid(start + startDelim.size());
-    const qsizetype end = s.indexOf(endDelim);
-    if (end < 0) {
-        s = TrimText(s);
-        return QByteArray();
-    }
-    const QByteArray between = TrimText(s.left(end));
-    s = TrimText(s.mid(end + endDelim.size()));
-    return between;
 }
 
 // "KEY:=value;" followed by a line break.
