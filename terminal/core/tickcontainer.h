@@ -1,0 +1,159 @@
+#pragma once
+
+#include "public/collectionex.h"
+#include "public/tickrec.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QRecursiveMutex>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TIPClientBase;
+class TIPClientX;
+class TTickContainer;
+class TTickUpdateObserver;
+
+using TTickEvent =
+    std::function<void(TTickContainer *Sender, const TTickRec &Tick, bool Unchanged, const QByteArray &DSymbol)>;
+using TSymbolFilterEvent = std::function<bool(const QByteArray &Symbol)>;
+using TTickNotifyEvent = std::function<void(TTickUpdateObserver *Sender, const TTickRec &Tick)>;
+
+// One symbol's latest ticks, oldest first. At most MaxTicks are kept (0 or less keeps all); the
+// ticks live in a ring, so storing a tick allocates nothing once the ring is full.
+class TSymbolTicks final : public TCollectionItemEx
+{
+public:
+    VLM_DECLARE_FIELDS
+    QByteArray Symbol;  // the product symbol, matched without regard to case
+    QByteArray DSymbol; // the product's feed symbol, handed to the store's tick event
+    qint32 Pips = 0;
+    double dUnit = 0;   // the point size
+    qint32 Digit = 0;   // decimals derived from dUnit
+
+    int MaxTicks = 0;
+
+    TSymbolTicks() = default;
+    Q_DISABLE_COPY_MOVE(TSymbolTicks)
+
+    void AddTick(const TTickRec &Tick);
+    void Clear();
+    void Delete(int Index); // ignored when out of range
+    int Count() const;
+    // The tick at Index, 0 being the oldest; a zero tick when out of range.
+    TTickRec Ticks(int Index) const;
+    // Stores the tick when its symbol is this one: Matched then True and Unchanged False.
+    void PutTick45(const TTickRec &Tick, bool &Matched, bool &Unchanged);
+    // Copies the newest tick; False (Tick untouched) when there is none.
+    bool GetLastTick(TTickRec &Tick) const;
+    bool SymbolMatches(const TTickRec &Tick) const;
+
+    QRecursiveMutex &TickLock() const { return m_lock; }
+
+private:
+    void Linearize();
+
+    mutable QRecursiveMutex m_lock;
+    std::vector<TTickRec> m_ticks; // a ring of m_count ticks starting at m_head
+    int m_head = 0;
+    int m_count = 0;
+};
+
+// The price feed and the tick store: receives price messages (command 401: n x 45-byte ticks)
+// over its own TIPClientX, keeps the last ticks of every known symbol and hands each tick to
+// the registered observers (record lists overriding ApplyTick) in registration order.
+//
+// Locks, in the order they nest while a tick is dispatched: the store's list lock, the
+// symbol's lock (released again), the observer lock, each observer's own lock. All are
+// re-entrant; everything runs on the GUI thread.
+class TTickContainer final : public TCollectionOf<TSymbolTicks, TCollectionEx>
+{
+public:
+    static constexpr quint16 PriceCommand = 401;
+    static constexpr int DefaultMaxTicks = 30;
+
+    TTickContainer();
+    ~TTickContainer() override;
+
+    // Connection settings, copied into the feed connection by SetActive(true).
+    QString RemoteHost;
+    int RemotePort = 0;
+    int FirewallType = 0;
+    QString FirewallHost;
+    int FirewallPort = 0;
+    QString FirewallUser;
+    QString FirewallPassword;
+
+    int MaxTicks = DefaultMaxTicks; // handed to each new symbol
+    TTickEvent OnTick;
+    TSymbolFilterEvent OnSymbolFilter;
+
+    bool Active() const { return m_active; }
+    // False: no tick reaches a symbol or an observer any more, and the feed is closed.
+    // True: connects the feed unless it is connected already; a failed connect is silent.
+    void SetActive(bool Active);
+    TIPClientX *IPClient() const { return m_ipClient.get(); }
+
+    TSymbolTicks *AddSymbol(const QByteArray &Symbol, const QByteArray &DSymbol, double dUnit, int Pips);
+    bool FindSymbol(const QByteArray &Symbol, TSymbolTicks *&SymbolTicks);
+    // True when the symbol is known; the newest tick (if any) is copied into Tick.
+    bool GetLastTick(const QByteArray &Symbol, TTickRec &Tick);
+
+    void AddObserver(TCollectionEx *List);
+    void RemoveObserver(TCollectionEx *List);
+    void LockObservers() { m_observerLock.lock(); }
+    void UnlockObservers() { m_observerLock.unlock(); }
+    int ObserverCount();
+
+    // A received feed message (the TIPClientX event).
+    void OnIPClientRecvDataX(TIPClientBase *Sender, const QString &Host, int Port, quint16 Command,
+                             const char *Data, int Len);
+    // One tick from the wire: filtered, stamped with the local clock, stored and dispatched.
+    void DispatchTick45(TTickRec Tick);
+    // Hands one tick to the observers, then raises OnTick.
+    virtual void DoUpdateTick(const TTickRec &Tick, bool Unchanged, const QByteArray &DSymbol);
+
+    // The newest tick of every symbol that has one, 45 bytes each; False when the next one
+    // would not fit into MaxLen bytes.
+    bool WriteToBuf(char *Buf, qsizetype MaxLen, qsizetype &Len) override;
+
+private:
+    TSymbolTicks *Lookup(const TTickRec &Tick);
+    void RebuildIndex();
+    static QByteArray FoldCase(const QByteArray &Symbol);
+    static quint64 TickKey(const char *Symbol8);
+    qint32 LocalClockSeconds();
+
+    std::unique_ptr<TIPClientX> m_ipClient;
+    bool m_active = false;
+
+    // Symbol indexes (upper-cased name; and the 8-byte form of names that fit a tick), so that a
+    // tick never scans the list. Rebuilt when the list changed behind AddSymbol's back.
+    QHash<QByteArray, TSymbolTicks *> m_byName;
+    QHash<quint64, TSymbolTicks *> m_byKey;
+    int m_indexedCount = 0;
+
+    // Observers; an observer removed while ticks are dispatched leaves an empty entry that is
+    // skipped and compacted once the outermost dispatch is over.
+    QRecursiveMutex m_observerLock;
+    std::vector<TCollectionEx *> m_observers;
+    int m_dispatchDepth = 0;
+    bool m_hasEmptyEntries = false;
+
+    // The local clock, refreshed from the UTC offset once per second.
+    qint64 m_clockUtcSecond = -1;
+    qint64 m_clockOffsetMs = 0;
+};
+
+// A record list without records whose tick hook raises OnTick (under its own lock). Each window
+// that shows prices owns one and removes it from the store before it goes.
+class TTickUpdateObserver final : public TCollectionEx
+{
+public:
+    TTickUpdateObserver();
+    TTickNotifyEvent OnTick;
+    void ApplyTick(const TTickRec &Tick, bool &Changed) override;
+};
