@@ -1,5 +1,6 @@
 #include "public/tools.h"
 
+#include "public/inifile.h"
 #include "public/numeric.h"
 
 #include <QDate>
@@ -586,6 +587,11 @@ QString CompleteURL(const QString &address)
     if (address.isEmpty() || address.contains(QLatin1StringView("http")))
         return address;
     return QStringLiteral("http://") + address;
+}
+
+bool ReadIniBool(const QString &fileName, QByteArrayView section, QByteArrayView key, bool defaultValue)
+{
+    return TIniFile(fileName).ReadBool(section, key, defaultValue);
 }
 
 QString GetFileVersionStr(const QString &fileName, int &major, int &minor, int &release, int &build)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QByteArrayView>
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -135,6 +136,10 @@ void FreeListItems(QList<T *> &list)
         delete list[i];
     list.clear();
 }
+
+// The Boolean value of one key of an ini file read for this call only (a number, not 0 for
+// true; a missing file, key or non-number gives the default).
+bool ReadIniBool(const QString &fileName, QByteArrayView section, QByteArrayView key, bool defaultValue);
 
 // The version of this installation's programs: the build's version constant, for a file that
 // exists ("%d.%d.%d.%d"); the empty text and zeros for a file that does not.

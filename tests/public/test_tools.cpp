@@ -422,3 +422,26 @@ TEST(GetFileVersionStr, BuildVersionForExistingFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReadIniBool, ReadsOneKeyOfAFile)
+{
+    vlmtest::ScratchDir dir;
+    const QString name = dir.file(QStringLiteral("CntConfig.ini"));
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Client]\r\nDebug=1\r\nOff = 0\r\nText=yes\r\n[Other]\r\nDebug=0\r\n");
+    f.close();
+    const struct { const char *section, *key; bool def, expected; } cases[] = {
+        {"Client", "Debug", false, true}, {"client", "DEBUG", false, true}, {"Other", "Debug", true, false},
+        {"Client", "Off", true, false},   {"Client", "Missing", true, true}, {"Client", "Missing", false, false},
+        {"Client", "Text", true, true},   {"Client", "Text", false, false}, {"Nowhere", "Debug", true, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReadIniBool(name, c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
+    EXPECT_TRUE(ReadIniBool(dir.file(QStringLiteral("missing.ini")), "Client", "Debug", true));
+    EXPECT_FALSE(ReadIniBool(dir.file(QStringLiteral("missing.ini")), "Client", "Debug", false));
+}
+
+} // namespace
