@@ -247,6 +247,28 @@ TEST(ChartDataContainerNet, FullReplyTravelsPacked)
     EXPECT_EQ(c.Count(), 1489);
 }
 
+// A reply is at most 148 + 65,535 bytes; one that unpacks to more than the container's cap is
+// refused whole, and the connection still serves the next reply.
+TEST(ChartDataContainerNet, HugeReplyIsRefused)
+{
+    HistoryServer server;
+    ASSERT_TRUE(server.listen());
+    server.bars = static_cast<int>(TChartDataContainer::MaxReplySize / 44) + 10;
+    TChartDataContainer c;
+    countArrivals(c);
+    pointAt(c, server);
+    c.SetRequest(request("EURUSD", 1));
+    c.SendRequest();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return server.requests.size() == 1; }));
+    TestPeer::pump(200);
+    EXPECT_EQ(arrivals(c), 0);
+
+    server.bars = 2;
+    c.SendRequest();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return arrivals(c) == 1; }));
+    EXPECT_EQ(c.Count(), 2);
+}
+
 // The owner may go away while the connect waits (a chart tab closed meanwhile): nothing may be
 // touched afterwards, and the request is cancelled with the connection.
 TEST(ChartDataContainerNet, DestroyedWhileConnecting)
