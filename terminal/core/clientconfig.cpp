@@ -3,9 +3,9 @@
 #include "public/inifile.h"
 #include "public/iniserializer.h"
 #include "public/log.h"
+#include "public/tools.h"
 #include "terminal/core/secretbox.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -64,7 +64,7 @@ QString shown(const QByteArray &gbk)
 } // namespace
 
 TClientConfig::TClientConfig(QString Folder, QString KeyFile)
-    : m_folder(Folder.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(Folder)),
+    : m_folder(Folder.isEmpty() ? GetAppFolder() : std::move(Folder)),
       m_keyFile(KeyFile.isEmpty() ? SecretBox::defaultKeyFile() : std::move(KeyFile))
 {
 }
@@ -223,5 +223,5 @@ bool TClientConfig::ReadDebugReport(const QString &Folder)
     const QString file = QDir(Folder).filePath(QLatin1String(CntConfigName));
     if (!QFileInfo::exists(file))
         return false;
-    return TIniFile(file).ReadBool(SecClient, "Debug", false);
+    return ReadIniBool(file, SecClient, "Debug", false);
 }

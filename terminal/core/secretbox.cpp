@@ -93,16 +93,18 @@ bool readKeyFile(const QByteArray &path, QByteArray &key, QString &error)
     return true;
 }
 
+enum class Created { Yes, AlreadyThere, Failed };
+
 // Writes a new random key to a private temporary file and links it to Path, so that another
-// instance never sees a half-written key. False with EEXIST in errno when Path appeared meanwhile.
-bool createKeyFile(const QString &path, QString &error)
+// instance never sees a half-written key. AlreadyThere when another instance made it meanwhile.
+Created createKeyFile(const QString &path, QString &error)
 {
     const QFileInfo info(path);
     const QString dir = info.absolutePath();
     if (!QFileInfo::exists(dir)) {
         if (!QDir().mkpath(dir)) {
             error = QStringLiteral("cannot create the folder of the password key file");
-            return false;
+            return Created::Failed;
         }
         ::chmod(QFile::encodeName(dir).constData(), 0700);
     }
@@ -110,7 +112,7 @@ bool createKeyFile(const QString &path, QString &error)
     Fd fd(::mkostemp(tmpl.data(), O_CLOEXEC)); // mkstemp creates with mode 0600
     if (fd.get() < 0) {
         error = sysError("cannot create the password key file");
-        return false;
+        return Created::Failed;
     }
     unsigned char key[KeySize];
     bool ok = RAND_bytes(key, KeySize) == 1;
@@ -141,8 +143,9 @@ bool createKeyFile(const QString &path, QString &error)
         ok = false;
     }
     ::unlink(tmpl.constData());
-    errno = linkErrno;
-    return ok;
+    if (ok)
+        return Created::Yes;
+    return linkErrno == EEXIST ? Created::AlreadyThere : Created::Failed;
 }
 
 } // namespace
@@ -185,7 +188,7 @@ bool SecretBox::loadKey(bool create, QString &error)
             error = QStringLiteral("the password key file does not exist");
             return false;
         }
-        if (!createKeyFile(m_keyFile, error) && errno != EEXIST)
+        if (createKeyFile(m_keyFile, error) == Created::Failed)
             return false;
     }
     return readKeyFile(path, m_key, error);
