@@ -1,5 +1,7 @@
 #include "terminal/core/sysresources.h"
 
+#include "public/log.h"
+
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -297,10 +299,16 @@ QByteArray TSYSResources::FormatResource(const QByteArray &ClassId, const QByteA
                                          const QByteArray &Default, const TextArgs &Args)
 {
     const QByteArray text = GetResource(ClassId, ResID, Default);
+    QByteArray out;
+    if (TextFormat::tryFormat(text, Args, out))
+        return out;
+    // Told once per use, so that a translator finds the entry to mend.
+    LogFmt("Text table: [%s] %s does not fit its %d argument(s); the program's own text is used",
+           ClassId, ResID, int(Args.size()));
     QByteArray fallback = ClassId.isEmpty() ? BuiltInText(ResID) : QByteArray();
     if (fallback.isNull())
         fallback = Default;
-    return TextFormat::format(text, fallback, Args);
+    return TextFormat::format(fallback, fallback, Args);
 }
 
 QByteArray TSYSResources::GridTitleKey(const QByteArray &GridClass, int Column)

@@ -104,7 +104,8 @@ public:
     // ---- conveniences for the windows and the session ----
 
     // The text of ResID filled with Args. When the table's text does not fit the arguments the
-    // built-in text of that key is used (or Default for keys without one).
+    // built-in text of that key is used (or Default for keys without one) and a log line names
+    // the entry.
     QByteArray FormatResource(const QByteArray &ClassId, const QByteArray &ResID, const QByteArray &Default,
                               const TextArgs &Args);
     // The title of data column Column of a grid: key "<GridClass>_GridTitle(<Column>)" in the

@@ -1,5 +1,6 @@
 #include "terminal/core/sysresources.h"
 
+#include "public/log.h"
 #include "tests/support/tempdir.h"
 
 #include <QFile>
@@ -306,10 +307,16 @@ TEST(SYSResources, FormattedTextsFallBackToTheProgramsOwnText)
     EXPECT_EQ(res.FormatResource("", "ResSigoffSysConfirmMessage", "Are you sure exit the %s ?", {"Velmora"}),
               hex("C4E3C8B7B6A8CDCBB3F62056656C6D6F7261203F"));
 
-    // A translation with a placeholder the program does not pass: the built-in text is used.
+    // A translation with a placeholder the program does not pass: the built-in text is used,
+    // and the log names the entry.
     res.AddResource("", "ResSigoffSysConfirmMessage", "Quit %s (%d)?", true);
-    EXPECT_EQ(res.FormatResource("", "resSigoffSysConfirmMessage", "Are you sure exit the %s ?", {"Velmora"}),
-              hex("C4E3C8B7B6A8CDCBB3F62056656C6D6F7261203F"));
+    vlmtest::ScratchDir dir;
+    {
+        LogFileRedirect redirect(dir.file("test.log"));
+        EXPECT_EQ(res.FormatResource("", "resSigoffSysConfirmMessage", "Are you sure exit the %s ?", {"Velmora"}),
+                  hex("C4E3C8B7B6A8CDCBB3F62056656C6D6F7261203F"));
+    }
+    EXPECT_TRUE(fileBytes(dir.file("test.log")).contains("resSigoffSysConfirmMessage"));
     // A fitting translation is used.
     res.AddResource("", "ResSigoffSysConfirmMessage", "Quit %s?", true);
     EXPECT_EQ(res.FormatResource("", "ResSigoffSysConfirmMessage", "x", {"Velmora"}), "Quit Velmora?");
