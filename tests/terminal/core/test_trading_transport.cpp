@@ -1,6 +1,7 @@
 // The trade transport against the scriptable peer on 127.0.0.1.
 #include "terminal/core/ipclienttrading.h"
 #include "tests/support/testpeer.h"
+#include "tests/support/testproxy.h"
 #include "tests/terminal/core/netlogcapture.h"
 
 #include <QSet>
@@ -326,4 +327,88 @@ TEST_F(TradingTransportTest, PingFailures)
     EXPECT_EQ(elapsed, -1);
     EXPECT_FALSE(client.Connected());
     EXPECT_EQ(client.RemotePort, dead);
+}
+
+// The trade connection through each kind of proxy, to the peer on 127.0.0.1.
+TEST(TradingTransportProxy, RequestsGoThroughEachProxyKind)
+{
+    struct Case
+    {
+        const char *name;
+        vlmtest::TestProxy::Kind kind;
+        int firewallType;
+        QString target;
+        QByteArray user;
+        QByteArray password;
+    };
+    const QList<Case> cases = {
+        {"HTTP tunnel", vlmtest::TestProxy::Http, fwHttp, "127.0.0.1", {}, {}},
+        {"SOCKS4 with an address", vlmtest::TestProxy::Socks4, fwSocks4, "127.0.0.1", "trader", {}},
+        {"SOCKS4a with a host name", vlmtest::TestProxy::Socks4, fwSocks4, "localhost", {}, {}},
+        {"SOCKS5", vlmtest::TestProxy::Socks5, fwSocks5, "127.0.0.1", {}, {}},
+        {"SOCKS5 with login", vlmtest::TestProxy::Socks5, fwSocks5, "127.0.0.1", "trader", "s3cret"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPeer peer;
+        ASSERT_TRUE(peer.listen());
+        peer.setPacked(true);
+        peer.answer(10, TradeAnswer::reply(11, "through"));
+        vlmtest::TestProxy proxy(c.kind);
+        if (c.kind == vlmtest::TestProxy::Socks5 && !c.user.isEmpty())
+            proxy.requireLogin(c.user, c.password);
+        ASSERT_TRUE(proxy.listen());
+
+        TIPClientTrading client;
+        client.Compress = true;
+        client.RemoteHost = c.target;
+        client.RemotePort = peer.port();
+        client.FirewallType = c.firewallType;
+        client.FirewallHost = QStringLiteral("127.0.0.1");
+        client.FirewallPort = proxy.port();
+        client.FirewallUser = QString::fromLatin1(c.user);
+        client.FirewallPassword = QString::fromLatin1(c.password);
+        int connected = 0;
+        client.OnConnected = [&](TIPClientBase *, const QString &, int) { ++connected; };
+        client.SetActive(true);
+        ASSERT_TRUE(client.Connected());
+        EXPECT_EQ(connected, 1);
+        quint16 code = 0;
+        QByteArray reply;
+        ASSERT_TRUE(client.SendAndWait(10, QByteArray("q"), code, reply));
+        EXPECT_EQ(code, 11);
+        EXPECT_EQ(reply, "through");
+        ASSERT_EQ(proxy.requests().size(), 1);
+        EXPECT_EQ(proxy.requests()[0].host, c.target.toLatin1());
+        EXPECT_EQ(proxy.requests()[0].port, peer.port());
+        EXPECT_EQ(proxy.requests()[0].user, c.user);
+        EXPECT_EQ(proxy.requests()[0].password, c.password);
+    }
+}
+
+TEST(TradingTransportProxy, RefusingProxyLeavesTheConnectionDown)
+{
+    for (auto kind : {vlmtest::TestProxy::Http, vlmtest::TestProxy::Socks4, vlmtest::TestProxy::Socks5}) {
+        SCOPED_TRACE(int(kind));
+        vlmtest::TestProxy proxy(kind);
+        proxy.setRefuse(true);
+        ASSERT_TRUE(proxy.listen());
+        TIPClientTrading client;
+        client.RemoteHost = QStringLiteral("127.0.0.1");
+        client.RemotePort = 4791;
+        client.FirewallType = kind == vlmtest::TestProxy::Http ? fwHttp
+            : kind == vlmtest::TestProxy::Socks4               ? fwSocks4
+                                                               : fwSocks5;
+        client.FirewallHost = QStringLiteral("127.0.0.1");
+        client.FirewallPort = proxy.port();
+        client.ConnectTimeoutMs = 2000;
+        int connected = 0;
+        client.OnConnected = [&](TIPClientBase *, const QString &, int) { ++connected; };
+        vlmtest::NetLogCapture log;
+        client.SetActive(true);
+        EXPECT_FALSE(client.Connected());
+        EXPECT_EQ(connected, 0);
+        EXPECT_TRUE(client.SocketError());
+        EXPECT_GE(log.count(QStringLiteral("!!Error: ")), 1);
+    }
 }
