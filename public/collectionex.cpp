@@ -216,7 +216,18 @@ QByteArray TCollectionEx::ClassName() const
     char *demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     QByteArray name = status == 0 && demangled ? QByteArray(demangled) : QByteArray(mangled);
     std::free(demangled);
-    return name;
+    // Without namespaces: the last "::" outside template arguments.
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i + 1 < name.size(); ++i) {
+        if (name[i] == '<')
+            ++depth;
+        else if (name[i] == '>')
+            --depth;
+        else if (depth == 0 && name[i] == ':' && name[i + 1] == ':')
+            start = i + 2;
+    }
+    return name.mid(start);
 }
 
 void TCollectionEx::LoadFromFile()

@@ -1,7 +1,8 @@
 #include "public/inifile.h"
 
+#include "public/savefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -331,11 +332,5 @@ QByteArray TIniFile::ToText() const
 
 bool TIniFile::UpdateFile() const
 {
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray text = ToText();
-    if (file.write(text) != text.size())
-        return false;
-    return file.commit();
+    return SaveFileContents(m_fileName, ToText());
 }

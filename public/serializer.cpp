@@ -4,9 +4,9 @@
 #include "public/exception.h"
 #include "public/float80.h"
 #include "public/log.h"
+#include "public/savefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cmath>
@@ -441,11 +441,9 @@ bool TSerializer::SaveCollectionToFile(const TCollectionEx *List, const QString 
         for (int i = 0; i < List->Count(); ++i)
             WriteObject(List->Items(i));
     }
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-    if (file.write(m_stream) != m_stream.size() || !file.commit())
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+    QString reason;
+    if (!SaveFileContents(FileName, m_stream, &reason))
+        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, reason));
     return true;
 }
 
