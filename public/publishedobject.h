@@ -228,7 +228,7 @@ constexpr TRecordField MakeAs(const char *name)
 #define VLM_DEFINE_FIELDS(Class, Base, ...)                                                        \
     const TRecordFields &Class::StaticFields()                                                     \
     {                                                                                              \
-        using Self = Class;                                                                        \
+        using Self [[maybe_unused]] = Class;                                                       \
         static const TRecordFields fields({__VA_ARGS__}, &Base::StaticFields());                  \
         return fields;                                                                             \
     }                                                                                              \

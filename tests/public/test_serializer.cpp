@@ -2,6 +2,7 @@
 // bounds of the decoder and the buffer operations.
 #include "public/collectionex.h"
 #include "public/exception.h"
+#include "public/float80.h"
 #include "public/serializer.h"
 
 #include <gtest/gtest.h>
@@ -392,4 +393,37 @@ TEST(Serializer, StreamCutInsideTheThirdRecordLeavesTwo)
     EXPECT_EQ(list.Items(1)->Alpha, "a");
     EXPECT_EQ(list.Items(2)->Alpha, "b");
     EXPECT_EQ(list.Items(2)->beta, 2);
+}
+
+TEST(Float80, BytesOfSpecialValues)
+{
+    using L = std::numeric_limits<long double>;
+    struct Case { long double value; const char *bytes; };
+    std::vector<Case> cases = {
+        {-0.0L, "00000000000000000080"},
+        {L::infinity(), "0000000000000080ff7f"},
+        {-L::infinity(), "0000000000000080ffff"},
+        {1e-300L, nullptr},
+        {123456789.125L, nullptr},
+    };
+    if (L::digits == 64 && L::max_exponent == 16384) {
+        // The machine's long double is the 80-bit format itself: its extremes round-trip too.
+        cases.push_back({L::max(), "fffffffffffffffffe7f"});
+        cases.push_back({L::denorm_min(), "01000000000000000000"});
+        cases.push_back({L::min(), "00000000000000800100"});
+    }
+    for (const Case &c : cases) {
+        uchar out[Float80::Size];
+        Float80::Encode(c.value, out);
+        const QByteArray got(reinterpret_cast<const char *>(out), Float80::Size);
+        if (c.bytes) {
+            EXPECT_EQ(got.toHex(), QByteArray(c.bytes)) << double(c.value);
+        }
+        const long double back = Float80::Decode(out);
+        EXPECT_EQ(back, c.value) << double(c.value);
+        EXPECT_EQ(std::signbit(back), std::signbit(c.value));
+    }
+    uchar nan[Float80::Size];
+    Float80::Encode(L::quiet_NaN(), nan);
+    EXPECT_TRUE(std::isnan(Float80::Decode(nan)));
 }

@@ -1,0 +1,105 @@
+// The in-memory table of the report data sets.
+#include "public/memtable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void define(TMemTable &t)
+{
+    t.FieldDefs().Add("FId", TFieldType::Integer);
+    t.FieldDefs().Add("Name", TFieldType::String, 4);
+    t.FieldDefs().Add("Price", TFieldType::Float);
+    t.FieldDefs().Add("dtOpen", TFieldType::DateTime);
+    t.FieldDefs().Add("Ok", TFieldType::Boolean);
+}
+
+} // namespace
+
+TEST(MemTable, StatesGovernWriting)
+{
+    TMemTable t;
+    define(t);
+    EXPECT_FALSE(t.Active());
+    EXPECT_EQ(t.State(), TDataSetState::Inactive);
+    EXPECT_EQ(t.FindField("FId"), nullptr);
+    t.Append();  // closed: nothing happens
+    EXPECT_EQ(t.State(), TDataSetState::Inactive);
+
+    t.Open();
+    EXPECT_EQ(t.State(), TDataSetState::Browse);
+    TField *id = t.FindField("fid");
+    ASSERT_NE(id, nullptr);
+    EXPECT_FALSE(id->SetAsInteger(1));  // browse: refused
+    t.Append();
+    EXPECT_EQ(t.State(), TDataSetState::Insert);
+    EXPECT_TRUE(id->SetAsInteger(1));
+    EXPECT_EQ(t.RecordCount(), 0);      // pending until posted
+    t.Post();
+    EXPECT_EQ(t.RecordCount(), 1);
+    t.Append();
+    id->SetAsInteger(2);
+    t.Cancel();
+    EXPECT_EQ(t.RecordCount(), 1);
+    t.Append();
+    id->SetAsInteger(3);
+    t.Append();  // a pending row is posted before the next starts
+    id->SetAsInteger(4);
+    t.Post();
+    ASSERT_EQ(t.RecordCount(), 3);
+    EXPECT_EQ(t.Value(1, 0).toLongLong(), 3);
+
+    t.SetRecNo(0);
+    ASSERT_TRUE(t.Edit());
+    id->SetAsInteger(10);
+    t.Post();
+    EXPECT_EQ(t.Value(0, 0).toLongLong(), 10);
+    EXPECT_EQ(t.RecordCount(), 3);
+
+    int seen = 0;
+    for (t.First(); !t.Eof(); t.Next())
+        seen += id->AsInteger();
+    EXPECT_EQ(seen, 17);
+
+    t.Close();
+    EXPECT_EQ(t.RecordCount(), 0);
+    EXPECT_FALSE(t.Active());
+}
+
+TEST(MemTable, ValuesConvertToTheFieldType)
+{
+    TMemTable t;
+    define(t);
+    t.Open();
+    t.Append();
+    TField *id = t.FindField("FId");
+    TField *name = t.FindField("NAME");
+    TField *price = t.FindField("Price");
+    TField *ok = t.FindField("Ok");
+    EXPECT_TRUE(id->IsNull());
+    EXPECT_TRUE(id->SetAsFloat(2.5));          // rounds half to even
+    EXPECT_EQ(id->AsInteger(), 2);
+    EXPECT_FALSE(id->SetAsString("x1"));       // not a number: unchanged
+    EXPECT_EQ(id->AsInteger(), 2);
+    EXPECT_TRUE(id->SetAsString(" 12 "));
+    EXPECT_EQ(id->AsLargeInt(), 12);
+    EXPECT_TRUE(name->SetAsString("ABCDEF"));  // cut to the field size
+    EXPECT_EQ(name->AsString(), "ABCD");
+    EXPECT_TRUE(name->SetAsString("A\xd6\xd0\xce\xc4"));  // never half a GBK character
+    EXPECT_EQ(name->AsString(), QByteArray("A\xd6\xd0"));
+    EXPECT_TRUE(name->SetAsInteger(123456));
+    EXPECT_EQ(name->AsString(), "1234");
+    EXPECT_TRUE(price->SetAsInteger(3));
+    EXPECT_EQ(price->AsFloat(), 3.0);
+    EXPECT_TRUE(ok->SetAsInteger(5));
+    EXPECT_TRUE(ok->AsBoolean());
+    EXPECT_FALSE(ok->SetAsString("maybe"));
+    EXPECT_TRUE(price->Clear());
+    EXPECT_TRUE(price->IsNull());
+    price->SetReadOnly(true);
+    EXPECT_FALSE(price->SetAsFloat(1));
+    t.Post();
+    EXPECT_EQ(t.FieldCount(), 5);
+    EXPECT_EQ(t.Fields(1)->Name(), "Name");
+    EXPECT_EQ(t.Fields(5), nullptr);
+}
