@@ -375,6 +375,7 @@ bool TSerializer::ReadObjectFromBuf(TPublishedObject *Obj, const char *Buf, qsiz
 bool TSerializer::WriteObjectToBuf(const TPublishedObject *Obj, char *Buf, qsizetype MaxLen, qsizetype &Len)
 {
     ClearStream();
+    m_stream.reserve(512);  // most records fit: one allocation instead of a growing series
     try {
         WriteObject(Obj);
     } catch (const std::exception &) {
