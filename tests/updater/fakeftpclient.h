@@ -69,7 +69,7 @@ public:
             error = QStringLiteral("not stored");
             return false;
         }
-        if (HoldGets) {
+        if (Hold.contains(remote)) {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_held = true;
             m_changed.notify_all();
@@ -99,8 +99,8 @@ public:
 
     bool Aborted() const override { return m_aborted.load(); }
 
-    // The gate: with HoldGets set, every download stops after its first half until Release().
-    bool HoldGets = false;
+    // The gate: downloads of these names stop after their first half until Release() or Abort().
+    QSet<QByteArray> Hold;
     bool WaitUntilHeld(int timeoutMs = 10000)
     {
         std::unique_lock<std::mutex> lock(m_mutex);

@@ -344,7 +344,7 @@ TEST_F(UpdateProcessTest, AbortInTheMiddleOfADownloadLeavesNoPartialFile)
     inst.ServeList({{"up", "", "big.bin", Md5Hex(big)}, {"up", "", "next.bin", Md5Hex("n")}});
     inst.ftp.Files["up/big.bin"] = big;
     inst.ftp.Files["up/next.bin"] = "n";
-    inst.ftp.HoldGets = true;
+    inst.ftp.Hold << "up/big.bin";
 
     bool result = true;
     std::thread run([&] { result = inst.process.RunUpdate(); });

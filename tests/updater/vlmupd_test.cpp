@@ -1,0 +1,122 @@
+// The program itself: vlmupd copied into a scratch installation, run on the offscreen platform
+// against a real FTP server on 127.0.0.1, ending with the start of a stand-in terminal.
+#include "public/programfiles.h"
+#include "public/softdistribution.h"
+#include "tests/support/tempdir.h"
+#include "tests/updater/ftpserverfixture.h"
+#include "tests/updater/standin.h"
+#include "updater/logic/updateitem.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPassword = QStringLiteral("Kx7:pw@Upd#");
+
+void WriteFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray Md5Hex(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
+}
+
+// An installation of the updater and a stand-in terminal that talks to Port.
+void Install(const vlmtest::ScratchDir &program, int port)
+{
+    const QString binary = QStringLiteral(VLM_BINARY_DIR "/bin/vlmupd");
+    ASSERT_TRUE(QFile::copy(binary, program.file(ProgramFiles::Updater))) << binary.toStdString();
+    TSoftDistribution dist;
+    dist.SoftName = "Velmora";
+    dist.UpdateHost = "127.0.0.1";
+    dist.UpdatePort = port;
+    dist.ClientUpdateFile = "lists\\client.lst";
+    dist.SaveToFile(program.file("Distribution.dst"));
+    WriteFile(program.file("vlmupd.ini"), "[Update]\nFtpPassword=" + kPassword.toUtf8() + "\n");
+    ASSERT_TRUE(vlmtest::WriteStandInProgram(program.file(ProgramFiles::Terminal)));
+    WriteFile(program.file("skin/main.png"), "old picture");
+}
+
+int RunUpdater(const vlmtest::ScratchDir &program)
+{
+    QProcess updater;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    updater.setProcessEnvironment(env);
+    updater.setWorkingDirectory(QDir::tempPath()); // the updater must find its folder by itself
+    updater.start(program.file(ProgramFiles::Updater), {});
+    if (!updater.waitForFinished(120000)) {
+        updater.kill();
+        updater.waitForFinished();
+        return -1;
+    }
+    return updater.exitStatus() == QProcess::NormalExit ? updater.exitCode() : -1;
+}
+
+TEST(VlmupdProgram, UpdatesFromALoopbackServerAndStartsTheTerminal)
+{
+    vlmtest::ScratchDir server, program;
+    const QByteArray picture = "the new picture";
+    TUpdateItem item;
+    item.SourcePath = "\\client\\skin";
+    item.DesPath = "skin\\";
+    item.FileName = "main.png";
+    item.CheckSum = Md5Hex(picture).toUpper();
+    TUpdateItem added;
+    added.SourcePath = "client";
+    added.FileName = "notes.txt";
+    added.CheckSum = Md5Hex("notes");
+    WriteFile(server.file("lists/client.lst"), item.Encode() + added.Encode());
+    WriteFile(server.file("client/skin/main.png"), picture);
+    WriteFile(server.file("client/notes.txt"), "notes");
+
+    vlmtest::LoopbackFtpServer ftp;
+    ASSERT_TRUE(ftp.Start(server.path(), QStringLiteral("jfiniau"), kPassword)) << ftp.Error().toStdString();
+    Install(program, ftp.Port());
+
+    EXPECT_EQ(RunUpdater(program), 0);
+    EXPECT_EQ(ReadFile(program.file("skin/main.png")), picture);
+    EXPECT_EQ(ReadFile(program.file("notes.txt")), "notes");
+    EXPECT_EQ(vlmtest::WaitForStandIn(program.path()),
+              (QStringList{program.file(ProgramFiles::Terminal), QStringLiteral("-VLMUM"), program.path()}));
+    EXPECT_FALSE(QFile::exists(program.file("vlmupd.log"))) << ReadFile(program.file("vlmupd.log")).constData();
+}
+
+TEST(VlmupdProgram, DeadServerStillStartsTheTerminal)
+{
+    vlmtest::ScratchDir program;
+    int closedPort = 0;
+    {
+        QTcpServer probe; // a port that nobody listens on once it is closed again
+        ASSERT_TRUE(probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        closedPort = probe.serverPort();
+    }
+    Install(program, closedPort);
+
+    EXPECT_EQ(RunUpdater(program), 0);
+    EXPECT_EQ(ReadFile(program.file("skin/main.png")), "old picture");
+    EXPECT_EQ(vlmtest::WaitForStandIn(program.path()),
+              (QStringList{program.file(ProgramFiles::Terminal), QStringLiteral("-VLMUM"), program.path()}));
+    const QByteArray log = ReadFile(program.file("vlmupd.log"));
+    EXPECT_TRUE(log.contains("login")) << log.constData();
+    EXPECT_FALSE(log.contains(kPassword.toUtf8()));
+}
+
+} // namespace

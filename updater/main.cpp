@@ -1,0 +1,48 @@
+// The updater: shows its splash, updates the installation and starts the installed program.
+#include "public/log.h"
+#include "public/tools.h"
+#include "updater/frmupdateclient.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+
+#include <exception>
+
+namespace {
+
+// No exception may cross the event loop: it is written to the log and the program goes on.
+class TUpdaterApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception &e) {
+            Log(QStringLiteral("Application Error: %1").arg(QString::fromLocal8Bit(e.what())));
+        } catch (...) {
+            Log("Application Error: unknown");
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TUpdaterApplication app(argc, argv);
+    const QString folder = GetAppFolder();
+    const QString icon = folder + QStringLiteral("/vlm.ico");
+    if (QFileInfo::exists(icon))
+        QApplication::setWindowIcon(QIcon(icon));
+
+    TfrmUpdateClient::TOptions options;
+    options.ProgramFolder = folder;
+    TfrmUpdateClient window(std::move(options));
+    window.show();
+    return app.exec();
+}
