@@ -1,0 +1,283 @@
+#include "terminal/charts/formula/evaluator.h"
+
+#include "terminal/charts/formula/formulatext.h"
+#include "terminal/charts/formula/gs.h"
+
+#include "public/numeric.h"
+
+#include <array>
+#include <string_view>
+
+using FormulaText::AsciiLower;
+
+namespace {
+
+// Colours given in turn to outputs whose style names none; the turn restarts on every run.
+constexpr std::array<std::string_view, 6> DefaultPalette = {
+    "colorwhite", "coloryellow", "colormagenta", "colorgreen", "colorgray", "colorblue"};
+
+// Market index figures in the order of the index array.
+constexpr std::array<std::string_view, 8> IndexNames = {
+    "indexa", "indexadv", "indexdec", "indexc", "indexh", "indexl", "indexo", "indexv"};
+
+float Figure(const TArrayOfSingle &figures, size_t i)
+{
+    return i < figures.size() ? figures[i] : 0.0f;
+}
+
+// Reads one side of an operator: a series bar by bar or the same number on every bar.
+struct Operand {
+    const double *Values = nullptr;
+    double Number = 0;
+};
+
+enum class Op { Add, Sub, Mul, Div, Gt, Ge, Lt, Le, Eq, And, Or, Unknown };
+
+Op OpOf(const std::string &op)
+{
+    if (op == "+") return Op::Add;
+    if (op == "-") return Op::Sub;
+    if (op == "*") return Op::Mul;
+    if (op == "/") return Op::Div;
+    if (op == ">") return Op::Gt;
+    if (op == ">=") return Op::Ge;
+    if (op == "<") return Op::Lt;
+    if (op == "<=") return Op::Le;
+    if (op == "=") return Op::Eq;
+    if (op == "&" || op == "&&") return Op::And;
+    if (op == "|") return Op::Or;
+    return Op::Unknown;
+}
+
+template<typename F>
+void ApplyOp(double *out, int n, const Operand &a, const Operand &c, F f)
+{
+    if (a.Values && c.Values) {
+        for (int b = 0; b < n; ++b)
+            out[b] = f(a.Values[b], c.Values[b]);
+    } else if (a.Values) {
+        for (int b = 0; b < n; ++b)
+            out[b] = f(a.Values[b], c.Number);
+    } else if (c.Values) {
+        for (int b = 0; b < n; ++b)
+            out[b] = f(a.Number, c.Values[b]);
+    } else {
+        const double v = f(a.Number, c.Number);
+        for (int b = 0; b < n; ++b)
+            out[b] = v;
+    }
+}
+
+} // namespace
+
+FormulaEvaluator::FormulaEvaluator(TGS &gs)
+    : m_gs(gs)
+{
+}
+
+void FormulaEvaluator::Reset()
+{
+    m_parsed.clear();
+    m_runErrorShown = false;
+}
+
+std::string FormulaEvaluator::GenerateTarget(size_t index)
+{
+    const std::string name = "@TT_" + std::to_string(index);
+    m_gs.m_code[index] = name + ":=" + m_gs.m_code[index];
+    m_parsed[index] = ParsedStatement::Parse(m_gs.m_code[index]);
+    return AsciiLower(name);
+}
+
+std::string FormulaEvaluator::WithPaletteColour(const std::string &style, size_t &palette) const
+{
+    if (style.find("color") != std::string::npos)
+        return style;
+    std::string result = std::string(DefaultPalette[palette]) + "," + style;
+    palette = (palette + 1) % DefaultPalette.size();
+    return result;
+}
+
+void FormulaEvaluator::ReportStatementError(size_t index)
+{
+    // Runs follow every price update; the box appears once per program, later runs only
+    // leave the text for the caller.
+    const std::string text = m_gs.m_title + ":" + "\r\n" + "第" + std::to_string(index + 1) + "行发现错误:"
+                             + m_gs.m_code[index];
+    m_gs.m_errorText = text;
+    if (!m_runErrorShown) {
+        m_runErrorShown = true;
+        m_gs.ShowError(text);
+    }
+}
+
+int FormulaEvaluator::Run()
+{
+    if (m_gs.m_code.empty() || m_gs.BarCount() == 0)
+        return -1;
+    // Adjust first: the adjustment runs the program itself, and this run then starts afresh
+    // instead of adding its records to those of the inner run.
+    if (m_gs.m_adjustMode != qsNone && !m_gs.m_display.Intraday && !m_gs.FindSeries("q_close"))
+        m_gs.SetAdjustMode(m_gs.m_adjustMode);
+
+    m_gs.m_outputs.clear();
+    m_gs.m_consts.clear();
+    for (Param &p : m_gs.m_params)
+        p.Name.clear();
+
+    size_t palette = 0;
+    const size_t count = m_gs.m_code.size();
+    m_parsed.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (m_parsed[i].Source != m_gs.m_code[i])
+            m_parsed[i] = ParsedStatement::Parse(m_gs.m_code[i]);
+        const ParsedStatement *st = &m_parsed[i];
+
+        switch (st->Type) {
+        case ParsedStatement::Kind::Skip:
+        case ParsedStatement::Kind::Other:
+            continue;
+        case ParsedStatement::Kind::Setting:
+            if (st->Target == "techtitle")
+                m_gs.m_techTitle = st->Expression;
+            else if (st->Target == "drawk")
+                m_gs.m_drawK = st->Expression == "true" ? 1 : 0;
+            else
+                m_gs.m_techName = st->Expression;
+            continue;
+        default:
+            break;
+        }
+
+        if (st->Output)
+            m_gs.m_outputs.push_back("syline=" + st->Target + "::" + WithPaletteColour(st->Style, palette));
+
+        if (st->Type == ParsedStatement::Kind::Call) {
+            std::string target = st->Target.empty() ? GenerateTarget(i) : st->Target;
+            st = &m_parsed[i];
+            const TFuncHandler handler = m_gs.m_funcs.Find(st->FuncName);
+            if (!handler || !handler(m_gs, target, st->FuncName, st->Args))
+                return static_cast<int>(i);
+        } else if (st->Type == ParsedStatement::Kind::Binary) {
+            std::string target = st->Target.empty() ? GenerateTarget(i) : st->Target;
+            st = &m_parsed[i];
+            if (!BinaryOp(target, st->Left, st->Right, st->Operator)) {
+                ReportStatementError(i);
+                return static_cast<int>(i);
+            }
+        } else if (st->Target.empty()) {
+            double value = 0;
+            if (GetValue(st->Expression, value))
+                m_gs.m_outputs.push_back("syline=" + st->Expression + "::" + WithPaletteColour(st->Style, palette));
+        } else if (Tbian *source = m_gs.GetSeries(st->Expression)) {
+            const int n = source->Count();
+            m_gs.NewSeries(st->Target, n)->AssignValues(*source);
+        } else {
+            double value = 0;
+            if (GetValue(st->Expression, value)) {
+                // A number stays as written; a constant or market figure is stored resolved,
+                // so that a constant copied from another one reads back as a number.
+                double literal = 0;
+                const bool isNumber = FormulaText::ParseNumber(st->Expression, literal);
+                m_gs.SetConst(st->Target, isNumber ? st->Expression : FormulaText::FormatNumber(value));
+            }
+        }
+    }
+    return static_cast<int>(count);
+}
+
+bool FormulaEvaluator::GetValue(const std::string &text, double &value)
+{
+    value = 0;
+    std::string name = AsciiLower(text);
+    const TArrayOfSingle &finance = m_gs.m_data->FinanceInfo;
+    if (!finance.empty()) {
+        if (name == "capital") {
+            value = Figure(finance, 7) / 100.0;
+            return true;
+        }
+        if (name == "totalcapital") {
+            value = Figure(finance, 1) / 100.0;
+            return true;
+        }
+    }
+    const TArrayOfSingle &index = m_gs.m_data->IndexInfo;
+    if (!index.empty()) {
+        if (name == "advance" || name == "decline") {
+            if (m_gs.GetSeries(name))
+                return false;
+            value = Figure(index, name == "advance" ? 1 : 2);
+            return true;
+        }
+        if (name.rfind("index", 0) == 0) {
+            for (size_t i = 0; i < IndexNames.size(); ++i) {
+                if (name == IndexNames[i] && Figure(index, i) != 0.0f) {
+                    value = Figure(index, i);
+                    return true;
+                }
+            }
+        }
+    }
+    if (const Tbian *series = m_gs.GetSeries(name)) {
+        value = series->Value(0);
+        return true;
+    }
+    if (std::optional<std::string> constant = m_gs.ConstValue(name))
+        name = *constant;
+    return FormulaText::ParseNumber(name, value);
+}
+
+bool FormulaEvaluator::BinaryOp(const std::string &target, const std::string &left, const std::string &right,
+                                const std::string &op)
+{
+    double leftNumber = 0;
+    double rightNumber = 0;
+    const bool leftIsNumber = GetValue(left, leftNumber);
+    const bool rightIsNumber = GetValue(right, rightNumber);
+    Tbian *leftSeries = m_gs.GetSeries(left);
+    Tbian *rightSeries = m_gs.GetSeries(right);
+    if ((!leftIsNumber && !leftSeries) || (!rightIsNumber && !rightSeries))
+        return false;
+
+    const Op kind = OpOf(op);
+    if (kind == Op::Unknown)
+        return false;
+
+    const int n = m_gs.BarCount();
+    Tbian *result = m_gs.NewSeries(target, n);
+    // Size every store before taking pointers: a side may be the result itself (C:=C*2), and
+    // a store that has its size already is not moved again.
+    result->Span(n);
+    if (leftSeries)
+        leftSeries->Span(n);
+    if (rightSeries)
+        rightSeries->Span(n);
+    double *out = result->Span(n);
+    const Operand a{leftSeries ? leftSeries->Span(n) : nullptr, leftNumber};
+    const Operand c{rightSeries ? rightSeries->Span(n) : nullptr, rightNumber};
+
+    switch (kind) {
+    case Op::Add: ApplyOp(out, n, a, c, [](double x, double y) { return x + y; }); break;
+    case Op::Sub: ApplyOp(out, n, a, c, [](double x, double y) { return x - y; }); break;
+    case Op::Mul: ApplyOp(out, n, a, c, [](double x, double y) { return x * y; }); break;
+    case Op::Div: ApplyOp(out, n, a, c, [](double x, double y) { return y == 0.0 ? 0.0 : x / y; }); break;
+    case Op::Gt: ApplyOp(out, n, a, c, [](double x, double y) { return x > y ? 1.0 : 0.0; }); break;
+    case Op::Ge: ApplyOp(out, n, a, c, [](double x, double y) { return x >= y ? 1.0 : 0.0; }); break;
+    case Op::Lt: ApplyOp(out, n, a, c, [](double x, double y) { return x < y ? 1.0 : 0.0; }); break;
+    case Op::Le: ApplyOp(out, n, a, c, [](double x, double y) { return x <= y ? 1.0 : 0.0; }); break;
+    case Op::Eq: ApplyOp(out, n, a, c, [](double x, double y) { return x == y ? 1.0 : 0.0; }); break;
+    case Op::And:
+        ApplyOp(out, n, a, c, [](double x, double y) {
+            return static_cast<double>(TruncToInt64(x) & TruncToInt64(y));
+        });
+        break;
+    case Op::Or:
+        ApplyOp(out, n, a, c, [](double x, double y) {
+            return static_cast<double>(TruncToInt64(x) | TruncToInt64(y));
+        });
+        break;
+    case Op::Unknown:
+        return false;
+    }
+    return true;
+}

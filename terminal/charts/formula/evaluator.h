@@ -1,0 +1,33 @@
+#pragma once
+
+#include "terminal/charts/formula/statement.h"
+
+#include <string>
+#include <vector>
+
+class TGS;
+
+// Runs the compiled program of an engine over whole series: one pass over all bars per
+// statement, with the statements parsed once and kept while their text stays the same.
+class FormulaEvaluator final
+{
+public:
+    explicit FormulaEvaluator(TGS &gs);
+
+    int Run();
+    bool GetValue(const std::string &text, double &value);
+    bool BinaryOp(const std::string &target, const std::string &left, const std::string &right, const std::string &op);
+    // A new program: forget the parsed statements and show the next run error again.
+    void Reset();
+
+private:
+    // The generated target of a bare statement, written back into the program.
+    std::string GenerateTarget(size_t index);
+    // Palette colour for a style that names none.
+    std::string WithPaletteColour(const std::string &style, size_t &palette) const;
+    void ReportStatementError(size_t index);
+
+    TGS &m_gs;
+    std::vector<ParsedStatement> m_parsed;
+    bool m_runErrorShown = false;
+};
