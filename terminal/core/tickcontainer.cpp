@@ -1,6 +1,7 @@
 #include "terminal/core/tickcontainer.h"
 
 #include "public/log.h"
+#include "public/numeric.h"
 #include "terminal/core/ipclient.h"
 
 #include <QDateTime>
@@ -11,21 +12,6 @@
 #include <exception>
 
 namespace {
-
-// Decimals of a point size: 1 gives 0, 0.1 gives 1, 0.01 gives 2, 0.001 gives 3, less gives 4.
-int DigitsOfUnit(double PointSize)
-{
-    const double x = PointSize * 10000;
-    if (x >= 10000)
-        return 0;
-    if (x >= 1000)
-        return 1;
-    if (x >= 100)
-        return 2;
-    if (x >= 10)
-        return 3;
-    return 4;
-}
 
 inline char UpperAscii(char c)
 {
@@ -257,7 +243,7 @@ TSymbolTicks *TTickContainer::AddSymbol(const QByteArray &Symbol, const QByteArr
     s->DSymbol = DSymbol;
     s->dUnit = dUnit;
     s->Pips = Pips;
-    s->Digit = dUnit != 0 ? DigitsOfUnit(dUnit) : 0;
+    s->Digit = dUnit != 0 ? GetDigitsOfUnit(dUnit) : 0;
     s->MaxTicks = MaxTicks;
     RebuildIndex();
     return s;
