@@ -19,15 +19,13 @@ namespace {
 constexpr int Socks4ReplySize = 8;
 constexpr quint8 Socks4Granted = 0x5A;
 
-// The packed form: int32 little-endian unpacked size, then a zlib stream.
-constexpr qsizetype PackedHeaderSize = 4;
-
 } // namespace
 
 TIPClientBase::TIPClientBase(QObject *Owner)
     : QObject(Owner)
     , m_client(new QTcpSocket(this))
     , m_keepAliveTimer(new QTimer(this))
+    , RecvBuffer(EOL, DefaultMaxMessageSize)
 {
     m_keepAliveTimer->setInterval(DefaultKeepAliveMs);
     connect(m_keepAliveTimer, &QTimer::timeout, this, &TIPClientBase::OnKeepAliveTimer);
@@ -97,9 +95,9 @@ void TIPClientBase::SetActive(bool Active)
 
     m_connectEvent = false;
     m_socketError = false;
-    RecvBuffer.clear();
-    m_readPos = 0;
-    m_scanFrom = 0;
+    RecvBuffer.Clear();
+    RecvBuffer.SetEndMark(EOL);
+    RecvBuffer.SetMaxMessage(MaxMessageSize);
     CloseSocket();
     m_clientHost = RemoteHost;
     m_clientPort = RemotePort;
@@ -229,9 +227,9 @@ void TIPClientBase::DrainInput()
         OnClientDataIn();
 }
 
-// Cuts the stream at the end mark. The buffer and the read position are members so that a
-// handler that re-enters (a wait drains the socket) simply goes on where the outer call stands;
-// each message is copied out before it is handled.
+// Cuts the stream at the end mark. The splitter keeps its position itself, so a handler that
+// re-enters (a wait drains the socket) goes on where the outer call stands; each message is a
+// copy of its bytes.
 void TIPClientBase::OnClientDataIn()
 {
     if (m_socks4Pending) {
@@ -241,42 +239,29 @@ void TIPClientBase::OnClientDataIn()
     const QByteArray chunk = m_client->readAll();
     if (chunk.isEmpty())
         return;
-    RecvBuffer.append(chunk);
+    RecvBuffer.Append(chunk);
 
     QPointer<TIPClientBase> self(this);
     ++m_dataInDepth;
-    while (self) {
-        const qsizetype at = RecvBuffer.indexOf(EOL, m_scanFrom);
-        if (at < 0) {
-            m_scanFrom = std::max(m_readPos, RecvBuffer.size() - EOL.size() + 1);
-            if (RecvBuffer.size() - m_readPos > MaxMessageSize)
-                DropOversizedMessage();
+    QByteArray body;
+    for (;;) {
+        const MessageSplitter::Result r = RecvBuffer.Next(body);
+        if (r == MessageSplitter::Result::NeedMore)
+            break;
+        if (r == MessageSplitter::Result::Overflow) {
+            Log(QStringLiteral("TIPClientBase: message from %1:%2 passed %3 bytes without an end mark, connection closed")
+                    .arg(m_clientHost)
+                    .arg(m_clientPort)
+                    .arg(MaxMessageSize));
+            m_client->abort();
             break;
         }
-        QByteArray body = RecvBuffer.mid(m_readPos, at - m_readPos);
-        m_readPos = at + EOL.size();
-        m_scanFrom = m_readPos;
         HandleMessage(std::move(body));
+        if (!self)
+            return;
     }
-    if (!self)
-        return;
-    if (--m_dataInDepth == 0 && m_readPos > 0) {
-        RecvBuffer.remove(0, m_readPos);
-        m_scanFrom -= m_readPos;
-        m_readPos = 0;
-    }
-}
-
-void TIPClientBase::DropOversizedMessage()
-{
-    Log(QStringLiteral("TIPClientBase: message from %1:%2 passed %3 bytes without an end mark, connection closed")
-               .arg(m_clientHost)
-               .arg(m_clientPort)
-               .arg(MaxMessageSize));
-    RecvBuffer.clear();
-    m_readPos = 0;
-    m_scanFrom = 0;
-    m_client->abort();
+    if (--m_dataInDepth == 0)
+        RecvBuffer.Compact();
 }
 
 void TIPClientBase::HandleMessage(QByteArray Body)
@@ -285,17 +270,8 @@ void TIPClientBase::HandleMessage(QByteArray Body)
         // The keep-alive travels unpacked in both directions.
         if (Body.size() == 1 && Body[0] == KeepAliveBody)
             return;
-        if (Body.size() < PackedHeaderSize) {
-            Log(QStringLiteral("TIPClientBase: dropped a packed message of %1 bytes").arg(Body.size()));
-            return;
-        }
-        const qint32 size = qFromLittleEndian<qint32>(Body.constData());
-        if (size < 0 || size > MaxMessageSize) {
-            Log(QStringLiteral("TIPClientBase: refused a packed message of %1 bytes unpacked").arg(size));
-            return;
-        }
         QString why;
-        if (!UnpackStream(Body, &why)) {
+        if (!UnpackMessageBody(Body, MaxMessageSize, &why)) {
             Log(QStringLiteral("TIPClientBase: dropped a message that does not unpack: ") + why);
             return;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/core/messagesplitter.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -79,9 +81,11 @@ public:
     TIPClientEvent OnDisconnected;
     TRecvDataEvent OnRecvData;
 
-protected:
-    // Called with each complete (unpacked) message. The base raises OnRecvData.
+    // Called with each complete (unpacked) message. The base raises OnRecvData. Public so that
+    // a message can be handed in without a socket (tests, fuzzing).
     virtual void DoClientRevData(const char *Data, int Len);
+
+protected:
     // Host and port of the current connection, as copied at the connect.
     const QString &ClientHost() const { return m_clientHost; }
     int ClientPort() const { return m_clientPort; }
@@ -98,13 +102,10 @@ private:
     bool FinishSocks4();
     void CloseSocket();
     void HandleMessage(QByteArray Body);
-    void DropOversizedMessage();
 
     QTcpSocket *m_client = nullptr;
     QTimer *m_keepAliveTimer = nullptr;
-    QByteArray RecvBuffer;
-    qsizetype m_readPos = 0;  // start of the message being received in RecvBuffer
-    qsizetype m_scanFrom = 0; // where the search for the next end mark goes on
+    MessageSplitter RecvBuffer;
     int m_dataInDepth = 0;
     bool m_connectEvent = false; // the connection completed (auto-reset at every connect)
     bool m_socketError = false;
@@ -131,6 +132,5 @@ public:
 
     TRecvDataXEvent OnRecvDataX;
 
-protected:
     void DoClientRevData(const char *Data, int Len) override;
 };

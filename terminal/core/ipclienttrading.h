@@ -63,7 +63,6 @@ public:
     int Timeout = DefaultTimeoutMs;
     TCommandEvent OnCommand;
 
-protected:
     void DoClientRevData(const char *Data, int Len) override;
 
 private:

@@ -423,3 +423,51 @@ TEST(IPClientX, HandlerExceptionIsLoggedWithItsMessage)
     ASSERT_TRUE(TestPeer::waitUntil([&] { return calls == 2; }));
     EXPECT_EQ(log.count(QStringLiteral("TIPClientX.DoClientRevData Failed bad tick")), 1);
 }
+
+// The cap on an unfinished message: the bytes up to the cap wait for their end mark; one more
+// byte drops them, and the stream starts afresh. The cap counts every byte not yet cut off,
+// a begun end mark included.
+TEST(MessageSplitter, CapOnAnUnfinishedMessage)
+{
+    struct Case
+    {
+        const char *name;
+        qsizetype cap;
+        QList<QByteArray> pieces;
+        QList<QByteArray> messages;
+        bool overflow;
+    };
+    const QList<Case> cases = {
+        {"exactly the cap, then the mark", 8, {"12345678", "SendOK"}, {"12345678"}, false},
+        {"cap and a begun mark", 11, {"12345678Sen", "dOK"}, {"12345678"}, false},
+        {"one byte past the cap", 8, {"123456789"}, {}, true},
+        {"a begun mark past the cap", 8, {"12345678S"}, {}, true},
+        {"whole messages do not add up", 8, {"1234SendOK5678SendOK", "abcdefghSendOK"},
+         {"1234", "5678", "abcdefgh"}, false},
+        {"after an overflow the next message is whole", 4, {"123456", "abSendOK"}, {"ab"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageSplitter s("SendOK", c.cap);
+        QList<QByteArray> got;
+        bool overflow = false;
+        for (const QByteArray &p : c.pieces) {
+            s.Append(p);
+            QByteArray body;
+            for (;;) {
+                const auto r = s.Next(body);
+                if (r == MessageSplitter::Result::NeedMore)
+                    break;
+                if (r == MessageSplitter::Result::Overflow) {
+                    overflow = true;
+                    EXPECT_EQ(s.Pending(), 0);
+                    break;
+                }
+                got.append(body);
+            }
+            s.Compact();
+        }
+        EXPECT_EQ(got, c.messages);
+        EXPECT_EQ(overflow, c.overflow);
+    }
+}
