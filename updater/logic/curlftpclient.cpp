@@ -118,7 +118,9 @@ CURLcode TCurlFtpClient::TState::Perform()
 
 QString TCurlFtpClient::TState::ErrorText(CURLcode code) const
 {
-    if (code == CURLE_ABORTED_BY_CALLBACK && Abort.load())
+    // The abort is noticed wherever libcurl happens to be (progress, write, wait), so every
+    // code after it means the same.
+    if (Abort.load())
         return QStringLiteral("aborted");
     if (ErrorBuffer[0] != '\0')
         return QString::fromLocal8Bit(ErrorBuffer);
@@ -269,7 +271,9 @@ bool TCurlFtpClient::Get(const QByteArray &remote, qint64 maxBytes, const TSink 
     curl_easy_setopt(s.Easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(0));
     if (rc == CURLE_OK)
         return true;
-    if (s.TooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+    if (s.Abort.load())
+        error = s.ErrorText(rc);
+    else if (s.TooLarge || rc == CURLE_FILESIZE_EXCEEDED)
         error = QStringLiteral("the file is larger than %1 bytes").arg(maxBytes);
     else if (s.SinkRefused)
         error = QStringLiteral("the received data could not be stored");
