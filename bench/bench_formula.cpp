@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,6 +20,15 @@ std::vector<double> Prices()
     return close;
 }
 
+// Feeds a series in two parts: one call takes at most 19,998 values.
+void Load(TGS &gs, const char *name, const std::vector<double> &values)
+{
+    const int n = static_cast<int>(values.size());
+    const int first = n / 2;
+    gs.AddValues(name, values.data(), first);
+    gs.AddValues(name, values.data() + first, n - first);
+}
+
 const char *const MacdSource =
     "DIFF:EMA(CLOSE,12)-EMA(CLOSE,26);\n"
     "DEA:EMA(DIFF,9);\n"
@@ -28,8 +38,8 @@ void EngineMacd(benchmark::State &state)
 {
     const std::vector<double> close = Prices();
     TGS gs;
-    gs.AddValues("close", close.data(), Bars);
-    if (!gs.Compile(MacdSource)) {
+    Load(gs, "close", close);
+    if (gs.BarCount() != Bars || !gs.Compile(MacdSource)) {
         state.SkipWithError("compile failed");
         return;
     }
@@ -84,6 +94,47 @@ void CompileMacd(benchmark::State &state)
     }
 }
 BENCHMARK(CompileMacd)->Unit(benchmark::kMicrosecond);
+
+// One built-in function over n bars (the first argument); the period (the second argument) must
+// not change the time of the functions kept as running sums or tracked signals.
+void Function(benchmark::State &state, const char *name)
+{
+    const int bars = static_cast<int>(state.range(0));
+    std::vector<double> close = Prices();
+    close.resize(static_cast<size_t>(bars));
+    std::vector<double> open(close.size());
+    for (size_t i = 0; i < open.size(); ++i)
+        open[i] = close[i] + ((i * 7919) % 13 < 6 ? 0.5 : -0.5);
+    TGS gs;
+    Load(gs, "close", close);
+    Load(gs, "open", open);
+    const std::string source = std::string("X:=") + name + "(" + (std::string(name) == "BARSLAST" ? "C>O" : "C")
+                               + (std::string(name) == "BARSLAST" ? "" : "," + std::to_string(state.range(1)))
+                               + ")";
+    if (gs.BarCount() != bars || !gs.Compile(source)) {
+        state.SkipWithError("no bars or compile failed");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gs.Run());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * bars);
+}
+
+void Sizes(benchmark::internal::Benchmark *b)
+{
+    b->Args({5000, 10})->Args({20000, 10})->Args({20000, 1000})->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_CAPTURE(Function, MA, "MA")->Apply(Sizes);
+BENCHMARK_CAPTURE(Function, EMA, "EMA")->Apply(Sizes);
+BENCHMARK_CAPTURE(Function, SUM, "SUM")->Apply(Sizes);
+BENCHMARK_CAPTURE(Function, COUNT, "COUNT")->Apply(Sizes);
+BENCHMARK_CAPTURE(Function, HHV, "HHV")->Apply(Sizes);
+BENCHMARK_CAPTURE(Function, BARSLAST, "BARSLAST")->Apply(Sizes);
+BENCHMARK_CAPTURE(Function, WMA, "WMA")->Apply(Sizes);
+BENCHMARK_CAPTURE(Function, STD, "STD")->Args({20000, 10})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -3,6 +3,8 @@
 // hang or read outside a series.
 #include "terminal/charts/formula/gs.h"
 
+#include "public/log.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 4096)
         return 0;
     const std::string text(reinterpret_cast<const char *>(data), size);
+    // Failed runs are logged; keep the fuzzer's millions of them out of a real file.
+    static LogFileRedirect quiet(QStringLiteral("/dev/null"));
 
     TGS gs;
     gs.SetMessageSink([](const std::string &) {});

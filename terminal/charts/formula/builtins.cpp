@@ -1,9 +1,6 @@
 #include "terminal/charts/formula/builtins.h"
 
-#include "terminal/charts/formula/gs.h"
-
-#include <array>
-#include <utility>
+#include <iterator>
 
 using namespace Builtins;
 
@@ -25,27 +22,27 @@ const Registration Table[] = {
     {"amount", nullptr}, {"year", nullptr}, {"month", nullptr}, {"day", nullptr}, {"week", nullptr},
     {"hour", nullptr}, {"minute", nullptr}, {"fromopen", nullptr},
 
-    {"barslastcount", nullptr}, {"rgb", nullptr}, {"exist", nullptr}, {"downnday", nullptr},
-    {"upnday", nullptr}, {"nday", nullptr}, {"every", nullptr}, {"const", nullptr},
-    {"refdate", nullptr}, {"finance", nullptr}, {"dynainfo", nullptr},
-    {"ema", nullptr}, {"wma", nullptr}, {"xma", nullptr}, {"expma", nullptr},
-    {"hhv", nullptr}, {"llv", nullptr}, {"ma", nullptr}, {"sma", nullptr}, {"dma", nullptr},
-    {"ref", nullptr}, {"if", IfFunc},
-    {"var", nullptr}, {"varp", nullptr}, {"std", nullptr}, {"stdp", nullptr},
-    {"devsq", nullptr}, {"avedev", nullptr},
-    {"max", nullptr}, {"min", nullptr}, {"sum", nullptr}, {"pow", nullptr}, {"mod", nullptr},
-    {"cross", nullptr},
-    {"sin", nullptr}, {"abs", nullptr}, {"cos", nullptr}, {"sqrt", nullptr}, {"log", nullptr},
-    {"tan", nullptr}, {"exp", nullptr}, {"reverse", nullptr}, {"acos", nullptr}, {"sgn", nullptr},
-    {"ln", nullptr}, {"not", nullptr}, {"atan", nullptr}, {"asin", nullptr},
+    {"barslastcount", RunLengthFunc}, {"rgb", RgbFunc}, {"exist", ExistFunc}, {"downnday", TrendFunc},
+    {"upnday", UpTrendFunc}, {"nday", NDayFunc}, {"every", EveryFunc}, {"const", ConstFunc},
+    {"refdate", RefDateFunc}, {"finance", FinanceFunc}, {"dynainfo", InfoFunc},
+    {"ema", SeriesFunc}, {"wma", SeriesFunc}, {"xma", SeriesFunc}, {"expma", SeriesFunc},
+    {"hhv", SeriesFunc}, {"llv", SeriesFunc}, {"ma", SeriesFunc}, {"sma", SmaFunc}, {"dma", SeriesFunc},
+    {"ref", SeriesFunc}, {"if", IfFunc},
+    {"var", StatFunc}, {"varp", StatFunc}, {"std", StatFunc}, {"stdp", StatFunc},
+    {"devsq", StatFunc}, {"avedev", StatFunc},
+    {"max", PairFunc}, {"min", PairFunc}, {"sum", SeriesFunc}, {"pow", PairFunc}, {"mod", PairFunc},
+    {"cross", PairFunc},
+    {"sin", MathFunc}, {"abs", MathFunc}, {"cos", MathFunc}, {"sqrt", MathFunc}, {"log", MathFunc},
+    {"tan", MathFunc}, {"exp", MathFunc}, {"reverse", MathFunc}, {"acos", MathFunc}, {"sgn", MathFunc},
+    {"ln", MathFunc}, {"not", MathFunc}, {"atan", MathFunc}, {"asin", MathFunc},
     {"ployline", DrawFunc}, {"stickline", DrawFunc}, {"drawkline", DrawFunc}, {"drawicon", DrawFunc},
     {"drawtext", DrawFunc}, {"partline", DrawFunc}, {"colorstick", DrawFunc}, {"volstick", DrawFunc},
     {"twr", DrawFunc}, {"btx", DrawFunc},
-    {"backset", nullptr}, {"barscount", nullptr}, {"barslast", nullptr}, {"barssince", nullptr},
-    {"count", nullptr}, {"hhvbars", nullptr}, {"llvbars", nullptr}, {"filter", nullptr},
-    {"sumbars", nullptr}, {"range", RangeFunc}, {"ceiling", nullptr}, {"floor", nullptr},
-    {"intpart", nullptr}, {"between", nullptr}, {"last", nullptr}, {"input", nullptr},
-    {"forecast", nullptr}, {"slope", nullptr},
+    {"backset", SeriesFunc}, {"barscount", MathFunc}, {"barslast", MathFunc}, {"barssince", MathFunc},
+    {"count", SeriesFunc}, {"hhvbars", SeriesFunc}, {"llvbars", SeriesFunc}, {"filter", SeriesFunc},
+    {"sumbars", SeriesFunc}, {"range", RangeFunc}, {"ceiling", MathFunc}, {"floor", MathFunc},
+    {"intpart", MathFunc}, {"between", BetweenFunc}, {"last", LastFunc}, {"input", InputFunc},
+    {"forecast", SeriesFunc}, {"slope", SeriesFunc},
     {"winner", UnsupportedFunc}, {"cost", UnsupportedFunc}, {"peak", UnsupportedFunc},
     {"trough", UnsupportedFunc},
 };
@@ -59,27 +56,3 @@ void RegisterBuiltins(TFunclist &funcs)
     for (const Registration &r : Table)
         funcs.Add(r.Name, std::string(), r.Handler);
 }
-
-namespace Builtins {
-
-bool DrawFunc(TGS &gs, const std::string &, const std::string &funcName, const FuncArgs &args)
-{
-    std::string record = funcName + "=" + args[0];
-    for (size_t k = 1; k < args.size() && !args[k].empty(); ++k)
-        record += "," + args[k];
-    gs.AddOutput(std::move(record));
-    return true;
-}
-
-bool RangeFunc(TGS &, const std::string &, const std::string &, const FuncArgs &)
-{
-    return true;
-}
-
-bool UnsupportedFunc(TGS &gs, const std::string &, const std::string &funcName, const FuncArgs &)
-{
-    gs.SetErrorText("尚不支持: " + funcName + "函数 !");
-    return false;
-}
-
-} // namespace Builtins

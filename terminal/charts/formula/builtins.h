@@ -5,23 +5,52 @@
 #include <string>
 
 class TGS;
-class Tbian;
 
 // Registers the 113 built-in names of the formula language in their fixed order: 33 data and
 // setting names without a handler, then the 80 functions.
 void RegisterBuiltins(TFunclist &funcs);
 
-// The handlers of the built-in functions. A family handler serves several names and branches
-// on the function name it is called with.
+// The handlers of the built-in functions, all of the TFuncHandler form. A family handler
+// serves several names and branches on the function name it is called with. A handler that
+// cannot compute returns false (with a text in ErrorText where the function has one), which
+// stops the run at its statement.
 namespace Builtins {
 
-// IF(X,A,B): A where X is not 0, else B.
+// Period family NAME(X,N): MA, EMA, EXPMA, WMA, XMA, DMA, FORECAST, SLOPE, SUM, COUNT, REF,
+// HHV, LLV, HHVBARS, LLVBARS, SUMBARS, FILTER, BACKSET.
+bool SeriesFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+// One-argument family NAME(X): NOT, SGN, SIN, ABS, ACOS, ASIN, ATAN, COS, EXP, LN, REVERSE,
+// FLOOR, INTPART, LOG, SQRT, TAN, BARSCOUNT, BARSSINCE, BARSLAST, CEILING.
+bool MathFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+// Pair family NAME(A,B): CROSS, MAX, MIN, MOD, POW.
+bool PairFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+// Statistics family NAME(X,N): AVEDEV, DEVSQ, STD, STDP, VAR, VARP.
+bool StatFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+
 bool IfFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool SmaFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool InputFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
 // Drawing functions: record name + "=" + the arguments in TGS::Outputs; nothing is computed.
 bool DrawFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
-// RANGE: accepted, computes nothing.
-bool RangeFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+// BARSLASTCOUNT.
+bool RunLengthFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool ExistFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool EveryFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool LastFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool BetweenFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+// DYNAINFO and its twin for FINANCE.
+bool InfoFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool FinanceFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
 // WINNER, COST, PEAK, TROUGH: not available; the run stops with a text.
 bool UnsupportedFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool ConstFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool RefDateFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+// DOWNNDAY and its twin for UPNDAY.
+bool TrendFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool UpTrendFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool RgbFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool NDayFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+// RANGE: accepted, computes nothing.
+bool RangeFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
 
 } // namespace Builtins

@@ -3,8 +3,12 @@
 #include "terminal/charts/formula/formulatext.h"
 #include "terminal/charts/formula/gs.h"
 
+#include "public/log.h"
 #include "public/numeric.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -79,6 +83,15 @@ void FormulaEvaluator::Reset()
 {
     m_parsed.clear();
     m_runErrorShown = false;
+    m_logged.clear();
+}
+
+void FormulaEvaluator::LogFailure(const std::string &text)
+{
+    if (std::find(m_logged.begin(), m_logged.end(), text) != m_logged.end())
+        return;
+    m_logged.push_back(text);
+    Log(QString::fromStdString("Formula run stopped: " + text));
 }
 
 std::string FormulaEvaluator::GenerateTarget(size_t index)
@@ -105,6 +118,7 @@ void FormulaEvaluator::ReportStatementError(size_t index)
     const std::string text = m_gs.m_title + ":" + "\r\n" + "第" + std::to_string(index + 1) + "行发现错误:"
                              + m_gs.m_code[index];
     m_gs.m_errorText = text;
+    LogFailure(text);
     if (!m_runErrorShown) {
         m_runErrorShown = true;
         m_gs.ShowError(text);
@@ -156,8 +170,10 @@ int FormulaEvaluator::Run()
             std::string target = st->Target.empty() ? GenerateTarget(i) : st->Target;
             st = &m_parsed[i];
             const TFuncHandler handler = m_gs.m_funcs.Find(st->FuncName);
-            if (!handler || !handler(m_gs, target, st->FuncName, st->Args))
+            if (!handler || !handler(m_gs, target, st->FuncName, st->Args)) {
+                LogFailure(m_gs.m_code[i] + (m_gs.m_errorText.empty() ? "" : " " + m_gs.m_errorText));
                 return static_cast<int>(i);
+            }
         } else if (st->Type == ParsedStatement::Kind::Binary) {
             std::string target = st->Target.empty() ? GenerateTarget(i) : st->Target;
             st = &m_parsed[i];

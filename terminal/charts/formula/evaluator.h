@@ -26,8 +26,12 @@ private:
     // Palette colour for a style that names none.
     std::string WithPaletteColour(const std::string &style, size_t &palette) const;
     void ReportStatementError(size_t index);
+    // Writes a failure of the run to the log, once per program and distinct text: runs follow
+    // every price update.
+    void LogFailure(const std::string &text);
 
     TGS &m_gs;
     std::vector<ParsedStatement> m_parsed;
     bool m_runErrorShown = false;
+    std::vector<std::string> m_logged;
 };

@@ -8,6 +8,10 @@
 #include "terminal/charts/formula/formulatext.h"
 #include "terminal/charts/formula/priceadjuster.h"
 
+#include "public/log.h"
+
+#include <QString>
+
 #include <algorithm>
 
 using FormulaText::AsciiLower;
@@ -76,8 +80,11 @@ void TGS::SetMessageSink(MessageSink sink)
 
 void TGS::ShowError(const std::string &text)
 {
+    // Without a window to show it, the text is not lost: it goes to the log.
     if (m_sink)
         m_sink(text);
+    else
+        Log(QString::fromStdString(text));
 }
 
 int TGS::BarCount() const

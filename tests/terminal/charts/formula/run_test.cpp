@@ -117,7 +117,7 @@ TEST(Run, BareOperandsAreDrawnWithoutComputing)
     ASSERT_TRUE(e.gs.Compile("C,COLORRED;50;NOSUCHNAME;MA5:MA(C,5),COLORRED"));
     EXPECT_EQ(e.gs.Outputs(), (std::vector<std::string>{"syline=c::colorred", "syline=50::colorwhite,",
                                                         "syline=ma5::colorred"}));
-    EXPECT_EQ(e.gs.CalcSeries().Size(), 0);
+    EXPECT_EQ(e.gs.CalcSeries().Size(), 1);  // only the output MA5
 }
 
 TEST(Run, GeneratedTargetsAndDrawingRecords)
