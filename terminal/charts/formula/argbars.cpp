@@ -4,6 +4,8 @@
 
 #include "public/numeric.h"
 
+#include <algorithm>
+
 ArgBars::ArgBars(Tbian *series, const Tbian *result, int n)
 {
     const double *values = series->Span(n);

@@ -1,8 +1,6 @@
 #include "terminal/charts/formula/formulatext.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstring>
 
 namespace FormulaText {
 

@@ -9,7 +9,6 @@
 #include "public/numeric.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <numbers>

@@ -7,8 +7,8 @@
 #include "terminal/charts/formula/gs.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
