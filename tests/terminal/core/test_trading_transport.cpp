@@ -412,3 +412,22 @@ TEST(TradingTransportProxy, RefusingProxyLeavesTheConnectionDown)
         EXPECT_GE(log.count(QStringLiteral("!!Error: ")), 1);
     }
 }
+
+// A handler that runs inside the wait frees the transport (its window closed): the request
+// returns False and nothing touches the freed object.
+TEST(TradingTransport, TransportFreedDuringItsOwnWait)
+{
+    TestPeer peer;
+    ASSERT_TRUE(peer.listen());
+    peer.answer(1, TradeAnswer::silent());
+    auto client = std::make_unique<TIPClientTrading>();
+    client->RemoteHost = QStringLiteral("127.0.0.1");
+    client->RemotePort = peer.port();
+    QObject context;
+    QTimer::singleShot(20, &context, [&] { client.reset(); });
+    quint16 code = 0;
+    QByteArray reply;
+    TIPClientTrading *raw = client.get();
+    EXPECT_FALSE(raw->SendAndWait(1, QByteArray("x"), code, reply));
+    EXPECT_EQ(client, nullptr);
+}
