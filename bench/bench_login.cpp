@@ -1,0 +1,90 @@
+// libs: vlm_core vlm_testsupport
+// Login plus the nine loading steps on loopback, for an account with 1,000 open positions and
+// 200 products: a fresh data module per run (so the line test runs each time), the two lines of
+// the server on 127.0.0.1 and 127.0.0.2. The history of 10,000 closed trades is not part of the
+// loading; the second benchmark adds the history query by date that follows it.
+#include "terminal/core/appdm.h"
+#include "terminal/core/clienttrading.h"
+#include "terminal/core/custbills.h"
+#include "terminal/core/history.h"
+#include "terminal/core/products.h"
+#include "tests/terminal/core/test_appdm_support.h"
+#include "tests/terminal/core/test_login_server.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+void BM_LoginAndLoad(benchmark::State &state)
+{
+    const bool withHistory = state.range(0) != 0;
+    vlmtest::TestPeer lineA;
+    vlmtest::TestPeer lineB;
+    if (!vlmtest::listenOnBothLines(lineA, lineB)) {
+        state.SkipWithError("cannot listen on 127.0.0.1 and 127.0.0.2");
+        return;
+    }
+    vlmtest::LoginAccount account;
+    account.products = 200;
+    account.forbiddenEvery = 10;
+    account.positions = 1000;
+    account.pending = 20;
+    account.history = 10000;
+    vlmtest::LoginServer serverA(lineA, account);
+    vlmtest::LoginServer serverB(lineB, account);
+
+    vlmtest::ProgramFolder folder;
+    TSoftDistribution &d = folder.distribution;
+    d.TradeHost = "127.0.0.1";
+    d.TradeHostB = "127.0.0.2";
+    d.TradePort = lineA.port();
+    d.TradeHost2.clear();
+    d.TradeHost2B.clear();
+    folder.writeDistribution();
+
+    std::vector<double> millis;
+    for (auto _ : state) {
+        QString createError;
+        std::unique_ptr<TAppDM> dm = TAppDM::Create(folder.setup(), createError);
+        if (!dm) {
+            state.SkipWithError("no data module");
+            return;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        int line = 0;
+        int server = 0;
+        QByteArray error;
+        bool ok = dm->Login("u100", "secret", 0, line, server, error) && dm->LoadSessionData(error);
+        if (ok && withHistory)
+            ok = dm->Trading().QueryHistoryByDate("u100", 3, 0, 1e6, dm->Historys());
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!ok || dm->Bills().Count() != 1000 || dm->Products().Count() != 180 ||
+            (withHistory && dm->Historys().Count() != 10000)) {
+            state.SkipWithError("the login or the loading failed");
+            return;
+        }
+        const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        millis.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    std::sort(millis.begin(), millis.end());
+    state.counters["median_ms"] = millis.empty() ? 0.0 : millis[millis.size() / 2];
+}
+BENCHMARK(BM_LoginAndLoad)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
