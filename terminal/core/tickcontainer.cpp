@@ -299,8 +299,10 @@ void TTickContainer::OnIPClientRecvDataX(TIPClientBase *, const QString &, int, 
         Log("TTickContainer.OnIPClientRecvDataX  Failed");
         return;
     }
+    // The ticks of one message arrive at one moment: one reading of the clock serves them all.
+    const qint32 now = LocalClockSeconds();
     for (int offset = 0; offset < Len; offset += TTickRec::Size)
-        DispatchTick45(TTickRec::FromBytes(Data + offset));
+        DispatchTick45At(TTickRec::FromBytes(Data + offset), now);
 }
 
 // Local wall-clock time as Unix seconds (as if it were UTC), to the nearest second, halves to
@@ -327,11 +329,16 @@ qint32 TTickContainer::LocalClockSeconds()
 
 void TTickContainer::DispatchTick45(TTickRec Tick)
 {
+    DispatchTick45At(Tick, LocalClockSeconds());
+}
+
+void TTickContainer::DispatchTick45At(TTickRec Tick, qint32 Now)
+{
     if (Tick.Bid == 0)
         return;
     if (OnSymbolFilter && !OnSymbolFilter(Tick.SymbolText()))
         return;
-    Tick.Time = LocalClockSeconds();
+    Tick.Time = Now;
 
     QMutexLocker lock(&Mutex());
     if (!m_active)

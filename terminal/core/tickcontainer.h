@@ -121,6 +121,7 @@ public:
     bool WriteToBuf(char *Buf, qsizetype MaxLen, qsizetype &Len) override;
 
 private:
+    void DispatchTick45At(TTickRec Tick, qint32 Now);
     TSymbolTicks *Lookup(const TTickRec &Tick);
     void RebuildIndex();
     static QByteArray FoldCase(const QByteArray &Symbol);
