@@ -73,6 +73,9 @@ QLineEdit, QComboBox, QTextEdit, QPlainTextEdit {
 QLineEdit:focus, QComboBox:focus, QTextEdit:focus {
     border-color: #3C7FB1;
 }
+QLineEdit[echoMode="2"] {
+    lineedit-password-character: 42;
+}
 QLineEdit:read-only {
     background: #F0F0F0;
 }

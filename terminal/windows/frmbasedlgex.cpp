@@ -1,6 +1,7 @@
 #include "terminal/windows/frmbasedlgex.h"
 
 #include "public/log.h"
+#include "public/tools.h"
 #include "public/tickrec.h"
 #include "terminal/core/sysresources.h"
 #include "terminal/core/tickcontainer.h"
@@ -136,5 +137,7 @@ TDlgEnv TDlgEnv::FromAppDM()
 {
     // Filled from the data module once it exists; without one a dialog shows its design texts
     // and receives no ticks.
-    return {};
+    TDlgEnv env;
+    env.ProgramFolder = GetAppFolder();
+    return env;
 }

@@ -22,6 +22,7 @@ struct TDlgEnv
 {
     TSYSResources *Resources = nullptr;
     TTickContainer *TickStore = nullptr;
+    QString ProgramFolder; // where the installation's files lie ("confirm.rtf", pictures)
 
     static TDlgEnv FromAppDM();
 };
@@ -124,6 +125,7 @@ public:
     // The same filled with Args through the safe formatter (Default is the fallback format).
     QString FormatResText(const QByteArray &Name, const QString &Default, const TextArgs &Args) const;
 
+    const TDlgEnv &Env() const { return m_env; }
     TSYSResources *Resources() const { return m_env.Resources; }
     TTickContainer *TickStore() const { return m_env.TickStore; }
     bool Created() const { return m_created; }
