@@ -105,6 +105,10 @@ void TfrmBaseDlgEx::HandleTick(TTickUpdateObserver *, const TTickRec &)
 {
 }
 
+void TfrmBaseDlgEx::HandleTradeResult(const TTradeResultRec &)
+{
+}
+
 void TfrmBaseDlgEx::FormClose()
 {
     m_closed = true;

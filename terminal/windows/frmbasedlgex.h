@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/core/textformat.h"
+#include "terminal/core/traderesultrec.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -11,6 +12,9 @@
 #include <memory>
 #include <utility>
 
+class TClientTrading;
+class TCustomerItem;
+class TProducts;
 class TSYSResources;
 class TTickContainer;
 class TTickUpdateObserver;
@@ -22,6 +26,9 @@ struct TDlgEnv
 {
     TSYSResources *Resources = nullptr;
     TTickContainer *TickStore = nullptr;
+    TProducts *Products = nullptr;
+    TCustomerItem *Customer = nullptr;
+    TClientTrading *Session = nullptr;
     QString ProgramFolder; // where the installation's files lie ("confirm.rtf", pictures)
 
     static TDlgEnv FromAppDM();
@@ -65,7 +72,10 @@ private:
 //   - an optional live price feed: EnableTicks() during creation; one second later the
 //     dialog's tick observer joins the tick store and every tick reaches HandleTick, until the
 //     dialog closes or goes;
-//   - short access to the text table and the tick store.
+//   - the hook through which the trading session hands over the result of an order the dialog
+//     sent: a dialog that waits for one registers itself with Session()->SetTradeDlg(this) and
+//     clears it (SetTradeDlg(nullptr)) when it goes; HandleTradeResult then receives the result;
+//   - short access to the text table, the tick store, the products, the customer and the session.
 //
 // Creation has two steps, so that the derived class's hooks run on the finished object: the
 // constructor only builds the widgets (each translated one carrying its design name), and
@@ -87,7 +97,7 @@ private:
 // The form's object name is its text-table class id ("frmExample"); tag 99 on a widget (SetTag)
 // keeps its design text. HandleTick runs while the tick observer's lock is held: it must not
 // open a window or wait.
-class TfrmBaseDlgEx : public QDialog
+class TfrmBaseDlgEx : public QDialog, public TTradeResultReceiver
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmBaseDlgEx)
@@ -128,6 +138,9 @@ public:
     const TDlgEnv &Env() const { return m_env; }
     TSYSResources *Resources() const { return m_env.Resources; }
     TTickContainer *TickStore() const { return m_env.TickStore; }
+    TProducts *Products() const { return m_env.Products; }
+    TCustomerItem *Customer() const { return m_env.Customer; }
+    TClientTrading *Session() const { return m_env.Session; }
     bool Created() const { return m_created; }
 
     void done(int result) override;
@@ -141,6 +154,9 @@ protected:
     virtual void ApplyCaptions() {}
     // A tick of the feed (after EnableTicks). Empty in the base.
     virtual void HandleTick(TTickUpdateObserver *Sender, const TTickRec &Tick);
+    // The result of an order this dialog sent, while it is the session's waiting dialog. Empty
+    // in the base.
+    void HandleTradeResult(const TTradeResultRec &Result) override;
     // The dialog closes (accepted or rejected): ticks stop. Overrides call the base.
     virtual void FormClose();
 

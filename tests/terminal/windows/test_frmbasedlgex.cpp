@@ -1,4 +1,5 @@
 #include "public/tickrec.h"
+#include "terminal/core/clienttrading.h"
 #include "terminal/core/sysresources.h"
 #include "terminal/core/tickcontainer.h"
 #include "terminal/windows/frmbasedlgex.h"
@@ -39,6 +40,9 @@ public:
     QString labelSeenByApplyCaptions;
     int applyCaptionsCalls = 0;
     QList<TTickRec> ticks;
+    QList<TTradeResultRec> results;
+
+    void HandleTradeResult(const TTradeResultRec &result) override { results.append(result); }
 
 protected:
     void FormCreate() override
@@ -225,6 +229,29 @@ TEST_F(BaseDialog, TheHolderToleratesADialogDeletedByItsParent)
     parent.reset();
     EXPECT_FALSE(dlg);
     EXPECT_EQ(store.ObserverCount(), 0);
+}
+
+TEST_F(BaseDialog, OrderResultsReachTheDialogOnlyWhileItIsTheWaitingDialog)
+{
+    TClientTrading session;
+    TTradeResultRec sent;
+    sent.BillId = "B0000123";
+    sent.Price = 1.2345;
+    sent.Status = TTradeResultRec::StatusDone;
+    const QByteArray wire = sent.Encode();
+
+    auto dlg = TfrmBaseDlgEx::CreateWith<TfrmProbe>(env, false);
+    session.SetTradeDlg(dlg.get());
+    EXPECT_TRUE(session.RecvTradeResult(wire.constData(), int(wire.size())));
+    ASSERT_EQ(dlg->results.size(), 1);
+    EXPECT_EQ(dlg->results[0].BillId, QByteArray("B0000123"));
+    EXPECT_DOUBLE_EQ(dlg->results[0].Price, 1.2345);
+    EXPECT_TRUE(dlg->results[0].Done());
+
+    // A dialog that is gone is never called.
+    dlg.reset();
+    EXPECT_EQ(session.TradeDlg(), nullptr);
+    EXPECT_TRUE(session.RecvTradeResult(wire.constData(), int(wire.size())));
 }
 
 } // namespace
