@@ -108,14 +108,9 @@ void TIPClientBase::SetActive(bool Active)
     else
         m_client->connectToHost(m_clientHost, quint16(m_clientPort));
 
-    BlockingWait wait(ConnectTimeoutMs, WaitPassMs);
-    wait.run([&] {
-        // A connect event can come before the SOCKS4 grant; wait for the grant then.
-        if (self && m_socks4Pending && m_connectEvent && !m_socketError
-            && m_client->state() == QAbstractSocket::ConnectedState)
-            return false;
-        return attemptOver();
-    });
+    // Behind a SOCKS4 proxy the connect event is signalled only once the proxy has granted
+    // the connection, so the same condition waits for the grant.
+    BlockingWait(ConnectTimeoutMs, WaitPassMs).run(attemptOver);
     if (!self)
         return;
     m_connecting = false;
