@@ -471,3 +471,21 @@ TEST(MessageSplitter, CapOnAnUnfinishedMessage)
         EXPECT_EQ(overflow, c.overflow);
     }
 }
+
+// The socket's "wrong state" error (the counterpart of "socket not connected") marks the socket
+// error but writes no log line; other errors are logged as "!!Error: " + code + description.
+TEST_F(IPClientTest, WrongStateErrorIsNotLogged)
+{
+    connectClient();
+    EXPECT_FALSE(client.SocketError());
+    vlmtest::NetLogCapture log;
+    client.Client()->connectToHost(QStringLiteral("127.0.0.1"), peer.port()); // already connected
+    EXPECT_TRUE(client.SocketError());
+    EXPECT_TRUE(log.lines().isEmpty());
+
+    peer.dropConnections();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return !client.Connected(); }));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith(
+        QStringLiteral("!!Error: %1").arg(int(QAbstractSocket::RemoteHostClosedError))));
+}
