@@ -16,7 +16,7 @@ using vlmtest::TestPeer;
 
 namespace {
 
-// Test timings: the Part's seconds become milliseconds.
+// Test timings: the program's seconds become milliseconds.
 constexpr int ConnectMs = 1000;
 
 struct Received
