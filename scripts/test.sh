@@ -16,7 +16,7 @@ if command -v clang++-14 >/dev/null && [ "${VLM_SKIP_FUZZ:-0}" != "1" ]; then
         -DVLM_FUZZ=ON -DVLM_SANITIZE=ON -DVLM_BENCH=OFF >/dev/null
   cmake --build "$FUZZ_DIR" --target fuzz_all
   for f in "$FUZZ_DIR"/tests/fuzz/fuzz_*; do
-    [ -x "$f" ] || continue
+    [ -f "$f" ] && [ -x "$f" ] || continue
     corpus=$(mktemp -d)
     echo "fuzzing $(basename "$f") for ${FUZZ_SECONDS:-20} s"
     "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3
