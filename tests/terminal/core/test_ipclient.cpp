@@ -6,6 +6,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -313,9 +314,14 @@ TEST(IPClient, ConnectThatNeverCompletesEndsAfterTheTimeout)
     client.FirewallHost = QStringLiteral("127.0.0.1");
     client.FirewallPort = silent.serverPort();
     client.ConnectTimeoutMs = 150;
+    // The event loop keeps running during the wait.
+    QObject context;
+    bool timerRan = false;
+    QTimer::singleShot(20, &context, [&] { timerRan = true; });
     BlockingWait clock(0);
     client.SetActive(true);
     EXPECT_GE(clock.elapsedMs(), 140);
+    EXPECT_TRUE(timerRan);
     EXPECT_FALSE(client.Connected());
     EXPECT_EQ(rx.connected, 0);
     TestPeer::pump(50);
