@@ -18,6 +18,7 @@
 #include "terminal/core/sysresources.h"
 #include "terminal/core/tickcontainer.h"
 
+#include <QList>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QStringDecoder>
@@ -673,11 +674,24 @@ bool TClientTrading::RecvProducts(const char *Data, int Len, TProducts *Target)
         return false;
     }
     if (TickContainer) {
-        QMutexLocker locker(&Target->Mutex());
-        for (int i = 0; i < Target->Count(); ++i) {
-            const TProductItem *p = Target->Items(i);
-            TickContainer->AddSymbol(p->Symbol, p->DSymbol, p->dUnit, p->Pips);
+        // The symbols are copied out first: a tick takes the tick store's lock before the product
+        // list's, so the product list's lock is not held while the store is entered.
+        struct TSymbolEntry
+        {
+            QByteArray Symbol, DSymbol;
+            double dUnit;
+            int Pips;
+        };
+        QList<TSymbolEntry> symbols;
+        {
+            QMutexLocker locker(&Target->Mutex());
+            for (int i = 0; i < Target->Count(); ++i) {
+                const TProductItem *p = Target->Items(i);
+                symbols.append({p->Symbol, p->DSymbol, p->dUnit, p->Pips});
+            }
         }
+        for (const TSymbolEntry &s : symbols)
+            TickContainer->AddSymbol(s.Symbol, s.DSymbol, s.dUnit, s.Pips);
     }
     Fire(OnProductsChanged);
     return true;

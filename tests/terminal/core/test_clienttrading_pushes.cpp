@@ -354,8 +354,8 @@ TEST(ClientTradingPushes, LateRepliesArriveAsPushes)
     ASSERT_TRUE(rig.connect());
     rig.session.SetTradeDlg(&rig.dialog);
     rig.session.IPClient()->Timeout = 100;
-    rig.peer.answer(2001, TradeAnswer::reply(2001, companyRecord("LATE").Encode(), 300));
-    rig.peer.answer(5205, TradeAnswer::reply(101, orderResult("B7", 1, 5001, 0), 300));
+    rig.peer.answer(2001, TradeAnswer::reply(2001, companyRecord("LATE").Encode(), 600));
+    rig.peer.answer(5205, TradeAnswer::reply(101, orderResult("B7", 1, 5001, 0), 600));
 
     QByteArray err;
     EXPECT_FALSE(rig.session.QueryCompany("CO1", rig.company, err));
@@ -365,6 +365,37 @@ TEST(ClientTradingPushes, LateRepliesArriveAsPushes)
     ASSERT_TRUE(rig.push(6600, QByteArray("after"))); // the late order reply is in by now
     EXPECT_EQ(rig.events, (QStringList{"Company", "Raw"}));
     EXPECT_TRUE(rig.dialog.results.isEmpty());
+}
+
+// A waiting request keeps the event loop running: a push that comes before the reply is handled
+// during the wait, and its event handler may itself start (and finish) another request.
+TEST(ClientTradingPushes, PushesAndNestedRequestsRunInsideAWait)
+{
+    TradingRig rig;
+    ASSERT_TRUE(rig.connect());
+    rig.peer.setTradeHandler([&rig](const TradePacket &rq) {
+        if (rq.code == 2012) {
+            rig.peer.sendTrade(0, 5105, encodeList<TCustBills>({bill("B1", 1)}));
+            return TradeAnswer::reply(2012, encodeList<TProducts>({product("EURUSD")}), 100);
+        }
+        TSYSParamItem p;
+        p.ParamId = "BatchCloseAll";
+        p.State = 1;
+        return TradeAnswer::reply(2041, encodeList<TSYSParams>({p}));
+    });
+    bool nestedOk = false;
+    rig.session.OnBillsChanged = [&](TClientTrading *) {
+        rig.events.append("Bills");
+        QByteArray err;
+        nestedOk = rig.session.QuerySysParams(rig.sysParams, err);
+    };
+    QByteArray err;
+    ASSERT_TRUE(rig.session.QueryProducts(rig.products, err));
+    EXPECT_TRUE(nestedOk);
+    EXPECT_EQ(rig.sysParams.Count(), 1);
+    EXPECT_EQ(billIds(rig.bills), QByteArrayList{"B1"});
+    EXPECT_EQ(rig.products.Count(), 1);
+    EXPECT_EQ(rig.events, (QStringList{"Bills", "Products"}));
 }
 
 // ---------------------------------------------------------------------------------------------
