@@ -1,0 +1,112 @@
+#include "tools/demo-broker/demobroker.h"
+
+#include "public/log.h"
+#include "tools/demo-broker/brokerclock.h"
+#include "tools/demo-broker/historybook.h"
+#include "tools/demo-broker/historyserver.h"
+#include "tools/demo-broker/marketsimulator.h"
+#include "tools/demo-broker/pricefeedserver.h"
+
+#include <QTimer>
+
+DemoBroker::DemoBroker(const BrokerOptions &Options, QObject *Parent)
+    : QObject(Parent)
+    , m_options(Options)
+    , m_catalogue(BrokerCatalogue::BuiltIn(Options.DemoPassword.toUtf8(), Options.ServerTimeZone))
+    , m_clock(std::make_unique<BrokerClock>(Options.ServerTimeZone))
+    , m_market(std::make_unique<MarketSimulator>(Options.Seed, Options.ServerTimeZone))
+    , m_marketTimer(new QTimer(this))
+    , m_exitTimer(new QTimer(this))
+{
+    m_log.Echo = !Options.Quiet;
+    m_marketTimer->setInterval(Options.TickMs);
+    connect(m_marketTimer, &QTimer::timeout, this, &DemoBroker::StepMarket);
+    m_exitTimer->setSingleShot(true);
+    connect(m_exitTimer, &QTimer::timeout, this, [this] {
+        m_log.Write("demo broker: exit time reached");
+        Stop();
+        emit Finished();
+    });
+}
+
+DemoBroker::~DemoBroker() = default;
+
+bool DemoBroker::Start(QString &Error)
+{
+    if (!m_options.DataFile.isEmpty() && !m_catalogue.LoadFile(m_options.DataFile, Error))
+        return false;
+    if (!m_catalogue.Check(Error))
+        return false;
+
+    const qint64 now = m_clock->NowUtc();
+    for (const ProductDef &p : m_catalogue.Products)
+        m_market->AddSymbol(p.Walk(), now);
+    m_book = std::make_unique<HistoryBook>(*m_market, m_options.HistoryDays, m_options.Seed);
+
+    m_prices = new PriceFeedServer(*m_market, *m_clock, m_log, this);
+    m_history = new HistoryServer(*m_market, *m_book, *m_clock, m_log, this);
+    if (!m_prices->Listen(m_options.Host, m_options.PricePort, Error)
+        || !m_history->Listen(m_options.Host, m_options.HistoryPort, Error))
+        return false;
+
+    LogFmt("demo broker listening on %s: trade %d, price %d, history %d", m_options.Host.toString(), TradePort(),
+           PricePort(), HistoryPort());
+    SetMarketRunning(true);
+    if (m_options.ExitAfterSeconds > 0)
+        m_exitTimer->start(m_options.ExitAfterSeconds * 1000);
+    return true;
+}
+
+void DemoBroker::Stop()
+{
+    m_marketTimer->stop();
+    if (m_prices)
+        m_prices->Close();
+    if (m_history)
+        m_history->Close();
+}
+
+quint16 DemoBroker::TradePort() const
+{
+    return 0;
+}
+
+quint16 DemoBroker::PricePort() const
+{
+    return m_prices ? m_prices->Port() : 0;
+}
+
+quint16 DemoBroker::HistoryPort() const
+{
+    return m_history ? m_history->Port() : 0;
+}
+
+void DemoBroker::SetMarketRunning(bool Running)
+{
+    if (Running)
+        m_marketTimer->start();
+    else
+        m_marketTimer->stop();
+}
+
+void DemoBroker::StepMarket()
+{
+    Publish(m_market->Step(m_clock->NowUtc()));
+}
+
+bool DemoBroker::SetPrice(const QByteArray &Symbol, double Bid)
+{
+    const int index = m_market->IndexOf(Symbol);
+    if (index < 0)
+        return false;
+    Publish({m_market->SetBid(index, Bid, m_clock->NowUtc())});
+    return true;
+}
+
+void DemoBroker::Publish(const std::vector<TTickRec> &Ticks)
+{
+    if (Ticks.empty())
+        return;
+    if (m_prices)
+        m_prices->Publish(Ticks);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QTcpSocket;
+
+// The server end of one terminal connection. Speaks the message framing of the terminal's
+// connections: every message is its body (zlib-packed as an int32 little-endian size and a zlib
+// stream when Packed is on) followed by the end mark "SendOK"; there is no length field and no
+// escaping. The terminal's keep-alive is the one-byte body "\r", sent unpacked whatever the
+// packing; it is counted and otherwise ignored.
+//
+// Input is bounded: a message that grows past MaxMessageSize without an end mark, or a packed
+// body that does not unpack, is logged once and dropped, and the connection is closed.
+class FrameConnection final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrameConnection)
+
+public:
+    static constexpr qsizetype DefaultMaxMessageSize = 4 * 1024 * 1024;
+
+    // Takes over Socket (re-parented to this object). Id numbers the connections of one server.
+    FrameConnection(QTcpSocket *Socket, int Id, bool Packed, QObject *Parent = nullptr);
+    ~FrameConnection() override;
+
+    int Id() const { return m_id; }
+    QString PeerText() const;
+    bool IsOpen() const;
+    int KeepAlives() const { return m_keepAlives; }
+
+    // Frames (and packs) one body and writes it. False when the connection is closed.
+    bool SendMessage(const QByteArray &Body);
+    // Closes the connection; Closed fires once.
+    void Close();
+
+    qsizetype MaxMessageSize = DefaultMaxMessageSize;
+
+    // One complete message, unpacked.
+    std::function<void(FrameConnection *Sender, const QByteArray &Body)> OnMessage;
+    // The connection closed (by the peer or by Close); fired once.
+    std::function<void(FrameConnection *Sender)> OnClosed;
+
+private:
+    void ReadInput();
+    bool SplitMessages();
+    void HandleBody(QByteArray Body);
+    void NotifyClosed();
+
+    QPointer<QTcpSocket> m_socket;
+    int m_id = 0;
+    bool m_packed = false;
+    bool m_closedNotified = false;
+    bool m_reading = false;
+    int m_keepAlives = 0;
+    QByteArray m_buffer;
+    qsizetype m_scanFrom = 0;
+};

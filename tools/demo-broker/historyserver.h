@@ -1,0 +1,39 @@
+#pragma once
+
+#include "tools/demo-broker/frameserver.h"
+
+class BrokerClock;
+class BrokerLog;
+class HistoryBook;
+class MarketSimulator;
+
+// The chart-history port. Each request is the int32 command 100 followed by the 148-byte
+// history request record (feed symbol, period, digits, server time zone); the reply echoes the
+// record as its header and carries up to MaxBars bars of 44 bytes (uint32 time, then open, low,
+// high, close and volume as doubles). An unknown symbol or period gets a header without bars;
+// a message that is not a request is logged and dropped.
+class HistoryServer final : public FrameServer
+{
+    Q_OBJECT
+
+public:
+    static constexpr int RequestCommand = 100;
+
+    HistoryServer(MarketSimulator &Market, HistoryBook &Book, const BrokerClock &Clock, const BrokerLog &Log,
+                  QObject *Parent = nullptr);
+
+    // Bars per reply; at most the 1,489 that fit into a reply.
+    int MaxBars;
+
+    // The reply to one request message (without framing); empty for a message that is not a
+    // request.
+    QByteArray Reply(const QByteArray &Request);
+
+protected:
+    void MessageReceived(FrameConnection *Connection, const QByteArray &Body) override;
+
+private:
+    MarketSimulator &m_market;
+    HistoryBook &m_book;
+    const BrokerClock &m_clock;
+};

@@ -1,0 +1,38 @@
+// The local demo broker: a trade, price and chart-history server on 127.0.0.1 for trial runs
+// and end-to-end tests of the terminal. See brokeroptions.h for the switches.
+
+#include "public/log.h"
+#include "tools/demo-broker/brokeroptions.h"
+#include "tools/demo-broker/demobroker.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    BrokerOptions options;
+    QString error;
+    if (!ParseBrokerOptions(app.arguments().mid(1), options, error)) {
+        err << error << "\n" << BrokerUsage();
+        return 2;
+    }
+    if (options.Help) {
+        out << BrokerUsage();
+        return 0;
+    }
+
+    DemoBroker broker(options);
+    QObject::connect(&broker, &DemoBroker::Finished, &app, [] { QCoreApplication::quit(); });
+    if (!broker.Start(error)) {
+        err << "demo broker: " << error << "\n";
+        return 1;
+    }
+    // Always on standard output: scripts and tests read the ports from this line.
+    out << "demo broker listening on " << options.Host.toString() << ": trade " << broker.TradePort()
+        << ", price " << broker.PricePort() << ", history " << broker.HistoryPort() << Qt::endl;
+    return app.exec();
+}
