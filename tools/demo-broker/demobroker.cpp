@@ -1,11 +1,14 @@
 #include "tools/demo-broker/demobroker.h"
 
 #include "public/log.h"
+#include "tools/demo-broker/accountbook.h"
 #include "tools/demo-broker/brokerclock.h"
 #include "tools/demo-broker/historybook.h"
 #include "tools/demo-broker/historyserver.h"
 #include "tools/demo-broker/marketsimulator.h"
+#include "tools/demo-broker/orderdesk.h"
 #include "tools/demo-broker/pricefeedserver.h"
+#include "tools/demo-broker/tradeserver.h"
 
 #include <QTimer>
 
@@ -29,7 +32,14 @@ DemoBroker::DemoBroker(const BrokerOptions &Options, QObject *Parent)
     });
 }
 
-DemoBroker::~DemoBroker() = default;
+DemoBroker::~DemoBroker()
+{
+    // The ports use the books: close and free them first.
+    Stop();
+    delete m_trade;
+    delete m_prices;
+    delete m_history;
+}
 
 bool DemoBroker::Start(QString &Error)
 {
@@ -41,11 +51,15 @@ bool DemoBroker::Start(QString &Error)
     const qint64 now = m_clock->NowUtc();
     for (const ProductDef &p : m_catalogue.Products)
         m_market->AddSymbol(p.Walk(), now);
-    m_book = std::make_unique<HistoryBook>(*m_market, m_options.HistoryDays, m_options.Seed);
+    m_bars = std::make_unique<HistoryBook>(*m_market, m_options.HistoryDays, m_options.Seed);
+    m_book = std::make_unique<AccountBook>(m_catalogue, *m_clock);
+    m_desk = std::make_unique<OrderDesk>(*m_book, m_log);
 
+    m_trade = new TradeServer(*m_book, *m_desk, m_log, this);
     m_prices = new PriceFeedServer(*m_market, *m_clock, m_log, this);
-    m_history = new HistoryServer(*m_market, *m_book, *m_clock, m_log, this);
-    if (!m_prices->Listen(m_options.Host, m_options.PricePort, Error)
+    m_history = new HistoryServer(*m_market, *m_bars, *m_clock, m_log, this);
+    if (!m_trade->Listen(m_options.Host, m_options.TradePort, Error)
+        || !m_prices->Listen(m_options.Host, m_options.PricePort, Error)
         || !m_history->Listen(m_options.Host, m_options.HistoryPort, Error))
         return false;
 
@@ -60,6 +74,8 @@ bool DemoBroker::Start(QString &Error)
 void DemoBroker::Stop()
 {
     m_marketTimer->stop();
+    if (m_trade)
+        m_trade->Close();
     if (m_prices)
         m_prices->Close();
     if (m_history)
@@ -68,7 +84,7 @@ void DemoBroker::Stop()
 
 quint16 DemoBroker::TradePort() const
 {
-    return 0;
+    return m_trade ? m_trade->Port() : 0;
 }
 
 quint16 DemoBroker::PricePort() const
@@ -107,6 +123,10 @@ void DemoBroker::Publish(const std::vector<TTickRec> &Ticks)
 {
     if (Ticks.empty())
         return;
-    if (m_prices)
-        m_prices->Publish(Ticks);
+    m_prices->Publish(Ticks);
+    // The books follow the market; orders that the move triggers are carried out at once.
+    for (const TTickRec &t : Ticks) {
+        m_book->ApplyTick(t);
+        m_trade->Deliver(m_desk->OnTick(t));
+    }
 }

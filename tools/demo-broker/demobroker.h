@@ -10,12 +10,15 @@
 
 #include <memory>
 
+class AccountBook;
 class BrokerClock;
 class HistoryBook;
 class HistoryServer;
 class MarketSimulator;
+class OrderDesk;
 class PriceFeedServer;
 class QTimer;
+class TradeServer;
 
 // The whole demo broker: the market and its history, and the three ports a terminal talks to.
 // Everything runs on the thread that creates it, through that thread's event loop, so a test
@@ -55,6 +58,8 @@ public:
     MarketSimulator &Market() { return *m_market; }
     HistoryServer &History() { return *m_history; }
     PriceFeedServer &Prices() { return *m_prices; }
+    TradeServer &Trade() { return *m_trade; }
+    AccountBook &Book() { return *m_book; }
 
 signals:
     // The exit-after time has passed (the program quits on it).
@@ -68,7 +73,10 @@ private:
     BrokerLog m_log;
     std::unique_ptr<BrokerClock> m_clock;
     std::unique_ptr<MarketSimulator> m_market;
-    std::unique_ptr<HistoryBook> m_book;
+    std::unique_ptr<HistoryBook> m_bars;
+    std::unique_ptr<AccountBook> m_book;
+    std::unique_ptr<OrderDesk> m_desk;
+    TradeServer *m_trade = nullptr;
     PriceFeedServer *m_prices = nullptr;
     HistoryServer *m_history = nullptr;
     QTimer *m_marketTimer = nullptr;

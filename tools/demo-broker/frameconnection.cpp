@@ -2,6 +2,7 @@
 
 #include "public/log.h"
 #include "public/streampack.h"
+#include "terminal/core/messagesplitter.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -18,6 +19,7 @@ FrameConnection::FrameConnection(QTcpSocket *Socket, int Id, bool Packed, QObjec
     , m_socket(Socket)
     , m_id(Id)
     , m_packed(Packed)
+    , m_splitter(EndMark, DefaultMaxMessageSize)
 {
     Socket->setParent(this);
     Socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -81,7 +83,7 @@ void FrameConnection::ReadInput()
     m_reading = true;
     // Bytes that arrive while a message is handled are read by the next pass.
     while (m_socket && m_socket->bytesAvailable() > 0 && IsOpen()) {
-        m_buffer.append(m_socket->readAll());
+        m_splitter.Append(m_socket->readAll());
         if (!SplitMessages())
             break;
     }
@@ -91,28 +93,29 @@ void FrameConnection::ReadInput()
 // Hands every complete message of the buffer on; False when the connection was closed.
 bool FrameConnection::SplitMessages()
 {
+    QByteArray body;
     for (;;) {
-        const qsizetype at = m_buffer.indexOf(EndMark, m_scanFrom);
-        if (at < 0) {
-            // The end mark may straddle two reads: look again from where it could start.
-            m_scanFrom = qMax<qsizetype>(0, m_buffer.size() - (EndMark.size() - 1));
-            if (m_buffer.size() > MaxMessageSize) {
-                LogFmt("%s: message without end mark past %d bytes, connection closed",
-                       PeerText(), qint64(MaxMessageSize));
-                m_buffer.clear();
-                m_scanFrom = 0;
-                Close();
-                return false;
-            }
+        switch (m_splitter.Next(body)) {
+        case MessageSplitter::Result::NeedMore:
+            m_splitter.Compact();
             return true;
-        }
-        QByteArray body = m_buffer.left(at);
-        m_buffer.remove(0, at + EndMark.size());
-        m_scanFrom = 0;
-        HandleBody(std::move(body));
-        if (!IsOpen())
+        case MessageSplitter::Result::Overflow:
+            LogFmt("%s: message without end mark past %d bytes, connection closed", PeerText(), qint64(m_maxMessage));
+            Close();
             return false;
+        case MessageSplitter::Result::Message:
+            HandleBody(std::move(body));
+            if (!IsOpen())
+                return false;
+            break;
+        }
     }
+}
+
+void FrameConnection::SetMaxMessageSize(qsizetype Max)
+{
+    m_maxMessage = Max;
+    m_splitter.SetMaxMessage(Max);
 }
 
 void FrameConnection::HandleBody(QByteArray Body)
@@ -125,7 +128,7 @@ void FrameConnection::HandleBody(QByteArray Body)
         return;
     if (m_packed) {
         QString why;
-        if (!UnpackStream(Body, &why)) {
+        if (!UnpackMessageBody(Body, m_maxMessage, &why)) {
             LogFmt("%s: a message did not unpack (%s), connection closed", PeerText(), why);
             Close();
             return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/core/messagesplitter.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -39,7 +41,9 @@ public:
     // Closes the connection; Closed fires once.
     void Close();
 
-    qsizetype MaxMessageSize = DefaultMaxMessageSize;
+    // Longest message accepted (packed and unpacked).
+    void SetMaxMessageSize(qsizetype Max);
+    qsizetype MaxMessageSize() const { return m_maxMessage; }
 
     // One complete message, unpacked.
     std::function<void(FrameConnection *Sender, const QByteArray &Body)> OnMessage;
@@ -58,6 +62,6 @@ private:
     bool m_closedNotified = false;
     bool m_reading = false;
     int m_keepAlives = 0;
-    QByteArray m_buffer;
-    qsizetype m_scanFrom = 0;
+    qsizetype m_maxMessage = DefaultMaxMessageSize;
+    MessageSplitter m_splitter;
 };

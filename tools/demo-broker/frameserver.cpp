@@ -99,7 +99,7 @@ void FrameServer::AcceptPending()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         auto *c = new FrameConnection(socket, m_nextId++, m_packed, this);
-        c->MaxMessageSize = MaxMessageSize;
+        c->SetMaxMessageSize(MaxMessageSize);
         m_connections.append(QPointer<FrameConnection>(c));
         c->OnMessage = [this](FrameConnection *sender, const QByteArray &body) { MessageReceived(sender, body); };
         c->OnClosed = [this](FrameConnection *sender) { Forget(sender); };

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "terminal/core/custbills.h"
+#include "terminal/core/customer.h"
+#include "terminal/core/funds.h"
+#include "terminal/core/history.h"
+
+#include <QByteArray>
+
+class TProducts;
+
+// One account as the broker keeps it: the customer record, its open positions and pending
+// orders (recomputed from the products on every tick with the same arithmetic the terminal
+// uses), its closed trades and cash movements, and the password key it logs in with.
+class BrokerAccount final
+{
+public:
+    explicit BrokerAccount(TProducts &Products);
+    Q_DISABLE_COPY_MOVE(BrokerAccount)
+
+    const QByteArray &Id() const { return Customer.CustId; }
+
+    // The customer record as the terminal receives it: figures recomputed, no password key.
+    TCustomerItem PublicRecord(bool PendingUsesMargin);
+    void Recalc(bool PendingUsesMargin);
+
+    TCustomerItem Customer;
+    TCustBills Open{0};
+    TCustBills Pending{1};
+    TCustHistorys History;
+    TCustFunds Funds;
+    QByteArray PasswordKey;
+};
