@@ -4,6 +4,7 @@
 #include "public/log.h"
 #include "tools/demo-broker/brokeroptions.h"
 #include "tools/demo-broker/demobroker.h"
+#include "tools/demo-broker/logincheck.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -23,6 +24,21 @@ int main(int argc, char **argv)
     if (options.Help) {
         out << BrokerUsage();
         return 0;
+    }
+
+    if (options.LoginCheck) {
+        LoginCheck check;
+        check.Host = options.Host;
+        check.TradePort = options.TradePort;
+        check.PricePort = options.PricePort;
+        check.HistoryPort = options.HistoryPort;
+        check.User = options.User.toUtf8();
+        check.Password = options.Password.toUtf8();
+        const bool ok = check.Run();
+        for (const QString &line : check.Report())
+            out << "login check: " << line << "\n";
+        out << (ok ? "login check passed" : "login check FAILED") << Qt::endl;
+        return ok ? 0 : 1;
     }
 
     DemoBroker broker(options);
