@@ -130,7 +130,7 @@ DeskOutcome OrderDesk::NewOrder(BrokerAccount &Account, const TCustBillItem &Ord
     const TProductItem *product = m_book.Products().FindItem(Order.Symbol);
     qint32 unitSize = 0;
     if (const quint16 error = CheckNewOrder(Account, Order, product, unitSize)) {
-        out.Result = TradeResult::Failed(error);
+        out.Result = ResultFailed(error);
     } else {
         TCustBillItem order(Order);
         order.UnitSize = unitSize;
@@ -140,10 +140,10 @@ DeskOutcome OrderDesk::NewOrder(BrokerAccount &Account, const TCustBillItem &Ord
         else if (order.stype == "ES" || order.stype == "EL")
             out = PendingOrder(Account, order, *product);
         else
-            out.Result = TradeResult::Failed(TradeError::UnknownTradeType);
+            out.Result = ResultFailed(TradeError::UnknownTradeType);
     }
     m_log.Fmt("trade %s: new %s %s %s qty %d -> %s %s price %g error %d", Account.Id(), Order.stype,
-              SideText(Order), Order.Symbol, Order.Qty, out.Result.Ok() ? "done" : "refused", out.Result.BillId,
+              SideText(Order), Order.Symbol, Order.Qty, out.Result.Done() ? "done" : "refused", out.Result.BillId,
               out.Result.Price, out.Result.ErrorCode);
     return out;
 }
@@ -152,16 +152,16 @@ DeskOutcome OrderDesk::MarketOrder(BrokerAccount &Account, const TCustBillItem &
 {
     DeskOutcome out;
     if (!StopsFitMarket(Product, IsSell(Order), Order.Stop, Order.Limit)) {
-        out.Result = TradeResult::Failed(TradeError::BadOrder);
+        out.Result = ResultFailed(TradeError::BadOrder);
         return out;
     }
     if (!HasMargin(Account, MarginOf(Account, Product, Order.Amount))) {
-        out.Result = TradeResult::Failed(TradeError::NoMargin);
+        out.Result = ResultFailed(TradeError::NoMargin);
         return out;
     }
     const TCustBillItem &position = OpenPosition(Account, Order, Product, m_book.NextBillId(), out.Pushes);
     PushCustomer(Account, out.Pushes);
-    out.Result = TradeResult::Done(position.BillId, position.OpenPrice);
+    out.Result = ResultDone(position.BillId, position.OpenPrice);
     return out;
 }
 
@@ -169,7 +169,7 @@ DeskOutcome OrderDesk::PendingOrder(BrokerAccount &Account, const TCustBillItem 
 {
     DeskOutcome out;
     if (m_book.Params().GetBoolParam("DisablePendBill", false)) {
-        out.Result = TradeResult::Failed(TradeError::Refused);
+        out.Result = ResultFailed(TradeError::Refused);
         return out;
     }
     const double entry = RoundTo(Order.OpenPrice, Product.PriceDigits());
@@ -177,12 +177,12 @@ DeskOutcome OrderDesk::PendingOrder(BrokerAccount &Account, const TCustBillItem 
     const double bound = GetEntryPriceBound(Product, IsSell(Order), Order.stype == "ES", above);
     if (!(entry > 0) || !PriceSatisfiesBound(entry, bound, above)
         || !StopsFitEntry(Product, IsSell(Order), entry, Order.Stop, Order.Limit)) {
-        out.Result = TradeResult::Failed(TradeError::BadOrder);
+        out.Result = ResultFailed(TradeError::BadOrder);
         return out;
     }
     const double margin = MarginOf(Account, Product, Order.Amount);
     if (m_book.PendingUsesMargin() && !HasMargin(Account, margin)) {
-        out.Result = TradeResult::Failed(TradeError::NoMargin);
+        out.Result = ResultFailed(TradeError::NoMargin);
         return out;
     }
     TCustBillItem *b = Account.Pending.Add();
@@ -208,7 +208,7 @@ DeskOutcome OrderDesk::PendingOrder(BrokerAccount &Account, const TCustBillItem 
     b->ClosePrice = GetQuote(Product, IsSell(*b));
     PushBill(Account, TradeCode::PendingChanged, *b, out.Pushes);
     PushCustomer(Account, out.Pushes);
-    out.Result = TradeResult::Done(b->BillId, entry);
+    out.Result = ResultDone(b->BillId, entry);
     return out;
 }
 
@@ -247,23 +247,23 @@ DeskOutcome OrderDesk::CloseOrder(BrokerAccount &Account, const TCustBillItem &O
     TCustBillItem *position = nullptr;
     const TProductItem *product = nullptr;
     if (!SameKeyText(Order.CustId, Account.Id()))
-        out.Result = TradeResult::Failed(TradeError::BadAccount);
+        out.Result = ResultFailed(TradeError::BadAccount);
     else if (Order.stype != "CT")
-        out.Result = TradeResult::Failed(TradeError::UnknownTradeType);
+        out.Result = ResultFailed(TradeError::UnknownTradeType);
     else if (!Account.Open.Find(Order.RefBillId, position))
-        out.Result = TradeResult::Failed(TradeError::AlreadyClosed);
+        out.Result = ResultFailed(TradeError::AlreadyClosed);
     else if (!(product = m_book.Products().FindItem(position->Symbol)) || product->bCanClose != 1
              || product->State != 1)
-        out.Result = TradeResult::Failed(TradeError::TradingStopped);
+        out.Result = ResultFailed(TradeError::TradingStopped);
     else if (Order.Qty <= 0 || Order.Qty > position->Qty - position->CloseQty)
-        out.Result = TradeResult::Failed(TradeError::BadQuantity);
+        out.Result = ResultFailed(TradeError::BadQuantity);
     else {
         const QByteArray closeId = m_book.NextBillId();
         const double price = ClosePart(Account, position->BillId, Order.Qty, closeId, "close", out.Pushes);
         PushCustomer(Account, out.Pushes);
-        out.Result = TradeResult::Done(closeId, price);
+        out.Result = ResultDone(closeId, price);
     }
-    if (!out.Result.Ok())
+    if (!out.Result.Done())
         m_log.Fmt("trade %s: close %s qty %d -> refused, error %d", Account.Id(), Order.RefBillId, Order.Qty,
                   out.Result.ErrorCode);
     return out;
@@ -354,33 +354,33 @@ DeskOutcome OrderDesk::ModifyOrder(BrokerAccount &Account, const TCustBillItem &
     TCustBillItem *bill = nullptr;
     const TProductItem *product = nullptr;
     if (!SameKeyText(Order.CustId, Account.Id())) {
-        out.Result = TradeResult::Failed(TradeError::BadAccount);
+        out.Result = ResultFailed(TradeError::BadAccount);
     } else if (Account.Open.Find(Order.BillId, bill)) {
         product = m_book.Products().FindItem(bill->Symbol);
         if (!product || !StopsFitMarket(*product, IsSell(*bill), Order.Stop, Order.Limit)) {
-            out.Result = TradeResult::Failed(TradeError::BadOrder, bill->BillId);
+            out.Result = ResultFailed(TradeError::BadOrder, bill->BillId);
         } else {
             bill->Stop = Order.Stop;
             bill->Limit = Order.Limit;
             PushBill(Account, TradeCode::BillsChanged, *bill, out.Pushes);
-            out.Result = TradeResult::Done(bill->BillId, bill->OpenPrice);
+            out.Result = ResultDone(bill->BillId, bill->OpenPrice);
         }
     } else if (Account.Pending.Find(Order.BillId, bill)) {
         product = m_book.Products().FindItem(bill->Symbol);
         if (!product || !StopsFitEntry(*product, IsSell(*bill), bill->OpenPrice, Order.Stop, Order.Limit)) {
-            out.Result = TradeResult::Failed(TradeError::BadOrder, bill->BillId);
+            out.Result = ResultFailed(TradeError::BadOrder, bill->BillId);
         } else {
             bill->Stop = Order.Stop;
             bill->Limit = Order.Limit;
             PushBill(Account, TradeCode::PendingChanged, *bill, out.Pushes);
-            out.Result = TradeResult::Done(bill->BillId, bill->OpenPrice);
+            out.Result = ResultDone(bill->BillId, bill->OpenPrice);
         }
     } else {
-        out.Result = TradeResult::Failed(Order.State == 2 ? TradeError::NotPending : TradeError::AlreadyClosed,
+        out.Result = ResultFailed(Order.State == 2 ? TradeError::NotPending : TradeError::AlreadyClosed,
                                          Order.BillId);
     }
     m_log.Fmt("trade %s: modify %s stop %g limit %g -> %s error %d", Account.Id(), Order.BillId, Order.Stop,
-              Order.Limit, out.Result.Ok() ? "done" : "refused", out.Result.ErrorCode);
+              Order.Limit, out.Result.Done() ? "done" : "refused", out.Result.ErrorCode);
     return out;
 }
 
@@ -389,9 +389,9 @@ DeskOutcome OrderDesk::DeletePendingOrder(BrokerAccount &Account, const TCustBil
     DeskOutcome out;
     TCustBillItem *bill = nullptr;
     if (!SameKeyText(Order.CustId, Account.Id())) {
-        out.Result = TradeResult::Failed(TradeError::BadAccount);
+        out.Result = ResultFailed(TradeError::BadAccount);
     } else if (!Account.Pending.Find(Order.BillId, bill)) {
-        out.Result = TradeResult::Failed(TradeError::NotPending, Order.BillId);
+        out.Result = ResultFailed(TradeError::NotPending, Order.BillId);
     } else {
         TCustBillItem gone(*bill);
         gone.State = 4; // cancelled
@@ -401,9 +401,9 @@ DeskOutcome OrderDesk::DeletePendingOrder(BrokerAccount &Account, const TCustBil
         }
         PushBill(Account, TradeCode::PendingChanged, gone, out.Pushes);
         PushCustomer(Account, out.Pushes);
-        out.Result = TradeResult::Done(gone.BillId, gone.OpenPrice);
+        out.Result = ResultDone(gone.BillId, gone.OpenPrice);
     }
-    m_log.Fmt("trade %s: cancel %s -> %s error %d", Account.Id(), Order.BillId, out.Result.Ok() ? "done" : "refused",
+    m_log.Fmt("trade %s: cancel %s -> %s error %d", Account.Id(), Order.BillId, out.Result.Done() ? "done" : "refused",
               out.Result.ErrorCode);
     return out;
 }

@@ -24,7 +24,7 @@ struct AccountPush
 // What an order request did: its result and the pushes that follow it.
 struct DeskOutcome
 {
-    TradeResult Result;
+    TTradeResultRec Result;
     std::vector<AccountPush> Pushes;
 };
 

@@ -4,31 +4,20 @@
 
 #include <cstring>
 
-QByteArray TradeResult::Encode() const
+TTradeResultRec ResultDone(const QByteArray &BillId, double Price)
 {
-    QByteArray out(Size, '\0');
-    std::memcpy(out.data(), BillId.constData(), size_t(qMin<qsizetype>(BillId.size(), 11)));
-    quint64 bits;
-    std::memcpy(&bits, &Price, sizeof bits);
-    qToLittleEndian<quint64>(bits, out.data() + 12);
-    qToLittleEndian<qint16>(Status, out.data() + 20);
-    qToLittleEndian<quint16>(ErrorCode, out.data() + 22);
-    return out;
-}
-
-TradeResult TradeResult::Done(const QByteArray &BillId, double Price)
-{
-    TradeResult r;
+    TTradeResultRec r;
     r.BillId = BillId;
     r.Price = Price;
-    r.Status = TradeStatusDone;
+    r.Status = TTradeResultRec::StatusDone;
     return r;
 }
 
-TradeResult TradeResult::Failed(quint16 ErrorCode, const QByteArray &BillId)
+TTradeResultRec ResultFailed(quint16 ErrorCode, const QByteArray &BillId)
 {
-    TradeResult r;
+    TTradeResultRec r;
     r.BillId = BillId;
+    r.Status = TradeStatusFailed;
     r.ErrorCode = ErrorCode;
     return r;
 }

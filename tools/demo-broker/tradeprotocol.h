@@ -1,6 +1,6 @@
 #pragma once
 
-#include "public/collectionex.h"
+#include "terminal/core/traderesultrec.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -78,26 +78,10 @@ inline constexpr quint16 SystemError = 40001;
 inline constexpr quint16 Denied = 50001;
 } // namespace TradeError
 
-// Status of a carried-out order in the order result; anything else is a failure.
-inline constexpr qint16 TradeStatusDone = 5001;
+// Order results (the core's 24-byte record): carried out, or refused with a result code.
 inline constexpr qint16 TradeStatusFailed = 5002;
-
-// The 24-byte order result: BillId (12 bytes, zero-terminated), Price (double), Status (int16),
-// ErrorCode (uint16), little-endian.
-struct TradeResult
-{
-    static constexpr int Size = 24;
-
-    QByteArray BillId;
-    double Price = 0;
-    qint16 Status = TradeStatusFailed;
-    quint16 ErrorCode = 0;
-
-    bool Ok() const { return Status == TradeStatusDone; }
-    QByteArray Encode() const;
-    static TradeResult Done(const QByteArray &BillId, double Price);
-    static TradeResult Failed(quint16 ErrorCode, const QByteArray &BillId = {});
-};
+TTradeResultRec ResultDone(const QByteArray &BillId, double Price);
+TTradeResultRec ResultFailed(quint16 ErrorCode, const QByteArray &BillId = {});
 
 // The fixed 41-byte password record of request 20: customer id (20 bytes, zero-terminated),
 // kind (1 byte), new password key (20 bytes, zero-terminated).

@@ -157,7 +157,7 @@ void TradeServer::Handle(Request &Rq)
     if (!Rq.Account) {
         if (Rq.Code == TradeCode::NewOrder || Rq.Code == TradeCode::CloseOrder) {
             const quint16 code = Rq.Code == TradeCode::NewOrder ? TradeCode::OrderRejected : TradeCode::CloseRejected;
-            Push(Rq.Connection, code, TradeResult::Failed(TradeError::BadAccount).Encode());
+            Push(Rq.Connection, code, ResultFailed(TradeError::BadAccount).Encode());
         } else if (!IsFireAndForget(Rq.Code)) {
             Fail(Rq, TradeError::Denied);
         }
@@ -302,7 +302,7 @@ void TradeServer::OrderRequest(const Request &Rq)
     const bool decoded = DecodeRecord(Rq, order);
     DeskOutcome out;
     if (!decoded) {
-        out.Result = TradeResult::Failed(TradeError::BadOrder);
+        out.Result = ResultFailed(TradeError::BadOrder);
     } else {
         switch (Rq.Code) {
         case TradeCode::NewOrder: out = m_desk.NewOrder(*Rq.Account, order); break;
@@ -315,10 +315,10 @@ void TradeServer::OrderRequest(const Request &Rq)
     Deliver(out.Pushes);
     switch (Rq.Code) {
     case TradeCode::NewOrder:
-        Push(Rq.Connection, out.Result.Ok() ? TradeCode::OrderDone : TradeCode::OrderRejected, out.Result.Encode());
+        Push(Rq.Connection, out.Result.Done() ? TradeCode::OrderDone : TradeCode::OrderRejected, out.Result.Encode());
         break;
     case TradeCode::CloseOrder:
-        Push(Rq.Connection, out.Result.Ok() ? TradeCode::CloseDone : TradeCode::CloseRejected, out.Result.Encode());
+        Push(Rq.Connection, out.Result.Done() ? TradeCode::CloseDone : TradeCode::CloseRejected, out.Result.Encode());
         break;
     default:
         Reply(Rq, TradeCode::Done, out.Result.Encode());
