@@ -4,10 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-// A headless check of a running broker, done the way the terminal core does it: the line test
-// and the login on the trade port with the password key, the session queries (server
-// parameters, customer, products, positions), a price on the price port and a chart history
-// on the history port. Report holds one line per step; Run is True when every step passed.
+// A headless check of a running broker through the terminal core itself: a data module in a
+// scratch program folder whose distribution points both lines at the broker runs the line
+// test, the login with the password key and the nine loading steps, then the price feed and a
+// chart history request. Report holds one line per step; Run is True when every step passed.
 class LoginCheck final
 {
 public:
