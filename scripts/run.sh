@@ -51,4 +51,8 @@ else
   # No terminal windows yet: check the account headlessly, as the terminal core logs in.
   "$BIN/vlm-demo-broker" --login-check --trade-port "$TRADE_PORT" --price-port "$PRICE_PORT" \
     --history-port "$HISTORY_PORT"
+  if [ -n "$BROKER_PID" ] && [ "${VLM_CHECK_ONLY:-0}" != "1" ]; then
+    echo "the demo broker keeps running for a terminal started with DEBUG from $BIN; Ctrl+C stops it"
+    wait "$BROKER_PID"
+  fi
 fi
