@@ -26,10 +26,12 @@ SyntheticHistory::SyntheticHistory(const SymbolWalkSpec &Spec, qint64 StartUtc, 
 {
     if (!(m_spec.Point > 0))
         m_spec.Point = std::pow(10.0, -m_spec.Digits);
+    m_scale = std::pow(10.0, m_spec.Digits);
     const double annual = std::max(0.0, Spec.AnnualVolatility);
     const double daySigma = annual / std::sqrt(365.0);
     m_minuteSigma = daySigma / std::sqrt(double(MinutesPerDay));
-    m_endPrice = Round(std::max(m_spec.Point, Spec.StartBid));
+    // Exactly the live walk's first bid.
+    m_endPrice = std::max(m_spec.Point, RoundTo(Spec.StartBid, m_spec.Digits));
 
     // Backwards from the start: the opening price of the start's day, then of each day before.
     DemoRandom walk(DemoRandom::Mix(m_seed, 0xD));
@@ -47,7 +49,9 @@ SyntheticHistory::SyntheticHistory(const SymbolWalkSpec &Spec, qint64 StartUtc, 
 
 double SyntheticHistory::Round(double Price) const
 {
-    return std::max(m_spec.Point, RoundTo(Price, m_spec.Digits));
+    // Millions of generated prices: a plain double rounding to the point grid is enough here
+    // (the live prices use the terminal's RoundTo).
+    return std::max(m_spec.Point, std::nearbyint(Price * m_scale) / m_scale);
 }
 
 const std::vector<PriceBar> &SyntheticHistory::DayMinutes(qint64 Day)
@@ -84,7 +88,7 @@ void SyntheticHistory::MakeDay(qint64 Day, std::vector<PriceBar> &Out) const
         const double t = double(i + 1) / n;
         const double level = logOpen + path[size_t(i) + 1] - t * drift + t * (logClose - logOpen);
         // The last minute closes exactly on the next day's (or the live walk's) opening price.
-        const double close = i == n - 1 ? Round(std::exp(logClose)) : Round(std::exp(level));
+        const double close = i < n - 1 ? Round(std::exp(level)) : (Day == m_lastDay ? m_endPrice : Round(std::exp(logClose)));
         const double wick = std::abs(random.NextNormal()) * m_minuteSigma * 0.5;
         PriceBar bar;
         bar.Time = dayStart + qint64(i) * 60;

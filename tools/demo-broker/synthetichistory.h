@@ -35,6 +35,7 @@ private:
     qint64 m_lastDay;   // day of m_endTime
     qint64 m_firstDay;
     double m_minuteSigma;
+    double m_scale = 1;     // 10^Digits
     std::vector<double> m_dayOpen; // index k: opening price of day m_lastDay - k
     double m_endPrice;
 
