@@ -1,0 +1,153 @@
+#include "terminal/charts/canvas/outputprimitives.h"
+
+#include "terminal/charts/canvas/chartcanvas.h"
+#include "terminal/charts/canvas/gradient.h"
+#include "terminal/charts/canvas/pixelmath.h"
+#include "terminal/charts/formula/gs.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool StartsWith(const std::string &s, const char *prefix)
+{
+    return s.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+void OutputPrimitives::ApplyLineStyle(TGS &gs, ChartCanvas &canvas, const std::string &style)
+{
+    canvas.SetPen(0xFFFFFF);
+    canvas.ClearBrush();
+    size_t pos = 0;
+    while (pos <= style.size()) {
+        const size_t end = style.find_first_of(", ", pos);
+        const std::string item = style.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (item.empty())
+            break;
+        if (StartsWith(item, "linedash"))
+            canvas.Pen.Style = PenStyle::Dash;
+        if (StartsWith(item, "linedot"))
+            canvas.Pen.Style = PenStyle::Dot;
+        if (StartsWith(item, "linedashdot"))
+            canvas.Pen.Style = PenStyle::DashDot;
+        if (StartsWith(item, "linedashdotdot"))
+            canvas.Pen.Style = PenStyle::DashDotDot;
+        if (StartsWith(item, "color")) {
+            const CanvasColor c = gs.ColorOf(item);
+            canvas.Pen.Color = c;
+            canvas.Font.Color = c;
+        }
+        if (StartsWith(item, "linethick") && item.size() > 9 && item[9] >= '1' && item[9] <= '9')
+            canvas.Pen.Width = item[9] - '0';
+        if (end == std::string::npos)
+            break;
+        pos = end + 1;
+    }
+}
+
+void OutputPrimitives::DrawBarBox(ChartCanvas &canvas, int l, int t, int r, int b, CanvasColor colour, bool bar3d)
+{
+    if (b == t)
+        t -= 2;
+    const int64_t width = std::abs(int64_t(r) - l);
+    if (!bar3d || width < 2) {
+        canvas.FillRect(l, t, r, b);
+        return;
+    }
+    QImage strip(GradientStripWidth(int(std::min<int64_t>(width, PixelLimit))), 1, QImage::Format_RGB32);
+    FillGradient(&strip, colour, 0x000000, wLeft);
+    canvas.StretchDraw(l, t, r, b, strip);
+    canvas.Pen.Color = colour;
+    canvas.Line(l, b, r - 1, b);
+}
+
+void OutputPrimitives::SplitRGB(CanvasColor colour, int &r, int &g, int &b)
+{
+    const CanvasColor c = ColorToBgr(colour);
+    r = BgrRed(c);
+    g = BgrGreen(c);
+    b = BgrBlue(c);
+}
+
+void OutputPrimitives::BlendPixel(ChartCanvas &canvas, int x, int y, CanvasColor colour, double colourWeight,
+                                  double pixelWeight)
+{
+    if (x < 0 || y < 0 || x >= canvas.Width() || y >= canvas.Height())
+        return;
+    int pr, pg, pb, cr, cg, cb;
+    SplitRGB(canvas.Pixel(x, y), pr, pg, pb);
+    SplitRGB(colour, cr, cg, cb);
+    const auto mix = [&](int p, int c) {
+        return std::min(255, TruncToInt(p * pixelWeight + c * colourWeight + 0.5, 0, 255));
+    };
+    canvas.SetPixel(x, y, MakeBgr(mix(pr, cr), mix(pg, cg), mix(pb, cb)));
+}
+
+void OutputPrimitives::PlotSmoothPoint(ChartCanvas &canvas, double x, double y, CanvasColor colour)
+{
+    const double fxd = std::floor(x);
+    const double cxd = std::ceil(x);
+    const double fyd = std::floor(y);
+    const double cyd = std::ceil(y);
+    const int fx = PixelTrunc(fxd);
+    const int cx = PixelTrunc(cxd);
+    const int fy = PixelTrunc(fyd);
+    const int cy = PixelTrunc(cyd);
+    if (fx == cx && fy == cy) {
+        BlendPixel(canvas, fx, fy, colour, 1.0, 0.0);
+        return;
+    }
+    const double dx1 = cxd - x;
+    const double dx0 = x - fxd;
+    const double dy1 = cyd - y;
+    const double dy0 = y - fyd;
+    BlendPixel(canvas, fx, fy, colour, dx1 + dy1, dx0 + dy0);
+    if (fy != cy)
+        BlendPixel(canvas, fx, cy, colour, dx1 + dy0, dy1 + dx0);
+    if (fx != cx)
+        BlendPixel(canvas, cx, fy, colour, dy1 + dx0, dx1 + dy0);
+    if (fx != cx && fy != cy)
+        BlendPixel(canvas, cx, cy, colour, dx0 + dy0, dx1 + dy1);
+}
+
+void OutputPrimitives::DrawSmoothLine(ChartCanvas &canvas, int x1, int y1, int x2, int y2, CanvasColor colour)
+{
+    if (x1 == x2) {
+        canvas.Pen.Color = colour;
+        canvas.Line(x1, y1, x2, y2);
+        return;
+    }
+    // Steps along the longer axis, limited to the rows or columns where the ideal point can touch
+    // the picture: a no-value marker puts an end point millions of rows away.
+    const bool xMajor = std::abs(double(y1) - y2) < std::abs(double(x1) - x2);
+    const double a1 = xMajor ? x1 : y1;
+    const double a2 = xMajor ? x2 : y2;
+    const double b1 = xMajor ? y1 : x1;
+    const double b2 = xMajor ? y2 : x2;
+    const double slope = (b2 - b1) / (a2 - a1);  // a1 != a2: the longer axis has length
+    const double majorExtent = xMajor ? canvas.Width() : canvas.Height();
+    const double minorExtent = xMajor ? canvas.Height() : canvas.Width();
+    double lo = std::max(std::min(a1, a2), -1.0);
+    double hi = std::min(std::max(a1, a2), majorExtent);
+    if (slope != 0.0) {
+        // Where the other coordinate runs from -1 to the far edge.
+        const double u = a1 + (-1.0 - b1) / slope;
+        const double v = a1 + (minorExtent - b1) / slope;
+        lo = std::max(lo, std::floor(std::min(u, v)) - 1.0);
+        hi = std::min(hi, std::ceil(std::max(u, v)) + 1.0);
+    } else if (b1 < -1.0 || b1 > minorExtent) {
+        return;
+    }
+    if (!(lo <= hi))
+        return;
+    for (int64_t a = int64_t(std::ceil(lo)); a <= int64_t(std::floor(hi)); ++a) {
+        const double b = b1 + (double(a) - a1) * slope;
+        if (xMajor)
+            PlotSmoothPoint(canvas, double(a), b, colour);
+        else
+            PlotSmoothPoint(canvas, b, double(a), colour);
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "public/numeric.h"
+
+// Pixel arithmetic of the chart drawing. Every double that becomes a pixel position or a pixel
+// count goes through PixelTrunc: truncation toward zero, NaN to 0, and a clamp to a range far
+// outside any picture but small enough that sums of a few such values (an offset plus a margin
+// plus a width) never overflow. Values from user formulas can be anything; the clamp keeps
+// them harmless and the drawing primitives clip what lies outside the picture.
+inline constexpr int PixelLimit = 1 << 26;
+
+inline int PixelTrunc(double v)
+{
+    return TruncToInt(v, -PixelLimit, PixelLimit);
+}
