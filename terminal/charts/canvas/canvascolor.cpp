@@ -1,22 +1,5 @@
 #include "terminal/charts/canvas/canvascolor.h"
 
-CanvasColor ColorToBgr(CanvasColor c)
-{
-    if ((c & 0xFF000000u) != ChartSystemColor)
-        return c & 0x00FFFFFFu;
-    // The system colours the chart draws with, at the values of the standard light scheme.
-    switch (c & 0xFFu) {
-    case 5:
-        return 0xFFFFFF;  // window
-    case 10:
-        return 0xB4B4B4;  // active border
-    case 15:
-        return 0xF0F0F0;  // button face
-    default:
-        return 0x000000;
-    }
-}
-
 uint32_t BgrToArgb(CanvasColor c)
 {
     const CanvasColor v = ColorToBgr(c);

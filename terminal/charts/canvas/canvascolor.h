@@ -1,24 +1,22 @@
 #pragma once
 
+#include "public/gfx/tcolor.h"
+
 #include <QColor>
 
 #include <cstdint>
 
-// Colour values of the chart drawing: 32-bit, laid out $BBGGRR (blue in the high byte, red in
-// the low byte), as the formula language and the chart properties write them. A value with the
-// high byte $FF names a system colour by its index in the low byte; the chart uses only a few
-// of those, and they have fixed values so a chart picture is the same on every machine.
+// Colour values of the chart drawing: the $BBGGRR values of the shared colour helper (blue in
+// the high byte, red in the low byte), as the formula language and the chart properties write
+// them, held unsigned. System colours (clBtnFace, clWindow, ...) keep their fixed values, so a
+// chart picture is the same on every machine.
 using CanvasColor = uint32_t;
 
-inline constexpr CanvasColor ChartSystemColor = 0xFF000000u;
-inline constexpr CanvasColor ChartBtnFace = ChartSystemColor | 15;
-inline constexpr CanvasColor ChartWindow = ChartSystemColor | 5;
-inline constexpr CanvasColor ChartActiveBorder = ChartSystemColor | 10;
-inline constexpr CanvasColor ChartBlue = 0xFF0000;
-inline constexpr CanvasColor ChartBlack = 0x000000;
-
 // The plain $BBGGRR value of a colour (system colours resolved to their fixed values).
-CanvasColor ColorToBgr(CanvasColor c);
+inline CanvasColor ColorToBgr(CanvasColor c)
+{
+    return CanvasColor(ColorToRGB(TColor(c))) & 0x00FFFFFFu;
+}
 // $BBGGRR to 0xAARRGGBB as a QImage of format RGB32 stores it (alpha 255).
 uint32_t BgrToArgb(CanvasColor c);
 // 0xAARRGGBB (alpha ignored) back to $BBGGRR.
@@ -30,5 +28,5 @@ inline constexpr int BgrGreen(CanvasColor c) { return int((c >> 8) & 0xFF); }
 inline constexpr int BgrBlue(CanvasColor c) { return int((c >> 16) & 0xFF); }
 inline constexpr CanvasColor MakeBgr(int r, int g, int b)
 {
-    return (CanvasColor(b & 0xFF) << 16) | (CanvasColor(g & 0xFF) << 8) | CanvasColor(r & 0xFF);
+    return CanvasColor(RGBToColor(r, g, b));
 }

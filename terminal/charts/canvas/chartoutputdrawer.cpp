@@ -81,7 +81,7 @@ void ChartOutputDrawer::DrawLastClose(PaneDrawing &pane)
         y = g.H + 4 - g.LineH;
     canvas.SetPen(Blue);
     canvas.Line(g.L, y0, g.PlotRight(), y0);
-    canvas.SetPen(ChartBtnFace);
+    canvas.SetPen(CanvasColor(clBtnFace));
     canvas.Font.Color = 0x000000;
     canvas.ClearBrush();
     if (d.ShowLeft) {
@@ -89,7 +89,7 @@ void ChartOutputDrawer::DrawLastClose(PaneDrawing &pane)
         canvas.TextOut(g.L - canvas.TextWidth(text) - 2, y - 4, text);
     }
     if (d.ShowRight) {
-        canvas.SetBrush(ChartBtnFace);
+        canvas.SetBrush(CanvasColor(clBtnFace));
         canvas.TextOut(g.PlotRight() + 6, y - 4, text);
     }
 }

@@ -287,7 +287,7 @@ void PanePainter::DrawFrameAndAxis(PaneDrawing &pane)
         }
     }
 
-    canvas.Font.Color = ChartBtnFace;
+    canvas.Font.Color = CanvasColor(clBtnFace);
     for (int i = 0; i <= n; ++i) {
         double value = (g.Max - i * step / g.K) / g.Scale;
         if (i == n)
@@ -425,7 +425,7 @@ void PanePainter::DrawCrossHairValue(PaneDrawing &pane, int cursorY)
     if (d.ShowLeft || d.ShowRight) {
         m_gs.Layout().CursorValue = float(v);
         const QString text = g.FormatValue(std::fabs(v / g.Scale));
-        canvas.SetBrush(ChartBtnFace);
+        canvas.SetBrush(CanvasColor(clBtnFace));
         canvas.SetPen(White);
         canvas.Font.Color = Black;
         if (d.ShowLeft) {

@@ -273,12 +273,12 @@ TEST(ImageCanvas, PixelsOutsideThePictureAreHarmless)
 
 TEST(ImageCanvas, SystemColoursHaveFixedValues)
 {
-    EXPECT_EQ(ColorToBgr(ChartBtnFace), 0xF0F0F0u);
-    EXPECT_EQ(ColorToBgr(ChartWindow), 0xFFFFFFu);
-    EXPECT_EQ(ColorToBgr(ChartActiveBorder), 0xB4B4B4u);
+    EXPECT_EQ(ColorToBgr(CanvasColor(clBtnFace)), 0xF0F0F0u);
+    EXPECT_EQ(ColorToBgr(CanvasColor(clWindow)), 0xFFFFFFu);
+    EXPECT_EQ(ColorToBgr(CanvasColor(clActiveBorder)), 0xB4B4B4u);
     QImage image = Picture(2, 2);
     ImageCanvas canvas(image);
-    canvas.SetPixel(0, 0, ChartBtnFace);
+    canvas.SetPixel(0, 0, CanvasColor(clBtnFace));
     EXPECT_EQ(canvas.Pixel(0, 0), 0xF0F0F0u);
 }
 

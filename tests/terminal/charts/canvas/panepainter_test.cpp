@@ -371,7 +371,7 @@ TEST(DrawPane, FrameTicksAndAxisLabels)
     EXPECT_EQ(labels, expected);
     for (const CanvasOp *op : Texts(canvas)) {
         if (op->X1 == right + 6) {
-            EXPECT_EQ(op->Font.Color, ChartBtnFace);
+            EXPECT_EQ(op->Font.Color, CanvasColor(clBtnFace));
             EXPECT_EQ(op->Font.Name, QStringLiteral("Tahoma"));
         }
     }
