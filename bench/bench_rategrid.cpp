@@ -1,0 +1,251 @@
+// libs: vlm_windows
+// The quote board under a price stream, on the offscreen platform.
+//
+//   BM_UpdateTick      one tick into a board of 200 rows (model update and change signal; the
+//                      board is not shown, so nothing is painted).
+//   BM_TickStream      200 symbols at 5,000 ticks per second for 10 seconds through the real tick
+//                      path (tick store -> product list -> window observer -> board), with the
+//                      event loop running: a 1 ms feed timer dispatches the ticks that are due,
+//                      the board repaints as Qt schedules it. Arg 0 runs the path without a
+//                      board, arg 1 with a shown board of 30 visible rows, arg 2 with all 200
+//                      rows visible. Counters:
+//                        cpu_us_per_tick    process CPU time of the whole run per tick
+//                        grid_us_per_tick   CPU time inside TZKRateGrid::UpdateTick per tick
+//                        paints             repaints of the board's cells
+//                        probe_late_*_ms    lateness of a 10 ms timer (p50, p99, max)
+//                        queued_max_ms      longest wait of a queued call posted every 10 ms
+//                      The grid's share of CPU per tick is cpu_us_per_tick(arg 1 or 2) minus
+//                      cpu_us_per_tick(arg 0).
+//
+// VLM_BENCH_SECONDS shortens or lengthens the stream (default 10).
+#include "terminal/core/products.h"
+#include "terminal/core/tickcontainer.h"
+#include "terminal/windows/zkrategrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Symbols = 200;
+constexpr int TicksPerSecond = 5000;
+
+QByteArray symbolName(int i)
+{
+    return "SYM" + QByteArray::number(i).rightJustified(3, '0');
+}
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void fillProducts(TProducts &products)
+{
+    for (int i = 0; i < Symbols; ++i) {
+        TProductItem *p = products.Add();
+        p->Symbol = symbolName(i);
+        p->sName = "Product " + QByteArray::number(i);
+        p->State = 1;
+        p->Digit = 5;
+        p->dUnit = 0.00001;
+        p->itype = 1;
+        p->DAmount = 100000;
+    }
+}
+
+// A deterministic price walk per symbol.
+class PriceWalk
+{
+public:
+    PriceWalk() : m_prices(Symbols, 1.0) {}
+    TTickRec Next(int symbol)
+    {
+        m_seed = m_seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int step = int((m_seed >> 33) % 5) - 2;
+        double &price = m_prices[size_t(symbol)];
+        price = std::max(0.5, price + step * 0.00001);
+        TTickRec t;
+        t.SetSymbol(symbolName(symbol));
+        t.Bid = price;
+        t.Ask = price + 0.00015;
+        t.High = price + 0.01;
+        t.Low = price - 0.01;
+        t.Direction = qint8(step > 0 ? 1 : step < 0 ? -1 : 0);
+        return t;
+    }
+
+private:
+    std::vector<double> m_prices;
+    quint64 m_seed = 42;
+};
+
+void BM_UpdateTick(benchmark::State &state)
+{
+    TProducts products;
+    fillProducts(products);
+    TZKRateGrid board;
+    board.ApplyStandardLook();
+    board.SetProducts(&products);
+    PriceWalk walk;
+    std::vector<TTickRec> ticks;
+    for (int i = 0; i < 4096; ++i)
+        ticks.push_back(walk.Next((i * 7) % Symbols));
+    size_t n = 0;
+    for (auto _ : state) {
+        board.UpdateTick(ticks[n++ & 4095]);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UpdateTick);
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+// Counts the paint events of the board's cells.
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void BM_TickStream(benchmark::State &state)
+{
+    const int mode = int(state.range(0));
+    const double seconds = qEnvironmentVariableIsSet("VLM_BENCH_SECONDS")
+                               ? qEnvironmentVariable("VLM_BENCH_SECONDS").toDouble()
+                               : 10.0;
+    for (auto _ : state) {
+        TTickContainer store;
+        TProducts products;
+        fillProducts(products);
+        for (int i = 0; i < Symbols; ++i)
+            store.AddSymbol(symbolName(i), symbolName(i), 0.00001, 15);
+        store.AddObserver(&products);
+        TTickUpdateObserver observer;
+        store.AddObserver(&observer);
+        store.SetActive(true);  // no host: the store dispatches, the feed stays down
+
+        std::unique_ptr<TZKRateGrid> board;
+        PaintCounter counter;
+        double gridCpu = 0;
+        qint64 delivered = 0;
+        if (mode > 0) {
+            board = std::make_unique<TZKRateGrid>();
+            board->ApplyStandardLook();
+            board->SetProducts(&products);
+            board->ApplyTitles();
+            board->resize(board->ColumnsWidth(2) + 20, mode == 1 ? 30 * 30 + 18 : Symbols * 30 + 30);
+            board->viewport()->installEventFilter(&counter);
+            board->show();
+        }
+        observer.OnTick = [&](TTickUpdateObserver *, const TTickRec &tick) {
+            ++delivered;
+            if (!board)
+                return;
+            const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            board->UpdateTick(tick);
+            gridCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+        };
+        QCoreApplication::processEvents();
+
+        PriceWalk walk;
+        qint64 sent = 0;
+        int next = 0;
+        QElapsedTimer clock;
+        QEventLoop loop;
+        QTimer feed;
+        feed.setTimerType(Qt::PreciseTimer);
+        feed.setInterval(1);
+        QObject::connect(&feed, &QTimer::timeout, [&] {
+            const double elapsed = double(clock.nsecsElapsed()) * 1e-9;
+            const qint64 due = std::min<qint64>(qint64(elapsed * TicksPerSecond), qint64(seconds * TicksPerSecond));
+            for (; sent < due; ++sent) {
+                store.DispatchTick45(walk.Next(next));
+                next = (next + 37) % Symbols;  // symbols in a scattered order
+            }
+            if (elapsed >= seconds)
+                loop.quit();
+        });
+
+        // Responsiveness: a 10 ms timer's lateness, and the wait of a queued call.
+        std::vector<double> lateness;
+        double queuedMax = 0;
+        QElapsedTimer probeClock;
+        qint64 lastProbe = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(10);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = probeClock.nsecsElapsed();
+            lateness.push_back(std::max(0.0, double(now - lastProbe) * 1e-6 - 10.0));
+            lastProbe = now;
+            QElapsedTimer posted;
+            posted.start();
+            QMetaObject::invokeMethod(
+                &probe, [&queuedMax, posted] { queuedMax = std::max(queuedMax, double(posted.nsecsElapsed()) * 1e-6); },
+                Qt::QueuedConnection);
+        });
+
+        const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        clock.start();
+        probeClock.start();
+        feed.start();
+        probe.start();
+        loop.exec();
+        feed.stop();
+        probe.stop();
+        const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+        QCoreApplication::processEvents();
+
+        state.counters["ticks"] = double(delivered);
+        state.counters["cpu_us_per_tick"] = delivered ? cpu * 1e6 / double(delivered) : 0;
+        state.counters["grid_us_per_tick"] = delivered ? gridCpu * 1e6 / double(delivered) : 0;
+        state.counters["cpu_share"] = cpu / seconds;
+        state.counters["paints"] = counter.paints;
+        state.counters["probe_late_p50_ms"] = percentile(lateness, 0.5);
+        state.counters["probe_late_p99_ms"] = percentile(lateness, 0.99);
+        state.counters["probe_late_max_ms"] = percentile(lateness, 1.0);
+        state.counters["queued_max_ms"] = queuedMax;
+        store.RemoveObserver(&observer);
+        store.RemoveObserver(&products);
+    }
+}
+BENCHMARK(BM_TickStream)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
