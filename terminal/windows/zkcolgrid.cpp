@@ -1,6 +1,7 @@
 #include "terminal/windows/zkcolgrid.h"
 
 #include "terminal/core/sysresources.h"
+#include "terminal/windows/appstyle.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -8,36 +9,10 @@
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 
-namespace {
-
-// The fixed values of the system colours the grids use, as 0xRRGGBB. They follow the standard
-// light scheme the windows were designed with.
-QRgb systemColor(quint32 index)
-{
-    switch (index) {
-    case 3: return 0xBFCDDB;   // inactive caption
-    case 5: return 0xFFFFFF;   // window
-    case 8: return 0x000000;   // window text
-    case 13: return 0x3399FF;  // highlight
-    case 14: return 0xFFFFFF;  // highlight text
-    case 15: return 0xF0F0F0;  // button face
-    default: return 0x000000;
-    }
-}
-
-} // namespace
-
 QFont TZKColGrid::GridFont(const QString &family, int pointSize, bool bold)
 {
     QFont f;
-    QStringList families{family};
-    if (family == QStringLiteral("宋体"))
-        families << QStringLiteral("SimSun") << QStringLiteral("NSimSun") << QStringLiteral("WenQuanYi Micro Hei")
-                 << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("DejaVu Sans");
-    else
-        families << QStringLiteral("DejaVu Sans") << QStringLiteral("WenQuanYi Micro Hei")
-                 << QStringLiteral("Noto Sans CJK SC");
-    f.setFamilies(families);
+    f.setFamilies(FontFamiliesFor(family));
     f.setPointSize(pointSize);
     f.setBold(bold);
     return f;
@@ -67,16 +42,6 @@ const TGridColumnItemEx &defaultColumn()
 }
 
 } // namespace
-
-QColor zkcolor::ToQColor(TColor c)
-{
-    if (c == None)
-        return QColor(0, 0, 0, 0);
-    const quint32 v = quint32(c);
-    if ((v & 0xFF000000u) == 0xFF000000u)
-        return QColor::fromRgb(systemColor(v & 0xFFu));
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
 
 // ---------------------------------------------------------------------------------------------
 // TZKColGridModel
@@ -290,7 +255,7 @@ QVariant TZKColGridModel::headerData(int section, Qt::Orientation orientation, i
     case Qt::FontRole:
         return c.HeaderFont;
     case Qt::ForegroundRole:
-        return QBrush(zkcolor::ToQColor(c.HeaderFontColor));
+        return QBrush(ToQColor(c.HeaderFontColor));
     default:
         return {};
     }
@@ -326,7 +291,7 @@ void TZKColGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QRect rect = option.rect;
 
     painter->save();
-    painter->fillRect(rect, zkcolor::ToQColor(colors.Brush));
+    painter->fillRect(rect, ToQColor(colors.Brush));
 
     QRect textRect = rect.adjusted(2, 0, -3, -1);
     const TGridCell *cell = m_grid->GridModel()->Cell(dataCol, dataRow);
@@ -342,7 +307,7 @@ void TZKColGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     }
     if (cell && !cell->Text.isEmpty()) {
         painter->setFont(colors.Font);
-        painter->setPen(zkcolor::ToQColor(colors.FontColor));
+        painter->setPen(ToQColor(colors.FontColor));
         const Qt::Alignment align = m_grid->GridModel()->Column(dataCol).Alignment | Qt::AlignVCenter;
         const QFontMetrics fm = painter->fontMetrics();
         const QString text = fm.horizontalAdvance(cell->Text) > textRect.width()
@@ -352,7 +317,7 @@ void TZKColGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     }
 
     // Grid lines on the right and bottom edge of every cell.
-    painter->setPen(zkcolor::ToQColor(m_grid->GridLineColor()));
+    painter->setPen(ToQColor(m_grid->GridLineColor()));
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     painter->restore();
@@ -757,17 +722,17 @@ void TZKColGrid::setColors(TColor ColumnColor, TColor ColumnFontColor, TColor Gr
 void TZKColGrid::applyPalette()
 {
     QPalette pal = palette();
-    pal.setColor(QPalette::Base, zkcolor::ToQColor(m_color));
-    pal.setColor(QPalette::Text, zkcolor::ToQColor(m_fontColor));
+    pal.setColor(QPalette::Base, ToQColor(m_color));
+    pal.setColor(QPalette::Text, ToQColor(m_fontColor));
     setPalette(pal);
 
     // The look names choose the header: light for the Windows-like looks, the grid's own colour
     // for the dark Office look.
     QPalette head = horizontalHeader()->palette();
-    const QColor face = m_look == glOffice2007 ? zkcolor::ToQColor(m_color) : zkcolor::ToQColor(zkcolor::BtnFace);
+    const QColor face = m_look == glOffice2007 ? ToQColor(m_color) : ToQColor(clBtnFace);
     head.setColor(QPalette::Button, face);
     head.setColor(QPalette::Window, face);
-    head.setColor(QPalette::ButtonText, m_look == glOffice2007 ? zkcolor::ToQColor(m_fontColor) : QColor(Qt::black));
+    head.setColor(QPalette::ButtonText, m_look == glOffice2007 ? ToQColor(m_fontColor) : QColor(Qt::black));
     horizontalHeader()->setPalette(head);
 
     setFrameShape(m_border == gbNone ? QFrame::NoFrame : QFrame::Box);
@@ -806,7 +771,7 @@ void TZKColGrid::ApplySystemLook()
 {
     m_border = gbSingle;
     setLook(glSoft);
-    setColors(zkcolor::Window, zkcolor::WindowText, zkcolor::Window, zkcolor::WindowText);
+    setColors(clWindow, clWindowText, clWindow, clWindowText);
     m_bands.Active = true;
     m_flickerUpColor = 0x0000FF;
     m_flickerDownColor = 0x008000;
@@ -830,16 +795,16 @@ void TZKColGrid::ApplyStandardLook()
     const QFont header = withSize(m_fixedFont, 9);
     m_model->UpdateColumns([&](TGridColumnItemEx &c) {
         c.HeaderFont = header;
-        c.HeaderFontColor = zkcolor::WindowText;
+        c.HeaderFontColor = clWindowText;
     });
     setFont(withSize(font(), 11));
     horizontalHeader()->setFont(m_fixedFont);
-    m_bands = {true, zkcolor::Window, 0xF5F2EE};
+    m_bands = {true, clWindow, 0xF5F2EE};
     m_showSelection = true;
     m_selectionColor = 0xF2EEDF;
     // The selection colour is light: the row keeps its own text colours (rise and fall stay
     // visible on the selected row).
-    m_selectionTextColor = zkcolor::None;
+    m_selectionTextColor = clNone;
     SetDefaultRowHeight(21);
     SetFixedRowHeight(18);
     m_flickerUpColor = 0x0000FF;
@@ -864,7 +829,7 @@ TCellColors TZKColGrid::CellColors(int ACol, int ARow, TGridDrawState State)
             colors.Brush = (ARow % 2 == 1) ? m_bands.Primary : m_bands.Secondary;
         if (State.testFlag(gdSelected) && m_showSelection) {
             colors.Brush = m_selectionColor;
-            if (m_selectionTextColor != zkcolor::None)
+            if (m_selectionTextColor != clNone)
                 colors.FontColor = m_selectionTextColor;
         }
     } else {
@@ -886,7 +851,7 @@ void TZKColGrid::GetCellColor(int ACol, int ARow, TGridDrawState, TCellColors &C
         Colors.FontColor = m_flickerUpColor;
         break;
     case 100:
-        Colors.FontColor = zkcolor::InactiveCaption;
+        Colors.FontColor = clInactiveCaption;
         break;
     default:
         break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "public/gfx/tcolor.h"
+
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QColor>
@@ -50,25 +52,6 @@ class TSYSResources;
 // Changes of existing cells signal only those cells (or one row); nothing resets the model but
 // a rebuild, so the selection and the scroll position survive price updates.
 
-// Colours as the windows write them: $BBGGRR (blue in the high byte, red in the low byte);
-// a value with the high byte $FF is a system colour by index.
-using TColor = qint32;
-
-namespace zkcolor {
-inline constexpr TColor None = 0x1FFFFFFF;                  // transparent / "keep"
-inline constexpr TColor InactiveCaption = TColor(0xFF000003u);
-inline constexpr TColor Window = TColor(0xFF000005u);
-inline constexpr TColor WindowText = TColor(0xFF000008u);
-inline constexpr TColor Highlight = TColor(0xFF00000Du);
-inline constexpr TColor HighlightText = TColor(0xFF00000Eu);
-inline constexpr TColor BtnFace = TColor(0xFF00000Fu);
-inline constexpr TColor Silver = 0xC0C0C0;
-
-// The colour to paint with; system colours have fixed values so a grid looks the same on
-// every desktop.
-QColor ToQColor(TColor c);
-} // namespace zkcolor
-
 enum TFontStyle { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4, fsStrikeOut = 0x8 };
 Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
@@ -89,9 +72,9 @@ struct TGridColumnItemEx
     Qt::Alignment HeaderAlignment = Qt::AlignLeft;
     QFont Font;
     QFont HeaderFont;
-    TColor Color = zkcolor::Window;
-    TColor FontColor = zkcolor::WindowText;
-    TColor HeaderFontColor = zkcolor::WindowText;
+    TColor Color = clWindow;
+    TColor FontColor = clWindowText;
+    TColor HeaderFontColor = clWindowText;
     bool IsFlicker = false;  // takes part in rise/fall colouring
 };
 
@@ -222,15 +205,15 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TGridDrawState)
 // The brush and font of a cell as the colour hooks leave them.
 struct TCellColors
 {
-    TColor Brush = zkcolor::Window;
-    TColor FontColor = zkcolor::WindowText;
+    TColor Brush = clWindow;
+    TColor FontColor = clWindowText;
     QFont Font;
 };
 
 struct TGridBands
 {
     bool Active = false;
-    TColor Primary = zkcolor::Window;
+    TColor Primary = clWindow;
     TColor Secondary = 0xEEEEEE;
 };
 
@@ -325,7 +308,7 @@ public:
     void SetBands(const TGridBands &Bands);
     TColor SelectionColor() const { return m_selectionColor; }
     void SetSelectionColor(TColor Color);
-    // zkcolor::None keeps each cell's own text colour on the selected row.
+    // clNone keeps each cell's own text colour on the selected row.
     TColor SelectionTextColor() const { return m_selectionTextColor; }
     bool ShowSelection() const { return m_showSelection; }
     int DefaultRowHeight() const { return m_defaultRowHeight; }
@@ -344,7 +327,8 @@ public:
 
     // The font of every column (and of columns added later).
     void SetColumnsFont(const QFont &Font);
-    // A design font with fallbacks, so that Chinese text renders on machines without the family.
+    // A design font (size in points) with the fallbacks of the application style, so that
+    // Chinese text renders on machines without the family.
     static QFont GridFont(const QString &family, int pointSize, bool bold = false);
 
 protected:
@@ -389,13 +373,13 @@ private:
 
     TGridLook m_look = glXP;
     TGridBorder m_border = gbSingle;
-    TColor m_color = zkcolor::Window;
-    TColor m_fontColor = zkcolor::WindowText;
-    TColor m_gridLineColor = zkcolor::Silver;
+    TColor m_color = clWindow;
+    TColor m_fontColor = clWindowText;
+    TColor m_gridLineColor = clSilver;
     TGridBands m_bands;
     bool m_showSelection = true;
-    TColor m_selectionColor = zkcolor::Highlight;
-    TColor m_selectionTextColor = zkcolor::HighlightText;
+    TColor m_selectionColor = clHighlight;
+    TColor m_selectionTextColor = clHighlightText;
     int m_defaultRowHeight = 19;
     int m_fixedRowHeight = 19;
     QFont m_fixedFont;

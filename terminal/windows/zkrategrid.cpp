@@ -2,29 +2,16 @@
 
 #include "public/numeric.h"
 #include "terminal/core/products.h"
+#include "terminal/windows/gbktext.h"
 
 #include <QMetaMethod>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPolygon>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <cstring>
 
 namespace {
-
-QString fromGbk(const QByteArray &bytes)
-{
-    QStringDecoder decode("GBK");
-    return decode(bytes);
-}
-
-QByteArray toGbk(const QString &text)
-{
-    QStringEncoder encode("GBK");
-    return encode(text);
-}
 
 // The symbol as a number: up to 8 bytes, ASCII letters upper-cased, the first byte lowest.
 // 0 for a symbol that no tick can carry (empty, longer than 8 bytes, or with a NUL byte).
@@ -239,7 +226,7 @@ void TZKRateGrid::LoadProducts()
             row.sName = p->sName;
             row.State = p->State;
             row.Digit = p->PriceDigits();
-            m_rates->AppendRow(row, fromGbk(p->sName), HasChart(p->Symbol) ? m_chartBitmap : QPixmap());
+            m_rates->AppendRow(row, FromGbk(p->sName), HasChart(p->Symbol) ? m_chartBitmap : QPixmap());
         }
     }
     SetFlickerActive(true);
@@ -328,8 +315,8 @@ void TZKRateGrid::ApplyStandardLook()
 void TZKRateGrid::ApplyTitles()
 {
     for (int i = 0; i < DataColCount() && i < TZKRateGridModel::ColumnCount; ++i) {
-        const QByteArray title = GetClassResText(GridTitleKey(i), toGbk(QString::fromUtf8(kColumns[i].title)));
-        SetColumnHeader(i, fromGbk(title));
+        const QByteArray title = GetClassResText(GridTitleKey(i), ToGbk(QString::fromUtf8(kColumns[i].title)));
+        SetColumnHeader(i, FromGbk(title));
         SetColumnAlignment(i, kColumns[i].alignment, Qt::AlignHCenter);
     }
 }
@@ -352,7 +339,7 @@ void TZKRateGrid::GetCellColor(int ACol, int ARow, TGridDrawState State, TCellCo
         break;
     default:
         if (row->State == 0)
-            Colors.FontColor = zkcolor::InactiveCaption;
+            Colors.FontColor = clInactiveCaption;
         break;
     }
 }
@@ -368,7 +355,7 @@ void TZKRateGrid::DrawCell(QPainter &Painter, int ACol, int ARow, const QRect &R
     const int cy = Rect.top() + Rect.height() / 2;
     const int L = cx - 5, T = cy - 5, B = cy + 5;
     const bool up = row->Direction > 0;
-    const QColor colour = zkcolor::ToQColor(up ? FlickerUpColor() : FlickerDownColor());
+    const QColor colour = ToQColor(up ? FlickerUpColor() : FlickerDownColor());
     const QPolygon triangle = up ? QPolygon({QPoint(L + 5, T), QPoint(L, B), QPoint(L + 10, B)})
                                  : QPolygon({QPoint(L, T), QPoint(L + 10, T), QPoint(L + 5, B)});
     Painter.save();

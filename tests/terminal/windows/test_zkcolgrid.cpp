@@ -240,7 +240,7 @@ TEST(ZKColGrid, FlickerOffNeverAsksForTheDirection)
     ASSERT_FALSE(grid.FlickerActive());
     for (int row = 1; row <= 3; ++row) {
         const TCellColors colors = grid.CellColors(1, row, {});
-        EXPECT_EQ(colors.FontColor, zkcolor::WindowText);
+        EXPECT_EQ(colors.FontColor, clWindowText);
     }
     grid.resize(300, 200);
     grid.show();
@@ -262,16 +262,16 @@ TEST(ZKColGrid, DirectionColoursTheTextOfMarkedColumns)
     grid.SetFlickerUpColor(0x112233);
     grid.SetFlickerDownColor(0x445566);
     grid.directions = {-1, 1, 100, 0, 7};
-    const TColor expected[] = {0x445566, 0x112233, zkcolor::InactiveCaption, zkcolor::WindowText,
-                               zkcolor::WindowText};
+    const TColor expected[] = {0x445566, 0x112233, clInactiveCaption, clWindowText,
+                               clWindowText};
     for (int r = 0; r < 5; ++r) {
         EXPECT_EQ(grid.CellColors(1, r + TZKColGrid::FixedRows, {}).FontColor, expected[r]) << "data row " << r;
         // An unmarked column keeps its colour whatever the direction.
-        EXPECT_EQ(grid.CellColors(2, r + TZKColGrid::FixedRows, {}).FontColor, zkcolor::WindowText);
+        EXPECT_EQ(grid.CellColors(2, r + TZKColGrid::FixedRows, {}).FontColor, clWindowText);
     }
     // The header row is never coloured.
     grid.directionCalls = 0;
-    EXPECT_EQ(grid.CellColors(1, 0, {}).FontColor, zkcolor::WindowText);
+    EXPECT_EQ(grid.CellColors(1, 0, {}).FontColor, clWindowText);
     EXPECT_EQ(grid.directionCalls, 0);
 }
 
@@ -289,9 +289,9 @@ TEST(ZKColGrid, StandardLookBandsTheRowsAndPaintsThem)
     EXPECT_EQ(grid.Border(), gbNone);
 
     // Data rows 0, 1, 2 are grid rows 1, 2, 3: window colour, $F5F2EE, window colour.
-    EXPECT_EQ(grid.CellColors(0, 1, {}).Brush, zkcolor::Window);
+    EXPECT_EQ(grid.CellColors(0, 1, {}).Brush, clWindow);
     EXPECT_EQ(grid.CellColors(0, 2, {}).Brush, 0xF5F2EE);
-    EXPECT_EQ(grid.CellColors(0, 3, {}).Brush, zkcolor::Window);
+    EXPECT_EQ(grid.CellColors(0, 3, {}).Brush, clWindow);
     EXPECT_EQ(grid.CellColors(1, 2, gdSelected).Brush, 0xF2EEDF);
 
     grid.resize(300, 200);
@@ -321,12 +321,12 @@ TEST(ZKColGrid, PresetsSetTheirColours)
     const Case cases[] = {
         {"dark", &TZKColGrid::ApplyDarkLook, glOffice2007, 0x008000, 0x7BE3F2, 0x1B1B1B, 0x000000, 0xFFFFFF, false},
         {"silver", &TZKColGrid::ApplySilverLook, glSoft, 0x0000FF, 0x008000, 0x008080, 0xC0C0C0, 0xFF0000, true},
-        {"system", &TZKColGrid::ApplySystemLook, glSoft, 0x0000FF, 0x008000, 0xC0C0C0, zkcolor::Window,
-         zkcolor::WindowText, true},
+        {"system", &TZKColGrid::ApplySystemLook, glSoft, 0x0000FF, 0x008000, 0xC0C0C0, clWindow,
+         clWindowText, true},
         {"dark large", &TZKColGrid::ApplyDarkLargeLook, glOffice2007, 0x00FF00, 0x0000FF, 0x1B1B1B, 0x000000,
          0xFFFFFF, false},
-        {"standard", &TZKColGrid::ApplyStandardLook, glTMS, 0x0000FF, 0x008000, 0xC0C0C0, zkcolor::Window,
-         zkcolor::WindowText, true},
+        {"standard", &TZKColGrid::ApplyStandardLook, glTMS, 0x0000FF, 0x008000, 0xC0C0C0, clWindow,
+         clWindowText, true},
     };
     for (const Case &c : cases) {
         TZKColGrid grid;

@@ -77,7 +77,7 @@ inline QByteArray Gbk(const char *utf8)
 // The $BBGGRR value of a colour, to compare painted pixels with the grid's colour values.
 inline TColor Bgr(const QColor &c)
 {
-    return TColor((quint32(c.blue()) << 16) | (quint32(c.green()) << 8) | quint32(c.red()));
+    return FromQColor(c);
 }
 
 // The grid painted into an image (the viewport only: cell coordinates as visualRect gives them).

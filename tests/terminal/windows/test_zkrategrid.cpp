@@ -296,7 +296,7 @@ TEST_F(QuoteBoard, FallingAndUnchangedTicksInvertInTheFallColour)
     // Unchanged: the highlight is gone after the first timer event, and repainted.
     EXPECT_EQ(board.Rows()[0].FlickerTime, 0);
     EXPECT_EQ(colors(colBid, 0).Brush, 0xFBE6C8);
-    EXPECT_EQ(colors(colBid, 0).FontColor, zkcolor::WindowText);
+    EXPECT_EQ(colors(colBid, 0).FontColor, clWindowText);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toModelIndex().row(), 0);
     // Fallen: still inverted for one more step.
@@ -341,11 +341,11 @@ TEST_F(QuoteBoard, RowDirectionAndColoursFollowTheProductState)
     board.OnFlickerTimer();
     board.OnFlickerTimer();
     // Prices of a symbol that cannot trade are greyed; its other columns only when State is 0.
-    EXPECT_EQ(colors(colBid, 2).FontColor, zkcolor::InactiveCaption);
-    EXPECT_EQ(colors(colBid, 3).FontColor, zkcolor::InactiveCaption);
+    EXPECT_EQ(colors(colBid, 2).FontColor, clInactiveCaption);
+    EXPECT_EQ(colors(colBid, 3).FontColor, clInactiveCaption);
     for (int col : {colArrow, colName, colChart}) {
-        EXPECT_EQ(colors(col, 2).FontColor, zkcolor::InactiveCaption) << col;
-        EXPECT_EQ(colors(col, 3).FontColor, zkcolor::WindowText) << col;
+        EXPECT_EQ(colors(col, 2).FontColor, clInactiveCaption) << col;
+        EXPECT_EQ(colors(col, 3).FontColor, clWindowText) << col;
     }
 }
 
