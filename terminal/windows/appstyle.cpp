@@ -4,9 +4,25 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 namespace {
+
+// Fusion, with passwords masked by "*" as the windows are designed.
+class TerminalStyle final : public QProxyStyle
+{
+public:
+    TerminalStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 // The names a design family goes by on other machines.
 QStringList aliasesOf(const QString &family)
@@ -73,9 +89,6 @@ QLineEdit, QComboBox, QTextEdit, QPlainTextEdit {
 QLineEdit:focus, QComboBox:focus, QTextEdit:focus {
     border-color: #3C7FB1;
 }
-QLineEdit[echoMode="2"] {
-    lineedit-password-character: 42;
-}
 QLineEdit:read-only {
     background: #F0F0F0;
 }
@@ -100,8 +113,7 @@ QToolTip {
 
 void ApplyAppStyle(QApplication &app)
 {
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+    app.setStyle(new TerminalStyle); // the application takes ownership
 
     QPalette palette;
     palette.setColor(QPalette::Window, ToQColor(clBtnFace));

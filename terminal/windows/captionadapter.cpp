@@ -172,6 +172,26 @@ void TCaptionAdapter::WriteBack()
     }
 }
 
+void TCaptionAdapter::RestoreCollected()
+{
+    if (!m_root)
+        return;
+    // What the table never translates (tag 99, captions of actions) is left as it stands.
+    if (m_form.Tag != KeepDesignTextTag)
+        m_root->setWindowTitle(FromGbk(m_designFormCaption));
+    for (qsizetype i = 0; i < m_objects.size() && i < m_designCaptions.size(); ++i) {
+        QObject *object = m_objects[i];
+        const TCaptionedComponent &c = m_form.Components[i];
+        if (!object || c.HasAction || c.Tag == KeepDesignTextTag)
+            continue;
+        QString current;
+        readCaption(object, current);
+        const QString design = FromGbk(m_designCaptions[i]);
+        if (current != design)
+            writeCaption(object, design);
+    }
+}
+
 void TCaptionAdapter::Apply(TSYSResources &Resources, QWidget *Form, const QByteArray &ClassId)
 {
     if (!Form)

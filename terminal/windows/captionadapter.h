@@ -51,6 +51,9 @@ public:
 
     // Writes back the captions of Form() that differ from what was collected.
     void WriteBack();
+    // Puts the captions back as they were collected (before another language is applied);
+    // what the table does not translate (tag 99, captions from actions) is left alone.
+    void RestoreCollected();
 
     // Translates Form's captions with the table (class id: ClassId, or the form's object name),
     // painting suspended meanwhile.

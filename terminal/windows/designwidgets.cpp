@@ -42,7 +42,7 @@ QLineEdit *Edit(QWidget *parent, const char *name, const QRect &geometry, int ma
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     if (masked)
-        edit->setEchoMode(QLineEdit::Password);
+        edit->setEchoMode(QLineEdit::Password); // shown as "*" (the application style)
     return edit;
 }
 

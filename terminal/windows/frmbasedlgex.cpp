@@ -3,8 +3,10 @@
 #include "public/log.h"
 #include "public/tools.h"
 #include "public/tickrec.h"
+#include "terminal/core/appdm.h"
 #include "terminal/core/sysresources.h"
 #include "terminal/core/tickcontainer.h"
+#include "terminal/windows/appdmloginactions.h"
 #include "terminal/windows/captionadapter.h"
 #include "terminal/windows/gbktext.h"
 
@@ -139,8 +141,9 @@ QString TfrmBaseDlgEx::FormatResText(const QByteArray &Name, const QString &Defa
 
 TDlgEnv TDlgEnv::FromAppDM()
 {
-    // Filled from the data module once it exists; without one a dialog shows its design texts
-    // and receives no ticks.
+    if (AppDM)
+        return DlgEnvOf(*AppDM);
+    // Without a data module a dialog shows its design texts and receives no ticks.
     TDlgEnv env;
     env.ProgramFolder = GetAppFolder();
     return env;

@@ -77,6 +77,7 @@ TfrmLoginX::TfrmLoginX(const TLoginEnv &env, QWidget *parent)
     , m_env(env)
 {
     CreateComponents();
+    m_design = std::make_unique<TCaptionAdapter>(this);
     FormCreate();
 }
 
@@ -119,8 +120,8 @@ void TfrmLoginX::CreateComponents()
     cmbUser = List(RzPanel1, "cmbUser", {}, QRect(fx, 70, fw, rh));
     cmbUser->setEditable(true);
     cmbUser->setInsertPolicy(QComboBox::NoInsert);
-    // Account ids are upper case, as typed.
-    connect(cmbUser->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
+    // Account ids are upper case, whether typed, picked from the list or put in by the program.
+    connect(cmbUser, &QComboBox::editTextChanged, this, [this](const QString &text) {
         const QString upper = text.toUpper();
         if (upper == text)
             return;
@@ -147,6 +148,7 @@ void TfrmLoginX::CreateComponents()
     BitBtn4->setDefault(true);
     Label4 = Link(RzPanel1, "Label4", QStringLiteral("注册模拟帐号"), QRect(cx - 90, 210, 120, 20));
     lblHomePage = Link(RzPanel1, "lblHomePage", QString(), QRect(fx, 210, 300, 20));
+    SetTag(lblHomePage, KeepDesignTextTag); // shows the firm's address, in no language
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -282,6 +284,7 @@ void TfrmLoginX::cmblanguageChange()
     TSYSResources &res = *m_env.Resources;
     res.FileName = ProgramFile(QString::fromLatin1(file) + QStringLiteral(".lng"));
     res.LoadFromFile();
+    m_design->RestoreCollected();
     TCaptionAdapter::Apply(res, this);
     const int type = cmbtype->currentIndex();
     cmbtype->setItemText(0, FromGbk(res.GetResource(QByteArray(), "PRACTICE", ToGbk(QStringLiteral("模拟账户")))));
@@ -335,8 +338,10 @@ void TfrmLoginX::SaveUserChoices(int line, int server)
 void TfrmLoginX::SetBusy(bool busy)
 {
     m_busy = busy;
+    // Everything but the close picture (and the background and progress, which take no input).
     for (QWidget *w : {RzPanel1, pnOption})
         w->setEnabled(!busy);
+    BitBtn4->setEnabled(!busy);
 }
 
 void TfrmLoginX::BitBtn4Click()
@@ -368,12 +373,9 @@ void TfrmLoginX::BitBtn4Click()
     // deleted by its owner) meanwhile.
     QPointer<TfrmLoginX> self(this);
     SetBusy(true);
-    BitBtn4->setEnabled(false);
     const auto enable = qScopeGuard([self] {
-        if (self) {
+        if (self)
             self->SetBusy(false);
-            self->BitBtn4->setEnabled(true);
-        }
     });
 
     int line = cmbNet->currentIndex();
@@ -383,10 +385,12 @@ void TfrmLoginX::BitBtn4Click()
     if (!self)
         return;
     if (m_closeRequested) {
+        SetBusy(false);
         done(QDialog::Rejected);
         return;
     }
     if (!loggedIn) {
+        SetBusy(false);
         ShowInfoBox(this, error);
         if (self)
             edtPwd->setFocus();
@@ -401,6 +405,7 @@ void TfrmLoginX::BitBtn4Click()
         [self](int value) { if (self) self->LoadProgressStep(value); });
     if (!self)
         return;
+    SetBusy(false);
     if (m_closeRequested) {
         done(QDialog::Rejected);
         return;

@@ -6,7 +6,10 @@
 #include <QPoint>
 #include <QString>
 
+#include <memory>
+
 class QCheckBox;
+class TCaptionAdapter;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
@@ -128,6 +131,9 @@ private:
     QString ProgramFile(const QString &name) const;
 
     TLoginEnv m_env;
+    // The design captions, put back before a language is applied: a language whose file lacks
+    // an entry shows the design text, not the text of the language chosen before.
+    std::unique_ptr<TCaptionAdapter> m_design;
     bool m_busy = false;
     bool m_closeRequested = false;
     bool m_dragging = false;

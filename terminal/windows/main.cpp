@@ -1,0 +1,25 @@
+// vlmterm: the trading terminal. It runs only when started by the updater (-VLMUM) or by a
+// developer (DEBUG); see TTerminalStart.
+#include "terminal/windows/appstyle.h"
+#include "terminal/windows/startswitches.h"
+#include "terminal/windows/terminalstart.h"
+#include "terminal/windows/vlmapplication.h"
+
+int main(int argc, char **argv)
+{
+    // Without its switches the terminal ends before anything else, so that it needs no display
+    // just to do nothing.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!ShouldRun(arguments))
+        return 0;
+
+    TVlmApplication app(argc, argv);
+    ApplyAppStyle(app);
+    TTerminalStart start;
+    if (!start.Start(app.arguments().mid(1)))
+        return start.ExitCode();
+    app.SetMainWindowCreated(true);
+    return app.exec();
+}
