@@ -19,6 +19,11 @@ struct PlainCase
     QString text;
 };
 
+void PrintTo(const PlainCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class RtfPlainText : public ::testing::TestWithParam<PlainCase>
 {
 };
@@ -91,6 +96,11 @@ struct DamagedCase
     QByteArray rtf;
     QString text;
 };
+
+void PrintTo(const DamagedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RtfDamaged : public ::testing::TestWithParam<DamagedCase>
 {

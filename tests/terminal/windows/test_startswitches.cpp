@@ -11,6 +11,11 @@ struct SwitchCase
     bool debug;
 };
 
+void PrintTo(const SwitchCase &c, std::ostream *os)
+{
+    *os << '[' << c.args.join(u' ').toStdString() << ']';
+}
+
 class StartSwitches : public ::testing::TestWithParam<SwitchCase>
 {
 };

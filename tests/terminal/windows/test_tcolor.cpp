@@ -10,6 +10,11 @@ struct ColorCase
     int r, g, b, a;
 };
 
+void PrintTo(const ColorCase &c, std::ostream *os)
+{
+    *os << "0x" << std::hex << quint32(c.value);
+}
+
 class ColorConversion : public ::testing::TestWithParam<ColorCase>
 {
 };
