@@ -85,10 +85,13 @@ void PeaksTroughs::DrawLabels(PaneDrawing &pane)
     canvas.SetBrush(0xFFFFFF);
     canvas.SetPen(0x00FFFF);
     const int lowest = g.H - g.B;
-    for (size_t i = 0; i < r.Marks.size(); ++i) {
-        if (r.Marks[i] == None)
+    // All peaks first, then all troughs: where labels overlap, a trough's label lies on top.
+    for (size_t k = 0; k < 2 * r.Marks.size(); ++k) {
+        const size_t i = k % r.Marks.size();
+        const Mark wanted = k < r.Marks.size() ? Peak : Trough;
+        if (r.Marks[i] != wanted)
             continue;
-        const bool peak = r.Marks[i] == Peak;
+        const bool peak = wanted == Peak;
         const float value = peak ? r.Highs[i] : r.Lows[i];
         canvas.Font.Color = peak ? 0x0080FF : 0x008000;
         const QString text = QString::asprintf("%.2f", double(value));
