@@ -33,7 +33,7 @@ class MarketSimulator final
 public:
     MarketSimulator(quint64 Seed, int TimeZoneHours);
 
-    // Adds a symbol whose walk starts at StartUtc with the spec's start price.
+    // Adds a symbol whose walk starts at StartUtc with its product's start price.
     void AddSymbol(const SymbolWalkSpec &Spec, qint64 StartUtc);
 
     int Count() const { return int(m_symbols.size()); }
