@@ -3,19 +3,21 @@
 //
 //   BM_UpdateTick      one tick into a board of 200 rows (model update and change signal; the
 //                      board is not shown, so nothing is painted).
+//   BM_PaintBoard      one full repaint of a board showing 30 rows.
 //   BM_TickStream      200 symbols at 5,000 ticks per second for 10 seconds through the real tick
 //                      path (tick store -> product list -> window observer -> board), with the
 //                      event loop running: a 1 ms feed timer dispatches the ticks that are due,
 //                      the board repaints as Qt schedules it. Arg 0 runs the path without a
-//                      board, arg 1 with a shown board of 30 visible rows, arg 2 with all 200
-//                      rows visible. Counters:
+//                      board, arg 1 with a board that is not shown (rows and change signals
+//                      only), arg 2 with a shown board of 30 visible rows. Counters:
 //                        cpu_us_per_tick    process CPU time of the whole run per tick
 //                        grid_us_per_tick   CPU time inside TZKRateGrid::UpdateTick per tick
+//                                           (one tick in 16 is timed)
 //                        paints             repaints of the board's cells
 //                        probe_late_*_ms    lateness of a 10 ms timer (p50, p99, max)
 //                        queued_max_ms      longest wait of a queued call posted every 10 ms
-//                      The grid's share of CPU per tick is cpu_us_per_tick(arg 1 or 2) minus
-//                      cpu_us_per_tick(arg 0).
+//                      The board's share of CPU per tick is cpu_us_per_tick(arg 2) minus
+//                      cpu_us_per_tick(arg 0); arg 1 splits it into rows and painting.
 //
 // VLM_BENCH_SECONDS shortens or lengthens the stream (default 10).
 #include "terminal/core/products.h"
@@ -110,6 +112,33 @@ void BM_UpdateTick(benchmark::State &state)
 }
 BENCHMARK(BM_UpdateTick);
 
+// One full repaint of a shown board of 30 visible rows with prices in every row (arg 1: all
+// price cells inverted, arg 0: aged).
+void BM_PaintBoard(benchmark::State &state)
+{
+    TProducts products;
+    fillProducts(products);
+    TZKRateGrid board;
+    board.ApplyStandardLook();
+    board.SetProducts(&products);
+    board.ApplyTitles();
+    board.resize(300, 30 * 30 + 18);
+    board.show();
+    QCoreApplication::processEvents();
+    PriceWalk walk;
+    for (int i = 0; i < Symbols; ++i)
+        board.UpdateTick(walk.Next(i));
+    if (state.range(0) == 0) {
+        board.OnFlickerTimer();
+        board.OnFlickerTimer();
+    }
+    QCoreApplication::processEvents();
+    for (auto _ : state)
+        board.viewport()->repaint();
+    state.counters["cells"] = 30 * TZKRateGridModel::ColumnCount;
+}
+BENCHMARK(BM_PaintBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 double percentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -157,19 +186,37 @@ void BM_TickStream(benchmark::State &state)
             board->ApplyStandardLook();
             board->SetProducts(&products);
             board->ApplyTitles();
-            board->resize(board->ColumnsWidth(2) + 20, mode == 1 ? 30 * 30 + 18 : Symbols * 30 + 30);
+            board->resize(300, 30 * 30 + 18);  // 30 rows on screen
             board->viewport()->installEventFilter(&counter);
-            board->show();
+            if (mode == 2)
+                board->show();
         }
+        qint64 timed = 0;
         observer.OnTick = [&](TTickUpdateObserver *, const TTickRec &tick) {
             ++delivered;
             if (!board)
                 return;
+            // Reading the thread's CPU clock is a system call of its own: time one tick in 16.
+            if ((delivered & 15) != 0) {
+                board->UpdateTick(tick);
+                return;
+            }
             const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             board->UpdateTick(tick);
             gridCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+            ++timed;
         };
         QCoreApplication::processEvents();
+
+        // What one reading of the thread clock adds to a timed section.
+        double clockCost = 0;
+        {
+            const int n = 2000;
+            const double c0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            for (int i = 0; i < n; ++i)
+                benchmark::DoNotOptimize(cpuSeconds(CLOCK_THREAD_CPUTIME_ID));
+            clockCost = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - c0) / n;
+        }
 
         PriceWalk walk;
         qint64 sent = 0;
@@ -222,7 +269,7 @@ void BM_TickStream(benchmark::State &state)
 
         state.counters["ticks"] = double(delivered);
         state.counters["cpu_us_per_tick"] = delivered ? cpu * 1e6 / double(delivered) : 0;
-        state.counters["grid_us_per_tick"] = delivered ? gridCpu * 1e6 / double(delivered) : 0;
+        state.counters["grid_us_per_tick"] = timed ? gridCpu * 1e6 / double(timed) - clockCost * 1e6 : 0;
         state.counters["cpu_share"] = cpu / seconds;
         state.counters["paints"] = counter.paints;
         state.counters["probe_late_p50_ms"] = percentile(lateness, 0.5);

@@ -308,12 +308,30 @@ void TZKColGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (cell && !cell->Text.isEmpty()) {
         painter->setFont(colors.Font);
         painter->setPen(ToQColor(colors.FontColor));
-        const Qt::Alignment align = m_grid->GridModel()->Column(dataCol).Alignment | Qt::AlignVCenter;
-        const QFontMetrics fm = painter->fontMetrics();
-        const QString text = fm.horizontalAdvance(cell->Text) > textRect.width()
-                                 ? fm.elidedText(cell->Text, Qt::ElideRight, textRect.width())
-                                 : cell->Text;
-        painter->drawText(textRect, int(align) | Qt::TextSingleLine, text);
+        const Qt::Alignment align = m_grid->GridModel()->Column(dataCol).Alignment;
+        // The shaped text is kept with the cell until its text or font changes: most cells of a
+        // repaint did not change since the last one.
+        QStaticText &prepared = cell->Prepared;
+        if (prepared.text() != cell->Text || cell->PreparedFont != colors.Font) {
+            prepared.setText(cell->Text);
+            prepared.setTextFormat(Qt::PlainText);
+            prepared.prepare(QTransform(), colors.Font);
+            cell->PreparedFont = colors.Font;
+        }
+        const QSizeF size = prepared.size();
+        if (size.width() > textRect.width()) {
+            const QFontMetrics fm = painter->fontMetrics();
+            painter->drawText(textRect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine,
+                              fm.elidedText(cell->Text, Qt::ElideRight, textRect.width()));
+        } else {
+            qreal x = textRect.left();
+            if (align & Qt::AlignRight)
+                x = textRect.right() + 1 - size.width();
+            else if (align & Qt::AlignHCenter)
+                x = textRect.left() + (textRect.width() - size.width()) / 2;
+            const qreal y = textRect.top() + (textRect.height() - size.height()) / 2;
+            painter->drawStaticText(QPointF(x, y), prepared);
+        }
     }
 
     // Grid lines on the right and bottom edge of every cell.
@@ -378,6 +396,10 @@ void TZKColGrid::construct()
     m_flickerUpColor = 0xFF0000;    // blue
     m_flickerDownColor = 0x0000FF;  // red
     applyPalette();
+
+    m_repaintTimer.setSingleShot(true);
+    m_repaintTimer.setInterval(RepaintInterval);
+    connect(&m_repaintTimer, &QTimer::timeout, this, &TZKColGrid::flushRepaint);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TZKColGrid::onCurrentRowChanged);
     connect(this, &QAbstractItemView::doubleClicked, this, &TZKColGrid::onDoubleClicked);
@@ -608,6 +630,38 @@ void TZKColGrid::resizeEvent(QResizeEvent *event)
     QTableView::resizeEvent(event);
     if (m_stretchColumns)
         applyColumnWidths();
+}
+
+void TZKColGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    if (state() == QAbstractItemView::EditingState || !isVisible() || topLeft.model() != m_model ||
+        bottomRight.model() != m_model) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // The cells of a range of a table form one rectangle between its corners.
+    const QRect area = visualRect(topLeft).united(visualRect(bottomRight)).intersected(viewport()->rect());
+    if (area.isEmpty())
+        return;
+    m_pendingRepaint += area;
+    if (!m_repaintTimer.isActive())
+        m_repaintTimer.start();
+}
+
+void TZKColGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    // The scroll moved the pixels of cells still waiting for their repaint: repaint the whole
+    // viewport then.
+    if (!m_pendingRepaint.isEmpty())
+        m_pendingRepaint = QRegion(viewport()->rect());
+}
+
+void TZKColGrid::flushRepaint()
+{
+    if (!m_pendingRepaint.isEmpty())
+        viewport()->update(m_pendingRepaint);
+    m_pendingRepaint = QRegion();
 }
 
 void TZKColGrid::applyColumnWidths()

@@ -8,9 +8,12 @@
 #include <QFlags>
 #include <QFont>
 #include <QPixmap>
+#include <QRegion>
+#include <QStaticText>
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -83,6 +86,9 @@ struct TGridCell
     QString Text;
     QPixmap Picture;
     TCellPicturePos PicturePos = TCellPicturePos::Centre;
+    // The painter's shaped form of Text, kept by the delegate (not part of the cell's value).
+    mutable QStaticText Prepared;
+    mutable QFont PreparedFont;
 };
 
 // The cells and columns of a grid. rowCount() is max(DataRowCount, 1) and columnCount()
@@ -225,6 +231,7 @@ class TZKColGrid : public QTableView
 public:
     static constexpr int FixedRows = 1;
     static constexpr int FixedCols = 0;
+    static constexpr int RepaintInterval = 20;  // ms
 
     // A grid with the plain cell model.
     explicit TZKColGrid(QWidget *Owner = nullptr);
@@ -333,6 +340,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A changed range repaints only its visible part: a tick's row, or nothing when the row is
+    // scrolled away (the item view would repaint the whole viewport for any range). Repaints
+    // are gathered for at most RepaintInterval ms, so a fast price stream paints the grid about
+    // fifty times a second instead of once per tick.
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
+    void scrollContentsBy(int dx, int dy) override;
 
     // Descendants bring their own model; the grid owns it.
     TZKColGrid(std::unique_ptr<TZKColGridModel> Model, QWidget *Owner);
@@ -352,6 +366,7 @@ private:
     void onSectionResized(int logicalIndex, int oldSize, int newSize);
     void applyColumnWidths();
     void applyPalette();
+    void flushRepaint();
     void setLook(TGridLook Look);
     void setColors(TColor ColumnColor, TColor ColumnFontColor, TColor GridColor, TColor GridFontColor);
     void applyDark();
@@ -384,4 +399,6 @@ private:
     int m_fixedRowHeight = 19;
     QFont m_fixedFont;
     bool m_quietRowChange = false;
+    QRegion m_pendingRepaint;
+    QTimer m_repaintTimer;
 };

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -463,6 +464,70 @@ TEST_F(QuoteBoard, TicksKeepSelectionAndScrollPosition)
     EXPECT_EQ(board.currentIndex().row(), 45);
     EXPECT_EQ(board.SelectedSymbol(), "S45");
     EXPECT_EQ(board.verticalScrollBar()->value(), scroll);
+}
+
+namespace {
+
+// Records the regions the board's cells are repainted in.
+class PaintSpy final : public QObject
+{
+public:
+    QList<QRegion> regions;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions << static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(QuoteBoard, ATickRepaintsItsRowOnlyAndAHiddenRowNothing)
+{
+    TProducts many;
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray symbol = "S" + QByteArray::number(i);
+        addProduct(many, {symbol.constData(), "品种", 1, 4});
+    }
+    board.SetProducts(&many);
+    board.resize(300, 300);
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    QTest::qWait(2 * TZKColGrid::RepaintInterval);
+    PaintSpy spy;
+    board.viewport()->installEventFilter(&spy);
+
+    board.UpdateTick(tick("S2", 1.5, 1.6, 1));
+    board.UpdateTick(tick("S3", 1.5, 1.6, 1));
+    EXPECT_TRUE(spy.regions.isEmpty());  // gathered, not painted per tick
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.regions.isEmpty(); }, 1000));
+    QRegion painted;
+    for (const QRegion &r : spy.regions)
+        painted += r;
+    const QRect rows = board.visualRect(board.model()->index(2, colArrow))
+                           .united(board.visualRect(board.model()->index(3, colChart)))
+                           .intersected(board.viewport()->rect());
+    EXPECT_EQ(painted.boundingRect(), rows);
+
+    spy.regions.clear();
+    board.UpdateTick(tick("S50", 1.5, 1.6, 1));  // far below the visible rows
+    QTest::qWait(4 * TZKColGrid::RepaintInterval);
+    EXPECT_TRUE(spy.regions.isEmpty());
+    EXPECT_EQ(cell(board, colBid, 50), "1.5000");
+
+    // A scroll while a repaint is pending repaints the whole viewport, so the moved cells
+    // are not left with their old prices.
+    spy.regions.clear();
+    board.UpdateTick(tick("S4", 2.5, 2.6, -1));
+    board.verticalScrollBar()->setValue(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.regions.isEmpty(); }, 1000));
+    QTest::qWait(2 * TZKColGrid::RepaintInterval);
+    QRegion afterScroll;
+    for (const QRegion &r : spy.regions)
+        afterScroll += r;
+    EXPECT_EQ(afterScroll.boundingRect(), board.viewport()->rect());
+    board.viewport()->removeEventFilter(&spy);
 }
 
 TEST_F(QuoteBoard, ProductPushRebuildsTheBoardConsistently)
