@@ -1,6 +1,6 @@
 #include "tools/demo-broker/brokeroptions.h"
 
-#include "public/tools.h"
+#include <QDateTime>
 
 #include <functional>
 #include <map>
@@ -43,7 +43,10 @@ QString BrokerUsage()
 
 bool ParseBrokerOptions(const QStringList &Args, BrokerOptions &Out, QString &Error)
 {
-    Out.ServerTimeZone = GetLocalUTCOffset();
+    // The machine's offset now (with daylight saving): the terminal stamps live ticks with its
+    // local clock, so history bars on this clock join the live bars of a terminal on the same
+    // machine.
+    Out.ServerTimeZone = QDateTime::currentDateTime().offsetFromUtc() / 3600;
     using Setter = std::function<bool(const QString &name, const QString &value)>;
     auto port = [&](quint16 &target) {
         return Setter([&target, &Error](const QString &name, const QString &value) {
