@@ -96,7 +96,7 @@ TEST_F(PriceFeedTest, MarketStepsMoveInWholePointsAndReachEveryConnection)
     TTickRec a, b;
     ASSERT_TRUE(TestPeer::waitUntil([&] {
         for (int i = 0; i < market.Count(); ++i) {
-            const QByteArray symbol = market.Spec(i).Symbol;
+            const QByteArray symbol = market.Walk(i).Symbol;
             if (!store.GetLastTick(symbol, a) || !second.GetLastTick(symbol, b) || a.Bid != market.Bid(i)
                 || b.Bid != market.Bid(i))
                 return false;
@@ -105,10 +105,10 @@ TEST_F(PriceFeedTest, MarketStepsMoveInWholePointsAndReachEveryConnection)
     }));
     int moved = 0;
     for (int i = 0; i < market.Count(); ++i) {
-        const SymbolWalkSpec &spec = market.Spec(i);
-        const double points = (market.Bid(i) - spec.StartBid) / spec.Point;
-        EXPECT_NEAR(points, std::round(points), 1e-6) << spec.Symbol.constData();
-        moved += market.Bid(i) != spec.StartBid;
+        const SymbolWalk &walk = market.Walk(i);
+        const double points = (market.Bid(i) - walk.StartBid) / walk.Point;
+        EXPECT_NEAR(points, std::round(points), 1e-6) << walk.Symbol.constData();
+        moved += market.Bid(i) != walk.StartBid;
     }
     EXPECT_GT(moved, market.Count() / 2);
 }

@@ -64,9 +64,9 @@ QByteArray ToGbk(const QString &Text)
     return gbk.hasError() ? Text.toLatin1() : out;
 }
 
-SymbolWalkSpec ProductDef::Walk() const
+SymbolWalk ProductDef::Walk() const
 {
-    SymbolWalkSpec w;
+    SymbolWalk w;
     w.Symbol = Symbol;
     w.FeedSymbol = DSymbol.isEmpty() ? Symbol : DSymbol;
     w.Digits = Digit;

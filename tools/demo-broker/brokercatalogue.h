@@ -35,7 +35,7 @@ struct ProductDef
     double StepPoints = 1;      // typical live move in points
     double Volatility = 0.1;    // yearly, of the generated history
 
-    SymbolWalkSpec Walk() const;
+    SymbolWalk Walk() const;
 };
 
 // One account. The password is kept only as its key (the password key the terminal sends).

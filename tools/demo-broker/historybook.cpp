@@ -64,7 +64,7 @@ SyntheticHistory &HistoryBook::Past(int Symbol)
         m_past.resize(size_t(m_market.Count()));
     auto &slot = m_past[size_t(Symbol)];
     if (!slot)
-        slot = std::make_unique<SyntheticHistory>(m_market.Spec(Symbol), m_market.StartUtc(), m_days, m_seed);
+        slot = std::make_unique<SyntheticHistory>(m_market.Walk(Symbol), m_market.StartUtc(), m_days, m_seed);
     return *slot;
 }
 

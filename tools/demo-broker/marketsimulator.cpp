@@ -12,16 +12,16 @@ MarketSimulator::MarketSimulator(quint64 Seed, int TimeZoneHours)
 {
 }
 
-void MarketSimulator::AddSymbol(const SymbolWalkSpec &Spec, qint64 StartUtc)
+void MarketSimulator::AddSymbol(const SymbolWalk &Walk, qint64 StartUtc)
 {
     SymbolState s;
-    s.Spec = Spec;
-    if (!(s.Spec.Point > 0))
-        s.Spec.Point = std::pow(10.0, -s.Spec.Digits);
-    s.Bid = std::max(s.Spec.Point, RoundTo(Spec.StartBid, Spec.Digits));
+    s.Walk = Walk;
+    if (!(s.Walk.Point > 0))
+        s.Walk.Point = std::pow(10.0, -s.Walk.Digits);
+    s.Bid = std::max(s.Walk.Point, RoundTo(Walk.StartBid, Walk.Digits));
     s.High = s.Low = s.Bid;
     s.Day = ServerDay(StartUtc);
-    s.Random = DemoRandom(DemoRandom::Mix(m_seed, DemoRandom::HashText(Spec.Symbol.constData(), Spec.Symbol.size()), 2));
+    s.Random = DemoRandom(DemoRandom::Mix(m_seed, DemoRandom::HashText(Walk.Symbol.constData(), Walk.Symbol.size()), 2));
     s.Tape.Record(StartUtc, s.Bid);
     if (m_symbols.empty())
         m_startUtc = StartUtc;
@@ -31,8 +31,8 @@ void MarketSimulator::AddSymbol(const SymbolWalkSpec &Spec, qint64 StartUtc)
 int MarketSimulator::IndexOf(const QByteArray &Name) const
 {
     for (size_t i = 0; i < m_symbols.size(); ++i) {
-        const SymbolWalkSpec &spec = m_symbols[i].Spec;
-        if (Name.compare(spec.Symbol, Qt::CaseInsensitive) == 0 || Name.compare(spec.FeedSymbol, Qt::CaseInsensitive) == 0)
+        const SymbolWalk &walk = m_symbols[i].Walk;
+        if (Name.compare(walk.Symbol, Qt::CaseInsensitive) == 0 || Name.compare(walk.FeedSymbol, Qt::CaseInsensitive) == 0)
             return int(i);
     }
     return -1;
@@ -41,7 +41,7 @@ int MarketSimulator::IndexOf(const QByteArray &Name) const
 double MarketSimulator::Ask(int Index) const
 {
     const SymbolState &s = m_symbols[size_t(Index)];
-    return RoundTo(s.Bid + s.Spec.SpreadPoints * s.Spec.Point, s.Spec.Digits);
+    return RoundTo(s.Bid + s.Walk.SpreadPoints * s.Walk.Point, s.Walk.Digits);
 }
 
 std::vector<TTickRec> MarketSimulator::Step(qint64 NowUtc)
@@ -50,11 +50,11 @@ std::vector<TTickRec> MarketSimulator::Step(qint64 NowUtc)
     for (SymbolState &s : m_symbols) {
         if (m_random.NextDouble() >= MoveChance)
             continue;
-        const double pull = -Reversion * (s.Bid - s.Spec.StartBid) / s.Spec.Point;
-        const double points = std::round(s.Random.NextNormal() * s.Spec.StepPoints + pull);
+        const double pull = -Reversion * (s.Bid - s.Walk.StartBid) / s.Walk.Point;
+        const double points = std::round(s.Random.NextNormal() * s.Walk.StepPoints + pull);
         if (points == 0)
             continue;
-        ticks.push_back(Move(s, s.Bid + points * s.Spec.Point, NowUtc));
+        ticks.push_back(Move(s, s.Bid + points * s.Walk.Point, NowUtc));
     }
     return ticks;
 }
@@ -73,7 +73,7 @@ TTickRec MarketSimulator::Snapshot(int Index, qint64 NowUtc) const
 
 TTickRec MarketSimulator::Move(SymbolState &S, double NewBid, qint64 NowUtc)
 {
-    NewBid = std::max(S.Spec.Point, RoundTo(NewBid, S.Spec.Digits));
+    NewBid = std::max(S.Walk.Point, RoundTo(NewBid, S.Walk.Digits));
     S.Direction = NewBid > S.Bid ? 1 : (NewBid < S.Bid ? -1 : 0);
     S.Bid = NewBid;
     const qint64 day = ServerDay(NowUtc);
@@ -91,9 +91,9 @@ TTickRec MarketSimulator::Move(SymbolState &S, double NewBid, qint64 NowUtc)
 TTickRec MarketSimulator::MakeTick(const SymbolState &S, qint64 NowUtc) const
 {
     TTickRec t;
-    t.SetSymbol(S.Spec.Symbol);
+    t.SetSymbol(S.Walk.Symbol);
     t.Bid = S.Bid;
-    t.Ask = RoundTo(S.Bid + S.Spec.SpreadPoints * S.Spec.Point, S.Spec.Digits);
+    t.Ask = RoundTo(S.Bid + S.Walk.SpreadPoints * S.Walk.Point, S.Walk.Digits);
     t.High = S.High;
     t.Low = S.Low;
     t.Time = qint32(NowUtc + qint64(m_timeZoneHours) * 3600);

@@ -9,7 +9,7 @@
 #include <vector>
 
 // How one symbol's price moves.
-struct SymbolWalkSpec
+struct SymbolWalk
 {
     QByteArray Symbol;              // product symbol; ticks carry it (at most 8 bytes)
     QByteArray FeedSymbol;          // the name the chart server knows (the product's DSymbol)
@@ -34,10 +34,10 @@ public:
     MarketSimulator(quint64 Seed, int TimeZoneHours);
 
     // Adds a symbol whose walk starts at StartUtc with its product's start price.
-    void AddSymbol(const SymbolWalkSpec &Spec, qint64 StartUtc);
+    void AddSymbol(const SymbolWalk &Walk, qint64 StartUtc);
 
     int Count() const { return int(m_symbols.size()); }
-    const SymbolWalkSpec &Spec(int Index) const { return m_symbols[size_t(Index)].Spec; }
+    const SymbolWalk &Walk(int Index) const { return m_symbols[size_t(Index)].Walk; }
     const PriceTape &Tape(int Index) const { return m_symbols[size_t(Index)].Tape; }
     // The symbol whose product symbol or feed symbol equals Name (letter case ignored); -1.
     int IndexOf(const QByteArray &Name) const;
@@ -61,7 +61,7 @@ public:
 private:
     struct SymbolState
     {
-        SymbolWalkSpec Spec;
+        SymbolWalk Walk;
         double Bid = 0;
         double High = 0;
         double Low = 0;

@@ -17,21 +17,21 @@ qint64 FloorDiv(qint64 a, qint64 b)
 
 } // namespace
 
-SyntheticHistory::SyntheticHistory(const SymbolWalkSpec &Spec, qint64 StartUtc, int Days, quint64 Seed)
-    : m_spec(Spec)
-    , m_seed(DemoRandom::Mix(Seed, DemoRandom::HashText(Spec.Symbol.constData(), Spec.Symbol.size()), 3))
+SyntheticHistory::SyntheticHistory(const SymbolWalk &Walk, qint64 StartUtc, int Days, quint64 Seed)
+    : m_walk(Walk)
+    , m_seed(DemoRandom::Mix(Seed, DemoRandom::HashText(Walk.Symbol.constData(), Walk.Symbol.size()), 3))
     , m_endTime(FloorDiv(StartUtc, 60) * 60)
     , m_lastDay(FloorDiv(m_endTime, SecondsPerDay))
     , m_firstDay(m_lastDay - std::max(0, Days))
 {
-    if (!(m_spec.Point > 0))
-        m_spec.Point = std::pow(10.0, -m_spec.Digits);
-    m_scale = std::pow(10.0, m_spec.Digits);
-    const double annual = std::max(0.0, Spec.AnnualVolatility);
+    if (!(m_walk.Point > 0))
+        m_walk.Point = std::pow(10.0, -m_walk.Digits);
+    m_scale = std::pow(10.0, m_walk.Digits);
+    const double annual = std::max(0.0, Walk.AnnualVolatility);
     const double daySigma = annual / std::sqrt(365.0);
     m_minuteSigma = daySigma / std::sqrt(double(MinutesPerDay));
     // Exactly the live walk's first bid.
-    m_endPrice = std::max(m_spec.Point, RoundTo(Spec.StartBid, m_spec.Digits));
+    m_endPrice = std::max(m_walk.Point, RoundTo(Walk.StartBid, m_walk.Digits));
 
     // Backwards from the start: the opening price of the start's day, then of each day before.
     DemoRandom walk(DemoRandom::Mix(m_seed, 0xD));
@@ -51,7 +51,7 @@ double SyntheticHistory::Round(double Price) const
 {
     // Millions of generated prices: a plain double rounding to the point grid is enough here
     // (the live prices use the terminal's RoundTo).
-    return std::max(m_spec.Point, std::nearbyint(Price * m_scale) / m_scale);
+    return std::max(m_walk.Point, std::nearbyint(Price * m_scale) / m_scale);
 }
 
 const std::vector<PriceBar> &SyntheticHistory::DayMinutes(qint64 Day)

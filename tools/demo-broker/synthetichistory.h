@@ -16,7 +16,7 @@ class SyntheticHistory final
 public:
     // Covers the Days whole UTC days before the day of StartUtc, and that day up to the start
     // of the minute of StartUtc, where the live tape takes over.
-    SyntheticHistory(const SymbolWalkSpec &Spec, qint64 StartUtc, int Days, quint64 Seed);
+    SyntheticHistory(const SymbolWalk &Walk, qint64 StartUtc, int Days, quint64 Seed);
 
     qint64 FirstTime() const { return m_firstDay * 86400; }
     qint64 EndTime() const { return m_endTime; }
@@ -29,7 +29,7 @@ private:
     void MakeDay(qint64 Day, std::vector<PriceBar> &Out) const;
     double Round(double Price) const;
 
-    SymbolWalkSpec m_spec;
+    SymbolWalk m_walk;
     quint64 m_seed;
     qint64 m_endTime;   // start of the minute of the start time
     qint64 m_lastDay;   // day of m_endTime
