@@ -604,6 +604,14 @@ TEST_F(QuoteBoard, PaintedBoardAfterTicks)
     board.resize(300, 260);  // about the width of the main window's quote panel
     board.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    {
+        // Before its first tick a row shows the down arrow.
+        const QImage fresh = gridtest::PaintedCells(board);
+        const QRect r = board.visualRect(board.model()->index(0, colArrow));
+        const QPoint c(r.left() + r.width() / 2, r.top() + r.height() / 2);
+        EXPECT_EQ(Bgr(fresh.pixelColor(c.x(), c.y() - 4)), board.FlickerDownColor());
+        EXPECT_NE(Bgr(fresh.pixelColor(c.x() - 4, c.y() + 4)), board.FlickerDownColor());
+    }
     board.UpdateTick(tick("EURUSD", 1.08512, 1.08527, 1));
     board.UpdateTick(tick("USDJPY", 151.123, 151.141, -1));
     board.UpdateTick(tick("XAUUSD", 2031.15, 2031.65, 1));
