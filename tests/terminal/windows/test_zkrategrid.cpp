@@ -23,7 +23,7 @@ using gridtest::ModelCheck;
 
 namespace {
 
-struct ProductSpec
+struct ProductData
 {
     const char *symbol;
     const char *name;  // UTF-8 here, GBK in the product
@@ -33,18 +33,18 @@ struct ProductSpec
 
 // The board's fixture: two tradable products, one suspended (State 0), one in a third state,
 // and the two symbols that have no chart.
-const ProductSpec kProducts[] = {
+const ProductData kProducts[] = {
     {"EURUSD", "欧元美元", 1, 5}, {"USDJPY", "美元日元", 1, 3}, {"XAUUSD", "黄金", 0, 2},
     {"HKG33", "恒指", 2, 0},      {"USDX", "美元指数", 1, 3},   {"USDCNY", "美元人民币", 1, 4},
 };
 
-void addProduct(TProducts &products, const ProductSpec &spec)
+void addProduct(TProducts &products, const ProductData &item)
 {
     TProductItem *p = products.Add();
-    p->Symbol = spec.symbol;
-    p->sName = Gbk(spec.name);
-    p->State = spec.state;
-    p->Digit = spec.digit;
+    p->Symbol = item.symbol;
+    p->sName = Gbk(item.name);
+    p->State = item.state;
+    p->Digit = item.digit;
     p->dUnit = 0.0001;
 }
 
@@ -70,8 +70,8 @@ class QuoteBoard : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const ProductSpec &spec : kProducts)
-            addProduct(products, spec);
+        for (const ProductData &item : kProducts)
+            addProduct(products, item);
         board.ApplyStandardLook();
         board.SetSYSResources(&resources);
         board.SetProducts(&products);
@@ -125,8 +125,8 @@ TEST(QuoteBoardLoad, FirstRowIsReportedOnceAndABoardWithoutProductsStaysIdle)
     EXPECT_EQ(selected.count(), 0);
 
     TProducts products;
-    for (const ProductSpec &spec : kProducts)
-        addProduct(products, spec);
+    for (const ProductData &item : kProducts)
+        addProduct(products, item);
     ModelCheck check(board.model());
     board.SetProducts(&products);
     ASSERT_EQ(selected.count(), 1);
@@ -309,8 +309,8 @@ TEST_F(QuoteBoard, FallingAndUnchangedTicksInvertInTheFallColour)
 
 TEST_F(QuoteBoard, AgeingRepaintsNeighbouringRowsAsOneRange)
 {
-    for (const ProductSpec &spec : kProducts)
-        board.UpdateTick(tick(spec.symbol, 1, 2, 1));
+    for (const ProductData &item : kProducts)
+        board.UpdateTick(tick(item.symbol, 1, 2, 1));
     board.OnFlickerTimer();
     QSignalSpy changed(board.model(), &QAbstractItemModel::dataChanged);
     board.OnFlickerTimer();
