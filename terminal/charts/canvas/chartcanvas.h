@@ -94,8 +94,9 @@ public:
     // Direct pixel access; reads outside the picture give 0, writes there are ignored.
     virtual CanvasColor Pixel(int x, int y) const = 0;
     virtual void SetPixel(int x, int y, CanvasColor color) = 0;
-    // The picture itself when the back end has one (for code that works on scan lines).
-    virtual QImage *Image() { return nullptr; }
+    // Row y of the picture as 0xffRRGGBB pixels, for code that works on scan lines; nullptr when
+    // the back end has no picture or y lies outside it. Writes ignore the clip.
+    virtual uint32_t *ScanLine(int) { return nullptr; }
 
     // Limits every later primitive to r (within the picture) until ClearClip.
     virtual void SetClipRect(const QRect &r) = 0;

@@ -377,6 +377,13 @@ void ImageCanvas::SetPixel(int x, int y, CanvasColor color)
     PlotSpan(x, y, BgrToArgb(color));
 }
 
+uint32_t *ImageCanvas::ScanLine(int y)
+{
+    if (!m_bits || y < 0 || y >= m_height)
+        return nullptr;
+    return reinterpret_cast<uint32_t *>(m_bits + y * m_stride);
+}
+
 void ImageCanvas::SetClipRect(const QRect &r)
 {
     m_clip = r.normalized() & QRect(0, 0, m_width, m_height);

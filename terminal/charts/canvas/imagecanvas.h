@@ -34,7 +34,7 @@ public:
 
     CanvasColor Pixel(int x, int y) const override;
     void SetPixel(int x, int y, CanvasColor color) override;
-    QImage *Image() override { return &m_image; }
+    uint32_t *ScanLine(int y) override;
 
     void SetClipRect(const QRect &r) override;
     void ClearClip() override;

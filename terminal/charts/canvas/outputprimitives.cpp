@@ -77,12 +77,17 @@ void OutputPrimitives::BlendPixel(ChartCanvas &canvas, int x, int y, CanvasColor
 {
     if (x < 0 || y < 0 || x >= canvas.Width() || y >= canvas.Height())
         return;
-    int pr, pg, pb, cr, cg, cb;
-    SplitRGB(canvas.Pixel(x, y), pr, pg, pb);
+    int cr, cg, cb;
     SplitRGB(colour, cr, cg, cb);
-    const auto mix = [&](int p, int c) {
-        return std::min(255, TruncToInt(p * pixelWeight + c * colourWeight + 0.5, 0, 255));
-    };
+    const auto mix = [&](int p, int c) { return TruncToInt(p * pixelWeight + c * colourWeight + 0.5, 0, 255); };
+    if (uint32_t *row = canvas.ScanLine(y)) {
+        // Straight on the scan line: one read and one write per pixel.
+        QRgb *pixel = row + x;
+        *pixel = qRgb(mix(qRed(*pixel), cr), mix(qGreen(*pixel), cg), mix(qBlue(*pixel), cb));
+        return;
+    }
+    int pr, pg, pb;
+    SplitRGB(canvas.Pixel(x, y), pr, pg, pb);
     canvas.SetPixel(x, y, MakeBgr(mix(pr, cr), mix(pg, cg), mix(pb, cb)));
 }
 

@@ -54,15 +54,26 @@ void ForEachLinePixel(int x1, int y1, int x2, int y2, const QRect &clip, Plot &&
     } else if (minor0 < minorLo || minor0 > minorHi) {
         return;
     }
+    if (iLo > iHi)
+        return;
+    // Nearest minor offset of step i: floor((2 i a + n) / (2 n)), exact; worked out once in 128
+    // bits for the first step and carried forward with its remainder (a <= n: at most one more
+    // per step).
+    const int64_t twoN = 2 * n;
+    const __int128 start = __int128(2) * iLo * a + n;
+    int64_t m = int64_t(start / twoN);
+    int64_t rem = int64_t(start - __int128(m) * twoN);
     for (int64_t i = iLo; i <= iHi; ++i) {
-        // Nearest minor offset: floor((2 i a + n) / (2 n)), exact in 128 bits.
-        const int64_t m = int64_t((__int128(2) * i * a + n) / (__int128(2) * n));
         const int64_t major = major0 + sMajor * i;
         const int64_t minor = minor0 + sMinor * m;
         const int64_t x = xMajor ? major : minor;
         const int64_t y = xMajor ? minor : major;
-        if (x < clip.left() || x > clip.right() || y < clip.top() || y > clip.bottom())
-            continue;
-        plot(int(x), int(y), i);
+        if (x >= clip.left() && x <= clip.right() && y >= clip.top() && y <= clip.bottom())
+            plot(int(x), int(y), i);
+        rem += 2 * a;
+        if (rem >= twoN) {
+            rem -= twoN;
+            ++m;
+        }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/charts/canvas/panepainter.h"
 #include "terminal/charts/canvas/recordingcanvas.h"
 #include "terminal/charts/formula/gs.h"
 
@@ -70,5 +71,47 @@ inline bool HasLine(const RecordingCanvas &canvas, int x1, int y1, int x2, int y
                 return op.Kind == CanvasOpKind::Line && op.X1 == x1 && op.Y1 == y1 && op.X2 == x2 && op.Y2 == y2;
             }).empty();
 }
+
+// An indicator pane 400 x 221 with a title and the right axis: T 14, B 7 (half a line), plot
+// rows 14 .. 213. The series "scale" holds 10 and 110 in turn in its first four and its last
+// four bars (50 between), so with spacing 10, First at most 2 and these rows X(b) = 10 (b - First)
+// and Y(v) = 214 - trunc(2 (v - 10)) whatever else is drawn in 10 .. 110.
+class RecordPane
+{
+public:
+    explicit RecordPane(int bars)
+    {
+        std::vector<double> date(size_t(bars), 20240101), scale(size_t(bars), 50);
+        for (int b = 0; b < bars; ++b) {
+            if (b < 4 || b >= bars - 4)
+                scale[size_t(b)] = b % 2 ? 110 : 10;
+        }
+        gs.AddValues("date", date.data(), bars);
+        Series("scale", scale);
+        gs.AddOutput("syline=scale::colorgray");
+        gs.SetDisplay(true, false, false, true);
+    }
+
+    void Series(const std::string &name, const std::vector<double> &values)
+    {
+        gs.NewSeries(name, int(values.size()))->SetValues(values.data(), int(values.size()));
+    }
+
+    const RecordingCanvas &Draw(int first = 0, double spacing = 10, int cursorX = -1, int cursorY = -1)
+    {
+        canvas.ClearOps();
+        canvas.Brush = {0x000000, BrushStyle::Solid};
+        canvas.Pen = {};
+        canvas.Font = {};
+        PanePainter painter(gs);  // with the chart's own output drawing
+        painter.DrawPane(canvas, first, spacing, cursorX, cursorY);
+        return canvas;
+    }
+
+    static int Y(double v) { return 214 - int(2 * (v - 10)); }
+
+    TGS gs;
+    RecordingCanvas canvas{400, 221};
+};
 
 } // namespace PaneFixture
