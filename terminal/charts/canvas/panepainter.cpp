@@ -83,7 +83,7 @@ void PanePainter::DrawPane(ChartCanvas &canvas, int firstBar, double spacing, in
     PlaceCrossHair(pane, cursorX, cursorY);                // step 2
 
     PaneLayout &out = m_gs.Layout();                       // step 3
-    out.DrawnSpacing = float(pane.G.Spacing);
+    out.DrawnSpacing = ToSingle(pane.G.Spacing);
     out.DrawnFirstBar = pane.G.First;
     out.CursorBar = 0;
     out.CursorValue = float(NoPrevClose);
@@ -248,8 +248,8 @@ bool PanePainter::ApplyValueRange(PaneDrawing &pane)
         return false;
     g.Min = range.Min;
     g.Max = range.Max;
-    m_gs.Layout().ValueMax = float(g.Max);
-    m_gs.Layout().ValueMin = float(g.Min);
+    m_gs.Layout().ValueMax = ToSingle(g.Max);
+    m_gs.Layout().ValueMin = ToSingle(g.Min);
     ChooseAxisFormat(7, g.Scale, g.Fmt, g.Max);
     g.K = double(g.H - g.T - g.B) / (g.Max - g.Min);  // step 8
     return true;
@@ -322,7 +322,7 @@ void PanePainter::WriteCursorBar(PaneDrawing &pane)
     const PaneGeometry &g = pane.G;
     PaneLayout &out = m_gs.Layout();
     out.DrawnFirstBar = g.First;
-    out.DrawnSpacing = float(g.Spacing);
+    out.DrawnSpacing = ToSingle(g.Spacing);
     const int bars = m_gs.BarCount();
     const int offset = PixelTrunc((double(g.CrossPos) - g.L) / g.Spacing);
     if (m_keyboard) {
@@ -423,7 +423,7 @@ void PanePainter::DrawCrossHairValue(PaneDrawing &pane, int cursorY)
     if (ly < 7)
         ly = 7;
     if (d.ShowLeft || d.ShowRight) {
-        m_gs.Layout().CursorValue = float(v);
+        m_gs.Layout().CursorValue = ToSingle(v);
         const QString text = g.FormatValue(std::fabs(v / g.Scale));
         canvas.SetBrush(CanvasColor(clBtnFace));
         canvas.SetPen(White);

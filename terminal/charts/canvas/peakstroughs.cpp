@@ -54,8 +54,8 @@ PeaksTroughs::Result PeaksTroughs::FindPeaksTroughs(TGS &gs, int first, int end)
     if (!high || n <= 0)
         return r;
     for (int i = 0; i < n; ++i) {
-        r.Highs.push_back(float(SeriesAt(high, end - 1 - i)));
-        r.Lows.push_back(float(SeriesAt(low, end - 1 - i)));
+        r.Highs.push_back(ToSingle(SeriesAt(high, end - 1 - i)));
+        r.Lows.push_back(ToSingle(SeriesAt(low, end - 1 - i)));
     }
     const int w = std::max(10, n / 20);
     const std::vector<float> maxima = WindowExtremes(r.Highs, w, [](float a, float b) { return a > b; });

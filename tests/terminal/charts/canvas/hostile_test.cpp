@@ -78,7 +78,7 @@ TEST(DrawPaneHostile, AnyValuesAnyPicture)
                     object.Kind = kind;
                     object.Text = "t";
                     object.BarIndex = {int(values.size()), 5, 0};
-                    object.Value = {float(values[0]), float(values[1 % values.size()]), 0};
+                    object.Value = {ToSingle(values[0]), ToSingle(values[1 % values.size()]), 0};
                     gs.XXLines().push_back(object);
                 }
                 ImageCanvas canvas(image);
