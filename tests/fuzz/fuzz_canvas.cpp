@@ -51,6 +51,13 @@ const char *const Names[] = {"open", "high", "low", "close", "vol", "date", "tim
 
 } // namespace
 
+// Fontconfig keeps what it allocates while it looks a font up for the first time; those are its
+// own caches, not leaks of the drawing.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
