@@ -524,3 +524,31 @@ TEST(DrawPane, PostedMessagesDieWithThePainter)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DrawPane, NoTitleOrLegendWithoutTheTopLine)
+{
+    for (bool showTop : {true, false}) {
+        TGS gs;
+        AddBars(gs, 40);
+        AddLine(gs, "ma", std::vector<double>(40, 20.0));
+        gs.SetTitle("Stock");
+        gs.SetDisplay(showTop, false, false, true);
+        RecordingCanvas canvas(W, H);
+        canvas.Brush = {0x000000, BrushStyle::Solid};
+        PanePainter painter(gs);  // with the chart's output drawing: the record gets its legend
+        painter.DrawPane(canvas, 0, 5.0, -1, -1);
+        std::vector<QString> top;
+        for (const CanvasOp *op : Texts(canvas)) {
+            if (op->Y1 == 2)
+                top.push_back(op->Text);
+        }
+        if (showTop)
+            EXPECT_EQ(top, (std::vector<QString>{QStringLiteral("Stock"), QStringLiteral("MA:20.00")}));
+        else
+            EXPECT_TRUE(top.empty());
+    }
+}
+
+} // namespace
