@@ -2,10 +2,10 @@
 // The per-tick account path: a tick goes through the product list, the open positions, the
 // pending orders and the summaries (the tick store's observer order), then the customer's
 // figures are rebuilt. 500 open positions; ticks per second.
-#include "terminal/core/custbills.h"
-#include "terminal/core/custbillsumms.h"
-#include "terminal/core/customer.h"
-#include "terminal/core/products.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/custbillsumms.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/products.h"
 
 #include <benchmark/benchmark.h>
 

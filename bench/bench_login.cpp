@@ -3,11 +3,11 @@
 // 200 products: a fresh data module per run (so the line test runs each time), the two lines of
 // the server on 127.0.0.1 and 127.0.0.2. The history of 10,000 closed trades is not part of the
 // loading; the second benchmark adds the history query by date that follows it.
-#include "terminal/core/appdm.h"
-#include "terminal/core/clienttrading.h"
-#include "terminal/core/custbills.h"
-#include "terminal/core/history.h"
-#include "terminal/core/products.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/core/session/clienttrading.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/history.h"
+#include "terminal/core/records/products.h"
 #include "tests/terminal/core/test_appdm_support.h"
 #include "tests/terminal/core/test_login_server.h"
 

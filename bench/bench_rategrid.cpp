@@ -20,9 +20,9 @@
 //                      cpu_us_per_tick(arg 0); arg 1 splits it into rows and painting.
 //
 // VLM_BENCH_SECONDS shortens or lengthens the stream (default 10).
-#include "terminal/core/products.h"
-#include "terminal/core/tickcontainer.h"
-#include "terminal/windows/zkrategrid.h"
+#include "terminal/core/records/products.h"
+#include "terminal/core/net/tickcontainer.h"
+#include "terminal/windows/grids/zkrategrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // libs: vlm_core vlm_testsupport
 // Request round trip on loopback: SendAndWait against the test peer on 127.0.0.1.
-#include "terminal/core/ipclienttrading.h"
+#include "terminal/core/net/ipclienttrading.h"
 #include "tests/support/testpeer.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // libs: vlm_core
 // The tick path: price messages decoded and dispatched through the store to four observers.
-#include "terminal/core/tickcontainer.h"
+#include "terminal/core/net/tickcontainer.h"
 
 #include <QCoreApplication>
 #include <QtEndian>

@@ -68,7 +68,7 @@ void TIniFile::SetText(const QByteArray &text)
         const QByteArray t = raw.trimmed();
         if (t.startsWith('[')) {
             const qsizetype close = t.lastIndexOf(']');
-            Section s;
+            IniSection s;
             s.name = (close > 0 ? t.mid(1, close - 1) : t.mid(1)).trimmed();
             s.header = raw;
             m_sections.push_back(std::move(s));
@@ -89,23 +89,23 @@ void TIniFile::SetText(const QByteArray &text)
     }
 }
 
-const TIniFile::Section *TIniFile::findSection(QByteArrayView name) const
+const TIniFile::IniSection *TIniFile::findSection(QByteArrayView name) const
 {
-    for (const Section &s : m_sections) {
+    for (const IniSection &s : m_sections) {
         if (sameName(s.name, name))
             return &s;
     }
     return nullptr;
 }
 
-TIniFile::Section *TIniFile::findSection(QByteArrayView name)
+TIniFile::IniSection *TIniFile::findSection(QByteArrayView name)
 {
-    return const_cast<Section *>(std::as_const(*this).findSection(name));
+    return const_cast<IniSection *>(std::as_const(*this).findSection(name));
 }
 
 const TIniFile::Line *TIniFile::findEntry(QByteArrayView section, QByteArrayView key) const
 {
-    const Section *s = findSection(section);
+    const IniSection *s = findSection(section);
     if (!s)
         return nullptr;
     for (const Line &l : s->lines) {
@@ -211,9 +211,9 @@ double TIniFile::ReadFloat(QByteArrayView Section, QByteArrayView Ident, double 
 
 void TIniFile::WriteString(QByteArrayView Section, QByteArrayView Ident, const QByteArray &Value)
 {
-    TIniFile::Section *s = findSection(Section);
+    TIniFile::IniSection *s = findSection(Section);
     if (!s) {
-        TIniFile::Section fresh;
+        TIniFile::IniSection fresh;
         fresh.name = Section.toByteArray();
         m_sections.push_back(std::move(fresh));
         s = &m_sections.back();
@@ -252,7 +252,7 @@ void TIniFile::WriteFloat(QByteArrayView Section, QByteArrayView Ident, double V
 QByteArrayList TIniFile::ReadSections() const
 {
     QByteArrayList names;
-    for (const Section &s : m_sections) {
+    for (const IniSection &s : m_sections) {
         bool seen = false;
         for (const QByteArray &n : names)
             seen = seen || sameName(n, s.name);
@@ -265,7 +265,7 @@ QByteArrayList TIniFile::ReadSections() const
 QByteArrayList TIniFile::ReadSection(QByteArrayView Section) const
 {
     QByteArrayList keys;
-    if (const TIniFile::Section *s = findSection(Section)) {
+    if (const TIniFile::IniSection *s = findSection(Section)) {
         for (const Line &l : s->lines) {
             if (l.entry)
                 keys.append(l.key);
@@ -277,7 +277,7 @@ QByteArrayList TIniFile::ReadSection(QByteArrayView Section) const
 QByteArrayList TIniFile::ReadSectionValues(QByteArrayView Section) const
 {
     QByteArrayList lines;
-    if (const TIniFile::Section *s = findSection(Section)) {
+    if (const TIniFile::IniSection *s = findSection(Section)) {
         for (const Line &l : s->lines) {
             if (l.entry)
                 lines.append(l.key + '=' + l.value);
@@ -299,13 +299,13 @@ bool TIniFile::ValueExists(QByteArrayView Section, QByteArrayView Ident) const
 void TIniFile::EraseSection(QByteArrayView Section)
 {
     m_sections.erase(std::remove_if(m_sections.begin(), m_sections.end(),
-                                    [&](const TIniFile::Section &s) { return sameName(s.name, Section); }),
+                                    [&](const TIniFile::IniSection &s) { return sameName(s.name, Section); }),
                      m_sections.end());
 }
 
 void TIniFile::DeleteKey(QByteArrayView Section, QByteArrayView Ident)
 {
-    if (TIniFile::Section *s = findSection(Section)) {
+    if (TIniFile::IniSection *s = findSection(Section)) {
         s->lines.erase(std::remove_if(s->lines.begin(), s->lines.end(),
                                       [&](const Line &l) { return l.entry && sameName(l.key, Ident); }),
                        s->lines.end());
@@ -321,7 +321,7 @@ QByteArray TIniFile::ToText() const
     };
     for (const Line &l : m_preamble)
         put(l);
-    for (const Section &s : m_sections) {
+    for (const IniSection &s : m_sections) {
         out += s.header.isEmpty() ? '[' + s.name + ']' : s.header;
         out += "\r\n";
         for (const Line &l : s.lines)

@@ -70,18 +70,18 @@ private:
         QByteArray value;
         bool entry = false;
     };
-    struct Section
+    struct IniSection
     {
         QByteArray name;
         QByteArray header;  // the header line as read
         std::vector<Line> lines;
     };
 
-    const Section *findSection(QByteArrayView name) const;
-    Section *findSection(QByteArrayView name);
+    const IniSection *findSection(QByteArrayView name) const;
+    IniSection *findSection(QByteArrayView name);
     const Line *findEntry(QByteArrayView section, QByteArrayView key) const;
 
     QString m_fileName;
     std::vector<Line> m_preamble;  // lines before the first section
-    std::vector<Section> m_sections;
+    std::vector<IniSection> m_sections;
 };

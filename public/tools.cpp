@@ -1,4 +1,5 @@
 #include "public/tools.h"
+#include "public/version.h"
 
 #include "public/inifile.h"
 #include "public/numeric.h"

@@ -1,17 +1,17 @@
 // libs: vlm_core
 // Pushed packets from the trade server: whatever the payload of whatever code, the trading
 // session must neither crash nor read past it, and its lists must stay usable.
-#include "terminal/core/clienttrading.h"
-#include "terminal/core/company.h"
-#include "terminal/core/custbills.h"
-#include "terminal/core/custbillsumms.h"
-#include "terminal/core/customer.h"
-#include "terminal/core/history.h"
-#include "terminal/core/mails.h"
-#include "terminal/core/products.h"
-#include "terminal/core/sysparams.h"
-#include "terminal/core/sysresources.h"
-#include "terminal/core/tickcontainer.h"
+#include "terminal/core/session/clienttrading.h"
+#include "terminal/core/records/company.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/custbillsumms.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/history.h"
+#include "terminal/core/records/mails.h"
+#include "terminal/core/records/products.h"
+#include "terminal/core/records/sysparams.h"
+#include "terminal/core/config/sysresources.h"
+#include "terminal/core/net/tickcontainer.h"
 
 #include <QCoreApplication>
 

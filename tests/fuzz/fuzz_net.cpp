@@ -1,10 +1,10 @@
 // libs: vlm_core
 // Bytes from the wire: the end-mark splitter, unpacking, the trade packet handling and the price
 // messages of the tick store must never crash or read past what they were given.
-#include "terminal/core/ipclient.h"
-#include "terminal/core/ipclienttrading.h"
-#include "terminal/core/messagesplitter.h"
-#include "terminal/core/tickcontainer.h"
+#include "terminal/core/net/ipclient.h"
+#include "terminal/core/net/ipclienttrading.h"
+#include "terminal/core/net/messagesplitter.h"
+#include "terminal/core/net/tickcontainer.h"
 
 #include <QCoreApplication>
 

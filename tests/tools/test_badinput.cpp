@@ -4,7 +4,7 @@
 #include "tests/tools/brokerfixture.h"
 #include "tests/tools/tradeclient.h"
 
-#include "terminal/core/queries.h"
+#include "terminal/core/records/queries.h"
 #include "tools/demo-broker/demorandom.h"
 
 namespace {

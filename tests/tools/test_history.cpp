@@ -5,7 +5,7 @@
 #include "terminal/charts/data/chartdatacontainer.h"
 #include "terminal/charts/data/chartperiod.h"
 #include "terminal/charts/data/historyreply.h"
-#include "terminal/core/ipclient.h"
+#include "terminal/core/net/ipclient.h"
 #include "tests/support/testpeer.h"
 #include "tools/demo-broker/historyserver.h"
 #include "tools/demo-broker/marketsimulator.h"

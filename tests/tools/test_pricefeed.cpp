@@ -2,7 +2,7 @@
 #include "tests/tools/brokerfixture.h"
 
 #include "tests/support/testpeer.h"
-#include "terminal/core/tickcontainer.h"
+#include "terminal/core/net/tickcontainer.h"
 #include "tools/demo-broker/marketsimulator.h"
 
 #include <QTcpSocket>

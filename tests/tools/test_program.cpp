@@ -2,7 +2,7 @@
 // exit-after switch that keeps a test from leaving it running.
 #include <gtest/gtest.h>
 
-#include "terminal/core/tickcontainer.h"
+#include "terminal/core/net/tickcontainer.h"
 #include "tests/support/testpeer.h"
 
 #include <QProcess>

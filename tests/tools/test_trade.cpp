@@ -4,14 +4,14 @@
 #include "tests/tools/tradeclient.h"
 
 #include "public/numeric.h"
-#include "terminal/core/company.h"
-#include "terminal/core/compparams.h"
-#include "terminal/core/funds.h"
-#include "terminal/core/history.h"
-#include "terminal/core/mails.h"
-#include "terminal/core/products.h"
-#include "terminal/core/queries.h"
-#include "terminal/core/sysparams.h"
+#include "terminal/core/records/company.h"
+#include "terminal/core/records/compparams.h"
+#include "terminal/core/records/funds.h"
+#include "terminal/core/records/history.h"
+#include "terminal/core/records/mails.h"
+#include "terminal/core/records/products.h"
+#include "terminal/core/records/queries.h"
+#include "terminal/core/records/sysparams.h"
 
 #include <QFile>
 

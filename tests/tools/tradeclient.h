@@ -4,9 +4,9 @@
 // framing, request ids, and every push recorded in arrival order.
 
 #include "public/md5.h"
-#include "terminal/core/custbills.h"
-#include "terminal/core/customer.h"
-#include "terminal/core/ipclienttrading.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/net/ipclienttrading.h"
 #include "tests/support/testpeer.h"
 
 #include <QtEndian>

@@ -51,10 +51,10 @@ struct FinishedSpy
 {
     explicit FinishedSpy(TfrmUpdateClient &window)
     {
-        QObject::connect(&window, &TfrmUpdateClient::Finished, &window, [this](bool updated, bool started) {
+        QObject::connect(&window, &TfrmUpdateClient::Finished, &window, [this](bool wasUpdated, bool wasStarted) {
             ++count;
-            this->updated = updated;
-            this->started = started;
+            updated = wasUpdated;
+            started = wasStarted;
         });
     }
     int count = 0;

@@ -3,7 +3,7 @@
 #include "public/md5.h"
 #include "public/numeric.h"
 #include "public/tickrec.h"
-#include "terminal/core/recordkeys.h"
+#include "terminal/core/records/recordkeys.h"
 #include "tools/demo-broker/brokercatalogue.h"
 #include "tools/demo-broker/brokerclock.h"
 #include "tools/demo-broker/tradeprotocol.h"

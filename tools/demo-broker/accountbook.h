@@ -1,11 +1,11 @@
 #pragma once
 
-#include "terminal/core/company.h"
-#include "terminal/core/compparams.h"
-#include "terminal/core/mails.h"
-#include "terminal/core/products.h"
-#include "terminal/core/queries.h"
-#include "terminal/core/sysparams.h"
+#include "terminal/core/records/company.h"
+#include "terminal/core/records/compparams.h"
+#include "terminal/core/records/mails.h"
+#include "terminal/core/records/products.h"
+#include "terminal/core/records/queries.h"
+#include "terminal/core/records/sysparams.h"
 #include "tools/demo-broker/brokeraccount.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "terminal/core/custbills.h"
-#include "terminal/core/customer.h"
-#include "terminal/core/funds.h"
-#include "terminal/core/history.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/funds.h"
+#include "terminal/core/records/history.h"
 
 #include <QByteArray>
 

@@ -2,7 +2,7 @@
 
 #include "public/log.h"
 #include "public/streampack.h"
-#include "terminal/core/messagesplitter.h"
+#include "terminal/core/net/messagesplitter.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/core/messagesplitter.h"
+#include "terminal/core/net/messagesplitter.h"
 
 #include <QByteArray>
 #include <QObject>

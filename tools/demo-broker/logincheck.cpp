@@ -2,15 +2,15 @@
 
 #include "public/softdistribution.h"
 #include "terminal/charts/data/chartdatacontainer.h"
-#include "terminal/core/appdm.h"
-#include "terminal/core/clientconfig.h"
-#include "terminal/core/clienttrading.h"
-#include "terminal/core/custbills.h"
-#include "terminal/core/customer.h"
-#include "terminal/core/linechooser.h"
-#include "terminal/core/products.h"
-#include "terminal/core/sysparams.h"
-#include "terminal/core/tickcontainer.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/core/config/clientconfig.h"
+#include "terminal/core/session/clienttrading.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/net/linechooser.h"
+#include "terminal/core/records/products.h"
+#include "terminal/core/records/sysparams.h"
+#include "terminal/core/net/tickcontainer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

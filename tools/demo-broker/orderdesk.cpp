@@ -2,8 +2,8 @@
 
 #include "public/numeric.h"
 #include "public/tickrec.h"
-#include "terminal/core/products.h"
-#include "terminal/core/recordkeys.h"
+#include "terminal/core/records/products.h"
+#include "terminal/core/records/recordkeys.h"
 #include "tools/demo-broker/accountbook.h"
 #include "tools/demo-broker/brokeraccount.h"
 #include "tools/demo-broker/brokerlog.h"

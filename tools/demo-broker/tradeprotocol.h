@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/core/traderesultrec.h"
+#include "terminal/core/records/traderesultrec.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #include "tools/demo-broker/tradeserver.h"
 
-#include "terminal/core/recordkeys.h"
+#include "terminal/core/records/recordkeys.h"
 #include "tools/demo-broker/accountbook.h"
 #include "tools/demo-broker/brokeraccount.h"
 #include "tools/demo-broker/brokerlog.h"

@@ -8,7 +8,7 @@
 #include "terminal/charts/data/asciitext.h"
 #include "terminal/charts/data/chartperiod.h"
 #include "terminal/charts/data/historyreply.h"
-#include "terminal/core/ipclient.h"
+#include "terminal/core/net/ipclient.h"
 
 TChartDataContainer::TChartDataContainer(QObject *Owner)
     : QObject(Owner), m_client(std::make_unique<TIPClientBase>())

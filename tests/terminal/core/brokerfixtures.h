@@ -2,8 +2,8 @@
 
 // Small builders shared by the tests of the broker records.
 #include "public/tickrec.h"
-#include "terminal/core/custbills.h"
-#include "terminal/core/products.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/products.h"
 
 #include <QByteArray>
 

@@ -3,8 +3,8 @@
 // A program folder for the data module: a distribution file, optional configuration files and
 // a per-test key file; and a guard for the DEBUG switch.
 #include "public/softdistribution.h"
-#include "terminal/core/appdm.h"
-#include "terminal/core/clientconfig.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/core/config/clientconfig.h"
 #include "tests/support/tempdir.h"
 
 #include <QFile>

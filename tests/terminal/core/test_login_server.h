@@ -3,14 +3,14 @@
 // A trade server for the login and the loading, scripted on the test peer: it answers the
 // login (306) and the eight loading queries with one account's records, and the history query
 // by date (6022). Used by the end-to-end tests and the login benchmark.
-#include "terminal/core/company.h"
-#include "terminal/core/compparams.h"
-#include "terminal/core/custbills.h"
-#include "terminal/core/customer.h"
-#include "terminal/core/history.h"
-#include "terminal/core/products.h"
-#include "terminal/core/queries.h"
-#include "terminal/core/sysparams.h"
+#include "terminal/core/records/company.h"
+#include "terminal/core/records/compparams.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/history.h"
+#include "terminal/core/records/products.h"
+#include "terminal/core/records/queries.h"
+#include "terminal/core/records/sysparams.h"
 #include "tests/support/testpeer.h"
 
 #include <QHostAddress>

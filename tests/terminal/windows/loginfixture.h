@@ -2,12 +2,12 @@
 
 // A program folder and a scripted set of login actions for the login and registration windows.
 #include "public/softdistribution.h"
-#include "terminal/core/clientconfig.h"
-#include "terminal/core/customer.h"
-#include "terminal/core/sysresources.h"
-#include "terminal/windows/frmloginx.h"
-#include "terminal/windows/gbktext.h"
-#include "terminal/windows/loginactions.h"
+#include "terminal/core/config/clientconfig.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/config/sysresources.h"
+#include "terminal/windows/login/frmloginx.h"
+#include "public/gbktext.h"
+#include "terminal/windows/login/loginactions.h"
 #include "tests/support/tempdir.h"
 
 #include <QCoreApplication>

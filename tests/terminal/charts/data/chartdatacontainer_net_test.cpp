@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "terminal/charts/data/chartdatacontainer.h"
-#include "terminal/core/ipclient.h"
+#include "terminal/core/net/ipclient.h"
 #include "tests/support/testpeer.h"
 #include "tests/terminal/charts/data/historybytes.h"
 

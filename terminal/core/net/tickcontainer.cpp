@@ -1,0 +1,424 @@
+#include "terminal/core/net/tickcontainer.h"
+
+#include "public/log.h"
+#include "public/numeric.h"
+#include "terminal/core/net/ipclient.h"
+
+#include <QDateTime>
+#include <QMutexLocker>
+#include <QScopeGuard>
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+inline char UpperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TSymbolTicks
+
+VLM_DEFINE_FIELDS(TSymbolTicks, TCollectionItemEx,
+    VLM_FIELD(Symbol),
+    VLM_FIELD(DSymbol),
+    VLM_FIELD(Pips),
+    VLM_FIELD(dUnit),
+    VLM_FIELD(Digit))
+
+int TSymbolTicks::Count() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_count;
+}
+
+void TSymbolTicks::AddTick(const TTickRec &Tick)
+{
+    QMutexLocker lock(&m_lock);
+    if (MaxTicks <= 0) {
+        Linearize();
+        m_ticks.push_back(Tick);
+        ++m_count;
+        return;
+    }
+    if (m_ticks.size() != size_t(MaxTicks)) {
+        // First tick, or MaxTicks changed: lay the ring out anew with the newest ticks.
+        Linearize();
+        if (m_count > MaxTicks) {
+            m_ticks.erase(m_ticks.begin(), m_ticks.begin() + (m_count - MaxTicks));
+            m_count = MaxTicks;
+        }
+        m_ticks.resize(size_t(MaxTicks));
+    }
+    if (m_count < MaxTicks) {
+        m_ticks[size_t((m_head + m_count) % MaxTicks)] = Tick;
+        ++m_count;
+    } else {
+        // Full: the newest tick takes the place of the oldest.
+        m_ticks[size_t(m_head)] = Tick;
+        m_head = (m_head + 1) % MaxTicks;
+    }
+}
+
+// Puts the ring in order (oldest at index 0) and drops unused places.
+void TSymbolTicks::Linearize()
+{
+    if (m_head != 0)
+        std::rotate(m_ticks.begin(), m_ticks.begin() + m_head, m_ticks.end());
+    m_head = 0;
+    m_ticks.resize(size_t(m_count));
+}
+
+void TSymbolTicks::Clear()
+{
+    QMutexLocker lock(&m_lock);
+    m_ticks.clear();
+    m_head = 0;
+    m_count = 0;
+}
+
+void TSymbolTicks::Delete(int Index)
+{
+    QMutexLocker lock(&m_lock);
+    if (Index < 0 || Index >= m_count)
+        return;
+    Linearize();
+    m_ticks.erase(m_ticks.begin() + Index);
+    --m_count;
+}
+
+TTickRec TSymbolTicks::Ticks(int Index) const
+{
+    QMutexLocker lock(&m_lock);
+    if (Index < 0 || Index >= m_count)
+        return TTickRec();
+    return m_ticks[(size_t(m_head) + size_t(Index)) % m_ticks.size()];
+}
+
+bool TSymbolTicks::SymbolMatches(const TTickRec &Tick) const
+{
+    const qsizetype n = qsizetype(qstrnlen(Tick.Symbol, sizeof Tick.Symbol));
+    if (n != Symbol.size())
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (UpperAscii(Tick.Symbol[i]) != UpperAscii(Symbol[i]))
+            return false;
+    }
+    return true;
+}
+
+void TSymbolTicks::PutTick45(const TTickRec &Tick, bool &Matched, bool &Unchanged)
+{
+    Matched = false;
+    Unchanged = true;
+    if (!SymbolMatches(Tick))
+        return;
+    Matched = true;
+    AddTick(Tick); // under the symbol's lock
+    Unchanged = false;
+}
+
+bool TSymbolTicks::GetLastTick(TTickRec &Tick) const
+{
+    QMutexLocker lock(&m_lock);
+    if (m_count == 0)
+        return false;
+    Tick = m_ticks[(size_t(m_head) + size_t(m_count) - 1) % m_ticks.size()];
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTickContainer
+
+TTickContainer::TTickContainer()
+    : m_ipClient(std::make_unique<TIPClientX>())
+{
+    m_ipClient->Compress = true;
+    m_ipClient->AutoReconnect = true;
+    m_ipClient->OnRecvDataX = [this](TIPClientBase *Sender, const QString &Host, int Port, quint16 Command,
+                                     const char *Data, int Len) {
+        OnIPClientRecvDataX(Sender, Host, Port, Command, Data, Len);
+    };
+}
+
+TTickContainer::~TTickContainer()
+{
+    SetActive(false);
+    QMutexLocker lock(&Mutex());
+    m_ipClient.reset();
+    QMutexLocker observers(&m_observerLock);
+    m_observers.clear();
+}
+
+void TTickContainer::SetActive(bool Active)
+{
+    if (!Active) {
+        m_active = false;
+        if (m_ipClient)
+            m_ipClient->SetActive(false);
+        return;
+    }
+    m_active = true;
+    if (!m_ipClient || m_ipClient->Connected())
+        return;
+    m_ipClient->RemoteHost = RemoteHost;
+    m_ipClient->RemotePort = RemotePort;
+    m_ipClient->FirewallType = FirewallType;
+    m_ipClient->FirewallHost = FirewallHost;
+    m_ipClient->FirewallPort = FirewallPort;
+    m_ipClient->FirewallUser = FirewallUser;
+    m_ipClient->FirewallPassword = FirewallPassword;
+    try {
+        m_ipClient->SetActive(true);
+    } catch (...) {
+        // A failed connect is silent; the caller looks at the feed's state when it cares.
+    }
+}
+
+QByteArray TTickContainer::FoldCase(const QByteArray &Symbol)
+{
+    QByteArray out = Symbol;
+    for (char &c : out)
+        c = UpperAscii(c);
+    return out;
+}
+
+// The 8 symbol bytes of a tick up to the first NUL, upper-cased, zero-padded, as one number.
+quint64 TTickContainer::TickKey(const char *Symbol8)
+{
+    quint64 key = 0;
+    for (int i = 0; i < 8 && Symbol8[i] != 0; ++i)
+        key |= quint64(quint8(UpperAscii(Symbol8[i]))) << (8 * i);
+    return key;
+}
+
+void TTickContainer::RebuildIndex()
+{
+    m_byName.clear();
+    m_byKey.clear();
+    for (int i = 0; i < Count(); ++i) {
+        TSymbolTicks *s = Items(i);
+        const QByteArray name = FoldCase(s->Symbol);
+        if (!m_byName.contains(name))
+            m_byName.insert(name, s);
+        if (name.size() <= 8 && !name.contains('\0')) {
+            char raw[8] = {};
+            std::memcpy(raw, name.constData(), size_t(name.size()));
+            const quint64 key = TickKey(raw);
+            if (!m_byKey.contains(key))
+                m_byKey.insert(key, s);
+        }
+    }
+    m_indexedCount = Count();
+}
+
+TSymbolTicks *TTickContainer::Lookup(const TTickRec &Tick)
+{
+    if (m_indexedCount != Count())
+        RebuildIndex();
+    return m_byKey.value(TickKey(Tick.Symbol), nullptr);
+}
+
+bool TTickContainer::FindSymbol(const QByteArray &Symbol, TSymbolTicks *&SymbolTicks)
+{
+    QMutexLocker lock(&Mutex());
+    if (m_indexedCount != Count())
+        RebuildIndex();
+    SymbolTicks = m_byName.value(FoldCase(Symbol), nullptr);
+    return SymbolTicks != nullptr;
+}
+
+TSymbolTicks *TTickContainer::AddSymbol(const QByteArray &Symbol, const QByteArray &DSymbol, double dUnit, int Pips)
+{
+    TSymbolTicks *found = nullptr;
+    if (FindSymbol(Symbol, found))
+        return found;
+    QMutexLocker lock(&Mutex());
+    TSymbolTicks *s = Add();
+    s->Symbol = Symbol;
+    s->DSymbol = DSymbol;
+    s->dUnit = dUnit;
+    s->Pips = Pips;
+    s->Digit = dUnit != 0 ? GetDigitsOfUnit(dUnit) : 0;
+    s->MaxTicks = MaxTicks;
+    RebuildIndex();
+    return s;
+}
+
+bool TTickContainer::GetLastTick(const QByteArray &Symbol, TTickRec &Tick)
+{
+    TSymbolTicks *s = nullptr;
+    if (!FindSymbol(Symbol, s))
+        return false;
+    s->GetLastTick(Tick);
+    return true;
+}
+
+void TTickContainer::AddObserver(TCollectionEx *List)
+{
+    if (!List)
+        return;
+    QMutexLocker lock(&m_observerLock);
+    if (std::find(m_observers.begin(), m_observers.end(), List) == m_observers.end())
+        m_observers.push_back(List);
+}
+
+void TTickContainer::RemoveObserver(TCollectionEx *List)
+{
+    if (!List)
+        return;
+    QMutexLocker lock(&m_observerLock);
+    auto it = std::find(m_observers.begin(), m_observers.end(), List);
+    if (it == m_observers.end())
+        return;
+    if (m_dispatchDepth > 0) {
+        // A dispatch is walking the list: leave an empty entry, it is skipped.
+        *it = nullptr;
+        m_hasEmptyEntries = true;
+    } else {
+        m_observers.erase(it);
+    }
+}
+
+int TTickContainer::ObserverCount()
+{
+    QMutexLocker lock(&m_observerLock);
+    return int(std::count_if(m_observers.begin(), m_observers.end(), [](TCollectionEx *o) { return o != nullptr; }));
+}
+
+void TTickContainer::OnIPClientRecvDataX(TIPClientBase *, const QString &, int, quint16 Command, const char *Data,
+                                         int Len)
+{
+    if (Command != PriceCommand || Len <= 0)
+        return;
+    if (Len % TTickRec::Size != 0) {
+        Log("TTickContainer.OnIPClientRecvDataX  Failed");
+        return;
+    }
+    // The ticks of one message arrive at one moment: one reading of the clock serves them all.
+    const qint32 now = LocalClockSeconds();
+    for (int offset = 0; offset < Len; offset += TTickRec::Size)
+        DispatchTick45At(TTickRec::FromBytes(Data + offset), now);
+}
+
+// Local wall-clock time as Unix seconds (as if it were UTC), to the nearest second, halves to
+// even.
+qint32 TTickContainer::LocalClockSeconds()
+{
+    const qint64 utcMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 utcSecond = utcMs / 1000;
+    if (utcSecond != m_clockUtcSecond) {
+        m_clockUtcSecond = utcSecond;
+        m_clockOffsetMs = qint64(QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()) * 1000;
+    }
+    const qint64 localMs = utcMs + m_clockOffsetMs;
+    qint64 seconds = localMs / 1000;
+    qint64 rest = localMs % 1000;
+    if (rest < 0) {
+        rest += 1000;
+        --seconds;
+    }
+    if (rest > 500 || (rest == 500 && (seconds & 1)))
+        ++seconds;
+    return qint32(seconds);
+}
+
+void TTickContainer::DispatchTick45(TTickRec Tick)
+{
+    DispatchTick45At(Tick, LocalClockSeconds());
+}
+
+void TTickContainer::DispatchTick45At(TTickRec Tick, qint32 Now)
+{
+    if (Tick.Bid == 0)
+        return;
+    if (OnSymbolFilter && !OnSymbolFilter(Tick.SymbolText()))
+        return;
+    Tick.Time = Now;
+
+    QMutexLocker lock(&Mutex());
+    if (!m_active)
+        return;
+    TSymbolTicks *s = Lookup(Tick);
+    if (!s)
+        return;
+    bool matched = false;
+    bool unchanged = true;
+    s->PutTick45(Tick, matched, unchanged);
+    if (matched) {
+        const QByteArray dsymbol = s->DSymbol;
+        DoUpdateTick(Tick, unchanged, dsymbol);
+    }
+}
+
+void TTickContainer::DoUpdateTick(const TTickRec &Tick, bool Unchanged, const QByteArray &DSymbol)
+{
+    {
+        QMutexLocker lock(&m_observerLock);
+        ++m_dispatchDepth;
+        auto done = qScopeGuard([this] {
+            if (--m_dispatchDepth == 0 && m_hasEmptyEntries) {
+                m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), nullptr), m_observers.end());
+                m_hasEmptyEntries = false;
+            }
+        });
+        // The number of observers is taken once: one registered during this tick waits for
+        // the next. Entries are never erased while a dispatch runs, so the index stays valid.
+        const size_t count = m_observers.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (!m_active)
+                continue;
+            TCollectionEx *observer = m_observers[i];
+            if (!observer)
+                continue;
+            if (Unchanged && !observer->ReceiveAllTicks)
+                continue;
+            try {
+                bool changed = false;
+                observer->ApplyTick(Tick, changed);
+            } catch (...) {
+                LogFmt("!!! Except TTickContainer.DoUpdateTick  %s", observer->ClassName());
+            }
+        }
+    }
+    if (m_active && OnTick)
+        OnTick(this, Tick, Unchanged, DSymbol);
+}
+
+bool TTickContainer::WriteToBuf(char *Buf, qsizetype MaxLen, qsizetype &Len)
+{
+    QMutexLocker lock(&Mutex());
+    Len = 0;
+    for (int i = 0; i < Count(); ++i) {
+        TTickRec tick;
+        if (!Items(i)->GetLastTick(tick))
+            continue;
+        if (Len + TTickRec::Size > MaxLen)
+            return false;
+        tick.ToBytes(Buf + Len);
+        Len += TTickRec::Size;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTickUpdateObserver
+
+TTickUpdateObserver::TTickUpdateObserver()
+    : TCollectionEx(ItemClass<TCollectionItemEx>())
+{
+}
+
+void TTickUpdateObserver::ApplyTick(const TTickRec &Tick, bool &Changed)
+{
+    const TTickRec copy = Tick;
+    TCollectionEx::ApplyTick(copy, Changed);
+    if (!OnTick)
+        return;
+    QMutexLocker lock(&Mutex());
+    OnTick(this, copy);
+}

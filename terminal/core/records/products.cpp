@@ -1,0 +1,254 @@
+#include "terminal/core/records/products.h"
+
+#include "public/log.h"
+#include "public/numeric.h"
+#include "terminal/core/records/recordkeys.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+
+VLM_DEFINE_FIELDS(TProductItem, TCollectionDBItem,
+    VLM_FIELD(Ask),
+    VLM_FIELD(bCanClose),
+    VLM_FIELD(bCanOpen),
+    VLM_FIELD(Bid),
+    VLM_FIELD(CanTrade),
+    VLM_FIELD(Comm),
+    VLM_FIELD(COMMCLOSE),
+    VLM_FIELD(Currency),
+    VLM_FIELD(CurrImgIdx),
+    VLM_FIELD(CurrRefSymbol),
+    VLM_FIELD(DAmount),
+    VLM_FIELD(DesCurency),
+    VLM_FIELD(DesImgIdx),
+    VLM_FIELD(Digit),
+    VLM_FIELD(DSymbol),
+    VLM_FIELD(dUnit),
+    VLM_FIELD(FCOMMCAL),
+    VLM_FIELD(FMarginInit),
+    VLM_FIELD(FMrgCal),
+    VLM_FIELD(FMrgRate),
+    VLM_FIELD(FPipValue),
+    VLM_FIELD(FProfitCal),
+    VLM_FIELD(HangPips),
+    VLM_FIELD(itype),
+    VLM_FIELD(LimitPips),
+    VLM_FIELD(MRate),
+    VLM_FIELD(Pips),
+    VLM_FIELD(PrmBuy),
+    VLM_FIELD(PRMCAL),
+    VLM_FIELD(PrmSell),
+    VLM_FIELD(Rate),
+    VLM_FIELD(RefSymbol),
+    VLM_FIELD(reserved_1),
+    VLM_FIELD(reserved_2),
+    VLM_FIELD(reserved_3),
+    VLM_FIELD(reserved_4),
+    VLM_FIELD(reserved_5),
+    VLM_FIELD(reserved_6),
+    VLM_FIELD(Seq),
+    VLM_FIELD(sName),
+    VLM_FIELD(State),
+    VLM_FIELD(StopPips),
+    VLM_FIELD(Symbol))
+
+namespace {
+
+constexpr int MaxPriceDigits = 10;
+
+// (Ask + Bid) / 2 rounded to n decimals: the mid price of the rate rules.
+double MidPrice(double ask, double bid, int n)
+{
+    return RoundTo((ask + bid) / 2, n);
+}
+
+} // namespace
+
+int TProductItem::PriceDigits() const
+{
+    return std::clamp(Digit, 0, MaxPriceDigits);
+}
+
+double TProductItem::PointSize() const
+{
+    return std::isfinite(dUnit) && dUnit > 0 ? dUnit : 0.0;
+}
+
+// ---- TProducts
+
+TProducts::TProducts()
+{
+    ReceiveAllTicks = true;
+}
+
+bool TProducts::Find(const QByteArray &Symbol, TProductItem *&Item) const
+{
+    Item = FindItem(Symbol);
+    return Item != nullptr;
+}
+
+TProductItem *TProducts::FindItem(const QByteArray &Symbol) const
+{
+    QMutexLocker locker(&Mutex());
+    for (int i = 0; i < Count(); ++i) {
+        TProductItem *p = Items(i);
+        if (SameKeyText(p->Symbol, Symbol))
+            return p;
+    }
+    return nullptr;
+}
+
+void TProducts::GetProductName(const QByteArray &Symbol, QByteArray &Name) const
+{
+    Name = Symbol;
+    QMutexLocker locker(&Mutex());
+    if (const TProductItem *p = FindItem(Symbol))
+        Name = p->sName;
+}
+
+double TProducts::GetLots(const QByteArray &Symbol, qint64 Amount) const
+{
+    QMutexLocker locker(&Mutex());
+    const TProductItem *p = FindItem(Symbol);
+    return p ? AmountToLots(*p, Amount) : 0.0;
+}
+
+void TProducts::LogBadReference(const char *function, const QByteArray &symbol, int itype)
+{
+    const QByteArray key = QByteArray(function) + ' ' + symbol.toUpper() + ' ' + QByteArray::number(itype);
+    if (m_loggedReferences.contains(key))
+        return;
+    m_loggedReferences.insert(key);
+    LogFmt("Error, %s symbol:%s itype:%d", function, symbol, itype);
+}
+
+double TProducts::GetSymbolUSDPrice(const QByteArray &Symbol)
+{
+    // Every product of the symbol is looked at in list order; one of an unusable type ends
+    // the scan with 0.
+    double result = 0.0;
+    for (int i = 0; i < Count(); ++i) {
+        const TProductItem *p = Items(i);
+        if (!SameKeyText(p->Symbol, Symbol))
+            continue;
+        if (p->itype == 1) {
+            result = p->Bid;
+        } else if (p->itype == 2) {
+            result = 1.0 / (p->Ask != 0 ? p->Ask : 1.0);
+        } else {
+            LogBadReference("GetSymbolUSDPrice", Symbol, p->itype);
+            return 0.0;
+        }
+    }
+    return result;
+}
+
+double TProducts::GetCrossSymbolMUSDPrice(const QByteArray &Symbol)
+{
+    double result = 0.0;
+    for (int i = 0; i < Count(); ++i) {
+        const TProductItem *p = Items(i);
+        if (!SameKeyText(p->Symbol, Symbol))
+            continue;
+        if (p->itype != 1) {
+            LogBadReference("GetCrossSymbolMUSDPrice", Symbol, p->itype);
+            return 0.0;
+        }
+        result = MidPrice(p->Ask, p->Bid, 4);
+    }
+    return result;
+}
+
+void TProducts::ApplyTick(const TTickRec &Tick, bool &)
+{
+    QMutexLocker locker(&Mutex());
+    TProductItem *p = FindItem(Tick.SymbolText());
+    if (!p)
+        return;
+    const int digits = p->PriceDigits();
+    p->Bid = RoundTo(Tick.Bid, digits);
+    p->Ask = RoundTo(Tick.Ask, digits);
+
+    switch (p->itype) {
+    case 1:
+    case 4:
+        p->Rate = 1.0;
+        break;
+    case 2:
+        // No division by zero: an ask of 0 divides by 1, as the conversion price does.
+        p->Rate = RoundTo(1.0 / (p->Ask != 0 ? p->Ask : 1.0), 4);
+        break;
+    case 3:
+        p->Rate = RoundTo(GetSymbolUSDPrice(p->RefSymbol), 4);
+        break;
+    default:
+        break;
+    }
+
+    switch (p->itype) {
+    case 1:
+    case 4:
+        p->MRate = MidPrice(p->Ask, p->Bid, digits);
+        break;
+    case 2:
+        p->MRate = 1.0;
+        break;
+    case 3:
+        p->MRate = RoundTo(GetCrossSymbolMUSDPrice(p->CurrRefSymbol), digits);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- product arithmetic
+
+double AmountToLots(const TProductItem &Product, qint64 Amount)
+{
+    if (Product.DAmount == 0)
+        return 0.0;
+    return double(Amount) / Product.DAmount;
+}
+
+double GetQuote(const TProductItem &Product, bool UseBid)
+{
+    return UseBid ? Product.Bid : Product.Ask;
+}
+
+double GetEntryPriceBound(const TProductItem &Product, bool IsSell, bool IsStop, bool &MustBeAbove)
+{
+    const double d = Product.HangPips * Product.PointSize();
+    double bound = 0;
+    if (IsSell) {
+        MustBeAbove = !IsStop;
+        bound = IsStop ? Product.Bid - d : Product.Bid + d;
+    } else {
+        MustBeAbove = IsStop;
+        bound = IsStop ? Product.Ask + d : Product.Ask - d;
+    }
+    // Unrounded, ask 0.8866 plus 30 points of 0.0001 is 0.8896000000000001, and the price
+    // 0.8896 that the user typed would be refused.
+    return RoundTo(bound, Product.PriceDigits());
+}
+
+double GetStopLimitBound(const TProductItem &Product, bool IsSell, bool IsStop, bool &MustBeAbove)
+{
+    const double s = Product.StopPips * Product.PointSize();
+    const double l = Product.LimitPips * Product.PointSize();
+    double bound = 0;
+    if (IsSell) {
+        MustBeAbove = IsStop;
+        bound = IsStop ? Product.Ask + s : Product.Ask - l;
+    } else {
+        MustBeAbove = !IsStop;
+        bound = IsStop ? Product.Bid - s : Product.Bid + l;
+    }
+    return RoundTo(bound, Product.PriceDigits());
+}
+
+bool PriceSatisfiesBound(double Price, double Bound, bool MustBeAbove)
+{
+    return MustBeAbove ? Price >= Bound : Price <= Bound;
+}

@@ -1,0 +1,833 @@
+#include "terminal/core/session/clienttrading.h"
+
+#include "public/log.h"
+#include "terminal/core/config/clientconfig.h"
+#include "terminal/core/records/company.h"
+#include "terminal/core/records/compparams.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/custbillsumms.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/funds.h"
+#include "terminal/core/records/history.h"
+#include "terminal/core/net/ipclienttrading.h"
+#include "terminal/core/records/mails.h"
+#include "terminal/core/records/passwordrecord.h"
+#include "terminal/core/records/products.h"
+#include "terminal/core/records/queries.h"
+#include "terminal/core/records/sysparams.h"
+#include "terminal/core/config/sysresources.h"
+#include "terminal/core/net/tickcontainer.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtEndian>
+
+namespace {
+
+// The built-in texts of the session's messages, used when the text table has none.
+enum class TDefaultText { Undecodable, NoReply, Encode, Order, Login, Register, Password };
+
+QByteArray DefaultText(TDefaultText Which)
+{
+    static const QList<QByteArray> texts = [] {
+        QStringEncoder toGbk("GBK");
+        QList<QByteArray> t;
+        for (const char *utf8 : {
+                 "未知的错误.",
+                 "网络连接无效或操作超时网络连接无效或操作超时",
+                 "对象序列化错误",
+                 "交易发生未知错误.",
+                 "帐号或密码错误，登录失败.",
+                 "新建账户未知错误.",
+                 "修改密码失败",
+             })
+            t.append(toGbk.encode(QString::fromUtf8(utf8)));
+        return t;
+    }();
+    return texts[int(Which)];
+}
+
+QByteArray DefaultTextOfCode(int Code)
+{
+    switch (Code) {
+    case TClientTrading::ErrUndecodable:
+        return DefaultText(TDefaultText::Undecodable);
+    case TClientTrading::ErrNoReply:
+        return DefaultText(TDefaultText::NoReply);
+    case TClientTrading::ErrEncode:
+        return DefaultText(TDefaultText::Encode);
+    default:
+        return DefaultText(TDefaultText::Order);
+    }
+}
+
+// The server's error code at the start of an error reply. A reply too short to hold one is not
+// readable: it is reported as such instead of reading past its end.
+int ServerErrorCode(const QByteArray &Reply)
+{
+    if (Reply.size() < int(sizeof(qint32)))
+        return TClientTrading::ErrUndecodable;
+    return qFromLittleEndian<qint32>(Reply.constData());
+}
+
+QString FromGbk(const QByteArray &Text)
+{
+    QStringDecoder fromGbk("GBK");
+    return fromGbk.decode(Text);
+}
+
+// Moves the records of Source into Target (emptied first) under Target's lock.
+void TakeRecords(TCollectionEx &Target, TCollectionEx &Source)
+{
+    QMutexLocker locker(&Target.Mutex());
+    Target.Clear();
+    while (Source.Count() > 0)
+        Target.Append(Source.Extract(0));
+}
+
+} // namespace
+
+TClientTrading::TClientTrading(QObject *Owner)
+    : QObject(Owner)
+    , m_ipClient(std::make_unique<TIPClientTrading>())
+{
+    m_ipClient->Compress = true;
+    m_ipClient->AutoReconnect = true;
+    m_ipClient->OnCommand = [this](TIPClientTrading *Sender, quint16 Code, const char *Data, int Len) {
+        OnIPClientCommand(Sender, Code, Data, Len);
+    };
+    m_ipClient->OnConnected = [this](TIPClientBase *Sender, const QString &Host, int Port) {
+        OnIPClientConnected(Sender, Host, Port);
+    };
+    m_ipClient->OnDisconnected = [this](TIPClientBase *Sender, const QString &Host, int Port) {
+        OnIPClientDisconnected(Sender, Host, Port);
+    };
+}
+
+TClientTrading::~TClientTrading()
+{
+    // Closing the connection must not call back into a session that is going.
+    m_ipClient->OnCommand = nullptr;
+    m_ipClient->OnConnected = nullptr;
+    m_ipClient->OnDisconnected = nullptr;
+    m_ipClient.reset();
+}
+
+// ---- connection ----
+
+bool TClientTrading::Connected() const
+{
+    return m_ipClient->Connected();
+}
+
+void TClientTrading::SetActive(bool Active)
+{
+    if (Active == Connected())
+        return;
+    if (!Active) {
+        m_ipClient->SetActive(false);
+        return;
+    }
+    m_ipClient->SetActive(false);
+    m_ipClient->Timeout = Timeout;
+    if (Config) {
+        m_ipClient->RemoteHost = FromGbk(Config->VLM_Host);
+        m_ipClient->RemotePort = Config->Trade_Port;
+        m_ipClient->FirewallType = Config->ProxyIs;
+        m_ipClient->FirewallHost = FromGbk(Config->ProxyHost);
+        m_ipClient->FirewallPort = Config->ProxyPort;
+        m_ipClient->FirewallUser = FromGbk(Config->ProxyUser);
+        m_ipClient->FirewallPassword = FromGbk(Config->ProxyPassword);
+    }
+    m_ipClient->SetActive(true);
+}
+
+// ---- request helpers ----
+
+QByteArray TClientTrading::GetErrorText(int Code, const QByteArray &Default)
+{
+    if (!Resources)
+        return Default;
+    const QByteArray text = Resources->GetResourceByCode(QByteArray(), Code, Default);
+    return text.isEmpty() ? Default : text;
+}
+
+TClientTrading::TReply TClientTrading::Ask(quint16 Code, const QByteArray &Payload)
+{
+    QPointer<TClientTrading> self(this);
+    TReply reply;
+    // The copying form: the reply survives whatever runs before it is decoded.
+    reply.Answered = m_ipClient->SendAndWait(Code, Payload, reply.Code, reply.Data);
+    reply.Gone = self.isNull();
+    return reply;
+}
+
+bool TClientTrading::Tell(quint16 Code, const QByteArray &Payload)
+{
+    return m_ipClient->Send(Code, Payload.constData(), int(Payload.size()));
+}
+
+bool TClientTrading::EncodeRecord(const TCollectionItemEx &Record, QByteArray &Payload) const
+{
+    QByteArray buf(RequestBufferSize, '\0');
+    qsizetype len = 0;
+    if (!Record.WriteObjectToBuf(buf.data(), buf.size(), len))
+        return false;
+    buf.truncate(len);
+    Payload = buf;
+    return true;
+}
+
+void TClientTrading::Fire(const TTradingNotifyEvent &Event)
+{
+    // A copy: a handler may reassign the event while it runs.
+    const TTradingNotifyEvent handler = Event;
+    if (handler)
+        handler(this);
+}
+
+// ---- requests ----
+
+bool TClientTrading::ChangePassword(const QByteArray &CustId, quint8 Kind, const QByteArray &NewKey,
+                                    QByteArray &ErrMsg)
+{
+    QByteArray payload;
+    if (!TPasswordRecord::Build(CustId, Kind, NewKey, payload)) {
+        Log(QStringLiteral("TClientTrading.ChangePassword: customer id or key does not fit the password record"));
+        ErrMsg = GetErrorText(ErrEncode, DefaultTextOfCode(ErrEncode));
+        return false;
+    }
+    const TReply reply = Ask(rqChangePassword, payload);
+    if (reply.Gone)
+        return false;
+    if (!reply.Answered) {
+        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+        return false;
+    }
+    if (reply.Code == rpOk)
+        return true;
+    ErrMsg = GetErrorText(ServerErrorCode(reply.Data), DefaultText(TDefaultText::Password));
+    return false;
+}
+
+bool TClientTrading::QueryCustomer(const QByteArray &CustId, TCustomerItem &ACustomer, QByteArray &ErrMsg)
+{
+    const TReply reply = Ask(rqQueryCustomer, CustId);
+    if (reply.Gone)
+        return false;
+    if (!reply.Answered) {
+        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+        return false;
+    }
+    if (reply.Code == psCustomer && RecvCustomer(reply.Data.constData(), int(reply.Data.size()), &ACustomer))
+        return true;
+    ErrMsg = GetErrorText(ErrUndecodable, DefaultTextOfCode(ErrUndecodable));
+    return false;
+}
+
+bool TClientTrading::RegisterAccount(TCustomerItem &ACustomer, QByteArray &ErrMsg)
+{
+    QByteArray payload;
+    if (!EncodeRecord(ACustomer, payload))
+        return false;
+    const TReply reply = Ask(rqRegisterAccount, payload);
+    if (reply.Gone)
+        return false;
+    if (!reply.Answered) {
+        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+        return false;
+    }
+    if (reply.Code != rpOk) {
+        ErrMsg = GetErrorText(ServerErrorCode(reply.Data), DefaultText(TDefaultText::Register));
+        return false;
+    }
+    // The server's copy carries the new account id; it replaces the caller's record only whole.
+    TCustomerItem copy;
+    qsizetype used = 0;
+    if (!copy.ReadObjectFromBuf(reply.Data.constData(), reply.Data.size(), used)) {
+        ErrMsg = GetErrorText(ErrEncode, DefaultTextOfCode(ErrEncode));
+        return false;
+    }
+    ACustomer.Assign(copy);
+    return true;
+}
+
+bool TClientTrading::LoginCustomer(TCustomerItem &ACustomer, int &ErrCode)
+{
+    QByteArray payload;
+    if (!EncodeRecord(ACustomer, payload))
+        return false;
+    for (int attempt = 0; attempt < LoginAttempts; ++attempt) {
+        const TReply reply = Ask(rqLoginCustomer, payload);
+        if (reply.Gone)
+            return false;
+        if (!reply.Answered) {
+            ErrCode = ErrNoReply;
+            continue;
+        }
+        if (reply.Code == rpLoggedIn) {
+            ACustomer.bOnline = 1;
+            LoginKind = 1;
+            return true;
+        }
+        ErrCode = ServerErrorCode(reply.Data);
+        return false;
+    }
+    return false;
+}
+
+bool TClientTrading::ReLoginCustomer(TCustomerItem &ACustomer, QByteArray &ErrMsg)
+{
+    QByteArray payload;
+    if (!EncodeRecord(ACustomer, payload))
+        return false;
+    const TReply reply = Ask(rqReLoginCustomer, payload);
+    if (reply.Gone)
+        return false;
+    if (!reply.Answered) {
+        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+        return false;
+    }
+    if (reply.Code == rpLoggedIn)
+        return true;
+    ErrMsg = GetErrorText(ServerErrorCode(reply.Data), DefaultText(TDefaultText::Login));
+    return false;
+}
+
+bool TClientTrading::RequestRefresh(const QByteArray &CustId)
+{
+    return Tell(rqRequestRefresh, CustId);
+}
+
+bool TClientTrading::QueryCompany(const QByteArray &CompId, TCompanyItem &ACompany, QByteArray &ErrMsg)
+{
+    const TReply reply = Ask(rqQueryCompany, CompId);
+    if (reply.Gone)
+        return false;
+    if (!reply.Answered) {
+        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+        return false;
+    }
+    if (reply.Code != psCompany)
+        return false;
+    if (RecvCompany(reply.Data.constData(), int(reply.Data.size()), &ACompany))
+        return true;
+    ErrMsg = GetErrorText(ErrUndecodable, DefaultTextOfCode(ErrUndecodable));
+    return false;
+}
+
+bool TClientTrading::QueryProducts(TProducts &AProducts, QByteArray &ErrMsg)
+{
+    const TReply reply = Ask(rqQueryProducts, QByteArray());
+    if (reply.Gone)
+        return false;
+    if (!reply.Answered) {
+        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+        return false;
+    }
+    if (reply.Code == psProducts && RecvProducts(reply.Data.constData(), int(reply.Data.size()), &AProducts))
+        return true;
+    ErrMsg = GetErrorText(ErrUndecodable, DefaultTextOfCode(ErrUndecodable));
+    return false;
+}
+
+bool TClientTrading::QuerySysParams(TSYSParams &ASysParams, QByteArray &ErrMsg)
+{
+    const TReply reply = Ask(rqQuerySysParams, QByteArray());
+    if (reply.Gone)
+        return false;
+    if (!reply.Answered) {
+        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+        return false;
+    }
+    if (reply.Code != psSysParams)
+        return false;
+    if (RecvSysParams(reply.Data.constData(), int(reply.Data.size()), &ASysParams))
+        return true;
+    ErrMsg = GetErrorText(ErrUndecodable, DefaultTextOfCode(ErrUndecodable));
+    return false;
+}
+
+bool TClientTrading::QueryCompParams(const QByteArray &CompId, TCompParams &ACompParams, QByteArray &ErrMsg)
+{
+    Q_UNUSED(ErrMsg) // every failure of this query is silent
+    const TReply reply = Ask(rqQueryCompParams, CompId);
+    if (reply.Gone || !reply.Answered || reply.Code != rqQueryCompParams)
+        return false;
+    return ACompParams.ReadFromBuf(reply.Data.constData(), reply.Data.size(), true, false);
+}
+
+// The cancel and modify requests answer with an order result:
+//   reply 101 with 24 bytes: done when Status is 5001, else the text of ErrorCode;
+//   any other code with 24 bytes: the text of ErrorCode;
+//   any reply of another length: the text of 30000.
+bool TClientTrading::OrderRequest(quint16 Code, const TCustBillItem &Item, QByteArray &ErrMsg)
+{
+    QByteArray payload;
+    if (!EncodeRecord(Item, payload)) {
+        ErrMsg = GetErrorText(ErrEncode, DefaultTextOfCode(ErrEncode));
+        return false;
+    }
+    const TReply reply = Ask(Code, payload);
+    if (reply.Gone)
+        return false;
+    if (!reply.Answered) {
+        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+        return false;
+    }
+    TTradeResultRec result;
+    if (!TTradeResultRec::Decode(reply.Data.constData(), reply.Data.size(), result)) {
+        ErrMsg = GetErrorText(ErrOrderReply, DefaultText(TDefaultText::Order));
+        return false;
+    }
+    if (reply.Code == rpOk && result.Done())
+        return true;
+    ErrMsg = GetErrorText(result.ErrorCode, DefaultText(TDefaultText::Order));
+    return false;
+}
+
+bool TClientTrading::DeletePendingOrder(const TCustBillItem &Item, QByteArray &ErrMsg)
+{
+    return OrderRequest(rqDeletePendingOrder, Item, ErrMsg);
+}
+
+bool TClientTrading::ModifyOrder(const TCustBillItem &Item, QByteArray &ErrMsg)
+{
+    return OrderRequest(rqModifyOrder, Item, ErrMsg);
+}
+
+bool TClientTrading::NewOrder(const TCustBillItem &Item, QByteArray &ErrMsg)
+{
+    QByteArray payload;
+    if (!EncodeRecord(Item, payload)) {
+        ErrMsg = GetErrorText(ErrEncode, DefaultTextOfCode(ErrEncode));
+        return false;
+    }
+    QPointer<TClientTrading> self(this);
+    const bool sent = Tell(rqNewOrder, payload);
+    if (!self)
+        return false;
+    if (!sent)
+        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+    return sent;
+}
+
+bool TClientTrading::CloseOrder(const TCustBillItem &Item, QByteArray &ErrMsg)
+{
+    QByteArray payload;
+    if (!EncodeRecord(Item, payload)) {
+        ErrMsg = GetErrorText(ErrEncode, DefaultTextOfCode(ErrEncode));
+        return false;
+    }
+    QPointer<TClientTrading> self(this);
+    const bool sent = Tell(rqCloseOrder, payload);
+    if (!self)
+        return false;
+    if (!sent)
+        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+    return sent;
+}
+
+bool TClientTrading::CloseAll(const QByteArray &CustId)
+{
+    return Tell(rqCloseAll, CustId);
+}
+
+bool TClientTrading::QueryFundSummaries(const TCustFund_Query &Query, TCustFundSumms &Summs)
+{
+    {
+        QMutexLocker locker(&Summs.Mutex());
+        Summs.Clear();
+    }
+    QByteArray payload;
+    if (!EncodeRecord(Query, payload))
+        return false;
+    const TReply reply = Ask(rqQueryFundSummaries, payload);
+    if (reply.Gone || !reply.Answered || (reply.Code != rqQueryFundSummaries && reply.Code != rpList))
+        return false;
+    return Summs.ReadFromBuf(reply.Data.constData(), reply.Data.size(), false, false);
+}
+
+bool TClientTrading::QueryFunds(const TCustFund_Query &Query, TCustFunds &Funds)
+{
+    {
+        QMutexLocker locker(&Funds.Mutex());
+        Funds.Clear();
+    }
+    QByteArray payload;
+    if (!EncodeRecord(Query, payload))
+        return false;
+    const TReply reply = Ask(rqQueryFunds, payload);
+    if (reply.Gone || !reply.Answered || (reply.Code != rqQueryFunds && reply.Code != rpList))
+        return false;
+    return Funds.ReadFromBuf(reply.Data.constData(), reply.Data.size(), true, false);
+}
+
+bool TClientTrading::QueryBills(const TCustBill_Query &Query, TCustBills &ABills)
+{
+    {
+        QMutexLocker locker(&ABills.Mutex());
+        ABills.Clear();
+    }
+    QByteArray payload;
+    if (!EncodeRecord(Query, payload))
+        return false;
+    const TReply reply = Ask(rqQueryBills, payload);
+    if (reply.Gone || !reply.Answered)
+        return false;
+    switch (reply.Code) {
+    case rqQueryBills:
+    case rpList:
+    case psBillsReplace:
+    case psPendBillsReplace:
+        return ABills.ReadFromBuf(reply.Data.constData(), reply.Data.size(), false, false);
+    default:
+        return false;
+    }
+}
+
+bool TClientTrading::QueryBillsByState(const QByteArray &CustId, int BillState, QByteArray &ErrMsg,
+                                       TCustBills &ABills)
+{
+    Q_UNUSED(ErrMsg) // the list query reports nothing
+    TCustBill_Query query;
+    query.CustId = CustId;
+    query.CustiType = -1;
+    query.subCust = 1;
+    query.BillState = BillState;
+    return QueryBills(query, ABills);
+}
+
+bool TClientTrading::QueryHistory(const TCustBill_Query &Query, TCustHistorys &AHistorys)
+{
+    {
+        QMutexLocker locker(&AHistorys.Mutex());
+        AHistorys.Clear();
+    }
+    QByteArray payload;
+    if (!EncodeRecord(Query, payload))
+        return false;
+    const TReply reply = Ask(rqQueryHistory, payload);
+    if (reply.Gone || !reply.Answered || reply.Code != rqQueryHistory)
+        return false;
+    return AHistorys.ReadFromBuf(reply.Data.constData(), reply.Data.size(), true, false);
+}
+
+bool TClientTrading::QueryHistoryByDate(const QByteArray &CustId, int BillState, double dtStart, double dtEnd,
+                                        TCustHistorys &AHistorys)
+{
+    TCustBill_Query query;
+    query.CustId = CustId;
+    query.CustiType = -1;
+    query.subCust = 1;
+    query.BillState = BillState;
+    query.dtStart = dtStart;
+    query.dtEnd = dtEnd;
+    QByteArray payload;
+    if (!EncodeRecord(query, payload))
+        return false;
+    const TReply reply = Ask(rqQueryHistory, payload);
+    if (reply.Gone || !reply.Answered || reply.Code != rqQueryHistory)
+        return false;
+    // The grid keeps showing the previous period unless the new one arrived whole.
+    TCustHistorys received;
+    if (!received.ReadFromBuf(reply.Data.constData(), reply.Data.size(), false, false))
+        return false;
+    TakeRecords(AHistorys, received);
+    return true;
+}
+
+bool TClientTrading::Subscribe()
+{
+    return Tell(rqSubscribe, QByteArray());
+}
+
+// ---- pushes ----
+
+void TClientTrading::OnIPClientCommand(TIPClientTrading *Sender, quint16 Code, const char *Data, int Len)
+{
+    Q_UNUSED(Sender)
+    switch (Code) {
+    case psServerExit:
+        RecvServerExit();
+        break;
+    case psCustomer:
+        RecvCustomer(Data, Len, Customer);
+        break;
+    case psCompany:
+        RecvCompany(Data, Len, Company);
+        break;
+    case psProducts:
+        RecvProducts(Data, Len, Products);
+        break;
+    case psSysParams:
+        RecvSysParams(Data, Len, SysParams);
+        break;
+    case psBills:
+        RecvBills(Data, Len, false, Bills);
+        break;
+    case psPendBills:
+        RecvPendBills(Data, Len, false, PendBills);
+        break;
+    case psHistorysAppend:
+        RecvHistorys(Data, Len, false, Historys);
+        break;
+    case psNewOrderResult:
+    case psNewOrderResult2:
+    case psCloseOrderResult:
+    case psCloseOrderResult2:
+        RecvTradeResult(Data, Len);
+        break;
+    case psHistorys:
+        RecvHistorys(Data, Len, true, Historys);
+        break;
+    case psBillsReplace:
+        RecvBills(Data, Len, true, Bills);
+        break;
+    case psPendBillsReplace:
+        RecvPendBills(Data, Len, true, PendBills);
+        break;
+    case psMails:
+        RecvMails(Data, Len);
+        break;
+    case psRawData:
+        RecvRawData(Data, Len);
+        break;
+    default:
+        break;
+    }
+}
+
+// Re-login after the keep-alive reconnected a dropped connection (and after any other connect
+// once the customer is logged in).
+void TClientTrading::OnIPClientConnected(TIPClientBase *Sender, const QString &Host, int Port)
+{
+    Q_UNUSED(Sender)
+    if (LoginKind != 1 || !Customer || Customer->bOnline != 1)
+        return;
+    QPointer<TClientTrading> self(this);
+    QByteArray err;
+    const bool ok = ReLoginCustomer(*Customer, err);
+    if (!self || ok)
+        return;
+    if (err.isEmpty())
+        err = GetErrorText(ErrEncode, DefaultTextOfCode(ErrEncode));
+    Log(QByteArray("TClientTrading re-login to ") + Host.toLatin1() + ':' + QByteArray::number(Port)
+        + " failed: " + err);
+    QMetaObject::invokeMethod(
+        this, [this, err] { emit ReLoginFailed(err); }, Qt::QueuedConnection);
+}
+
+void TClientTrading::OnIPClientDisconnected(TIPClientBase *Sender, const QString &Host, int Port)
+{
+    Q_UNUSED(Sender)
+    Q_UNUSED(Host)
+    Q_UNUSED(Port)
+    PostWindowMessage(WM_TRADEDISCONNECT);
+}
+
+// The customer and company records are decoded into a copy and taken over only when the whole
+// record decoded, so a bad push never leaves the account half overwritten. The online flag is
+// the terminal's own knowledge and survives the server's copy.
+bool TClientTrading::RecvCustomer(const char *Data, int Len, TCustomerItem *Target)
+{
+    if (!Target)
+        return true;
+    TCustomerItem copy;
+    qsizetype used = 0;
+    if (!copy.ReadObjectFromBuf(Data, Len, used)) {
+        LogFmt("TClientTrading.RecvCustomer: a customer record of %d bytes does not decode", Len);
+        return false;
+    }
+    copy.bOnline = Target->bOnline;
+    Target->Assign(copy);
+    Target->Recalc(false);
+    Fire(OnCustomerChanged);
+    return true;
+}
+
+bool TClientTrading::RecvCompany(const char *Data, int Len, TCompanyItem *Target)
+{
+    if (!Target)
+        return true;
+    TCompanyItem copy;
+    qsizetype used = 0;
+    if (!copy.ReadObjectFromBuf(Data, Len, used)) {
+        LogFmt("TClientTrading.RecvCompany: a company record of %d bytes does not decode", Len);
+        return false;
+    }
+    copy.Online = Target->Online;
+    Target->Assign(copy);
+    Fire(OnCompanyChanged);
+    return true;
+}
+
+bool TClientTrading::RecvProducts(const char *Data, int Len, TProducts *Target)
+{
+    if (!Target)
+        return true;
+    if (!Target->ReadFromBuf(Data, Len, true, false)) {
+        LogFmt("TClientTrading.RecvProducts: the product list of %d bytes does not decode", Len);
+        return false;
+    }
+    if (TickContainer) {
+        // The symbols are copied out first: a tick takes the tick store's lock before the product
+        // list's, so the product list's lock is not held while the store is entered.
+        struct TSymbolEntry
+        {
+            QByteArray Symbol, DSymbol;
+            double dUnit;
+            int Pips;
+        };
+        QList<TSymbolEntry> symbols;
+        {
+            QMutexLocker locker(&Target->Mutex());
+            for (int i = 0; i < Target->Count(); ++i) {
+                const TProductItem *p = Target->Items(i);
+                symbols.append({p->Symbol, p->DSymbol, p->dUnit, p->Pips});
+            }
+        }
+        for (const TSymbolEntry &s : symbols)
+            TickContainer->AddSymbol(s.Symbol, s.DSymbol, s.dUnit, s.Pips);
+    }
+    Fire(OnProductsChanged);
+    return true;
+}
+
+bool TClientTrading::RecvSysParams(const char *Data, int Len, TSYSParams *Target)
+{
+    if (!Target)
+        return true;
+    const bool ok = Target->ReadFromBuf(Data, Len, true, false);
+    if (!ok)
+        LogFmt("TClientTrading.RecvSysParams: the parameter list of %d bytes does not decode", Len);
+    return ok;
+}
+
+bool TClientTrading::RecvBills(const char *Data, int Len, bool Replace, TCustBills *Target)
+{
+    if (Replace) {
+        // The server's list stands as far as it decoded; the grid is told in any case.
+        if (Target && !Target->ReadFromBuf(Data, Len, true, false))
+            LogFmt("TClientTrading.RecvBills: the position list of %d bytes does not decode whole", Len);
+        if (BillSumms)
+            BillSumms->Refresh();
+        Fire(OnBillsChanged);
+        return true;
+    }
+    TCustBills received(Target ? Target->Kind() : 0);
+    if (!received.ReadFromBuf(Data, Len, false, false)) {
+        LogFmt("TClientTrading.RecvBills: the position list of %d bytes does not decode", Len);
+        return true;
+    }
+    if (!Target)
+        return true;
+    Target->Merge(received);
+    if (BillSumms)
+        BillSumms->Refresh();
+    Fire(OnBillsChanged);
+    return true;
+}
+
+bool TClientTrading::RecvPendBills(const char *Data, int Len, bool Replace, TCustBills *Target)
+{
+    if (Replace && Target) {
+        QMutexLocker locker(&Target->Mutex());
+        Target->Clear();
+    }
+    TCustBills received(Target ? Target->Kind() : 1);
+    if (!received.ReadFromBuf(Data, Len, false, false)) {
+        LogFmt("TClientTrading.RecvPendBills: the pending-order list of %d bytes does not decode", Len);
+        // The orders that were cleared are gone: the grid must not keep showing them.
+        if (Replace && Target)
+            Fire(OnPendingChanged);
+        return true;
+    }
+    if (!Target)
+        return true;
+    Target->Merge(received);
+    Fire(OnPendingChanged);
+    return true;
+}
+
+bool TClientTrading::RecvHistorys(const char *Data, int Len, bool Replace, TCustHistorys *Target)
+{
+    bool ok = true;
+    if (Target) {
+        ok = Target->ReadFromBuf(Data, Len, Replace, false);
+        if (!ok)
+            LogFmt("TClientTrading.RecvHistorys: the history list of %d bytes does not decode whole", Len);
+    }
+    Fire(OnHistoryChanged);
+    return ok;
+}
+
+bool TClientTrading::RecvMails(const char *Data, int Len)
+{
+    if (!Mails)
+        return true;
+    if (!Mails->ReadFromBuf(Data, Len, false, false))
+        LogFmt("TClientTrading.RecvMails: the mail list of %d bytes does not decode whole", Len);
+    Fire(OnMailArrived);
+    return true;
+}
+
+bool TClientTrading::RecvTradeResult(const char *Data, int Len)
+{
+    TTradeResultRec result;
+    if (!TTradeResultRec::Decode(Data, Len, result)) {
+        LogFmt("TClientTrading.RecvTradeResult: dropped an order result of %d bytes", Len);
+        return false;
+    }
+    if (TTradeResultReceiver *dlg = TradeDlg())
+        dlg->HandleTradeResult(result);
+    return true;
+}
+
+void TClientTrading::RecvServerExit()
+{
+    PostWindowMessage(WM_SERVEREXIT);
+}
+
+void TClientTrading::RecvRawData(const char *Data, int Len)
+{
+    const TRawDataEvent handler = OnRawData;
+    if (handler)
+        handler(Data, Len);
+}
+
+// ---- order dialog and main window ----
+
+void TClientTrading::SetTradeDlgObject(QObject *Object, TTradeResultReceiver *Receiver)
+{
+    m_tradeDlgObject = Object;
+    m_tradeDlg = Object ? Receiver : nullptr;
+}
+
+TTradeResultReceiver *TClientTrading::TradeDlg() const
+{
+    return m_tradeDlgObject ? m_tradeDlg : nullptr;
+}
+
+// A posted message: delivered from the event loop, later, and only to a main window that still
+// exists then.
+void TClientTrading::PostWindowMessage(int Msg)
+{
+    if (!m_mainWindow)
+        return;
+    QPointer<TClientTrading> self(this);
+    QMetaObject::invokeMethod(
+        m_mainWindow.data(),
+        [self, Msg] {
+            if (!self)
+                return;
+            if (Msg == WM_SERVEREXIT)
+                emit self->ServerExit();
+            else
+                emit self->TradeDisconnect();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,275 @@
+#pragma once
+
+#include "terminal/core/records/traderesultrec.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+class TClientConfig;
+class TCollectionItemEx;
+class TCompanyItem;
+class TCompParams;
+class TCustBill_Query;
+class TCustBillItem;
+class TCustBills;
+class TCustBillSumms;
+class TCustFund_Query;
+class TCustFunds;
+class TCustFundSumms;
+class TCustHistorys;
+class TCustomerItem;
+class TIPClientBase;
+class TIPClientTrading;
+class TMails;
+class TProducts;
+class TSYSParams;
+class TSYSResources;
+class TTickContainer;
+class TClientTrading;
+
+// Events of the session; Sender is the session.
+using TTradingNotifyEvent = std::function<void(TClientTrading *Sender)>;
+using TRawDataEvent = std::function<void(const char *Data, int Len)>;
+
+// The trading session: one object, owned by the data module, that talks to the trade server over
+// one TIPClientTrading and keeps the broker records and lists up to date.
+//
+// Requests. One operation per request of the trade protocol. Each returns a success flag; those
+// that can fail visibly put an error text into ErrMsg (GBK, from the text table by code, with a
+// built-in default) and leave it alone otherwise:
+//
+//     QByteArray err;
+//     if (!session.QueryProducts(products, err)) showError(err);
+//
+// Waiting requests keep the event loop running (TIPClientTrading::SendAndWait): pushes, ticks,
+// timers and user input are handled during the wait, and another request may run inside it.
+//
+// Pushes. Everything the server sends that is not the reply to a waiting request reaches
+// OnIPClientCommand, which decodes it into the linked records and lists and raises the events
+// below (OnCustomerChanged, OnBillsChanged, ...). Order results go to the dialog registered with
+// SetTradeDlg. The two window messages of the session (the server orders the terminal to quit;
+// the trade connection dropped) are queued notifications (the signals ServerExit and
+// TradeDisconnect), raised only while a main window is registered with SetMainWindow.
+//
+// Re-login. After the first successful LoginCustomer every (re)connect of the trade connection
+// logs the customer in again with the stored record (request 307). A failed re-login is logged
+// and raised as ReLoginFailed.
+//
+// Everything runs on the GUI thread. The linked objects belong to the data module; the session
+// only reads, replaces and merges them.
+class TClientTrading final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TClientTrading)
+
+public:
+    // Request codes.
+    static constexpr quint16 rqChangePassword = 20;
+    static constexpr quint16 rqQueryCustomer = 301;
+    static constexpr quint16 rqRegisterAccount = 303;
+    static constexpr quint16 rqLoginCustomer = 306;
+    static constexpr quint16 rqReLoginCustomer = 307;
+    static constexpr quint16 rqRequestRefresh = 323;
+    static constexpr quint16 rqQueryCompany = 2001;
+    static constexpr quint16 rqQueryProducts = 2012;
+    static constexpr quint16 rqQuerySysParams = 2041;
+    static constexpr quint16 rqQueryCompParams = 2501;
+    static constexpr quint16 rqDeletePendingOrder = 5203;
+    static constexpr quint16 rqModifyOrder = 5205;
+    static constexpr quint16 rqNewOrder = 5301;
+    static constexpr quint16 rqCloseOrder = 5304;
+    static constexpr quint16 rqCloseAll = 5307;
+    static constexpr quint16 rqQueryFundSummaries = 6001;
+    static constexpr quint16 rqQueryFunds = 6003;
+    static constexpr quint16 rqQueryBills = 6021;
+    static constexpr quint16 rqQueryHistory = 6022;
+    static constexpr quint16 rqSubscribe = 6501;
+
+    // Reply codes that are not the request's own code.
+    static constexpr quint16 rpOk = 101;
+    static constexpr quint16 rpLoggedIn = 103;
+    static constexpr quint16 rpList = 106;
+
+    // Push codes.
+    static constexpr quint16 psServerExit = 108;
+    static constexpr quint16 psCustomer = 301;
+    static constexpr quint16 psCompany = 2001;
+    static constexpr quint16 psProducts = 2012;
+    static constexpr quint16 psSysParams = 2041;
+    static constexpr quint16 psBills = 5105;
+    static constexpr quint16 psPendBills = 5106;
+    static constexpr quint16 psHistorysAppend = 5108;
+    static constexpr quint16 psNewOrderResult = 5302;
+    static constexpr quint16 psNewOrderResult2 = 5303;
+    static constexpr quint16 psCloseOrderResult = 5305;
+    static constexpr quint16 psCloseOrderResult2 = 5306;
+    static constexpr quint16 psHistorys = 6022;
+    static constexpr quint16 psBillsReplace = 6030;
+    static constexpr quint16 psPendBillsReplace = 6031;
+    static constexpr quint16 psMails = 6514;
+    static constexpr quint16 psRawData = 6600;
+
+    // The session's own error codes (texts from the text table).
+    static constexpr int ErrUndecodable = 10001;
+    static constexpr int ErrNoReply = 10002;
+    static constexpr int ErrEncode = 10003;
+    static constexpr int ErrOrderReply = 30000;
+
+    // The window messages, as the main window knows them.
+    static constexpr int WM_SERVEREXIT = 1125;      // WM_USER + 101
+    static constexpr int WM_TRADEDISCONNECT = 102;
+
+    // An encoded record must fit this many bytes.
+    static constexpr int RequestBufferSize = 8187;
+    static constexpr int LoginAttempts = 3;
+    static constexpr int DefaultTimeoutMs = 5000;
+
+    explicit TClientTrading(QObject *Owner = nullptr);
+    ~TClientTrading() override;
+
+    // ---- connection ----
+
+    TIPClientTrading *IPClient() const { return m_ipClient.get(); }
+    bool Connected() const;
+    // Nothing when Active equals Connected(). On: closes the connection, copies Timeout and the
+    // host, port and proxy settings of Config into it and connects (with its wait). Off: closes.
+    void SetActive(bool Active);
+
+    // ---- requests ----
+
+    bool ChangePassword(const QByteArray &CustId, quint8 Kind, const QByteArray &NewKey, QByteArray &ErrMsg);
+    bool QueryCustomer(const QByteArray &CustId, TCustomerItem &ACustomer, QByteArray &ErrMsg);
+    bool RegisterAccount(TCustomerItem &ACustomer, QByteArray &ErrMsg);
+    // ErrCode: 10002 when no attempt was answered, else the server's code (10001 when the reply
+    // is too short to hold one); untouched when the record does not encode.
+    bool LoginCustomer(TCustomerItem &ACustomer, int &ErrCode);
+    bool ReLoginCustomer(TCustomerItem &ACustomer, QByteArray &ErrMsg);
+    bool RequestRefresh(const QByteArray &CustId);
+    bool QueryCompany(const QByteArray &CompId, TCompanyItem &ACompany, QByteArray &ErrMsg);
+    bool QueryProducts(TProducts &AProducts, QByteArray &ErrMsg);
+    bool QuerySysParams(TSYSParams &ASysParams, QByteArray &ErrMsg);
+    bool QueryCompParams(const QByteArray &CompId, TCompParams &ACompParams, QByteArray &ErrMsg);
+    bool DeletePendingOrder(const TCustBillItem &Item, QByteArray &ErrMsg);
+    bool ModifyOrder(const TCustBillItem &Item, QByteArray &ErrMsg);
+    bool NewOrder(const TCustBillItem &Item, QByteArray &ErrMsg);
+    bool CloseOrder(const TCustBillItem &Item, QByteArray &ErrMsg);
+    bool CloseAll(const QByteArray &CustId);
+    bool QueryFundSummaries(const TCustFund_Query &Query, TCustFundSumms &Summs);
+    bool QueryFunds(const TCustFund_Query &Query, TCustFunds &Funds);
+    bool QueryBills(const TCustBill_Query &Query, TCustBills &ABills);
+    // BillState: 1 open positions, 2 pending orders. ErrMsg is left alone.
+    bool QueryBillsByState(const QByteArray &CustId, int BillState, QByteArray &ErrMsg, TCustBills &ABills);
+    bool QueryHistory(const TCustBill_Query &Query, TCustHistorys &AHistorys);
+    // Historys is replaced only when the reply decodes; otherwise it stays as it was.
+    bool QueryHistoryByDate(const QByteArray &CustId, int BillState, double dtStart, double dtEnd,
+                            TCustHistorys &AHistorys);
+    bool Subscribe();
+
+    // The text table's text for Code; Default when the session has no text table (or the
+    // table's text is empty).
+    QByteArray GetErrorText(int Code, const QByteArray &Default);
+
+    // ---- pushes ----
+
+    void OnIPClientCommand(TIPClientTrading *Sender, quint16 Code, const char *Data, int Len);
+    void OnIPClientConnected(TIPClientBase *Sender, const QString &Host, int Port);
+    void OnIPClientDisconnected(TIPClientBase *Sender, const QString &Host, int Port);
+
+    // The decoding handlers, shared by pushes (Target = the session's own record or list) and
+    // replies (Target = the caller's). A null Target decodes nothing.
+    bool RecvCustomer(const char *Data, int Len, TCustomerItem *Target);
+    bool RecvCompany(const char *Data, int Len, TCompanyItem *Target);
+    bool RecvProducts(const char *Data, int Len, TProducts *Target);
+    bool RecvSysParams(const char *Data, int Len, TSYSParams *Target);
+    bool RecvBills(const char *Data, int Len, bool Replace, TCustBills *Target);
+    bool RecvPendBills(const char *Data, int Len, bool Replace, TCustBills *Target);
+    bool RecvHistorys(const char *Data, int Len, bool Replace, TCustHistorys *Target);
+    bool RecvMails(const char *Data, int Len);
+    bool RecvTradeResult(const char *Data, int Len);
+    void RecvServerExit();
+    void RecvRawData(const char *Data, int Len);
+
+    // ---- order dialog and main window ----
+
+    // The order dialog that waits for an order result (a QObject that is also a receiver);
+    // nullptr clears it. The dialog is held by a guarded pointer: once its object is gone the
+    // session treats it as cleared.
+    template <class Dialog>
+        requires std::derived_from<Dialog, QObject> && std::derived_from<Dialog, TTradeResultReceiver>
+    void SetTradeDlg(Dialog *Dlg)
+    {
+        SetTradeDlgObject(Dlg, Dlg);
+    }
+    void SetTradeDlg(std::nullptr_t) { SetTradeDlgObject(nullptr, nullptr); }
+    // The registered dialog, nullptr when none or when it is gone.
+    TTradeResultReceiver *TradeDlg() const;
+
+    // The application's main window; the window messages are raised only while it lives.
+    void SetMainWindow(QObject *MainWindow) { m_mainWindow = MainWindow; }
+    bool HasMainWindow() const { return !m_mainWindow.isNull(); }
+
+    // ---- settings, links and events ----
+
+    int Timeout = DefaultTimeoutMs; // copied into the connection at every connect
+    quint8 LoginKind = 0;           // 0 not logged in, 1 customer session
+
+    TClientConfig *Config = nullptr;
+    TCompParams *CompParams = nullptr;
+    TProducts *Products = nullptr;
+    TCompanyItem *Company = nullptr;
+    TCustomerItem *Customer = nullptr;
+    TSYSParams *SysParams = nullptr;
+    TSYSResources *Resources = nullptr;
+    TTickContainer *TickContainer = nullptr;
+    TCustBills *Bills = nullptr;
+    TCustBills *PendBills = nullptr;
+    TCustBillSumms *BillSumms = nullptr;
+    TCustHistorys *Historys = nullptr;
+    TMails *Mails = nullptr;
+
+    TTradingNotifyEvent OnCompanyChanged;
+    TTradingNotifyEvent OnCustomerChanged;
+    TTradingNotifyEvent OnProductsChanged;
+    TTradingNotifyEvent OnBillsChanged;
+    TTradingNotifyEvent OnPendingChanged;
+    TTradingNotifyEvent OnHistoryChanged;
+    TTradingNotifyEvent OnMailArrived;
+    TRawDataEvent OnRawData;
+
+signals:
+    // WM_SERVEREXIT: the server ordered the terminal to quit (the main window ends the program).
+    void ServerExit();
+    // WM_TRADEDISCONNECT: the trade connection dropped (the keep-alive reconnects by itself).
+    void TradeDisconnect();
+    // The re-login after a reconnect failed; ErrMsg is the error text (GBK).
+    void ReLoginFailed(const QByteArray &ErrMsg);
+
+private:
+    struct TReply
+    {
+        bool Answered = false;
+        bool Gone = false; // the session was destroyed during the wait
+        quint16 Code = 0;
+        QByteArray Data;
+    };
+
+    void SetTradeDlgObject(QObject *Object, TTradeResultReceiver *Receiver);
+    TReply Ask(quint16 Code, const QByteArray &Payload);
+    bool Tell(quint16 Code, const QByteArray &Payload);
+    bool EncodeRecord(const TCollectionItemEx &Record, QByteArray &Payload) const;
+    bool OrderRequest(quint16 Code, const TCustBillItem &Item, QByteArray &ErrMsg);
+    void PostWindowMessage(int Msg);
+    void Fire(const TTradingNotifyEvent &Event);
+
+    std::unique_ptr<TIPClientTrading> m_ipClient;
+    QPointer<QObject> m_tradeDlgObject;
+    TTradeResultReceiver *m_tradeDlg = nullptr;
+    QPointer<QObject> m_mainWindow;
+};

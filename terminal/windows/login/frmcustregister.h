@@ -1,0 +1,39 @@
+#pragma once
+
+#include "terminal/windows/base/frmbasedlgex.h"
+
+#include <QByteArray>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TLoginActions;
+
+// Opens a practice account: collects the customer's data, checks it field by field, connects
+// the session to the registration server and sends the registration. The server answers with
+// the new account id, which is also the account's first password.
+class TfrmCustRegister final : public TfrmBaseDlgEx
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfrmCustRegister)
+
+public:
+    explicit TfrmCustRegister(QWidget *parent = nullptr);
+
+    // Shows the dialog modally; True when an account was opened, NewId then holding its id.
+    bool ExecuteRegister(TLoginActions &Actions, QByteArray &NewId);
+    // For a caller that shows the dialog itself: the actions the submit button uses.
+    void SetActions(TLoginActions *Actions) { m_actions = Actions; }
+    // The id of the opened account (empty until a registration succeeded).
+    QByteArray NewId() const;
+
+    void Button1Click();
+    void ResetLabelColors();
+
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9;
+    QPushButton *AdvGlowButton1, *AdvGlowButton2;
+
+private:
+    TLoginActions *m_actions = nullptr;
+};

@@ -1,0 +1,87 @@
+#include "terminal/windows/start/terminalstart.h"
+
+#include "public/log.h"
+#include "public/tools.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/core/config/clientconfig.h"
+#include "terminal/core/session/clienttrading.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/products.h"
+#include "public/softdistribution.h"
+#include "terminal/windows/login/appdmloginactions.h"
+#include "terminal/windows/login/frmloginx.h"
+#include "public/gbktext.h"
+#include "terminal/windows/main/placeholdermainwindow.h"
+#include "terminal/windows/start/startswitches.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMessageBox>
+
+TTerminalStart::TTerminalStart()
+    : TTerminalStart(TOptions())
+{
+}
+
+TTerminalStart::TTerminalStart(TOptions Options)
+    : m_options(std::move(Options))
+{
+    if (m_options.Folder.isEmpty())
+        m_options.Folder = GetAppFolder();
+}
+
+TTerminalStart::~TTerminalStart()
+{
+    // The main window uses the data module's objects: it goes first.
+    if (m_dm)
+        m_dm->Trading().SetMainWindow(nullptr);
+    m_mainWindow.reset();
+    m_actions.reset();
+    m_dm.reset();
+}
+
+QString TTerminalStart::IconFileName() const
+{
+    return QDir(m_options.Folder).filePath(QStringLiteral("vlm.ico"));
+}
+
+bool TTerminalStart::Start(const QStringList &Arguments)
+{
+    m_exitCode = 0;
+    if (QFileInfo::exists(IconFileName()))
+        QApplication::setWindowIcon(QIcon(IconFileName()));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+
+    DebugRun = IsDebugRun(Arguments);
+    if (!ShouldRun(Arguments))
+        return false;
+
+    QString error;
+    m_dm = TAppDM::Create({m_options.Folder, m_options.KeyFile}, error);
+    if (!m_dm) {
+        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), error);
+        m_exitCode = 1;
+        return false;
+    }
+    m_actions = std::make_unique<TAppDMLoginActions>(*m_dm);
+
+    bool loggedIn = false;
+    {
+        // Owned by nobody but this block: it is no child of a main window, and it goes in every
+        // case before the main window is made.
+        TfrmLoginX login(LoginEnvOf(*m_dm, *m_actions));
+        loggedIn = login.ExecuteLogin();
+    }
+    if (!loggedIn)
+        return false;
+
+    m_mainWindow = std::make_unique<TPlaceholderMainWindow>(
+        FromGbk(m_dm->Distribution().SoftName), FromGbk(m_dm->Customer().CustId), m_dm->Products().Count());
+    m_dm->Trading().SetMainWindow(m_mainWindow.get());
+    m_mainWindow->show();
+    LogFmt("Logged in as %s", m_dm->Customer().CustId);
+    return true;
+}

@@ -1,0 +1,218 @@
+// Account figures: equity, margins and their percentages, floating results, risk rate.
+#include "tests/terminal/core/brokerfixtures.h"
+
+#include "terminal/core/records/customer.h"
+
+#include <gtest/gtest.h>
+
+using namespace brokertest;
+
+namespace {
+
+class AccountFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        customer.CustId = "C001";
+        customer.Balance = 10000;
+        customer.Bills = &bills;
+        customer.PendBills = &pending;
+    }
+
+    TCustBillItem *Position(double mtmpl, double comm, double prms, double used)
+    {
+        TCustBillItem *b = AddBill(bills, "B" + QByteArray::number(bills.Count()), "EURUSD", 1, 100000, 1.2);
+        b->MTMpl = mtmpl;
+        b->Comm = comm;
+        b->Prms = prms;
+        b->usedMrg = used;
+        return b;
+    }
+
+    TCustBills bills{0};
+    TCustBills pending{1};
+    TCustomerItem customer;
+};
+
+TEST_F(AccountFixture, FiguresOfOnePosition)
+{
+    Position(-250.5, -10, 0, 1000);
+    customer.Recalc(false);
+    EXPECT_TRUE(customer.Changed);
+    EXPECT_EQ(customer.MTMpl, -250.5);
+    EXPECT_EQ(customer.Comm, -10.0);
+    EXPECT_EQ(customer.Netpl, -260.5);
+    EXPECT_EQ(customer.Equity, 9739.5);
+    EXPECT_EQ(customer.usedMrg, 1000.0);
+    EXPECT_EQ(customer.usblMrg, 8739.5);
+    EXPECT_EQ(customer.usedMrgScale, 10.27);
+    EXPECT_EQ(customer.usblMrgScale, 89.73);
+    EXPECT_EQ(customer.GetRiskRate(), 973.95);
+    EXPECT_EQ(customer.OpenTrades, 1);
+}
+
+TEST_F(AccountFixture, PendingOrdersCountWhenAskedOrWhenTheServerSaysSo)
+{
+    Position(-250.5, -10, 0, 1000);
+    AddBill(pending, "P1", "EURUSD", 1, 50000, 1.1)->usedMrg = 500;
+
+    struct Case { bool Flag, Include; double Used; qint32 Trades; };
+    const Case cases[] = {
+        {false, false, 1000, 1},
+        {true, false, 1500, 2},
+        {false, true, 1500, 2},
+        {true, true, 1500, 2},
+    };
+    for (const Case &c : cases) {
+        customer.PendBillUseMrg = c.Flag;
+        customer.Recalc(c.Include);
+        EXPECT_EQ(customer.usedMrg, c.Used) << c.Flag << c.Include;
+        EXPECT_EQ(customer.OpenTrades, c.Trades) << c.Flag << c.Include;
+        EXPECT_EQ(customer.Equity, 9739.5);  // pending orders never change equity
+    }
+}
+
+TEST_F(AccountFixture, NoPositions)
+{
+    customer.MC = 125.25;
+    customer.Recalc(false);
+    EXPECT_EQ(customer.Equity, 10000 - 125.25);
+    EXPECT_EQ(customer.usedMrg, 0.0);
+    EXPECT_EQ(customer.usedMrgScale, 0.0);
+    EXPECT_EQ(customer.usblMrgScale, 100.0);
+    EXPECT_EQ(customer.GetRiskRate(), 0.0);
+    EXPECT_EQ(customer.OpenTrades, 0);
+}
+
+TEST_F(AccountFixture, ZeroEquityGivesNoPercentage)
+{
+    customer.Balance = 500;
+    Position(-500, 0, 0, 300);
+    customer.Recalc(false);
+    EXPECT_EQ(customer.Equity, 0.0);
+    EXPECT_EQ(customer.usedMrgScale, 0.0);
+    EXPECT_EQ(customer.usblMrgScale, 100.0);
+    EXPECT_EQ(customer.usblMrg, -300.0);
+    EXPECT_EQ(customer.GetRiskRate(), 0.0);
+}
+
+TEST_F(AccountFixture, OnlyTheCustomersOwnOpenPartsCount)
+{
+    TCustBillItem *own = Position(100, -5, 2.5, 400);
+    own->CloseAmount = 30000;
+    own->Qty = 10;
+    own->CloseQty = 3;
+    Position(50, 0, 0, 100)->CustId = "c001";   // the same account in other letter case
+    Position(999, 0, 0, 999)->CustId = "C002";  // another customer's
+    customer.MinMC = 50;
+    customer.Mnmt = 7;
+    customer.Recalc(false);
+    EXPECT_EQ(customer.OpenTrades, 2);
+    EXPECT_EQ(customer.MTMpl, 150.0);
+    EXPECT_EQ(customer.Comm, -5.0);
+    EXPECT_EQ(customer.Prms, 2.5);
+    EXPECT_EQ(customer.Netpl, 147.5);
+    EXPECT_EQ(customer.usedMrg, 500.0);
+    EXPECT_EQ(customer.Amount, 70000 + 100000);
+    EXPECT_EQ(customer.Qty, 7 + 10);
+    EXPECT_EQ(customer.MinMC, 0.0);
+    EXPECT_EQ(customer.Mnmt, 0.0);
+}
+
+struct RiskCase
+{
+    double Equity, UsedMrg, Risk;
+};
+
+TEST(Customer, RiskRateRoundsEquityThenThePercentage)
+{
+    const RiskCase cases[] = {
+        {9739.5, 1000, 973.95},
+        {1234.5678, 1000, 123.46},    // equity 1234.57 first
+        {100.125, 100, 100.12},       // equity to 2 decimals ties to even: 100.12
+        {-500, 1000, -50.0},
+        {5000, 0, 0.0},
+        {3333.333, 3000, 111.11},
+    };
+    for (const RiskCase &c : cases) {
+        TCustomerItem customer;
+        customer.Equity = c.Equity;
+        customer.usedMrg = c.UsedMrg;
+        EXPECT_EQ(customer.GetRiskRate(), c.Risk) << c.Equity << " / " << c.UsedMrg;
+    }
+}
+
+TEST(Customer, LotScale)
+{
+    TCustomerItem customer;
+    customer.UnitSize = 10000;
+    customer.DefaultQty = 10;
+    EXPECT_EQ(customer.GetLotScale(), 0.1);
+    EXPECT_EQ(customer.DefaultQty * customer.GetLotScale(), 1.0);
+    customer.UnitSize = 100000;
+    EXPECT_EQ(customer.GetLotScale(), 1.0);
+}
+
+TEST(Customer, WithoutLinkedListsNothingIsRecomputed)
+{
+    TCustomerItem customer;
+    customer.Balance = 100;
+    customer.Equity = 42;
+    customer.Changed = true;
+    customer.Recalc(true);
+    EXPECT_FALSE(customer.Changed);
+    EXPECT_EQ(customer.Equity, 42.0);
+}
+
+TEST(Customer, TickRecomputesOnlyWhenAPositionWasRecalculated)
+{
+    TProducts products;
+    AddProduct(products, "EURUSD", 1, 4, 0.0001);
+    AddProduct(products, "USDJPY", 2, 2, 0.01);
+    TCustBills bills(0);
+    TCustBills pending(1);
+    bills.Products = &products;
+    pending.Products = &products;
+    TCustomerItem customer;
+    customer.CustId = "C001";
+    customer.Balance = 10000;
+    customer.Bills = &bills;
+    customer.PendBills = &pending;
+    AddBill(bills, "B1", "EURUSD", 1, 100000, 1.2000);
+
+    auto tick = [&](const QByteArray &symbol, double bid, double ask) {
+        const TTickRec t = Tick(symbol, bid, ask);
+        bool changed = false;
+        products.ApplyTick(t, changed);
+        bills.ApplyTick(t, changed);
+        pending.ApplyTick(t, changed);
+        customer.RecalcOnTick(t, false);
+    };
+
+    tick("EURUSD", 1.2050, 1.2052);
+    EXPECT_TRUE(customer.Changed);
+    EXPECT_NEAR(customer.Equity, 10500.0, 1e-8);
+
+    tick("USDJPY", 110.0, 110.03);  // no position in it
+    EXPECT_FALSE(customer.Changed);
+    EXPECT_NEAR(customer.Equity, 10500.0, 1e-8);
+
+    tick("EURUSD", 1.1950, 1.1952);
+    EXPECT_TRUE(customer.Changed);
+    EXPECT_NEAR(customer.Equity, 9500.0, 1e-8);
+    EXPECT_NEAR(customer.MTMpl, -500.0, 1e-8);
+}
+
+TEST(Customer, StandaloneOrInAList)
+{
+    TCustomers list;
+    TCustomerItem *inList = list.Add();
+    inList->CustId = "C1";
+    TCustomerItem standalone;
+    standalone.Assign(*inList);
+    EXPECT_EQ(standalone.CustId, "C1");
+    EXPECT_EQ(standalone.Collection(), nullptr);
+}
+
+} // namespace

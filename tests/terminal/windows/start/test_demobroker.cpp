@@ -1,0 +1,195 @@
+// The terminal's start against the local demo broker program on 127.0.0.1, as the run command
+// uses it: a practice account logs in and loads into the main window, and a new practice
+// account is registered from the login window and then logs in.
+#include "public/softdistribution.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/products.h"
+#include "terminal/windows/login/appdmloginactions.h"
+#include "terminal/windows/base/clicklabel.h"
+#include "terminal/windows/login/frmcustregister.h"
+#include "terminal/windows/login/frmloginx.h"
+#include "terminal/windows/main/placeholdermainwindow.h"
+#include "terminal/windows/start/terminalstart.h"
+#include "tests/terminal/core/test_appdm_support.h"
+#include "tests/terminal/windows/modaldriver.h"
+#include "tests/terminal/windows/widgetinput.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace vlmtest;
+
+namespace {
+
+// The broker program, started for the tests of this file on free loopback ports; it ends by
+// itself after two minutes should the test program die first.
+class BrokerProcess final
+{
+public:
+    bool start(QString &error)
+    {
+        const QString program = QStringLiteral(VLM_BINARY_DIR "/bin/vlm-demo-broker");
+        if (!QFileInfo::exists(program)) {
+            error = QStringLiteral("the demo broker is not built");
+            return false;
+        }
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program, {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--exit-after",
+                                  "120", "--history-days", "5"});
+        if (!m_process.waitForStarted(5000)) {
+            error = m_process.errorString();
+            return false;
+        }
+        const QRegularExpression ports(QStringLiteral("trade (\\d+), price (\\d+), history (\\d+)"));
+        QByteArray output;
+        while (m_process.waitForReadyRead(10000)) {
+            output += m_process.readAll();
+            const QRegularExpressionMatch m = ports.match(QString::fromUtf8(output));
+            if (m.hasMatch()) {
+                trade = m.captured(1).toInt();
+                price = m.captured(2).toInt();
+                history = m.captured(3).toInt();
+                return true;
+            }
+        }
+        error = QStringLiteral("the broker did not report its ports: ") + QString::fromUtf8(output);
+        return false;
+    }
+
+    ~BrokerProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+        }
+    }
+
+    int trade = 0, price = 0, history = 0;
+
+private:
+    QProcess m_process;
+};
+
+class AgainstTheDemoBroker : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_broker = new BrokerProcess;
+        if (!s_broker->start(s_error)) {
+            delete s_broker;
+            s_broker = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_broker;
+        s_broker = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!s_broker)
+            GTEST_SKIP() << s_error.toStdString();
+        TSoftDistribution &d = folder.distribution;
+        d = TSoftDistribution();
+        d.SoftName = "Velmora Demo";
+        d.TradeHost = d.TradeHostB = "127.0.0.1";
+        d.TradePort = s_broker->trade;
+        d.TickPort = s_broker->price;
+        d.DataHost = d.DataHost2 = "127.0.0.1";
+        d.DataPort = s_broker->history;
+        d.TradeHostName = "Demo";
+        folder.writeDistribution();
+    }
+
+    static inline BrokerProcess *s_broker = nullptr;
+    static inline QString s_error;
+    DebugRunGuard debug{false};
+    ProgramFolder folder;
+};
+
+TEST_F(AgainstTheDemoBroker, APracticeAccountLogsInAndLoadsIntoTheMainWindow)
+{
+    TTerminalStart start({folder.path(), folder.file("user.key")});
+    ModalDriver driver;
+    QList<int> progress;
+    driver.onWindow<TfrmLoginX>([&progress](TfrmLoginX *w) {
+        // The window appears in Chinese.
+        EXPECT_EQ(w->BitBtn4->text(), QStringLiteral("登录"));
+        EXPECT_EQ(w->cmbtype->currentText(), QStringLiteral("模拟账户"));
+        QObject::connect(w->ProgressBar1, &QProgressBar::valueChanged, w, [&progress](int v) { progress << v; });
+        typeText(w->cmbUser->lineEdit(), "demo");
+        typeText(w->edtPwd, "demo");
+        w->BitBtn4->click();
+    });
+    ASSERT_TRUE(start.Start({"-VLMUM"}));
+    EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.value(0).text.toStdString();
+    auto *main = qobject_cast<TPlaceholderMainWindow *>(start.MainWindow());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->lblAccount->text().toUpper(), QStringLiteral("DEMO"));
+    EXPECT_GT(AppDM->Products().Count(), 0);
+    EXPECT_EQ(progress.mid(progress.size() - 9), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST_F(AgainstTheDemoBroker, AWrongPasswordIsRefusedWithTheServersText)
+{
+    QString error;
+    auto dm = TAppDM::Create(folder.setup(), error);
+    ASSERT_TRUE(dm) << error.toStdString();
+    TAppDMLoginActions actions(*dm);
+    TfrmLoginX login(LoginEnvOf(*dm, actions));
+    login.show();
+    ModalDriver driver;
+    login.cmbUser->setEditText("demo");
+    login.edtPwd->setText("not-the-password");
+    login.BitBtn4->click();
+    ASSERT_EQ(driver.boxes.size(), 1);
+    EXPECT_FALSE(driver.boxes[0].text.isEmpty());
+    EXPECT_TRUE(login.isVisible());
+}
+
+TEST_F(AgainstTheDemoBroker, ANewPracticeAccountIsRegisteredAndLogsIn)
+{
+    QString error;
+    auto dm = TAppDM::Create(folder.setup(), error);
+    ASSERT_TRUE(dm) << error.toStdString();
+    TAppDMLoginActions actions(*dm);
+    TfrmLoginX login(LoginEnvOf(*dm, actions));
+    login.show();
+
+    ModalDriver driver;
+    driver.onWindow<TfrmCustRegister>([](TfrmCustRegister *r) {
+        typeText(r->Edit1, QStringLiteral("王五"));
+        typeText(r->Edit3, QStringLiteral("广州"));
+        typeText(r->Edit2, "44010519800101002X");
+        typeText(r->Edit6, "wang@example.com");
+        typeText(r->Edit7, QStringLiteral("天河路 3 号"));
+        typeText(r->Edit4, "020-5550100");
+        typeText(r->Edit5, "13700000000");
+        r->AdvGlowButton1->click();
+    });
+    clickAt(login.Label4);
+    ASSERT_EQ(driver.boxes.size(), 1);
+    const QString id = login.cmbUser->currentText();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(driver.boxes[0].text, QStringLiteral("注册账户成功, 登录名: %1  密码: %1").arg(id));
+    EXPECT_EQ(login.edtPwd->text(), id);
+    EXPECT_EQ(login.cmbtype->currentIndex(), 0);
+
+    login.BitBtn4->click();
+    EXPECT_EQ(login.result(), QDialog::Accepted) << (driver.boxes.size() > 1 ? driver.boxes[1].text.toStdString() : "");
+    EXPECT_EQ(QString::fromLatin1(dm->Customer().CustId).toUpper(), id.toUpper());
+}
+
+} // namespace
