@@ -1,0 +1,256 @@
+#include "chartfixture.h"
+
+#include "public/gbktext.h"
+#include "public/log.h"
+#include "tests/support/tempdir.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+namespace {
+
+QByteArray Gbk(const char *utf8)
+{
+    return ToGbk(QString::fromUtf8(utf8));
+}
+
+// The program text an engine was given, upper-cased.
+QString Program(const TGS &gs)
+{
+    std::string text;
+    gs.GetSourceText(text);
+    return QString::fromStdString(text).toUpper();
+}
+
+using ChartView = ChartFixture;
+
+TEST_F(ChartView, ALoadShowsTheNewestBarsAndALiveUpdateReturnsThere)
+{
+    LoadBars(1000);
+    // 743 pixels, right axis 55, 50 kept free, 5 pixels a bar: 127 bars.
+    EXPECT_EQ(gp->LeftBar(), 1000 - 127);
+    gp->SetLeftBar(10);
+    EXPECT_EQ(gp->LeftBar(), 10);
+    gp->UpdateSeries("close", false, 1200, true);
+    EXPECT_EQ(gp->LeftBar(), 1000 - 127);
+    gp->SetLeftBar(10);
+    for (const char *name : {"date", "time", "open", "high", "low"})
+        gp->UpdateSeries(name, true, 1201, false);
+    gp->UpdateSeries("close", true, 1201, true);
+    EXPECT_EQ(gp->LeftBar(), 1001 - 127);
+    EXPECT_EQ(gp->MainEngine().BarCount(), 1001);
+}
+
+TEST_F(ChartView, FewBarsStartAtTheFirst)
+{
+    gp->SetScale(7);
+    LoadBars(50);
+    EXPECT_EQ(gp->LeftBar(), 0);
+    EXPECT_EQ(gp->Scale(), 7);
+}
+
+TEST_F(ChartView, ResizeAndZoomKeepTheViewNearItsRightEdge)
+{
+    LoadBars(1000);
+    gp->SetScale(7);
+    gp->SetLeftBar(100);
+    gp->resize(643, 406);
+    EXPECT_EQ(gp->LeftBar(), 122);
+
+    gp->resize(743, 406);
+    gp->SetScale(5);
+    gp->SetLeftBar(200);
+    gp->ZoomIn();
+    EXPECT_EQ(gp->Scale(), 10);
+    EXPECT_EQ(gp->LeftBar(), 274);
+}
+
+TEST_F(ChartView, ZoomAndScaleLimits)
+{
+    gp->SetScale(1);
+    EXPECT_EQ(gp->Scale(), 5);
+    gp->SetScale(3);
+    gp->ZoomOut();
+    EXPECT_EQ(gp->Scale(), 1);
+    gp->ZoomOut();
+    EXPECT_EQ(gp->Scale(), 1);
+
+    gp->resize(400, 406);
+    gp->SetScale(70);
+    gp->ZoomIn();  // 70 * 6 is not below 400
+    EXPECT_EQ(gp->Scale(), 70);
+    gp->SetScale(30);
+    gp->ZoomIn();
+    EXPECT_EQ(gp->Scale(), 60);
+
+    gp->SetShowFs(true);  // intraday mode: no zooming
+    gp->ZoomOut();
+    EXPECT_EQ(gp->Scale(), 60);
+}
+
+TEST_F(ChartView, LeftBarWritesOutsideTheDataAreRefused)
+{
+    LoadBars(300);
+    const int shown = gp->LeftBar();
+    for (int refused : {-1, 300, 5000}) {
+        gp->SetLeftBar(refused);
+        EXPECT_EQ(gp->LeftBar(), shown) << refused;
+    }
+}
+
+TEST_F(ChartView, IndicatorsGoToThePanesInOrder)
+{
+    auto defs = Definitions();
+    gp->SetIndicators(defs.get());
+    gp->AddIndicator("ma", true);
+    gp->AddIndicator("macd", true);
+    gp->AddIndicator("MACD", true);  // already shown
+    gp->AddIndicator("nosuch", true);
+    EXPECT_EQ(gp->ShownIndicators(), (QList<QByteArray>{"MA", "MACD", "NOSUCH"}));
+    EXPECT_EQ(gp->TechWindows(), 2);
+    gp->AddIndicator("boll", true);
+    gp->AddIndicator("kdj", true);
+    EXPECT_EQ(gp->TechWindows(), 3);
+    EXPECT_TRUE(Program(gp->PaneEngine(1)).contains("MACDX:"));
+    EXPECT_TRUE(Program(gp->PaneEngine(2)).contains("KDJX:"));
+    // The price pane runs the joined programs of MA and BOLL.
+    LoadBars(60);
+    EXPECT_NE(gp->MainEngine().FindSeries("ma5"), nullptr);
+    EXPECT_NE(gp->MainEngine().FindSeries("mid"), nullptr);
+
+    gp->AddIndicator("rsi", true);
+    EXPECT_EQ(gp->TechWindows(), 4);
+    gp->AddIndicator("CCI", true);  // four panes: even a price-pane indicator is refused
+    gp->AddIndicator("BOLL2", false);
+    EXPECT_EQ(gp->ShownIndicators().size(), 6);
+    EXPECT_EQ(gp->TechWindows(), 4);
+
+    // A pane whose indicator left drops the old program.
+    gp->SetShownIndicators({"KDJ"});
+    gp->RebuildPanes();
+    EXPECT_EQ(gp->TechWindows(), 2);
+    EXPECT_TRUE(Program(gp->PaneEngine(1)).contains("KDJX:"));
+    EXPECT_TRUE(gp->MainEngine().Code().empty());
+}
+
+TEST_F(ChartView, ASavedListLongerThanThePanesFillsNine)
+{
+    std::vector<QByteArray> names;
+    QList<QByteArray> shown;
+    for (int i = 1; i <= 12; ++i) {
+        names.push_back("IND" + QByteArray::number(i));
+        shown.append(names.back());
+    }
+    auto defs = Definitions(names);
+    gp->SetIndicators(defs.get());
+    gp->SetShownIndicators(shown);
+    vlmtest::ScratchDir dir;
+    LogFileRedirect log(dir.file("chart.log"));
+    gp->RebuildPanes();
+    EXPECT_EQ(gp->TechWindows(), 10);
+    EXPECT_TRUE(Program(gp->PaneEngine(9)).contains("IND9X:"));
+    QFile f(dir.file("chart.log"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("no pane left"), 3);
+}
+
+TEST_F(ChartView, AChineseNameIsUpperCasedAsText)
+{
+    const QByteArray gbk = Gbk("均线a");
+    gp->AddIndicator(gbk, false);
+    ASSERT_EQ(gp->ShownIndicators().size(), 1);
+    EXPECT_EQ(gp->ShownIndicators()[0], Gbk("均线A"));
+}
+
+struct PropagationCase {
+    const char *Name;
+    std::function<void(TGP &)> Write;
+    std::function<bool(const TGS &)> Holds;
+    std::vector<int> Engines;  // indexes into AllEngines: 0 intraday, 1 volume, 2 main, 3.. panes 1 ..
+};
+
+TEST_F(ChartView, PropertiesReachTheirEngines)
+{
+    std::vector<int> all;
+    for (int i = 0; i < TGP::EngineCount; ++i)
+        all.push_back(i);
+    const std::vector<PropagationCase> cases = {
+        {"PrevClose", [](TGP &g) { g.SetPrevClose(12.5); }, [](const TGS &s) { return s.PrevClose() == 12.5; }, all},
+        {"High", [](TGP &g) { g.SetHigh(true); }, [](const TGS &s) { return s.Display().HighDetail; }, all},
+        {"ShowCursor", [](TGP &g) { g.SetShowCursor(true); }, [](const TGS &s) { return s.Display().ShowCursor; }, all},
+        {"ShowHighLow", [](TGP &g) { g.SetShowHighLow(false); }, [](const TGS &s) { return !s.Display().ShowHighLow; }, all},
+        {"ShowBar3d", [](TGP &g) { g.SetShowBar3d(false); }, [](const TGS &s) { return !s.Display().ShowBar3d; }, all},
+        {"LineColor", [](TGP &g) { g.SetLineColor(0x123456); }, [](const TGS &s) { return s.Display().LineColor == 0x123456; }, all},
+        {"KStyle", [](TGP &g) { g.SetKStyle(ksAmericia); }, [](const TGS &s) { return s.Display().KStyle == ksAmericia; }, all},
+        {"ZhouQi", [](TGP &g) { g.SetZhouQi(wsWeek); }, [](const TGS &s) { return s.Period() == wsWeek; }, all},
+        {"ShowTop", [](TGP &g) { g.SetShowTop(false); }, [](const TGS &s) { return !s.Display().ShowTop; }, {0, 2}},
+        {"ShowLeft", [](TGP &g) { g.SetShowLeft(false); }, [](const TGS &s) { return !s.Display().ShowLeft; }, {0, 1}},
+        {"ShowRight", [](TGP &g) { g.SetShowRight(false); }, [](const TGS &s) { return !s.Display().ShowRight; }, {0, 1}},
+        {"FsAll", [](TGP &g) { g.SetFsAll(true); }, [](const TGS &s) { return s.Display().FsAll; }, {0}},
+        {"FsFull", [](TGP &g) { g.SetFsFull(true); }, [](const TGS &s) { return s.Display().FsFull; }, {0}},
+    };
+    for (const PropagationCase &c : cases) {
+        TGP fresh(&host);
+        const auto engines = fresh.AllEngines();
+        std::vector<bool> before;
+        for (TGS *gs : engines)
+            before.push_back(c.Holds(*gs));
+        c.Write(fresh);
+        for (int i = 0; i < TGP::EngineCount; ++i) {
+            const bool reached = std::find(c.Engines.begin(), c.Engines.end(), i) != c.Engines.end();
+            EXPECT_EQ(c.Holds(*engines[size_t(i)]), reached || before[size_t(i)]) << c.Name << " engine " << i;
+        }
+    }
+    gp->SetZhouQi(wsMin5);
+    EXPECT_EQ(gp->Week(), Gbk("5分钟"));
+}
+
+TEST_F(ChartView, ClearChartEmptiesTheDataButKeepsTheObjects)
+{
+    LoadBars(100);
+    gp->SetStkName("ABC");
+    gp->SetPrevClose(99);
+    gp->MainEngine().XXLines().push_back(XXLine{});
+    gp->SetTechWindows(1);
+    gp->ClearChart();
+    EXPECT_EQ(gp->SelectedPane(), 1);
+    EXPECT_EQ(gp->MainEngine().BarCount(), 0);
+    EXPECT_EQ(gp->LeftBar(), 0);
+    EXPECT_TRUE(gp->StkName().isEmpty());
+    EXPECT_TRUE(gp->StkLabel().isEmpty());
+    for (TGS *gs : gp->AllEngines())
+        EXPECT_EQ(gs->PrevClose(), NoPrevClose);
+    EXPECT_EQ(gp->MainEngine().XXLines().size(), 1u);
+    EXPECT_EQ(gp->MainEngine().DynaInfo(), TArrayOfSingle(101, 0.0f));
+    gp->DeleteDrawings();
+    EXPECT_TRUE(gp->MainEngine().XXLines().empty());
+}
+
+TEST_F(ChartView, OverflowIsLoggedOncePerChart)
+{
+    vlmtest::ScratchDir dir;
+    LogFileRedirect log(dir.file("chart.log"));
+    std::vector<double> many(19999, 1.0);
+    gp->LoadSeries("close", many.data(), int(many.size()), true);  // more than one load may add
+    gp->LoadSeries("close", many.data(), int(many.size()), true);
+    EXPECT_EQ(gp->MainEngine().BarCount(), 0);
+    QFile f(dir.file("chart.log"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("TGP"), 1);
+}
+
+TEST_F(ChartView, LockPaintHoldsTheDrawingBack)
+{
+    QSignalSpy bars(gp, &TGP::OnShowKLineEvent);
+    LoadBars(20);
+    const int drawn = int(bars.count());
+    EXPECT_GT(drawn, 0);
+    gp->LockPaint();
+    gp->SetShowBoard(true);
+    gp->SetZiXuan(true);
+    EXPECT_EQ(bars.count(), drawn);
+    gp->UnlockPaint();
+    EXPECT_EQ(bars.count(), drawn + 1);
+}
+
+} // namespace
