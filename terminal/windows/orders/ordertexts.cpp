@@ -1,0 +1,28 @@
+#include "terminal/windows/orders/ordertexts.h"
+
+#include "terminal/windows/base/frmbasedlgex.h"
+
+namespace OrderTexts {
+
+QString CancelWhileWaiting()
+{
+    return QStringLiteral("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行");
+}
+
+QString ErrorText(const TfrmBaseDlgEx &Dialog, quint16 ErrorCode)
+{
+    // The code is read unsigned: 40000 is the key "40000", never a negative number.
+    return Dialog.GetResText(QByteArray::number(ErrorCode), UnknownTradeError());
+}
+
+QString UnknownTradeError()
+{
+    return QStringLiteral("交易发生未知错误.");
+}
+
+QString NoConnection()
+{
+    return QStringLiteral("网络连接无效或操作超时网络连接无效或操作超时");
+}
+
+} // namespace OrderTexts

@@ -1,0 +1,395 @@
+// The new-order dialog, driven through its widgets against a trading session on loopback.
+#include "public/tickrec.h"
+#include "terminal/core/records/company.h"
+#include "terminal/windows/orders/frmordernewdlgex.h"
+#include "terminal/windows/orders/orderpanels.h"
+#include "terminal/windows/orders/pricefield.h"
+#include "terminal/windows/orders/quantitycombo.h"
+#include "tests/terminal/windows/modaldriver.h"
+#include "tests/terminal/windows/orders/orderfixture.h"
+#include "tests/terminal/windows/widgetinput.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+using namespace vlmtest;
+
+namespace {
+
+class NewOrderDialog : public OrderDialogTest
+{
+protected:
+    TDialogPtr<TfrmOrderNewDlgEx> open(int page, const QByteArray &symbol = "XAUUSD")
+    {
+        auto dlg = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(env);
+        dlg->Prepare(page, symbol);
+        dlg->show();
+        return dlg;
+    }
+
+    static void chooseUnits(TQuantityCombo *combo, int units)
+    {
+        const int i = combo->findData(units);
+        ASSERT_GE(i, 0) << units;
+        combo->setCurrentIndex(i);
+    }
+
+    static bool isRed(const TPriceField *f) { return f->TextColor() == clRed; }
+};
+
+TEST_F(NewOrderDialog, AMarketBuyCarriesTheChosenUnitsAtTheAsk)
+{
+    rig.customer.UnitSize = 100000; // lot scale 1
+    TProductItem oil = gold();
+    oil.Symbol = "CL";
+    oil.DAmount = 1000;
+    oil.Bid = 70.10;
+    oil.Ask = 70.15;
+    oil.MRate = 70;
+    addProduct(oil);
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket, "cl");
+    EXPECT_EQ(dlg->Label5->text(), QStringLiteral("C1001"));
+    EXPECT_EQ(dlg->PageControl1->currentWidget(), dlg->tbsMO);
+    EXPECT_EQ(dlg->Label18->text() + dlg->Label19->text(), QStringLiteral("70.15"));
+
+    chooseUnits(dlg->cmbQty, 2);
+    EXPECT_EQ(dlg->edtAmount->text(), QStringLiteral("2000"));
+    EXPECT_EQ(dlg->sEdit1->text(), QStringLiteral("14.02 / 14.03 CNY"));
+    clickAt(dlg->Label19); // the price label submits as its panel does
+
+    const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder, 1);
+    ASSERT_EQ(orders.size(), 1);
+    const TCustBillItem &o = orders[0];
+    EXPECT_EQ(o.Symbol, "CL");
+    EXPECT_EQ(o.CustId, "C1001");
+    EXPECT_EQ(o.itype, 1);
+    EXPECT_EQ(o.stype, "MO");
+    EXPECT_EQ(o.Qty, 2);
+    EXPECT_EQ(o.UnitSize, 1000);
+    EXPECT_EQ(o.Amount, 2000);
+    EXPECT_DOUBLE_EQ(o.OpenPrice, 70.15);
+    EXPECT_DOUBLE_EQ(o.ClosePrice, 70.10);
+    EXPECT_EQ(o.Stop, 0);
+    EXPECT_EQ(o.Limit, 0);
+    EXPECT_EQ(o.Leverage, 100);
+    EXPECT_DOUBLE_EQ(o.usedMrg, 2000.0 / 100 * 70);
+    EXPECT_EQ(o.State, 1);
+    EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageWaiting);
+}
+
+TEST_F(NewOrderDialog, AMarketStopIsMeasuredFromTheOpeningPriceAndCheckedAgainstTheMarket)
+{
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+    // Proposed distances: 500 points of 0.01.
+    EXPECT_DOUBLE_EQ(dlg->edtStop->value(), 5.00);
+    EXPECT_EQ(dlg->edtStopHint->text(), QStringLiteral("距离当前价格 5.00"));
+    dlg->chbStop->setChecked(true);
+
+    // 4892.78 + 5.00 = 4897.78 lies below the least stop 4893.20 + 5.00 = 4898.20.
+    clickAt(dlg->sPanel3);
+    EXPECT_DOUBLE_EQ(dlg->Order().Stop, 4897.78);
+    EXPECT_TRUE(isRed(dlg->edtStop));
+    EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageMarket);
+    EXPECT_TRUE(sent(TClientTrading::rqNewOrder).isEmpty());
+
+    // The same order once the least distance is 400 points.
+    product("XAUUSD").StopPips = 400;
+    clickAt(dlg->sPanel3);
+    const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder, 1);
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_FALSE(isRed(dlg->edtStop));
+    EXPECT_EQ(orders[0].itype, 0);
+    EXPECT_DOUBLE_EQ(orders[0].OpenPrice, 4892.78);
+    EXPECT_DOUBLE_EQ(orders[0].Stop, 4897.78);
+    EXPECT_EQ(orders[0].Qty, 10);
+    EXPECT_EQ(orders[0].UnitSize, 10);
+    EXPECT_EQ(orders[0].Amount, 100);
+}
+
+TEST_F(NewOrderDialog, UncheckingTheStopAfterARefusalSendsTheOrderWithoutOne)
+{
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+    dlg->chbStop->setChecked(true);
+    clickAt(dlg->sPanel3);
+    ASSERT_TRUE(isRed(dlg->edtStop));
+    dlg->chbStop->setChecked(false);
+    EXPECT_FALSE(dlg->edtStop->isEnabled());
+    clickAt(dlg->sPanel3);
+    const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder, 1);
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_EQ(orders[0].Stop, 0);
+}
+
+TEST_F(NewOrderDialog, PendingKindFollowsTheEntryPrice)
+{
+    auto dlg = open(TfrmOrderNewDlgEx::PagePending);
+    struct Case
+    {
+        int side;
+        double entry;
+        const char *stype;
+    };
+    const Case cases[] = {{0, 4890.00, "ES"}, {0, 4895.00, "EL"}, {0, 4892.78, "ES"}, {1, 4892.78, "EL"},
+                          {1, 4893.20, "EL"}, {1, 4893.21, "ES"}};
+    for (const Case &c : cases) {
+        dlg->edtStopLimit->setValue(c.entry);
+        dlg->BuildOrder(c.side);
+        EXPECT_EQ(dlg->Order().stype, c.stype) << c.side << " " << c.entry;
+        EXPECT_DOUBLE_EQ(dlg->Order().Price, c.side == 0 ? 4892.78 : 4893.20);
+        EXPECT_EQ(dlg->Order().State, 2);
+    }
+}
+
+TEST_F(NewOrderDialog, SideAndEntryTypeProposeAnEntryPriceOnlyWhenTheCurrentOneIsWrong)
+{
+    auto dlg = open(TfrmOrderNewDlgEx::PagePending);
+    // H = 300 x 0.01 = 3.00; opening value bid + H.
+    EXPECT_DOUBLE_EQ(dlg->edtStopLimit->value(), 4895.78);
+    EXPECT_EQ(dlg->edtStopLimitHint->text(), QStringLiteral("距离当前价格 3.00"));
+    EXPECT_EQ(dlg->lblTickCaption->text(), QStringLiteral(" 4892.78 / 4893.20"));
+
+    struct Case
+    {
+        const char *what;
+        bool sell;
+        int type; // 0 limit, 1 stop
+        double before;
+        double after;
+    };
+    const Case cases[] = {
+        {"sell limit kept above", true, 0, 4900.00, 4900.00},
+        {"sell limit too low", true, 0, 4895.00, 4895.78},
+        {"sell stop too high", true, 1, 4890.00, 4889.78},
+        {"sell stop kept below", true, 1, 4880.00, 4880.00},
+        {"buy limit too high", false, 0, 4891.00, 4890.20},
+        {"buy limit kept below", false, 0, 4880.00, 4880.00},
+        {"buy stop too low", false, 1, 4895.00, 4896.20},
+        {"buy stop kept above", false, 1, 4900.00, 4900.00},
+        {"buy stop from nothing", false, 1, 0, 4896.20},
+    };
+    for (const Case &c : cases) {
+        (c.sell ? dlg->rbSell : dlg->rbBuy)->click();
+        EXPECT_EQ(dlg->cmbPendType->currentIndex(), 0) << c.what;
+        dlg->edtStopLimit->setValue(c.before);
+        if (c.type == 0) {
+            // Only a change of type runs the proposal: come from the other type.
+            const QSignalBlocker block(dlg->cmbPendType);
+            dlg->cmbPendType->setCurrentIndex(1);
+        }
+        dlg->cmbPendType->setCurrentIndex(c.type);
+        EXPECT_DOUBLE_EQ(dlg->edtStopLimit->value(), c.after) << c.what;
+    }
+}
+
+TEST_F(NewOrderDialog, APendingBuyLimitMustKeepItsDistanceFromTheAsk)
+{
+    auto dlg = open(TfrmOrderNewDlgEx::PagePending);
+    dlg->rbBuy->click();
+    EXPECT_DOUBLE_EQ(dlg->edtStopLimit->value(), 4890.20); // ask - H
+    dlg->edtStopLimit->setValue(4890.21);
+    dlg->AdvGlowButton4->click();
+    EXPECT_TRUE(isRed(dlg->edtStopLimit));
+    EXPECT_TRUE(sent(TClientTrading::rqNewOrder).isEmpty());
+
+    dlg->edtStopLimit->setValue(4890.20);
+    dlg->chbStop2->setChecked(true);
+    dlg->AdvGlowButton4->click();
+    const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder, 1);
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_FALSE(isRed(dlg->edtStopLimit));
+    EXPECT_EQ(orders[0].stype, "EL");
+    EXPECT_EQ(orders[0].itype, 1);
+    EXPECT_DOUBLE_EQ(orders[0].OpenPrice, 4890.20);
+    EXPECT_DOUBLE_EQ(orders[0].Price, 4893.20);
+    EXPECT_DOUBLE_EQ(orders[0].Stop, 4885.20); // 5.00 below the entry
+    EXPECT_EQ(orders[0].State, 2);
+}
+
+TEST_F(NewOrderDialog, ResultsShowTheirTextAndOnlyWhileWaiting)
+{
+    addText("40000", QStringLiteral("保证金不足"));
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+
+    // Nothing sent yet: a result is somebody else's and is dropped.
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "B1", 4893.2, 5001));
+    EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageMarket);
+
+    // Refused with a code above 32767: the text of key "40000".
+    clickAt(dlg->sPanel4);
+    ASSERT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageWaiting);
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "", 0, 5002, 40000));
+    EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageFailed);
+    EXPECT_EQ(dlg->Label27->text(), QStringLiteral("保证金不足"));
+    // A second result for the same order changes nothing.
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult2, "B2", 4893.2, 5001));
+    EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageFailed);
+
+    // Back to the market page; an unknown code shows the general text.
+    dlg->AdvGlowButton3->click();
+    EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageMarket);
+    clickAt(dlg->sPanel4);
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "", 0, 5002, 123));
+    EXPECT_EQ(dlg->Label27->text(), QStringLiteral("交易发生未知错误."));
+
+    dlg->AdvGlowButton3->click();
+    clickAt(dlg->sPanel4);
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult2, "B20261217", 4893.2, 5001));
+    EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageOK);
+    EXPECT_EQ(dlg->Label26->text(), QStringLiteral("市价订单 #B20261217 \n买入 1.00 黄金 \n于价位: 4893.2 成功"));
+    dlg->AdvGlowButton2->click();
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+TEST_F(NewOrderDialog, APendingResultNamesTheKindOfEntry)
+{
+    auto dlg = open(TfrmOrderNewDlgEx::PagePending);
+    dlg->rbSell->click();
+    dlg->cmbPendType->setCurrentIndex(1); // stop: bid - H
+    dlg->AdvGlowButton4->click();
+    ASSERT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageWaiting);
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "P7", 4889.78, 5001));
+    EXPECT_EQ(dlg->Label26->text(), QStringLiteral("委托订单 #P7 \n卖出止损 1.00 黄金 \n于价位: 4889.78 成功"));
+}
+
+TEST_F(NewOrderDialog, ASendFailureShowsTheSessionsTextAndLeadsBack)
+{
+    auto dlg = open(TfrmOrderNewDlgEx::PagePending);
+    // The server is gone: the session cannot connect again to send.
+    rig.peer.stopListening();
+    rig.session.SetActive(false);
+    rig.session.IPClient()->ConnectTimeoutMs = 300;
+    dlg->rbBuy->click();
+    dlg->AdvGlowButton4->click();
+    EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageFailed);
+    EXPECT_FALSE(dlg->AwaitingResult());
+    EXPECT_EQ(dlg->Label27->text(), QStringLiteral("网络连接无效或操作超时网络连接无效或操作超时"));
+    EXPECT_FALSE(dlg->PageControl1->isTabVisible(dlg->PageControl1->indexOf(dlg->tbsPend)));
+    dlg->AdvGlowButton3->click();
+    EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PagePending);
+    EXPECT_TRUE(dlg->PageControl1->isTabVisible(dlg->PageControl1->indexOf(dlg->tbsMO)));
+    EXPECT_FALSE(dlg->PageControl1->isTabVisible(dlg->PageControl1->indexOf(dlg->tbsFailed)));
+}
+
+TEST_F(NewOrderDialog, WhileWaitingOnlyTheAnsweredQuestionCloses)
+{
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+    clickAt(dlg->sPanel3);
+    ASSERT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageWaiting);
+
+    pressKey(dlg.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->close());
+    EXPECT_TRUE(dlg->isVisible());
+
+    ModalDriver driver;
+    driver.setBoxAnswer(QMessageBox::No);
+    dlg->AdvGlowButton1->click();
+    ASSERT_EQ(driver.boxes.size(), 1);
+    EXPECT_EQ(driver.boxes[0].text, QStringLiteral("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
+    EXPECT_TRUE(dlg->isVisible());
+
+    driver.setBoxAnswer(QMessageBox::Yes);
+    dlg->AdvGlowButton1->click();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+}
+
+TEST_F(NewOrderDialog, OnlyTheDialogStillRegisteredIsClearedFromTheSession)
+{
+    auto first = open(TfrmOrderNewDlgEx::PageMarket);
+    auto second = open(TfrmOrderNewDlgEx::PageMarket);
+    EXPECT_EQ(rig.session.TradeDlg(), static_cast<TTradeResultReceiver *>(second.get()));
+    first.reset();
+    EXPECT_EQ(rig.session.TradeDlg(), static_cast<TTradeResultReceiver *>(second.get()));
+    second.reset();
+    EXPECT_EQ(rig.session.TradeDlg(), nullptr);
+}
+
+TEST_F(NewOrderDialog, NothingIsOfferedOrSentWithoutALotScaleOrAContractSize)
+{
+    rig.company.QtyList = "5;x;20";
+    {
+        auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+        ASSERT_EQ(dlg->cmbQty->count(), 2); // the piece that is no number is skipped
+        EXPECT_EQ(dlg->cmbQty->itemText(0), QStringLiteral("0.5"));
+        EXPECT_EQ(dlg->cmbQty->Units(), 5);
+    }
+    product("XAUUSD").DAmount = 0;
+    {
+        auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+        EXPECT_EQ(dlg->cmbQty->count(), 0);
+        clickAt(dlg->sPanel4);
+        EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageMarket);
+    }
+    product("XAUUSD").DAmount = 100;
+    rig.customer.UnitSize = 0;
+    {
+        auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+        EXPECT_EQ(dlg->cmbQty2->count(), 0);
+        clickAt(dlg->sPanel4);
+    }
+    {
+        auto dlg = open(TfrmOrderNewDlgEx::PageMarket, "NOSUCH");
+        EXPECT_TRUE(dlg->Label10->text().isEmpty());
+        clickAt(dlg->sPanel4);
+    }
+    EXPECT_TRUE(sent(TClientTrading::rqNewOrder).isEmpty());
+}
+
+TEST_F(NewOrderDialog, AnAccountWithoutLeverageIsChargedNoMargin)
+{
+    rig.customer.Leverage = 0;
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+    dlg->BuildOrder(1);
+    EXPECT_EQ(dlg->Order().usedMrg, 0);
+    EXPECT_EQ(dlg->Order().Amount, 100);
+}
+
+TEST_F(NewOrderDialog, TicksOfItsOwnSymbolRefreshThePrices)
+{
+    auto dlg = open(TfrmOrderNewDlgEx::PagePending);
+    TTickRec t;
+    t.SetSymbol("EURUSD");
+    t.Bid = 1.1;
+    t.Ask = 1.2;
+    dlg->HandleTick(nullptr, t);
+    EXPECT_EQ(dlg->lblTickCaption->text(), QStringLiteral(" 4892.78 / 4893.20"));
+
+    t.SetSymbol("xauusd");
+    t.Bid = 4900.5;
+    t.Ask = 4901;
+    t.High = 4950;
+    t.Low = 4800.25;
+    dlg->HandleTick(nullptr, t);
+    EXPECT_EQ(dlg->lblTickCaption->text(), QStringLiteral(" 4900.50 / 4901.00"));
+    EXPECT_EQ(dlg->Label10->text() + QLatin1Char('|') + dlg->Label15->text(), QStringLiteral("4900.|50"));
+    EXPECT_EQ(dlg->Label18->text() + QLatin1Char('|') + dlg->Label19->text(), QStringLiteral("4901.|00"));
+    EXPECT_EQ(dlg->Label17->text(), QStringLiteral("4950.00"));
+    EXPECT_EQ(dlg->Label21->text(), QStringLiteral("4800.25"));
+    // The entry price stays as it was.
+    EXPECT_DOUBLE_EQ(dlg->edtStopLimit->value(), 4895.78);
+}
+
+TEST_F(NewOrderDialog, PicturesOfEveryPage)
+{
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+    dlg->chbStop->setChecked(true);
+    grab(dlg.get(), "new-market");
+    dlg->ShowPage(TfrmOrderNewDlgEx::PagePending);
+    grab(dlg.get(), "new-pending");
+    dlg->ShowPage(TfrmOrderNewDlgEx::PageWaiting);
+    grab(dlg.get(), "new-waiting");
+    dlg->ShowPage(TfrmOrderNewDlgEx::PageFailed, QStringLiteral("交易发生未知错误."));
+    grab(dlg.get(), "new-failed");
+    dlg->Label26->setText(QStringLiteral("市价订单 #B1 \n买入 0.10 黄金 \n于价位: 4893.2 成功"));
+    dlg->ShowPage(TfrmOrderNewDlgEx::PageOK);
+    grab(dlg.get(), "new-ok");
+    EXPECT_EQ(dlg->PageControl1->currentWidget(), dlg->tbsOK);
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// The order dialogs against the local demo broker program on 127.0.0.1, logged in as its
+// practice account "demo": orders go out, results and position pushes come back.
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/products.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/core/session/clienttrading.h"
+#include "terminal/windows/login/appdmloginactions.h"
+#include "terminal/windows/orders/frmordernewdlgex.h"
+#include "terminal/windows/orders/orderpanels.h"
+#include "terminal/windows/orders/pricefield.h"
+#include "tests/support/testpeer.h"
+#include "tests/terminal/core/test_appdm_support.h"
+#include "tests/terminal/windows/widgetinput.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace vlmtest;
+
+namespace {
+
+// The broker program on free loopback ports; it ends by itself after two minutes should the
+// test program die first.
+class OrderBroker final
+{
+public:
+    bool start(QString &error)
+    {
+        const QString program = QStringLiteral(VLM_BINARY_DIR "/bin/vlm-demo-broker");
+        if (!QFileInfo::exists(program)) {
+            error = QStringLiteral("the demo broker is not built");
+            return false;
+        }
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program, {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--exit-after",
+                                  "120", "--history-days", "2"});
+        if (!m_process.waitForStarted(5000)) {
+            error = m_process.errorString();
+            return false;
+        }
+        const QRegularExpression ports(QStringLiteral("trade (\\d+), price (\\d+), history (\\d+)"));
+        QByteArray output;
+        while (m_process.waitForReadyRead(10000)) {
+            output += m_process.readAll();
+            const QRegularExpressionMatch m = ports.match(QString::fromUtf8(output));
+            if (m.hasMatch()) {
+                trade = m.captured(1).toInt();
+                price = m.captured(2).toInt();
+                history = m.captured(3).toInt();
+                return true;
+            }
+        }
+        error = QStringLiteral("the broker did not report its ports: ") + QString::fromUtf8(output);
+        return false;
+    }
+
+    ~OrderBroker()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+        }
+    }
+
+    int trade = 0, price = 0, history = 0;
+
+private:
+    QProcess m_process;
+};
+
+class OrdersAgainstTheDemoBroker : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_broker = new OrderBroker;
+        if (!s_broker->start(s_error)) {
+            delete s_broker;
+            s_broker = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_broker;
+        s_broker = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!s_broker)
+            GTEST_SKIP() << s_error.toStdString();
+        TSoftDistribution &d = folder.distribution;
+        d = TSoftDistribution();
+        d.SoftName = "Velmora Demo";
+        d.TradeHost = d.TradeHostB = "127.0.0.1";
+        d.TradePort = s_broker->trade;
+        d.TickPort = s_broker->price;
+        d.DataHost = d.DataHost2 = "127.0.0.1";
+        d.DataPort = s_broker->history;
+        d.TradeHostName = "Demo";
+        dm = folder.create();
+        ASSERT_TRUE(dm);
+        int line = 0, server = 0;
+        QByteArray msg;
+        ASSERT_TRUE(dm->Login("demo", "demo", 0, line, server, msg)) << msg.toStdString();
+        ASSERT_TRUE(dm->LoadSessionData(msg)) << msg.toStdString();
+        dm->RegisterTickObservers();
+        dm->SetTickConnection(true);
+        // Current prices before anything is ordered.
+        ASSERT_TRUE(TestPeer::waitUntil([&] {
+            TProductItem *p = dm->Products().FindItem("EURUSD");
+            return p && p->Bid > 0 && p->Ask > 0;
+        }, 10000));
+        env = DlgEnvOf(*dm);
+    }
+
+    void TearDown() override
+    {
+        if (dm)
+            dm->SetTickConnection(false);
+    }
+
+    // Waits for the dialog to leave its waiting page.
+    static bool settled(TfrmOrderNewDlgEx *dlg)
+    {
+        return TestPeer::waitUntil([&] { return dlg->CurrentPage() != TfrmOrderNewDlgEx::PageWaiting; }, 10000);
+    }
+
+    static inline OrderBroker *s_broker = nullptr;
+    static inline QString s_error;
+    DebugRunGuard debug{false};
+    ProgramFolder folder;
+    std::unique_ptr<TAppDM> dm;
+    TDlgEnv env;
+};
+
+TEST_F(OrdersAgainstTheDemoBroker, AMarketBuyEndsOnTheOKPageAndOpensAPosition)
+{
+    const int before = dm->Bills().Count();
+    auto dlg = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(env);
+    dlg->Prepare(TfrmOrderNewDlgEx::PageMarket, "EURUSD");
+    dlg->show();
+    clickAt(dlg->sPanel4);
+    ASSERT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageWaiting) << dlg->Label27->text().toStdString();
+    ASSERT_TRUE(settled(dlg.get()));
+    ASSERT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageOK) << dlg->Label27->text().toStdString();
+    EXPECT_TRUE(dlg->Label26->text().startsWith(QStringLiteral("市价订单 #"))) << dlg->Label26->text().toStdString();
+    EXPECT_TRUE(TestPeer::waitUntil([&] { return dm->Bills().Count() == before + 1; }, 5000));
+    dlg->AdvGlowButton2->click();
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+TEST_F(OrdersAgainstTheDemoBroker, APendingSellLimitIsPlaced)
+{
+    const int before = dm->PendBills().Count();
+    auto dlg = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(env);
+    dlg->Prepare(TfrmOrderNewDlgEx::PagePending, "EURUSD");
+    dlg->show();
+    dlg->rbSell->click();
+    // Well above the market, so that the walk of the price cannot bring it too close.
+    dlg->edtStopLimit->setValue(dlg->edtStopLimit->value() + 0.0100);
+    dlg->AdvGlowButton4->click();
+    ASSERT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageWaiting) << dlg->Label27->text().toStdString();
+    ASSERT_TRUE(settled(dlg.get()));
+    ASSERT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageOK) << dlg->Label27->text().toStdString();
+    EXPECT_TRUE(dlg->Label26->text().startsWith(QStringLiteral("委托订单 #"))) << dlg->Label26->text().toStdString();
+    EXPECT_TRUE(dlg->Label26->text().contains(dlg->GetResText("SellEL", QString()))) << dlg->Label26->text().toStdString();
+    EXPECT_TRUE(TestPeer::waitUntil([&] { return dm->PendBills().Count() == before + 1; }, 5000));
+}
+
+} // namespace
