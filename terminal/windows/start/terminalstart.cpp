@@ -11,7 +11,7 @@
 #include "terminal/windows/login/appdmloginactions.h"
 #include "terminal/windows/login/frmloginx.h"
 #include "public/gbktext.h"
-#include "terminal/windows/main/placeholdermainwindow.h"
+#include "terminal/windows/main/frmexplorer.h"
 #include "terminal/windows/start/startswitches.h"
 
 #include <QApplication>
@@ -78,10 +78,9 @@ bool TTerminalStart::Start(const QStringList &Arguments)
     if (!loggedIn)
         return false;
 
-    m_mainWindow = std::make_unique<TPlaceholderMainWindow>(
-        FromGbk(m_dm->Distribution().SoftName), FromGbk(m_dm->Customer().CustId), m_dm->Products().Count());
-    m_dm->Trading().SetMainWindow(m_mainWindow.get());
-    m_mainWindow->show();
+    // The main window registers itself with the session as the receiver of its window messages.
+    m_mainWindow = std::make_unique<TfrmExplorer>(TExplorerEnv::Standard(*m_dm));
+    m_mainWindow->showMaximized();
     LogFmt("Logged in as %s", m_dm->Customer().CustId);
     return true;
 }

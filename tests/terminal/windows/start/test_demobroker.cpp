@@ -9,7 +9,7 @@
 #include "terminal/windows/base/clicklabel.h"
 #include "terminal/windows/login/frmcustregister.h"
 #include "terminal/windows/login/frmloginx.h"
-#include "terminal/windows/main/placeholdermainwindow.h"
+#include "terminal/windows/main/frmexplorer.h"
 #include "terminal/windows/start/terminalstart.h"
 #include "tests/terminal/core/test_appdm_support.h"
 #include "tests/terminal/windows/modaldriver.h"
@@ -135,9 +135,10 @@ TEST_F(AgainstTheDemoBroker, APracticeAccountLogsInAndLoadsIntoTheMainWindow)
     });
     ASSERT_TRUE(start.Start({"-VLMUM"}));
     EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.value(0).text.toStdString();
-    auto *main = qobject_cast<TPlaceholderMainWindow *>(start.MainWindow());
+    auto *main = qobject_cast<TfrmExplorer *>(start.MainWindow());
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(main->lblAccount->text().toUpper(), QStringLiteral("DEMO"));
+    EXPECT_TRUE(main->windowTitle().toUpper().contains(QStringLiteral("DEMO"))) << main->windowTitle().toStdString();
+    EXPECT_TRUE(main->lblCustInfo->text().toUpper().contains(QStringLiteral("DEMO")));
     EXPECT_GT(AppDM->Products().Count(), 0);
     EXPECT_EQ(progress.mid(progress.size() - 9), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }

@@ -11,7 +11,7 @@
 #include "terminal/windows/login/frmcustregister.h"
 #include "terminal/windows/login/frmloginx.h"
 #include "public/gbktext.h"
-#include "terminal/windows/main/placeholdermainwindow.h"
+#include "terminal/windows/main/frmexplorer.h"
 #include "terminal/windows/start/terminalstart.h"
 #include "tests/terminal/core/test_appdm_support.h"
 #include "tests/terminal/core/test_login_server.h"
@@ -81,10 +81,10 @@ TEST_F(TerminalStart, AFullStartEndsInTheMainWindowOfTheAccount)
     ASSERT_NE(start.DataModule(), nullptr);
     EXPECT_EQ(AppDM, start.DataModule());
 
-    auto *main = qobject_cast<TPlaceholderMainWindow *>(start.MainWindow());
+    auto *main = qobject_cast<TfrmExplorer *>(start.MainWindow());
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(main->lblAccount->text(), QStringLiteral("U100"));
+    EXPECT_TRUE(main->lblCustInfo->text().contains(QStringLiteral("<B>U100</B>")));
     EXPECT_TRUE(main->windowTitle().contains(QStringLiteral("Velmora Demo")));
     EXPECT_TRUE(AppDM->Trading().HasMainWindow());
     EXPECT_EQ(AppDM->Products().Count(), account.products);

@@ -1,0 +1,791 @@
+#include "terminal/windows/main/frmexplorer.h"
+
+#include "public/gbktext.h"
+#include "public/log.h"
+#include "public/numeric.h"
+#include "public/softdistribution.h"
+#include "public/tools.h"
+#include "terminal/core/config/clientconfig.h"
+#include "terminal/core/config/sysresources.h"
+#include "terminal/core/net/tickcontainer.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/mails.h"
+#include "terminal/core/records/products.h"
+#include "terminal/core/records/sysparams.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/core/session/clienttrading.h"
+#include "terminal/windows/base/captionadapter.h"
+#include "terminal/windows/base/vlmapplication.h"
+#include "terminal/windows/grids/zkrategrid.h"
+#include "terminal/windows/main/exploreractions.h"
+#include "terminal/windows/main/explorercommands.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+
+QWidget *Panel(QWidget *Parent, const char *Name)
+{
+    auto *panel = new QWidget(Parent);
+    panel->setObjectName(QString::fromLatin1(Name));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return panel;
+}
+
+// A part's widget fills its panel.
+void Fill(QWidget *Panel, QWidget *Content)
+{
+    if (Content && Panel->layout())
+        Panel->layout()->addWidget(Content);
+}
+
+// The tick's symbol (its 8 bytes, up to a NUL) equals Symbol without regard to case; no copy.
+bool SameTickSymbol(const TTickRec &Tick, const QByteArray &Symbol)
+{
+    const qsizetype len = qsizetype(::strnlen(Tick.Symbol, sizeof Tick.Symbol));
+    return len == Symbol.size() && len > 0 && qstrnicmp(Tick.Symbol, Symbol.constData(), size_t(len)) == 0;
+}
+
+QString Bold(const QString &Text)
+{
+    return QStringLiteral("<b>%1</B>").arg(Text.toHtmlEscaped());
+}
+
+} // namespace
+
+TExplorerEnv TExplorerEnv::Standard(TAppDM &DM)
+{
+    TExplorerEnv env;
+    env.DM = &DM;
+    env.Session = TExplorerSession::Standard(DM);
+    env.Parts = TExplorerParts::Standard();
+    env.Dialogs = TExplorerDialogs::Standard();
+    env.Launcher = TExternalLauncher::Standard();
+    env.ProgramFolder = DM.Folder();
+    env.Terminate = [] { QCoreApplication::exit(0); };
+    return env;
+}
+
+template <class F>
+void TfrmExplorer::Guarded(F &&Handler)
+{
+    try {
+        Handler();
+    } catch (...) {
+        HandleAppException(std::current_exception());
+    }
+}
+
+TfrmExplorer::TfrmExplorer(TExplorerEnv Env, QWidget *Parent)
+    : QMainWindow(Parent)
+    , m_env(std::move(Env))
+{
+    Q_ASSERT(m_env.DM && m_env.Session && m_env.Parts && m_env.Dialogs && m_env.Launcher);
+    BuildForm();
+    FormCreate();
+}
+
+TfrmExplorer::~TfrmExplorer()
+{
+    Timer_Idle.stop();
+    // The data module lives on and its shutdown may still deliver a tick or a push: nothing of
+    // this window may be reached from it any more.
+    if (m_observerRegistered)
+        m_env.Session->RemoveTickObserver(m_tickObserver.get());
+    m_observerRegistered = false;
+    ClearSessionEvents();
+    if (m_tickObserver)
+        m_tickObserver->OnTick = nullptr;
+    // The parts go before the widgets they hold.
+    BroadcastDlg.reset();
+    ChartMng.reset();
+    NewsGrid.reset();
+    AccountGrid.reset();
+    HistOrderGrid.reset();
+    PendOrderGrid.reset();
+    OrderGrid.reset();
+    RatePanel.reset();
+}
+
+void TfrmExplorer::BuildForm()
+{
+    setObjectName(QStringLiteral("frmExplorer"));
+    resize(979, 563);
+    m_actions = new TExplorerActions(this);
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnMain"));
+    auto *mainLayout = new QVBoxLayout(central);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+
+    splMain = new QSplitter(Qt::Vertical, central);
+    splMain->setObjectName(QStringLiteral("splMain"));
+    splTop = new QSplitter(Qt::Horizontal, splMain);
+    splTop->setObjectName(QStringLiteral("splTop"));
+
+    // Quote area: the list type over the board and the tiles.
+    pnQuote = Panel(splTop, "pnQuote");
+    cmbProListType = new QComboBox(pnQuote);
+    cmbProListType->setObjectName(QStringLiteral("cmbProListType"));
+    cmbProListType->addItems({QStringLiteral("产品列表"), QStringLiteral("产品格子")});
+    cmbProListType->setCurrentIndex(0);
+    pnQuote->layout()->addWidget(cmbProListType);
+    stkQuote = new QStackedWidget(pnQuote);
+    stkQuote->setObjectName(QStringLiteral("stkQuote"));
+    pnTickGrid = Panel(stkQuote, "pnTickGrid");
+    pnRatePanel = Panel(stkQuote, "pnRatePanel");
+    stkQuote->addWidget(pnTickGrid);
+    stkQuote->addWidget(pnRatePanel);
+    pnQuote->layout()->addWidget(stkQuote);
+
+    // Chart area: the bar hint and the two trade buttons over the charts.
+    pnChart = Panel(splTop, "pnChart");
+    auto *chartBar = new QWidget(pnChart);
+    chartBar->setObjectName(QStringLiteral("pnChartTop"));
+    auto *chartBarLayout = new QHBoxLayout(chartBar);
+    chartBarLayout->setContentsMargins(2, 1, 2, 1);
+    lblChartKHint = new QLabel(chartBar);
+    lblChartKHint->setObjectName(QStringLiteral("lblChartKHint"));
+    lblChartKHint->setTextFormat(Qt::RichText);
+    btnSell = new QToolButton(chartBar);
+    btnSell->setObjectName(QStringLiteral("btnSell"));
+    btnSell->setDefaultAction(m_actions->actTrade_Sell);
+    btnSell->setStyleSheet(QStringLiteral("QToolButton{background:#008000;color:#FFFFFF;font-weight:bold;"
+                                          "padding:2px 10px;border:1px solid #004000;}"));
+    btnBuy = new QToolButton(chartBar);
+    btnBuy->setObjectName(QStringLiteral("btnBuy"));
+    btnBuy->setDefaultAction(m_actions->actTrade_Buy);
+    btnBuy->setStyleSheet(QStringLiteral("QToolButton{background:#FF0000;color:#FFFFFF;font-weight:bold;"
+                                         "padding:2px 10px;border:1px solid #800000;}"));
+    chartBarLayout->addWidget(lblChartKHint, 1);
+    chartBarLayout->addWidget(btnSell);
+    chartBarLayout->addWidget(btnBuy);
+    pnChart->layout()->addWidget(chartBar);
+    pnChartArea = Panel(pnChart, "pnChartArea");
+    pnChart->layout()->addWidget(pnChartArea);
+    // The chart shortcuts (arrows) act only while the chart area has the focus, so the grids keep
+    // their arrow keys.
+    for (QAction *a : {m_actions->actChart_Zoomin, m_actions->actChart_Zoomout, m_actions->actChart_Left,
+                       m_actions->actChart_Right}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        pnChart->addAction(a);
+    }
+    splTop->addWidget(pnQuote);
+    splTop->addWidget(pnChart);
+    splTop->setStretchFactor(1, 1);
+    splTop->setSizes({400, 579});
+
+    // Lower part: positions, pending orders, history, news, account; tabs at the bottom.
+    sPageControl1 = new QTabWidget(splMain);
+    sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
+    sPageControl1->setTabPosition(QTabWidget::South);
+    tbsTrade = Panel(sPageControl1, "tbsTrade");
+    tbsPendTrade = Panel(sPageControl1, "tbsPendTrade");
+    tbsHist = Panel(sPageControl1, "tbsHist");
+    tblsNew = Panel(sPageControl1, "tblsNew");
+    tblAccount = Panel(sPageControl1, "tblAccount");
+    sPageControl1->addTab(tbsTrade, QStringLiteral("持仓订单"));
+    sPageControl1->addTab(tbsPendTrade, QStringLiteral("委托订单"));
+    sPageControl1->addTab(tbsHist, QStringLiteral("交易记录"));
+    sPageControl1->addTab(tblsNew, QStringLiteral("市场新闻"));
+    sPageControl1->addTab(tblAccount, QStringLiteral("账户信息"));
+    sPageControl1->setCurrentIndex(0);
+
+    auto *histBar = new QWidget(tbsHist);
+    histBar->setObjectName(QStringLiteral("pnHistTop"));
+    auto *histLayout = new QHBoxLayout(histBar);
+    histLayout->setContentsMargins(2, 1, 2, 1);
+    dtHistStartDate = new QDateEdit(histBar);
+    dtHistStartDate->setObjectName(QStringLiteral("dtHistStartDate"));
+    dtHistStartTime = new QTimeEdit(QTime(0, 0, 0), histBar);
+    dtHistStartTime->setObjectName(QStringLiteral("dtHistStartTime"));
+    dtHistEndDate = new QDateEdit(histBar);
+    dtHistEndDate->setObjectName(QStringLiteral("dtHistEndDate"));
+    dtHistEndTime = new QTimeEdit(QTime(23, 59, 59), histBar);
+    dtHistEndTime->setObjectName(QStringLiteral("dtHistEndTime"));
+    for (QDateEdit *d : {dtHistStartDate, dtHistEndDate}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    for (QTimeEdit *t : {dtHistStartTime, dtHistEndTime})
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    AdvGlowButton1 = new QPushButton(QStringLiteral("检索"), histBar);
+    AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
+    SetTag(AdvGlowButton1, KeepDesignTextTag);
+    for (QWidget *w : std::initializer_list<QWidget *>{dtHistStartDate, dtHistStartTime, dtHistEndDate,
+                                                       dtHistEndTime, AdvGlowButton1})
+        histLayout->addWidget(w);
+    histLayout->addStretch(1);
+    tbsHist->layout()->addWidget(histBar);
+
+    splMain->addWidget(splTop);
+    splMain->addWidget(sPageControl1);
+    splMain->setStretchFactor(0, 3);
+    splMain->setStretchFactor(1, 1);
+    mainLayout->addWidget(splMain, 1);
+
+    // Status panel: the account line and the refresh button.
+    pnStatus = new QWidget(central);
+    pnStatus->setObjectName(QStringLiteral("pnStatus"));
+    pnStatus->setFixedHeight(22);
+    auto *statusLayout = new QHBoxLayout(pnStatus);
+    statusLayout->setContentsMargins(4, 0, 4, 0);
+    statusLayout->setSpacing(5);
+    lblCustInfo = new QLabel(pnStatus);
+    lblCustInfo->setObjectName(QStringLiteral("lblCustInfo"));
+    lblCustInfo->setTextFormat(Qt::RichText);
+    sButton2 = new QToolButton(pnStatus);
+    sButton2->setObjectName(QStringLiteral("sButton2"));
+    sButton2->setDefaultAction(m_actions->actAccountRefresh);
+    lblSessionState = new QLabel(pnStatus);
+    lblSessionState->setObjectName(QStringLiteral("lblSessionState"));
+    lblSessionState->setStyleSheet(QStringLiteral("color:#FF0000;"));
+    statusLayout->addWidget(lblCustInfo);
+    statusLayout->addWidget(sButton2);
+    statusLayout->addWidget(lblSessionState);
+    statusLayout->addStretch(1);
+    mainLayout->addWidget(pnStatus);
+
+    setCentralWidget(central);
+
+    Timer_Idle.setSingleShot(true);
+    Timer_Idle.setInterval(IdleTimerMs);
+    connect(&Timer_Idle, &QTimer::timeout, this, [this] { Guarded([this] { Timer_IdleTimer(); }); });
+}
+
+void TfrmExplorer::FormCreate()
+{
+    TAppDM &dm = *m_env.DM;
+    TCustomerItem &customer = dm.Customer();
+    const bool canTrade = customer.bCanTrade == 1;
+
+    // Exceptions in the handlers of this window are logged and go no further (Guarded); the
+    // application's own catch logs whatever else reaches the event loop.
+    if (auto *app = qobject_cast<TVlmApplication *>(QCoreApplication::instance()))
+        app->SetMainWindowCreated(true);
+
+    dtHistStartDate->setDate(QDate::currentDate());
+    dtHistEndDate->setDate(QDate::currentDate());
+    if (dm.Distribution().TradeHost5B.isEmpty())
+        m_actions->miPay2->setVisible(false);
+    TCaptionAdapter::Apply(dm.Resources(), this);
+    setWindowTitle(CaptionText());
+
+    m_tickObserver = std::make_unique<TTickUpdateObserver>();
+    m_tickObserver->OnTick = [this](TTickUpdateObserver *, const TTickRec &Tick) {
+        const TTickRec copy = Tick;
+        Guarded([&] { HandleTick(copy); });
+    };
+
+    CreateViews(canTrade);
+    AssignSessionEvents();
+
+    // The figures of the account as the loaded positions give them, not only after the first
+    // tick of their symbols.
+    RecalcAccount();
+
+    // Binds what every command does (and reads the tools menu); the trade rights below then
+    // take their commands away again.
+    m_commands = new TExplorerCommands(*this);
+
+    if (customer.bCanTrade == 0) {
+        for (QAction *a : {m_actions->actTrade_New, m_actions->actTradePend_New, m_actions->actTrade_Close,
+                           m_actions->actTrade_Sell, m_actions->actTrade_Buy, m_actions->actTrade_StopLimitDel})
+            a->setEnabled(false);
+    }
+    if (dm.SysParams().GetBoolParam(SysParamNames::DisablePendBill, false)) {
+        m_actions->actTradePend_New->setEnabled(false);
+        m_actions->actTradePend_New2->setEnabled(false);
+    }
+    Timer_Idle.start();
+}
+
+void TfrmExplorer::CreateViews(bool CanTrade)
+{
+    TAppDM &dm = *m_env.DM;
+    TSYSResources *res = &dm.Resources();
+    TProducts *products = &dm.Products();
+    TExplorerParts &parts = *m_env.Parts;
+
+    RateGrid = new TZKRateGrid(pnTickGrid);
+    RateGrid->setObjectName(QStringLiteral("RateGrid"));
+    Fill(pnTickGrid, RateGrid);
+    RateGrid->ApplyStandardLook();
+    RateGrid->SetSYSResources(res);
+    RateGrid->SetProducts(products);
+    RateGrid->ApplyTitles();
+    RateGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RateGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &At) { m_actions->pmRate->popup(RateGrid->mapToGlobal(At)); });
+    connect(RateGrid, &TZKRateGrid::OnSymbolSelected, this, [this](QObject *Sender, const QByteArray &Symbol) {
+        Guarded([&] { HandleSymbolSelected(Sender, Symbol); });
+    });
+    if (CanTrade) {
+        connect(RateGrid, &TZKRateGrid::OnSymbolTrade, this,
+                [this](QObject *Sender, const QByteArray &Symbol, TTradeType Type) {
+                    Guarded([&] { HandleSymbolTrade(Sender, Symbol, Type); });
+                });
+    }
+    connect(RateGrid, &TZKRateGrid::OnSymbolNewChart, this, [this](QObject *Sender, const QByteArray &Symbol) {
+        Guarded([&] { HandleSymbolNewChart(Sender, Symbol); });
+    });
+
+    RatePanel = parts.CreateQuoteTiles(pnRatePanel);
+    Fill(pnRatePanel, RatePanel->Widget());
+    RatePanel->SetSYSResources(res);
+    RatePanel->OnSymbolSelected = [this](QObject *Sender, const QByteArray &Symbol) {
+        Guarded([&] { HandleSymbolSelected(Sender, Symbol); });
+    };
+    if (CanTrade) {
+        RatePanel->OnSymbolTrade = [this](QObject *Sender, const QByteArray &Symbol, TTradeType Type) {
+            Guarded([&] { HandleSymbolTrade(Sender, Symbol, Type); });
+        };
+    }
+    RatePanel->SetProducts(products);
+    RatePanel->SetGroupTradable(false);
+
+    OrderGrid = parts.CreateOrderGrid(tbsTrade);
+    Fill(tbsTrade, OrderGrid->Widget());
+    OrderGrid->Setup(res, products);
+    OrderGrid->SetBills(&dm.Bills());
+    OrderGrid->SetCustomer(&dm.Customer());
+    if (CanTrade) {
+        OrderGrid->OnBillCloseTradeEvent = [this](QObject *Sender, const QByteArray &BillId) {
+            Guarded([&] { HandleBillCloseTrade(Sender, BillId); });
+        };
+        OrderGrid->OnBillStopLimit = [this](QObject *Sender, const QByteArray &BillId, TTradePendType Type) {
+            Guarded([&] { HandleBillStopLimit(Sender, BillId, Type); });
+        };
+    }
+    OrderGrid->OnBillSelected = [this](QObject *Sender, const QByteArray &BillId, const QByteArray &sType) {
+        Guarded([&] { HandleBillSelected(Sender, BillId, sType); });
+    };
+    OrderGrid->SetPopupMenu(m_actions->pmOrderGrid);
+
+    PendOrderGrid = parts.CreatePendOrderGrid(tbsPendTrade);
+    Fill(tbsPendTrade, PendOrderGrid->Widget());
+    PendOrderGrid->Setup(res, products);
+    PendOrderGrid->SetBills(&dm.PendBills());
+    if (CanTrade) {
+        PendOrderGrid->OnBillPendViewEvent = [this](QObject *Sender, const QByteArray &BillId) {
+            Guarded([&] { HandleBillPendView(Sender, BillId); });
+        };
+    }
+
+    HistOrderGrid = parts.CreateHistOrderGrid(tbsHist);
+    Fill(tbsHist, HistOrderGrid->Widget());
+    HistOrderGrid->Setup(res, products);
+    HistOrderGrid->SetHistorys(&dm.Historys());
+
+    AccountGrid = parts.CreateAccountGrid(tblAccount);
+    Fill(tblAccount, AccountGrid->Widget());
+    AccountGrid->Setup(res);
+    AccountGrid->SetCustomer(&dm.Customer());
+
+    NewsGrid = parts.CreateNews(tblsNew);
+    Fill(tblsNew, NewsGrid->Widget());
+    NewsGrid->Setup(res);
+    if (!m_env.NewsHost.isEmpty()) {
+        const bool simplified = dm.Resources().GetLanguage() == TSYSResources::LangSimplified;
+        NewsGrid->SetFeedURL(StripTrailingBackslash(m_env.NewsHost) +
+                             (simplified ? QStringLiteral("/CHS/news/content/xml/rss.xml")
+                                         : QStringLiteral("/EN/news/content/xml/rss.xml")));
+    }
+    NewsGrid->SetServerTimeZone(dm.SysParams().GetServerTimeZone());
+
+    ChartMng = parts.CreateChartManager(pnChartArea);
+    Fill(pnChartArea, ChartMng->Widget());
+    const TClientConfig &config = dm.Config();
+    TChartServerSettings settings;
+    settings.TickCenter_Host = FromGbk(config.TickCenter_Host);
+    settings.TickCenter_Port = config.TickCenter_Port;
+    settings.ProxyIs = config.ProxyIs;
+    settings.ProxyHost = FromGbk(config.ProxyHost);
+    settings.ProxyPort = config.ProxyPort;
+    settings.ProxyUser = FromGbk(config.ProxyUser);
+    settings.ProxyPassword = FromGbk(config.ProxyPassword);
+    settings.ServerTimeZone = dm.SysParams().GetServerTimeZone();
+    ChartMng->SetServerSettings(settings);
+    if (CanTrade) {
+        ChartMng->OnSymbolTrade = [this](QObject *Sender, const QByteArray &Symbol, TTradeType Type) {
+            Guarded([&] { HandleSymbolTrade(Sender, Symbol, Type); });
+        };
+    }
+    ChartMng->OnChartActiveEvent = [this](const QByteArray &Symbol, const QByteArray &ShowSymbol, int Period) {
+        Guarded([&] { HandleChartActive(Symbol, ShowSymbol, Period); });
+    };
+    ChartMng->OnSymbolShowKLineEvent = [this](QObject *Sender, const QByteArray &Symbol, double Open, double High,
+                                              double Low, double Close, double Time) {
+        Guarded([&] { HandleShowKLine(Sender, Symbol, Open, High, Low, Close, Time); });
+    };
+    ChartMng->SetSYSResources(res);
+    ChartMng->SetTickContainer(&dm.TickContainer());
+    ChartMng->AddEmptyTab();
+
+    BroadcastDlg = parts.CreateBroadcast(this);
+    BroadcastDlg->SetMails(&dm.Mails());
+}
+
+void TfrmExplorer::AssignSessionEvents()
+{
+    TClientTrading &trading = m_env.DM->Trading();
+    auto event = [this](void (TfrmExplorer::*Handler)()) {
+        return [this, Handler](TClientTrading *) { Guarded([&] { (this->*Handler)(); }); };
+    };
+    trading.OnCustomerChanged = event(&TfrmExplorer::TradingCustomerChanged);
+    trading.OnProductsChanged = event(&TfrmExplorer::TradingProductsChanged);
+    trading.OnBillsChanged = event(&TfrmExplorer::TradingBillsChanged);
+    trading.OnPendingChanged = event(&TfrmExplorer::TradingPendingChanged);
+    trading.OnHistoryChanged = event(&TfrmExplorer::TradingHistoryChanged);
+    trading.OnMailArrived = event(&TfrmExplorer::TradingMailArrived);
+    connect(&trading, &TClientTrading::ServerExit, this, [this] { Guarded([this] { WMServerExit(); }); });
+    connect(&trading, &TClientTrading::ReLoginFailed, this,
+            [this](const QByteArray &ErrMsg) { Guarded([&] { ReLoginFailed(ErrMsg); }); });
+    trading.SetMainWindow(this);
+}
+
+void TfrmExplorer::ClearSessionEvents()
+{
+    if (!m_env.DM)
+        return;
+    TClientTrading &trading = m_env.DM->Trading();
+    trading.OnCustomerChanged = nullptr;
+    trading.OnProductsChanged = nullptr;
+    trading.OnBillsChanged = nullptr;
+    trading.OnPendingChanged = nullptr;
+    trading.OnHistoryChanged = nullptr;
+    trading.OnMailArrived = nullptr;
+}
+
+QString TfrmExplorer::CaptionText() const
+{
+    TAppDM &dm = *m_env.DM;
+    const TCustomerItem &customer = dm.Customer();
+    const QByteArray type = customer.itype == 0 ? dm.Resources().GetResource({}, "PRACTICE", "PRACTICE")
+                                                : dm.Resources().GetResource({}, "LIVE", "LIVE");
+    return QStringLiteral("%1 (%2) %3(%4)")
+        .arg(FromGbk(dm.Distribution().SoftName), FromGbk(type), FromGbk(customer.CustId),
+             FromGbk(customer.FirstName));
+}
+
+void TfrmExplorer::RecalcAccount()
+{
+    m_env.DM->Customer().Recalc(false);
+}
+
+void TfrmExplorer::TradingCustomerChanged()
+{
+    setWindowTitle(CaptionText());
+    AccountGrid->LoadCustomer();
+    UpdateStatusText();
+}
+
+void TfrmExplorer::TradingProductsChanged()
+{
+    if (RateGrid)
+        RateGrid->LoadProducts();
+}
+
+void TfrmExplorer::TradingBillsChanged()
+{
+    OrderGrid->Reload();
+    // A push moves the account figures as much as a tick does.
+    RecalcAccount();
+    AccountGrid->RefreshValues();
+    UpdateStatusText();
+}
+
+void TfrmExplorer::TradingPendingChanged()
+{
+    PendOrderGrid->Reload();
+    RecalcAccount();
+    AccountGrid->RefreshValues();
+    UpdateStatusText();
+}
+
+void TfrmExplorer::TradingHistoryChanged()
+{
+    HistOrderGrid->Reload();
+}
+
+void TfrmExplorer::TradingMailArrived()
+{
+    if (m_env.DM->Mails().Count() > 0)
+        BroadcastDlg->ShowMails();
+}
+
+void TfrmExplorer::WMServerExit()
+{
+    Log("The server ordered the terminal to quit");
+    m_serverExit = true;
+    if (m_env.Terminate)
+        m_env.Terminate();
+}
+
+void TfrmExplorer::ReLoginFailed(const QByteArray &ErrMsg)
+{
+    const QString text = FromGbk(ErrMsg);
+    lblSessionState->setText(text);
+    Log(QStringLiteral("Re-login failed: %1").arg(text));
+}
+
+void TfrmExplorer::HandleAppException(const std::exception_ptr &Error)
+{
+    LogApplicationError(Error);
+}
+
+void TfrmExplorer::HandleSymbolSelected(QObject *, const QByteArray &Symbol)
+{
+    SelectedSymbol = Symbol;
+    m_env.DM->Products().GetProductName(Symbol, SelectedSymbolName);
+}
+
+bool TfrmExplorer::FindTradable(const QByteArray &Symbol) const
+{
+    TProducts &products = m_env.DM->Products();
+    QMutexLocker locker(&products.Mutex());
+    TProductItem *product = nullptr;
+    return products.Find(Symbol, product) && product->State == 1;
+}
+
+void TfrmExplorer::HandleSymbolTrade(QObject *, const QByteArray &Symbol, TTradeType)
+{
+    if (FindTradable(Symbol))
+        m_env.Dialogs->OpenMarket(this, Symbol);
+}
+
+void TfrmExplorer::HandleSymbolNewChart(QObject *, const QByteArray &Symbol)
+{
+    QByteArray name, symbol, dsymbol;
+    int digits = 0;
+    {
+        TProducts &products = m_env.DM->Products();
+        QMutexLocker locker(&products.Mutex());
+        const TProductItem *product = products.FindItem(Symbol);
+        if (!product)
+            return;
+        name = product->sName;
+        symbol = product->Symbol;
+        dsymbol = product->DSymbol;
+        digits = product->Digit;
+    }
+    ChartMng->OpenChart(name, symbol, dsymbol, digits, DefaultChartPeriod);
+}
+
+void TfrmExplorer::HandleBillCloseTrade(QObject *, const QByteArray &BillId)
+{
+    TCustBillItem *bill = nullptr;
+    if (m_env.DM->Bills().Find(BillId, bill))
+        m_env.Dialogs->OpenClose(this, BillId);
+}
+
+void TfrmExplorer::HandleBillStopLimit(QObject *, const QByteArray &BillId, TTradePendType)
+{
+    TCustBillItem *bill = nullptr;
+    if (m_env.DM->Bills().Find(BillId, bill))
+        m_env.Dialogs->OpenModify(this, BillId);
+}
+
+void TfrmExplorer::HandleBillSelected(QObject *, const QByteArray &BillId, const QByteArray &sType)
+{
+    SelectedBillId = BillId;
+    SelectedBillType = sType;
+}
+
+void TfrmExplorer::HandleBillPendView(QObject *, const QByteArray &BillId)
+{
+    m_env.Dialogs->OpenPendView(this, BillId);
+}
+
+void TfrmExplorer::LoadTradeCaptions()
+{
+    if (m_captionsLoaded)
+        return;
+    TSYSResources &res = m_env.DM->Resources();
+    m_sellCaption = FromGbk(res.GetResource({}, "Sell", ToGbk(QStringLiteral("卖出"))));
+    m_buyCaption = FromGbk(res.GetResource({}, "Buy", ToGbk(QStringLiteral("买入"))));
+    m_captionsLoaded = true;
+}
+
+void TfrmExplorer::SetTradeButtons(int Digits, double Bid, double Ask)
+{
+    LoadTradeCaptions();
+    const QString sell = m_sellCaption + QLatin1Char(' ') + FormatPrice(Digits, Bid);
+    const QString buy = m_buyCaption + QLatin1Char(' ') + FormatPrice(Digits, Ask);
+    if (sell != m_sellText) {
+        m_sellText = sell;
+        m_actions->actTrade_Sell->setText(sell);
+    }
+    if (buy != m_buyText) {
+        m_buyText = buy;
+        m_actions->actTrade_Buy->setText(buy);
+    }
+}
+
+void TfrmExplorer::HandleChartActive(const QByteArray &Symbol, const QByteArray &, int)
+{
+    int digits = 0;
+    double bid = 0, ask = 0;
+    {
+        TProducts &products = m_env.DM->Products();
+        QMutexLocker locker(&products.Mutex());
+        TProductItem *product = nullptr;
+        if (!products.Find(Symbol, product))
+            return;
+        digits = product->Digit;
+        bid = product->Bid;
+        ask = product->Ask;
+    }
+    SetTradeButtons(digits, bid, ask);
+}
+
+QString TfrmExplorer::KLineHintText(int Digits, double Open, double High, double Low, double Close, double Time)
+{
+    const QString gap = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
+    return QStringLiteral("开:") + Bold(FormatPrice(Digits, Open)) + gap + QStringLiteral("高:") +
+           Bold(FormatPrice(Digits, High)) + gap + QStringLiteral("低:") + Bold(FormatPrice(Digits, Low)) + gap +
+           QStringLiteral("收:") + Bold(FormatPrice(Digits, Close)) + gap + QStringLiteral("时间:") +
+           Bold(FormatDateTimeMin(QStringLiteral("yyyy.mm.dd hh:nn"), QLatin1Char('-'), Time));
+}
+
+void TfrmExplorer::HandleShowKLine(QObject *, const QByteArray &, double Open, double High, double Low,
+                                   double Close, double Time)
+{
+    if (!ChartMng->HasActiveChart())
+        return;
+    lblChartKHint->setText(KLineHintText(ChartMng->ActiveDigits(), Open, High, Low, Close, Time));
+}
+
+void TfrmExplorer::HandleTick(const TTickRec &Tick)
+{
+    LoadTradeCaptions();
+    RateGrid->UpdateTick(Tick);
+    RatePanel->UpdateTick(Tick);
+    ChartMng->UpdateTick(Tick);
+
+    TAppDM &dm = *m_env.DM;
+    if (dm.Bills().Changed || dm.PendBills().Changed) {
+        dm.Customer().RecalcOnTick(Tick, false);
+        OrderGrid->UpdateTick(Tick);
+        PendOrderGrid->UpdateTick(Tick);
+        AccountGrid->RefreshValues();
+        UpdateStatusText();
+    }
+
+    if (ChartMng->HasActiveChart() && SameTickSymbol(Tick, ChartMng->ActiveSymbol()))
+        SetTradeButtons(ChartMng->ActiveDigits(), Tick.Bid, Tick.Ask);
+}
+
+QString TfrmExplorer::StatusLineText(const QByteArray &CustId, double Balance, double Equity, double MTMpl,
+                                     double usblMrg, double usedMrg, double RiskRate, int ForceSell)
+{
+    const QString gap = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;");
+    auto field = [](const QString &Text) { return QStringLiteral("<B>%1</B>").arg(Text.toHtmlEscaped()); };
+    QString line = QStringLiteral("账户 ") + field(FromGbk(CustId)) + gap + QStringLiteral("余额 ") +
+                   field(FormatAmount(2, Balance)) + gap + QStringLiteral("净值 ") + field(FormatAmount(2, Equity)) +
+                   gap + QStringLiteral("浮动盈亏 ") + field(FormatAmount(2, MTMpl)) + gap +
+                   QStringLiteral("可用预付款 ") + field(FormatAmount(2, usblMrg)) + gap +
+                   QStringLiteral("已用预付款 ") + field(FormatAmount(2, usedMrg)) + gap + QStringLiteral("风险率 ") +
+                   field(FormatAmount(2, RiskRate) + QLatin1Char('%'));
+    if (RiskRate != 0 && RiskRate < double(ForceSell) + ForceSellMarginPercent)
+        line = QStringLiteral("<font color=\"#FF0000\">") + line + QStringLiteral("</font>");
+    return line;
+}
+
+void TfrmExplorer::UpdateStatusText()
+{
+    if (!m_env.DM)
+        return;
+    TAppDM &dm = *m_env.DM;
+    const TCustomerItem &c = dm.Customer();
+    const int forceSell = dm.SysParams().GetIntParam(SysParamNames::AccountForceSell, DefaultForceSell);
+    const QString text =
+        StatusLineText(c.CustId, c.Balance, c.Equity, c.MTMpl, c.usblMrg, c.usedMrg, c.GetRiskRate(), forceSell);
+    // A rich-text label parses its text on every set, and this runs on ticks.
+    if (text == m_statusText)
+        return;
+    m_statusText = text;
+    lblCustInfo->setText(text);
+}
+
+void TfrmExplorer::Timer_IdleTimer()
+{
+    LoadTradeCaptions();
+    Timer_Idle.stop();
+    TAppDM &dm = *m_env.DM;
+    TExplorerSession &session = *m_env.Session;
+
+    // The lists take each tick before this window sees it.
+    session.RegisterTickObservers();
+    session.AddTickObserver(m_tickObserver.get());
+    m_observerRegistered = true;
+    session.SetTickConnection(true);
+    // The start request waits for its reply and lets other events run meanwhile.
+    const QPointer<TfrmExplorer> self(this);
+    session.Subscribe();
+    if (!self)
+        return;
+
+    QByteArray name, symbol, dsymbol;
+    int digits = 0;
+    double bid = 0, ask = 0;
+    bool haveProduct = false;
+    {
+        TProducts &products = dm.Products();
+        QMutexLocker locker(&products.Mutex());
+        if (products.Count() > 0) {
+            const TProductItem *first = products.Items(0);
+            name = first->sName;
+            symbol = first->Symbol;
+            dsymbol = first->DSymbol;
+            digits = first->Digit;
+            bid = first->Bid;
+            ask = first->Ask;
+            haveProduct = true;
+        }
+    }
+    if (haveProduct && !ChartMng->HasChart()) {
+        ChartMng->OpenChart(name, symbol, dsymbol, digits, DefaultChartPeriod);
+        SetTradeButtons(digits, bid, ask);
+    }
+    NewsGrid->SetActive(true);
+    m_actions->actTrade_CloseALL->setVisible(dm.BatchCloseAll);
+}
+
+void TfrmExplorer::showEvent(QShowEvent *Event)
+{
+    QMainWindow::showEvent(Event);
+    UpdateStatusText();
+}
+
+void TfrmExplorer::closeEvent(QCloseEvent *Event)
+{
+    // The server's quit order ends the program without asking.
+    if (!m_serverExit && m_commands && !m_commands->FormCloseQuery()) {
+        Event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(Event);
+}

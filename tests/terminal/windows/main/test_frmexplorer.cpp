@@ -1,0 +1,289 @@
+// The main window: creation, the session's events, the tick path, the status line and the start.
+#include "public/gbktext.h"
+#include "public/tools.h"
+#include "terminal/core/config/sysresources.h"
+#include "terminal/core/records/mails.h"
+#include "terminal/core/session/clienttrading.h"
+#include "terminal/windows/grids/zkrategrid.h"
+#include "terminal/windows/main/exploreractions.h"
+#include "tests/terminal/windows/main/explorerfixture.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+
+using namespace vlmtest;
+
+namespace {
+
+using MainWindow = ExplorerFixture;
+
+TEST_F(MainWindow, CaptionNamesTheAccountTypeAndTheCustomer)
+{
+    // The type's text comes from the text table, which translates both keys.
+    struct Case { int itype; QString type; };
+    const Case cases[] = {{0, QStringLiteral("模拟账户")}, {1, QStringLiteral("真实账户")}, {7, QStringLiteral("真实账户")}};
+    for (const Case &c : cases) {
+        dm->Customer().itype = c.itype;
+        window.reset();
+        open();
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Velmora (%1) U100(Li)").arg(c.type)) << c.itype;
+    }
+    dm->Resources().AddResource({}, "PRACTICE", "PRACTICE", true);
+    dm->Customer().itype = 0;
+    // A customer push renames the window.
+    dm->Customer().FirstName = "Wang";
+    dm->Trading().OnCustomerChanged(&dm->Trading());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Velmora (PRACTICE) U100(Wang)"));
+}
+
+TEST_F(MainWindow, StatusLineTurnsRedCloseToTheForcedSale)
+{
+    struct Case { double rate; int forceSell; bool red; };
+    const Case cases[] = {{89.99, 70, true}, {90, 70, false}, {0, 70, false}, {50, 10, false}, {29.9, 10, true}};
+    for (const Case &c : cases) {
+        const QString line = TfrmExplorer::StatusLineText("U1", 1, 2, 3, 4, 5, c.rate, c.forceSell);
+        EXPECT_EQ(line.startsWith(QStringLiteral("<font color=\"#FF0000\">")), c.red) << c.rate << " " << c.forceSell;
+    }
+    // The values in their order, each bold, the risk rate with "%".
+    const QString line = TfrmExplorer::StatusLineText("U1", 10000, 11495.8, 1495.8, 9495.8, 2000, 574.79, 70);
+    EXPECT_EQ(line, QStringLiteral("账户 <B>U1</B>&nbsp;&nbsp;&nbsp;&nbsp;余额 <B>10,000.00</B>&nbsp;&nbsp;&nbsp;&nbsp;"
+                                   "净值 <B>11,495.80</B>&nbsp;&nbsp;&nbsp;&nbsp;浮动盈亏 <B>1,495.80</B>"
+                                   "&nbsp;&nbsp;&nbsp;&nbsp;可用预付款 <B>9,495.80</B>&nbsp;&nbsp;&nbsp;&nbsp;"
+                                   "已用预付款 <B>2,000.00</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>574.79%</B>"));
+    // An account id from the server is text, not markup.
+    EXPECT_TRUE(TfrmExplorer::StatusLineText("<i>x</i>", 0, 0, 0, 0, 0, 0, 70).contains("<B>&lt;i&gt;x&lt;/i&gt;</B>"));
+}
+
+TEST_F(MainWindow, StatusLineReadsTheServersForcedSaleLevel)
+{
+    SetParam("Account_ForceSell", "10");
+    AddPosition("B1", "EURUSD", 1.1, 0);
+    dm->Bills().Items(0)->usedMrg = 10000;
+    dm->Customer().Balance = 2990;  // risk rate 29.90: red only below 10 + 20
+    open().show();
+    EXPECT_TRUE(window->lblCustInfo->text().startsWith(QStringLiteral("<font color=\"#FF0000\">")))
+        << window->lblCustInfo->text().toStdString();
+    dm->Customer().Balance = 3000;
+    dm->Trading().OnBillsChanged(&dm->Trading());
+    EXPECT_FALSE(window->lblCustInfo->text().startsWith(QStringLiteral("<font")));
+}
+
+TEST_F(MainWindow, AccountFiguresFollowLoadingPushesAndTicks)
+{
+    AddPosition("B1", "EURUSD", 1.09000, 1000.00);
+    AddPosition("B2", "EURUSD", 1.09505, 495.80);
+    open().show();
+    // Straight after loading: the server's floating results, not the bare balance.
+    EXPECT_DOUBLE_EQ(dm->Customer().Equity, 11495.80);
+    EXPECT_TRUE(window->lblCustInfo->text().contains(QStringLiteral("净值 <B>11,495.80</B>")));
+
+    // A position push moves them.
+    dm->Bills().Items(1)->MTMpl = 0;
+    dm->Trading().OnBillsChanged(&dm->Trading());
+    EXPECT_TRUE(window->lblCustInfo->text().contains(QStringLiteral("净值 <B>11,000.00</B>")));
+
+    // Once started, every tick of their symbol recomputes them: bid 1.10000 gives
+    // 100000 x (1.10000 - 1.09000) + 100000 x (1.10000 - 1.09505).
+    window->Timer_IdleTimer();
+    tick("EURUSD", 1.10000, 1.10020);
+    EXPECT_NEAR(dm->Customer().Equity, 10000 + 1000 + 495, 1e-6);
+    EXPECT_TRUE(window->lblCustInfo->text().contains(QStringLiteral("净值 <B>11,495.00</B>")))
+        << window->lblCustInfo->text().toStdString();
+}
+
+TEST_F(MainWindow, TradeRightsDecideActionsAndDoubleClicks)
+{
+    struct Case { int bCanTrade; bool actionsEnabled; bool doubleClickTrades; };
+    for (const Case c : {Case{0, false, false}, Case{1, true, true}, Case{2, true, false}}) {
+        dm->Customer().bCanTrade = c.bCanTrade;
+        window.reset();
+        journal.clear();
+        open();
+        TExplorerActions &a = *window->Actions();
+        for (QAction *action : {a.actTrade_New, a.actTradePend_New, a.actTrade_Close, a.actTrade_Sell,
+                                a.actTrade_Buy, a.actTrade_StopLimitDel})
+            EXPECT_EQ(action->isEnabled(), c.actionsEnabled) << c.bCanTrade << action->objectName().toStdString();
+        // Selecting works for everybody.
+        TZKRateGrid &board = *window->RateGrid;
+        board.DataRowSelected(board.IndexOfSymbol("USDJPY"));
+        EXPECT_EQ(window->SelectedSymbol, QByteArray("USDJPY"));
+        EXPECT_EQ(window->SelectedSymbolName, QByteArray("Yen"));
+
+        board.DataCellDblClick(board.IndexOfSymbol("EURUSD"), TZKRateGridModel::colBid);
+        parts->tiles->OnSymbolTrade ? parts->tiles->OnSymbolTrade(nullptr, "USDJPY", ttBuy) : void();
+        EXPECT_EQ(journal.filter("Open"),
+                  c.doubleClickTrades ? QStringList({"OpenMarket EURUSD", "OpenMarket USDJPY"}) : QStringList())
+            << c.bCanTrade;
+    }
+}
+
+TEST_F(MainWindow, OnlyATradableKnownProductOpensTheOrderDialog)
+{
+    open();
+    window->HandleSymbolTrade(nullptr, "XAUUSD", ttAll); // State 0
+    window->HandleSymbolTrade(nullptr, "GBPUSD", ttAll); // unknown
+    window->HandleSymbolTrade(nullptr, "eurusd", ttSell);
+    EXPECT_EQ(journal.filter("Open"), QStringList({"OpenMarket eurusd"}));
+}
+
+TEST_F(MainWindow, BillEventsOpenTheirDialogsForKnownBills)
+{
+    AddPosition("B1", "EURUSD", 1.1, 0);
+    open();
+    parts->orders->OnBillCloseTradeEvent(nullptr, "B1");
+    parts->orders->OnBillCloseTradeEvent(nullptr, "B9");
+    parts->orders->OnBillStopLimit(nullptr, "B1", tpLimit);
+    parts->orders->OnBillStopLimit(nullptr, "B9", tpStop);
+    parts->orders->OnBillSelected(nullptr, "B1", "MO");
+    EXPECT_EQ(journal.filter("Open"), QStringList({"OpenClose B1", "OpenModify B1"}));
+    EXPECT_EQ(window->SelectedBillId, QByteArray("B1"));
+    EXPECT_EQ(window->SelectedBillType, QByteArray("MO"));
+    EXPECT_EQ(parts->orders->popup, window->Actions()->pmOrderGrid);
+}
+
+TEST_F(MainWindow, ATickWithoutOrdersReachesBoardTilesAndChartsOnly)
+{
+    AddPosition("B1", "EURUSD", 1.1, 0);
+    openStarted();
+    tick("USDJPY", 151.000, 151.020);
+    EXPECT_EQ(journal, QStringList({"tiles.UpdateTick USDJPY", "chart.UpdateTick USDJPY"}));
+    QString bid;
+    window->RateGrid->GetDataCell(TZKRateGridModel::colBid, window->RateGrid->IndexOfSymbol("USDJPY"), bid);
+    EXPECT_EQ(bid, QStringLiteral("151.000"));
+
+    // A tick that moves a position updates the grids, the account and the status line too.
+    journal.clear();
+    tick("EURUSD", 1.10100, 1.10120);
+    EXPECT_EQ(journal, QStringList({"tiles.UpdateTick EURUSD", "chart.UpdateTick EURUSD", "orders.UpdateTick EURUSD",
+                                    "pending.UpdateTick EURUSD", "account.RefreshValues"}));
+}
+
+TEST_F(MainWindow, TradeButtonsShowThePricesOfTheActiveChart)
+{
+    openStarted();
+    // From the start timer: the first product's last prices.
+    EXPECT_EQ(window->btnSell->text(), QStringLiteral("卖出 1.10000"));
+    EXPECT_EQ(window->btnBuy->text(), QStringLiteral("买入 1.10020"));
+    tick("USDJPY", 151.000, 151.020);
+    EXPECT_EQ(window->btnSell->text(), QStringLiteral("卖出 1.10000"));
+    tick("eurusd", 1.23456, 1.23476);
+    EXPECT_EQ(window->btnSell->text(), QStringLiteral("卖出 1.23456"));
+    EXPECT_EQ(window->btnBuy->text(), QStringLiteral("买入 1.23476"));
+    // Another chart becomes active: its product's prices.
+    window->HandleSymbolNewChart(nullptr, "USDJPY");
+    EXPECT_EQ(window->btnSell->text(), QStringLiteral("卖出 151.000"));
+    EXPECT_TRUE(journal.contains("chart.OpenChart USDJPY 30"));
+}
+
+TEST_F(MainWindow, StartTimerJoinsTheFeedOpensTheFirstChartAndStartsTheNews)
+{
+    for (const bool batch : {false, true}) {
+        dm->BatchCloseAll = batch;
+        window.reset();
+        journal.clear();
+        open();
+        EXPECT_TRUE(window->Timer_Idle.isActive());
+        EXPECT_TRUE(window->Timer_Idle.isSingleShot());
+        EXPECT_EQ(window->Timer_Idle.interval(), 2000);
+        journal.clear();
+        window->Timer_IdleTimer();
+        EXPECT_EQ(journal, QStringList({"RegisterTickObservers", "AddObserver", "SetTickConnection 1", "Subscribe",
+                                        "chart.OpenChart EURUSD 30", "news.SetActive 1"}));
+        EXPECT_FALSE(window->Timer_Idle.isActive());
+        EXPECT_EQ(window->Actions()->actTrade_CloseALL->isVisible(), batch);
+    }
+}
+
+TEST_F(MainWindow, CreationWiresEveryArea)
+{
+    newsHost = "http://news.example";
+    dm->Config().TickCenter_Host = "history.example";
+    dm->Config().TickCenter_Port = 7200;
+    open();
+    EXPECT_FALSE(parts->tiles->groupTradable);
+    EXPECT_EQ(parts->news->feed, QStringLiteral("http://news.example/CHS/news/content/xml/rss.xml"));
+    EXPECT_EQ(parts->chart->settings.TickCenter_Host, QStringLiteral("history.example"));
+    EXPECT_EQ(parts->chart->settings.TickCenter_Port, 7200);
+    EXPECT_EQ(parts->chart->settings.ServerTimeZone, -5);
+    EXPECT_TRUE(journal.contains("chart.AddEmptyTab"));
+    EXPECT_TRUE(dm->Trading().HasMainWindow());
+    // The history pickers: today, from 00:00 to 23:59:59; positions first.
+    EXPECT_EQ(window->dtHistStartDate->date(), QDate::currentDate());
+    EXPECT_EQ(window->dtHistEndTime->time(), QTime(23, 59, 59));
+    EXPECT_EQ(window->dtHistStartTime->time(), QTime(0, 0));
+    EXPECT_EQ(window->sPageControl1->currentWidget(), window->tbsTrade);
+    EXPECT_EQ(window->sPageControl1->tabPosition(), QTabWidget::South);
+    // Without a second payment address its menu item is hidden.
+    EXPECT_FALSE(window->Actions()->miPay2->isVisible());
+}
+
+TEST_F(MainWindow, SessionEventsReloadTheirViews)
+{
+    open();
+    journal.clear();
+    TClientTrading &t = dm->Trading();
+    t.OnPendingChanged(&t);
+    t.OnHistoryChanged(&t);
+    t.OnMailArrived(&t);  // no mail: nothing shown
+    dm->Mails().Add()->subject = "hello";
+    t.OnMailArrived(&t);
+    EXPECT_EQ(journal, QStringList({"pending.Reload", "account.RefreshValues", "history.Reload", "broadcast.ShowMails"}));
+    // A product push rebuilds the board.
+    AddProduct("GBPUSD", "Pound", 5, 1.3, 1.3002, 1);
+    t.OnProductsChanged(&t);
+    EXPECT_GE(window->RateGrid->IndexOfSymbol("GBPUSD"), 0);
+}
+
+TEST_F(MainWindow, BarHintShowsThePricesAndTheTimeOfTheBar)
+{
+    open();
+    // 2024-01-05 09:30 as a date-time.
+    const double time = 45296 + 9.5 / 24;
+    window->HandleShowKLine(nullptr, "EURUSD", 1.1, 1.2, 1.0, 1.15, time);
+    const QString hint = window->lblChartKHint->text();
+    EXPECT_TRUE(hint.startsWith(QStringLiteral("开:<b>1.10</B>"))) << hint.toStdString();
+    EXPECT_TRUE(hint.endsWith(QStringLiteral("时间:<b>2024.01.05 09:30</B>"))) << hint.toStdString();
+}
+
+TEST_F(MainWindow, ServerQuitEndsTheProgramAndAReloginFailureIsShown)
+{
+    open();
+    emit dm->Trading().ServerExit();
+    EXPECT_EQ(journal.filter("Terminate"), QStringList({"Terminate"}));
+    emit dm->Trading().ReLoginFailed(ToGbk(QStringLiteral("网络连接无效")));
+    EXPECT_EQ(window->lblSessionState->text(), QStringLiteral("网络连接无效"));
+    EXPECT_TRUE(FromGbk(logText()).contains(QStringLiteral("Re-login failed: 网络连接无效")));
+}
+
+TEST_F(MainWindow, AFailingHandlerIsLoggedAndTheWindowGoesOn)
+{
+    AddPendingOrder("P1", "EURUSD");
+    open();
+    dialogs->throwOnPendView = true;
+    parts->pending->OnBillPendViewEvent(nullptr, "P1");
+    EXPECT_TRUE(logText().contains("Application Error: the order is no longer there")) << logText().toStdString();
+    window->HandleSymbolTrade(nullptr, "EURUSD", ttAll);
+    EXPECT_TRUE(journal.contains("OpenMarket EURUSD"));
+}
+
+TEST_F(MainWindow, NothingOfAClosedWindowIsReachedAfterwards)
+{
+    AddPosition("B1", "EURUSD", 1.1, 0);
+    openStarted();
+    EXPECT_EQ(dm->TickContainer().ObserverCount(), 5);
+    window.reset();
+    EXPECT_TRUE(journal.contains("RemoveObserver"));
+    EXPECT_EQ(dm->TickContainer().ObserverCount(), 4);
+    EXPECT_FALSE(dm->Trading().OnBillsChanged);
+    EXPECT_FALSE(dm->Trading().OnCustomerChanged);
+    EXPECT_FALSE(dm->Trading().HasMainWindow());
+    // The lists still take ticks; nothing freed is called (the address sanitizer watches).
+    tick("EURUSD", 1.2, 1.2002);
+    emit dm->Trading().ServerExit();
+}
+
+} // namespace
