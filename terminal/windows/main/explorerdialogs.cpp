@@ -1,26 +1,57 @@
 #include "terminal/windows/main/explorerdialogs.h"
 
 #include "public/log.h"
+#include "public/softdistribution.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/windows/account/frmabout.h"
+#include "terminal/windows/account/frmaccountdlgx.h"
+#include "terminal/windows/account/frmaccountpwd.h"
+#include "terminal/windows/orders/frmordernewdlgex.h"
+
+#include <QPointer>
 
 namespace {
 
-// The dialogs that this build has; the others log that they are missing.
+// One modal showing of a dialog of the dialog base, held by a guarded pointer (the event loop
+// inside may delete its owner and with it the dialog).
+template <class T>
+void RunModal(QWidget *Owner)
+{
+    auto dialog = TfrmBaseDlgEx::Create<T>(Owner);
+    dialog->exec();
+}
+
+// The dialogs of this build; those that are still missing log that they are.
 class StandardDialogs final : public TExplorerDialogs
 {
 public:
-    void OpenMarket(QWidget *, const QByteArray &Symbol) override { Missing("new order", Symbol); }
-    void OpenPending(QWidget *, const QByteArray &Symbol) override { Missing("pending order", Symbol); }
+    explicit StandardDialogs(TAppDM &DM) : m_dm(DM) {}
+
+    void OpenMarket(QWidget *Owner, const QByteArray &Symbol) override
+    {
+        TfrmOrderNewDlgEx::OpenMarket(Owner, Symbol);
+    }
+    void OpenPending(QWidget *Owner, const QByteArray &Symbol) override
+    {
+        TfrmOrderNewDlgEx::OpenPending(Owner, Symbol);
+    }
     void OpenClose(QWidget *, const QByteArray &BillId) override { Missing("close order", BillId); }
     void OpenModify(QWidget *, const QByteArray &BillId) override { Missing("modify order", BillId); }
     void OpenPendView(QWidget *, const QByteArray &BillId) override { Missing("pending order view", BillId); }
-    void AccountInfo(QWidget *) override { Missing("account information"); }
-    void AccountPassword(QWidget *) override { Missing("password"); }
+    void AccountInfo(QWidget *Owner) override { RunModal<TfrmAccountDlgX>(Owner); }
+    void AccountPassword(QWidget *Owner) override { RunModal<TfrmAccountPwd>(Owner); }
     bool ReportRange(QWidget *, double &, double &) override
     {
         Missing("report range");
         return false;
     }
-    void About(QWidget *) override { Missing("about"); }
+    void About(QWidget *Owner) override
+    {
+        const QPointer<TfrmAbout> about = new TfrmAbout(Owner);
+        about->ShowAbout(m_dm.Distribution());
+        if (about)
+            about->deleteLater();
+    }
     void FundPage(QWidget *, const QString &) override { Missing("deposit and withdrawal"); }
     void Dividends(QWidget *) override { Missing("dividends"); }
 
@@ -29,11 +60,13 @@ private:
     {
         LogFmt("The %s dialog is not available in this build %s", What, Key);
     }
+
+    TAppDM &m_dm;
 };
 
 } // namespace
 
-std::unique_ptr<TExplorerDialogs> TExplorerDialogs::Standard()
+std::unique_ptr<TExplorerDialogs> TExplorerDialogs::Standard(TAppDM &DM)
 {
-    return std::make_unique<StandardDialogs>();
+    return std::make_unique<StandardDialogs>(DM);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QWidget;
+class TAppDM;
 
 // Every dialog the main window opens comes from here. Each call shows its dialog modally and
 // returns when it is closed; the dialog is created for that one showing, held by a guarded
@@ -34,5 +35,5 @@ public:
     virtual void FundPage(QWidget *Owner, const QString &Address) = 0;
     virtual void Dividends(QWidget *Owner) = 0;
 
-    static std::unique_ptr<TExplorerDialogs> Standard();
+    static std::unique_ptr<TExplorerDialogs> Standard(TAppDM &DM);
 };

@@ -1,5 +1,8 @@
 #include "terminal/windows/main/explorerparts.h"
 
+#include "terminal/windows/account/frmbroadcastdlg.h"
+#include "terminal/windows/base/frmbasedlgex.h"
+
 #include <QWidget>
 
 namespace {
@@ -84,11 +87,24 @@ public:
     void SetActive(bool) override {}
 };
 
-class EmptyBroadcast final : public TBroadcastPart
+// The broadcast viewer, a child window of the main window created once.
+class BroadcastViewer final : public TBroadcastPart
 {
 public:
-    void SetMails(TMails *) override {}
-    void ShowMails() override {}
+    explicit BroadcastViewer(QWidget *Owner) : m_dialog(TfrmBaseDlgEx::Create<TfrmBroadcastDlg>(Owner)) {}
+    void SetMails(TMails *Mails) override
+    {
+        if (m_dialog)
+            m_dialog->Mails = Mails;
+    }
+    void ShowMails() override
+    {
+        if (m_dialog)
+            m_dialog->ShowMails();
+    }
+
+private:
+    TDialogPtr<TfrmBroadcastDlg> m_dialog;
 };
 
 // Keeps the active symbol and its decimals, so that the sell and buy buttons follow the prices
@@ -162,7 +178,10 @@ public:
     {
         return std::make_unique<EmptyChartManager>(Parent, "ChartMng");
     }
-    std::unique_ptr<TBroadcastPart> CreateBroadcast(QWidget *) override { return std::make_unique<EmptyBroadcast>(); }
+    std::unique_ptr<TBroadcastPart> CreateBroadcast(QWidget *Owner) override
+    {
+        return std::make_unique<BroadcastViewer>(Owner);
+    }
 };
 
 } // namespace

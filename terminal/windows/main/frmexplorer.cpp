@@ -80,7 +80,7 @@ TExplorerEnv TExplorerEnv::Standard(TAppDM &DM)
     env.DM = &DM;
     env.Session = TExplorerSession::Standard(DM);
     env.Parts = TExplorerParts::Standard();
-    env.Dialogs = TExplorerDialogs::Standard();
+    env.Dialogs = TExplorerDialogs::Standard(DM);
     env.Launcher = TExternalLauncher::Standard();
     env.ProgramFolder = DM.Folder();
     env.Terminate = [] { QCoreApplication::exit(0); };

@@ -453,6 +453,7 @@ protected:
         parts = p.get();
         dialogs = d.get();
         launcher = l.get();
+        launcher->programs = programs;
         env.Session = std::move(s);
         env.Parts = std::move(p);
         env.Dialogs = std::move(d);
@@ -488,6 +489,7 @@ protected:
     std::unique_ptr<TAppDM> dm;
     std::unique_ptr<LogFileRedirect> log;
     QString newsHost;
+    QStringList programs;  // what the program finder finds on the path
     Journal journal;
     RecordingSession *session = nullptr;
     FakeParts *parts = nullptr;
