@@ -9,8 +9,10 @@
 #include "terminal/core/records/customer.h"
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/base/appstyle.h"
+#include "terminal/windows/orders/orderpageflow.h"
 #include "terminal/windows/orders/orderpanels.h"
 #include "terminal/windows/orders/ordertexts.h"
+#include "terminal/windows/orders/orderwidgets.h"
 #include "terminal/windows/orders/pricefield.h"
 #include "terminal/windows/orders/quantitycombo.h"
 
@@ -37,23 +39,11 @@ W *Named(W *widget, const char *name)
     return widget;
 }
 
+using OrderWidgets::Button;
+using OrderWidgets::ReadOnlyEdit;
 QLabel *NewLabel(QWidget *parent, const char *name, const QString &text = QString())
 {
-    return Named(new QLabel(text, parent), name);
-}
-
-QLineEdit *ReadOnlyEdit(QWidget *parent, const char *name)
-{
-    auto *edit = Named(new QLineEdit(parent), name);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-QPushButton *NewButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *button = Named(new QPushButton(text, parent), name);
-    button->setAutoDefault(false);
-    return button;
+    return OrderWidgets::Label(parent, name, text);
 }
 
 // The price panel of one side: title, price in two sizes, and the extreme of the tick below.
@@ -119,28 +109,17 @@ TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(QWidget *parent)
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
     tbsMO = BuildMarketPage();
     tbsPend = BuildPendingPage();
-    tbsWaiting = Named(new QWidget, "tbsWaiting");
-    {
-        auto *v = new QVBoxLayout(tbsWaiting);
-        v->addStretch();
-        auto *l1 = NewLabel(tbsWaiting, "Label24", QStringLiteral("请等待,订单正在处理..."));
-        l1->setFont(DesignFont(QStringLiteral("宋体"), 15, true));
-        v->addWidget(l1, 0, Qt::AlignHCenter);
-        v->addWidget(NewLabel(tbsWaiting, "Label25", QStringLiteral("请等待系统回应,可能需要等一会")), 0, Qt::AlignHCenter);
-        v->addStretch();
-        AdvGlowButton1 = NewButton(tbsWaiting, "AdvGlowButton1", QStringLiteral("取消操作"));
-        v->addWidget(AdvGlowButton1, 0, Qt::AlignRight);
-    }
-    tbsOK = BuildResultPage("tbsOK", Label26, AdvGlowButton2, "AdvGlowButton2");
-    Label26->setObjectName(QStringLiteral("Label26"));
-    tbsFailed = BuildResultPage("tbsFailed", Label27, AdvGlowButton3, "AdvGlowButton3");
-    Label27->setObjectName(QStringLiteral("Label27"));
+    tbsWaiting = OrderWidgets::WaitingPage("tbsWaiting", AdvGlowButton1, "AdvGlowButton1");
+    tbsOK = OrderWidgets::ResultPage("tbsOK", Label26, "Label26", AdvGlowButton2, "AdvGlowButton2");
+    tbsFailed = OrderWidgets::ResultPage("tbsFailed", Label27, "Label27", AdvGlowButton3, "AdvGlowButton3");
     PageControl1->addTab(tbsMO, QStringLiteral("市价开仓"));
     PageControl1->addTab(tbsPend, QStringLiteral("委托开仓"));
     PageControl1->addTab(tbsWaiting, QStringLiteral("等待"));
     PageControl1->addTab(tbsOK, QStringLiteral("确定"));
     PageControl1->addTab(tbsFailed, QStringLiteral("失败"));
     root->addWidget(PageControl1);
+    m_pages = std::make_unique<TOrderPageFlow>(PageControl1,
+                                               QList<QWidget *>{tbsMO, tbsPend, tbsWaiting, tbsFailed, tbsOK});
 
     connect(cmbQty, &QComboBox::currentIndexChanged, this, &TfrmOrderNewDlgEx::MarketQtyChange);
     connect(cmbQty2, &QComboBox::currentIndexChanged, this, &TfrmOrderNewDlgEx::PendingQtyChange);
@@ -157,7 +136,7 @@ TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(QWidget *parent)
     connect(AdvGlowButton6, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(AdvGlowButton1, &QPushButton::clicked, this, &TfrmOrderNewDlgEx::AskCancelWhileWaiting);
     connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    connect(AdvGlowButton3, &QPushButton::clicked, this, [this] { ShowPage(m_entryPage); });
+    connect(AdvGlowButton3, &QPushButton::clicked, this, [this] { ShowPage(m_pages->LastEntry()); });
 
     m_order.State = 0;
     resize(430, 380);
@@ -270,31 +249,14 @@ QWidget *TfrmOrderNewDlgEx::BuildPendingPage()
     grid->addWidget(NewLabel(page, "Label13", QStringLiteral("账户:")), 6, 0);
     Label23 = NewLabel(page, "Label23");
     grid->addWidget(Label23, 6, 1);
-    AdvGlowButton4 = NewButton(page, "AdvGlowButton4", QStringLiteral("提交"));
-    AdvGlowButton6 = NewButton(page, "AdvGlowButton6", QStringLiteral("取消"));
+    AdvGlowButton4 = Button(page, "AdvGlowButton4", QStringLiteral("提交"));
+    AdvGlowButton6 = Button(page, "AdvGlowButton6", QStringLiteral("取消"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(AdvGlowButton4);
     buttons->addWidget(AdvGlowButton6);
     grid->addLayout(buttons, 7, 0, 1, 4);
     grid->setRowStretch(8, 1);
-    return page;
-}
-
-QWidget *TfrmOrderNewDlgEx::BuildResultPage(const char *name, QLabel *&text, QPushButton *&button,
-                                            const char *buttonName)
-{
-    auto *page = Named(new QWidget, name);
-    auto *v = new QVBoxLayout(page);
-    v->addStretch();
-    text = new QLabel(page);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    text->setFont(DesignFont(QStringLiteral("宋体"), 14, true));
-    v->addWidget(text);
-    v->addStretch();
-    button = NewButton(page, buttonName, QStringLiteral("确定"));
-    v->addWidget(button, 0, Qt::AlignRight);
     return page;
 }
 
@@ -469,7 +431,7 @@ void TfrmOrderNewDlgEx::BuildOrder(int Side)
     const TProductItem &p = m_product.Item();
     const int d = m_product.D();
     const bool sell = Side == 0;
-    const bool market = m_entryPage == PageMarket;
+    const bool market = m_pages->LastEntry() == PageMarket;
 
     m_order = TCustBillItem();
     m_order.Symbol = p.Symbol;
@@ -534,10 +496,10 @@ bool TfrmOrderNewDlgEx::Validate()
 
 void TfrmOrderNewDlgEx::Submit(int Side)
 {
-    if (m_page != PageMarket && m_page != PagePending)
+    if (CurrentPage() != PageMarket && CurrentPage() != PagePending)
         return;
     // Without a product or a quantity there is nothing that could be sent.
-    if (!m_product.Valid() || (m_entryPage == PageMarket ? cmbQty : cmbQty2)->Units() <= 0)
+    if (!m_product.Valid() || (m_pages->LastEntry() == PageMarket ? cmbQty : cmbQty2)->Units() <= 0)
         return;
     BuildOrder(Side);
     if (m_order.Qty <= 0 || m_order.UnitSize <= 0 || !Validate())
@@ -597,27 +559,9 @@ void TfrmOrderNewDlgEx::HandleTradeResult(const TTradeResultRec &Result)
 
 void TfrmOrderNewDlgEx::ShowPage(int Page, const QString &Text)
 {
-    QWidget *pages[] = {tbsMO, tbsPend, tbsWaiting, tbsFailed, tbsOK};
-    if (Page < PageMarket || Page > PageOK)
-        return;
-    const bool entry = Page == PageMarket || Page == PagePending;
-    if (entry)
-        m_entryPage = Page;
     if (Page == PageFailed && !Text.isNull())
         Label27->setText(Text);
-    for (int i = 0; i < 5; ++i) {
-        const int index = PageControl1->indexOf(pages[i]);
-        const bool visible = entry ? (i <= PagePending) : (i == Page);
-        if (visible)
-            PageControl1->setTabVisible(index, true);
-    }
-    PageControl1->setCurrentWidget(pages[Page]);
-    for (int i = 0; i < 5; ++i) {
-        const bool visible = entry ? (i <= PagePending) : (i == Page);
-        if (!visible)
-            PageControl1->setTabVisible(PageControl1->indexOf(pages[i]), false);
-    }
-    m_page = Page;
+    m_pages->Show(Page);
 }
 
 void TfrmOrderNewDlgEx::AskCancelWhileWaiting()
@@ -631,16 +575,21 @@ void TfrmOrderNewDlgEx::AskCancelWhileWaiting()
 void TfrmOrderNewDlgEx::reject()
 {
     // While the order is on its way the window stays: the result has to be seen.
-    if (m_page == PageWaiting)
+    if (m_pages->IsWaiting())
         return;
     TfrmBaseDlgEx::reject();
 }
 
 void TfrmOrderNewDlgEx::closeEvent(QCloseEvent *event)
 {
-    if (m_page == PageWaiting) {
+    if (m_pages->IsWaiting()) {
         event->ignore();
         return;
     }
     TfrmBaseDlgEx::closeEvent(event);
+}
+
+int TfrmOrderNewDlgEx::CurrentPage() const
+{
+    return m_pages->Current();
 }

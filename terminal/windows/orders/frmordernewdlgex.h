@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -16,6 +18,7 @@ class QRadioButton;
 class QTabWidget;
 class QWidget;
 class TClickPanel;
+class TOrderPageFlow;
 class TPriceField;
 class TQuantityCombo;
 
@@ -63,7 +66,7 @@ public:
     bool Validate();
     void ShowPage(int Page, const QString &Text = QString());
 
-    int CurrentPage() const { return m_page; }
+    int CurrentPage() const;
     bool AwaitingResult() const { return m_awaiting; }
     const TCustBillItem &Order() const { return m_order; }
     const QByteArray &Symbol() const { return m_symbol; }
@@ -113,7 +116,6 @@ protected:
 private:
     QWidget *BuildMarketPage();
     QWidget *BuildPendingPage();
-    QWidget *BuildResultPage(const char *name, QLabel *&text, QPushButton *&button, const char *buttonName);
 
     void MarketQtyChange();
     void PendingQtyChange();
@@ -127,7 +129,6 @@ private:
     QByteArray m_symbol;
     TProductSnapshot m_product;
     TCustBillItem m_order;
-    int m_page = PageMarket;
-    int m_entryPage = PageMarket;
+    std::unique_ptr<TOrderPageFlow> m_pages;
     bool m_awaiting = false;
 };

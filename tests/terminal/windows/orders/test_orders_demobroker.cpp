@@ -7,10 +7,13 @@
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/login/appdmloginactions.h"
 #include "terminal/windows/orders/frmordernewdlgex.h"
+#include "terminal/windows/orders/frmorderselldlgex.h"
+#include "terminal/windows/orders/frmtradependdlg.h"
 #include "terminal/windows/orders/orderpanels.h"
 #include "terminal/windows/orders/pricefield.h"
 #include "tests/support/testpeer.h"
 #include "tests/terminal/core/test_appdm_support.h"
+#include "tests/terminal/windows/modaldriver.h"
 #include "tests/terminal/windows/widgetinput.h"
 
 #include <QCheckBox>
@@ -21,6 +24,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +142,36 @@ protected:
         return TestPeer::waitUntil([&] { return dlg->CurrentPage() != TfrmOrderNewDlgEx::PageWaiting; }, 10000);
     }
 
+    // Places an order through the new-order dialog; the id of the record it added to List.
+    QByteArray place(int page, TCustBills &list)
+    {
+        QSet<QByteArray> before;
+        for (int i = 0; i < list.Count(); ++i)
+            before.insert(list.Items(i)->BillId);
+        auto dlg = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(env);
+        dlg->Prepare(page, "EURUSD");
+        dlg->show();
+        if (page == TfrmOrderNewDlgEx::PageMarket) {
+            clickAt(dlg->sPanel4);
+        } else {
+            dlg->rbSell->click();
+            dlg->edtStopLimit->setValue(dlg->edtStopLimit->value() + 0.0100);
+            dlg->AdvGlowButton4->click();
+        }
+        if (!settled(dlg.get()) || dlg->CurrentPage() != TfrmOrderNewDlgEx::PageOK) {
+            ADD_FAILURE() << dlg->Label27->text().toStdString();
+            return {};
+        }
+        QByteArray id;
+        TestPeer::waitUntil([&] {
+            for (int i = 0; i < list.Count(); ++i)
+                if (!before.contains(list.Items(i)->BillId))
+                    id = list.Items(i)->BillId;
+            return !id.isEmpty();
+        }, 5000);
+        return id;
+    }
+
     static inline OrderBroker *s_broker = nullptr;
     static inline QString s_error;
     DebugRunGuard debug{false};
@@ -176,6 +212,62 @@ TEST_F(OrdersAgainstTheDemoBroker, APendingSellLimitIsPlaced)
     EXPECT_TRUE(dlg->Label26->text().startsWith(QStringLiteral("委托订单 #"))) << dlg->Label26->text().toStdString();
     EXPECT_TRUE(dlg->Label26->text().contains(dlg->GetResText("SellEL", QString()))) << dlg->Label26->text().toStdString();
     EXPECT_TRUE(TestPeer::waitUntil([&] { return dm->PendBills().Count() == before + 1; }, 5000));
+}
+
+TEST_F(OrdersAgainstTheDemoBroker, APositionGetsAStopAndIsClosed)
+{
+    const QByteArray id = place(TfrmOrderNewDlgEx::PageMarket, dm->Bills());
+    ASSERT_FALSE(id.isEmpty());
+
+    {
+        auto dlg = TfrmBaseDlgEx::CreateWith<TfrmOrderSellDlgEx>(env);
+        ASSERT_TRUE(dlg->PrepareModify(id));
+        dlg->show();
+        dlg->chbStop->setChecked(true);
+        // Well below the least distance, so that the walk of the price cannot make it too close.
+        const double stop = dlg->edtStop->value() - 0.0050;
+        dlg->edtStop->setValue(stop);
+        ModalDriver driver;
+        dlg->AdvGlowButton4->click();
+        EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.value(0).text.toStdString();
+        EXPECT_EQ(dlg->result(), QDialog::Accepted);
+        EXPECT_TRUE(TestPeer::waitUntil([&] {
+            TCustBillItem *b = nullptr;
+            return dm->Bills().Find(id, b) && b && std::fabs(b->Stop - stop) < 1e-9;
+        }, 5000));
+    }
+
+    auto dlg = TfrmBaseDlgEx::CreateWith<TfrmOrderSellDlgEx>(env);
+    ASSERT_TRUE(dlg->PrepareClose(id));
+    dlg->show();
+    clickAt(dlg->sPanel3);
+    ASSERT_EQ(dlg->CurrentPage(), TfrmOrderSellDlgEx::PageWaiting) << dlg->Label26->text().toStdString();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return dlg->CurrentPage() != TfrmOrderSellDlgEx::PageWaiting; }, 10000));
+    ASSERT_EQ(dlg->CurrentPage(), TfrmOrderSellDlgEx::PageOK) << dlg->Label26->text().toStdString();
+    EXPECT_TRUE(dlg->Label11->text().contains(QStringLiteral("平仓"))) << dlg->Label11->text().toStdString();
+    EXPECT_TRUE(TestPeer::waitUntil([&] {
+        TCustBillItem *b = nullptr;
+        return !dm->Bills().Find(id, b);
+    }, 5000));
+}
+
+TEST_F(OrdersAgainstTheDemoBroker, APendingOrderIsCancelled)
+{
+    const QByteArray id = place(TfrmOrderNewDlgEx::PagePending, dm->PendBills());
+    ASSERT_FALSE(id.isEmpty());
+    auto dlg = TfrmBaseDlgEx::CreateWith<TfrmTradePendDlg>(env);
+    ASSERT_TRUE(dlg->Prepare(id));
+    dlg->show();
+    EXPECT_TRUE(dlg->HasBounds());
+    ModalDriver driver;
+    dlg->btnSubmit2->click();
+    EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.value(0).text.toStdString();
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(dlg->ResultText(), QStringLiteral("取消委托订单"));
+    EXPECT_TRUE(TestPeer::waitUntil([&] {
+        TCustBillItem *b = nullptr;
+        return !dm->PendBills().Find(id, b);
+    }, 5000));
 }
 
 } // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Builders for the widgets of the order dialogs: each gets its design name, which the text
+// table translates by.
+namespace OrderWidgets {
+
+QLabel *Label(QWidget *parent, const char *name, const QString &text = QString());
+QLineEdit *ReadOnlyEdit(QWidget *parent, const char *name);
+// A push button that does not take the Enter key.
+QPushButton *Button(QWidget *parent, const char *name, const QString &text);
+// The waiting page: the two waiting texts and the button that asks whether to leave.
+QWidget *WaitingPage(const char *name, QPushButton *&button, const char *buttonName);
+// A page with a centred text and an OK button.
+QWidget *ResultPage(const char *name, QLabel *&text, const char *textName, QPushButton *&button,
+                    const char *buttonName);
+
+} // namespace OrderWidgets

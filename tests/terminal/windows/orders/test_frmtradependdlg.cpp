@@ -1,0 +1,261 @@
+// The pending-order dialog and its trade dialog base, against a trading session on loopback.
+#include "public/log.h"
+#include "public/tickrec.h"
+#include "terminal/windows/orders/frmtradependdlg.h"
+#include "terminal/windows/orders/pricefield.h"
+#include "terminal/windows/orders/quantitycombo.h"
+#include "tests/terminal/windows/modaldriver.h"
+#include "tests/terminal/windows/orders/orderfixture.h"
+#include "tests/terminal/windows/widgetinput.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace vlmtest;
+
+namespace {
+
+class PendingOrderDialog : public OrderDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        OrderDialogTest::SetUp();
+        TProductItem idle = gold();
+        idle.Symbol = "IDLE";
+        idle.sName = "Idle";
+        idle.State = 0;
+        addProduct(idle);
+        TProductItem oil = gold();
+        oil.Symbol = "OIL";
+        oil.sName = ToGbk(QStringLiteral("原油"));
+        oil.Digit = 2;
+        oil.dUnit = 0.01;
+        oil.Bid = 101.00;
+        oil.Ask = 101.05;
+        oil.StopPips = 30;
+        oil.LimitPips = 20;
+        addProduct(oil);
+    }
+
+    // A buy limit order of 3 quantity units at 100.00.
+    TCustBillItem &addOrder(const QByteArray &id, int side = 1, const QByteArray &stype = "EL",
+                            const QByteArray &symbol = "OIL")
+    {
+        TCustBillItem *b = rig.pendBills.Add();
+        b->BillId = id;
+        b->State = 2;
+        b->Symbol = symbol;
+        b->itype = side;
+        b->stype = stype;
+        b->CustId = "C1001";
+        b->Qty = 3;
+        b->UnitSize = 10;
+        b->Amount = 30;
+        b->OpenPrice = 100.00;
+        return *b;
+    }
+
+    TDialogPtr<TfrmTradePendDlg> open(const QByteArray &id)
+    {
+        auto dlg = TfrmBaseDlgEx::CreateWith<TfrmTradePendDlg>(env);
+        EXPECT_TRUE(dlg->Prepare(id));
+        dlg->show();
+        return dlg;
+    }
+
+    void answer(quint16 code, qint16 status, int delayMs = 0)
+    {
+        rig.peer.answer(code, TradeAnswer::reply(TClientTrading::rpOk, orderResult("", 0, status, 7), delayMs));
+    }
+};
+
+TEST_F(PendingOrderDialog, AnOrderThatIsGoneIsLoggedAndOpensNoWindow)
+{
+    ScratchDir dir;
+    const QString logFile = dir.file("vlmterm.log");
+    {
+        LogFileRedirect log(logFile);
+        auto dlg = TfrmBaseDlgEx::CreateWith<TfrmTradePendDlg>(env);
+        EXPECT_FALSE(dlg->Prepare("E404"));
+        EXPECT_FALSE(dlg->isVisible());
+        QByteArray id;
+        QString text;
+        int qty = -1;
+        double price = -1;
+        EXPECT_FALSE(TfrmTradePendDlg::Open(nullptr, "E404", id, text, qty, price));
+        EXPECT_EQ(qty, -1);
+    }
+    QFile f(logFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("Application Error: not Found Bill"));
+}
+
+TEST_F(PendingOrderDialog, ABuyLimitShowsItsBoundsFromTheEntryPrice)
+{
+    addOrder("E1");
+    auto dlg = open("E1");
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Pending Order # E1"));
+    // Only active products are offered.
+    EXPECT_EQ(dlg->SymbolList(), (QByteArrayList{"XAUUSD", "OIL"}));
+    EXPECT_EQ(dlg->cmbPro->currentText(), QStringLiteral("原油"));
+    EXPECT_FALSE(dlg->cmbPro->isEnabled());
+    EXPECT_EQ(dlg->lblTickCaption->text(), QStringLiteral(" 101.00 / 101.05"));
+    EXPECT_EQ(dlg->cmbBS2->currentIndex(), 2);
+    EXPECT_EQ(dlg->edtOpenPrice->text(), QStringLiteral("100.00"));
+    EXPECT_DOUBLE_EQ(dlg->StopBound(), 99.70);
+    EXPECT_DOUBLE_EQ(dlg->LimitBound(), 100.20);
+    EXPECT_EQ(dlg->edtStopHint->text(), QStringLiteral("<= 99.70"));
+    EXPECT_EQ(dlg->edtLimitHint->text(), QStringLiteral(">= 100.20"));
+    EXPECT_EQ(dlg->cmbQty->Units(), 3);
+    EXPECT_EQ(dlg->edtAmount->text(), QStringLiteral("30"));
+    // The limit field still holds "none" below its bound.
+    EXPECT_EQ(dlg->edtLimit2->value(), 0);
+}
+
+TEST_F(PendingOrderDialog, TheTypeComboNamesSideAndKind)
+{
+    struct Case
+    {
+        int side;
+        const char *stype;
+        int index;
+        const char *key;
+    };
+    const Case cases[] = {{0, "EL", 0, "SellEL"}, {0, "ES", 1, "SellES"}, {1, "EL", 2, "BuyEL"}, {1, "ES", 3, "BuyES"}};
+    for (const Case &c : cases) {
+        rig.pendBills.Clear();
+        addOrder("E1", c.side, c.stype);
+        auto dlg = open("E1");
+        EXPECT_EQ(dlg->cmbBS2->currentIndex(), c.index) << c.stype;
+        EXPECT_EQ(dlg->cmbBS2->currentText(), dlg->GetResText(c.key, QString())) << c.stype;
+    }
+}
+
+TEST_F(PendingOrderDialog, StopAndLimitAreCheckedAgainstTheBoundsBeforeAnythingIsSent)
+{
+    addOrder("E1").Limit = 100.50;
+    answer(TClientTrading::rqModifyOrder, 5001);
+    auto dlg = open("E1");
+    EXPECT_DOUBLE_EQ(dlg->edtLimit2->value(), 100.50);
+    dlg->edtStop2->setValue(99.80);
+    dlg->btnSubmit6->click();
+    EXPECT_EQ(dlg->edtStop2->TextColor(), clRed);
+    EXPECT_TRUE(sent(TClientTrading::rqModifyOrder).isEmpty());
+
+    dlg->edtStop2->setValue(99.70);
+    dlg->btnSubmit6->click();
+    const QList<TCustBillItem> orders = sent(TClientTrading::rqModifyOrder, 1);
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_EQ(orders[0].BillId, "E1");
+    EXPECT_DOUBLE_EQ(orders[0].Stop, 99.70);
+    EXPECT_DOUBLE_EQ(orders[0].Limit, 100.50);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(dlg->ResultText(), QStringLiteral("修改委托订单"));
+    EXPECT_EQ(dlg->ResultQty(), 3);
+    EXPECT_DOUBLE_EQ(dlg->ResultPrice(), 100.00);
+}
+
+TEST_F(PendingOrderDialog, NoStopPassesAndAFailedModifyLeavesTheListAlone)
+{
+    addOrder("E1").Stop = 99.50;
+    answer(TClientTrading::rqModifyOrder, 5002);
+    auto dlg = open("E1");
+    dlg->edtStop2->setValue(0);
+    ModalDriver driver;
+    dlg->btnSubmit6->click();
+    ASSERT_EQ(sent(TClientTrading::rqModifyOrder, 1).size(), 1);
+    EXPECT_NE(dlg->edtStop2->TextColor(), clRed);
+    ASSERT_EQ(driver.boxes.size(), 1);
+    EXPECT_EQ(driver.boxes[0].title, QStringLiteral("信息"));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_DOUBLE_EQ(rig.pendBills.Items(0)->Stop, 99.50);
+    EXPECT_TRUE(dlg->btnSubmit6->isEnabled());
+}
+
+TEST_F(PendingOrderDialog, ASpinFromNothingJumpsToTheBound)
+{
+    addOrder("E1");
+    auto dlg = open("E1");
+    dlg->edtStop2->stepBy(1);
+    EXPECT_DOUBLE_EQ(dlg->edtStop2->value(), 99.70);
+    dlg->edtLimit2->setValue(0.01); // one step
+    dlg->edtLimit2->stepBy(-1);
+    EXPECT_DOUBLE_EQ(dlg->edtLimit2->value(), 100.20);
+    dlg->edtLimit2->setValue(100.50);
+    dlg->edtLimit2->stepBy(1);
+    EXPECT_DOUBLE_EQ(dlg->edtLimit2->value(), 100.51);
+}
+
+TEST_F(PendingOrderDialog, TicksChangeOnlyTheCaption)
+{
+    addOrder("E1");
+    auto dlg = open("E1");
+    dlg->edtStop2->setValue(99.5);
+    product("OIL").Bid = 102.25;
+    product("OIL").Ask = 102.30;
+    TTickRec t;
+    t.SetSymbol("OIL");
+    dlg->HandleTick(nullptr, t);
+    EXPECT_EQ(dlg->lblTickCaption->text(), QStringLiteral(" 102.25 / 102.30"));
+    EXPECT_DOUBLE_EQ(dlg->edtStop2->value(), 99.5);
+    EXPECT_DOUBLE_EQ(dlg->StopBound(), 99.70);
+}
+
+TEST_F(PendingOrderDialog, AnOrderOfAnInactiveProductCanOnlyBeCancelled)
+{
+    addOrder("E1", 1, "EL", "IDLE").Stop = 99.0;
+    answer(TClientTrading::rqDeletePendingOrder, 5001);
+    auto dlg = open("E1");
+    EXPECT_FALSE(dlg->HasBounds());
+    EXPECT_FALSE(dlg->btnSubmit6->isEnabled());
+    EXPECT_TRUE(dlg->btnSubmit2->isEnabled());
+    EXPECT_TRUE(dlg->edtStopHint->text().isEmpty());
+    EXPECT_EQ(dlg->edtOpenPrice->text(), QStringLiteral("100"));
+    dlg->ModifyOrder(); // even when asked directly, nothing unchecked goes out
+    EXPECT_TRUE(sent(TClientTrading::rqModifyOrder).isEmpty());
+
+    dlg->btnSubmit2->click();
+    const QList<TCustBillItem> orders = sent(TClientTrading::rqDeletePendingOrder, 1);
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_EQ(orders[0].BillId, "E1");
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(dlg->ResultText(), QStringLiteral("取消委托订单"));
+}
+
+TEST_F(PendingOrderDialog, ASecondClickWhileTheCancelWaitsSendsNothing)
+{
+    addOrder("E1");
+    answer(TClientTrading::rqDeletePendingOrder, 5001, 300);
+    auto dlg = open("E1");
+    QPointer<TfrmTradePendDlg> guard(dlg.get());
+    bool disabledMeanwhile = false;
+    QTimer::singleShot(100, [&] {
+        if (!guard)
+            return;
+        disabledMeanwhile = !guard->btnSubmit2->isEnabled() && !guard->btnSubmit6->isEnabled();
+        clickAt(guard->btnSubmit2);
+        guard->DeleteOrder();
+        guard->ModifyOrder();
+    });
+    dlg->btnSubmit2->click();
+    TestPeer::pump(400);
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_EQ(rig.received(TClientTrading::rqDeletePendingOrder).size(), 1);
+    EXPECT_TRUE(rig.received(TClientTrading::rqModifyOrder).isEmpty());
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+TEST_F(PendingOrderDialog, Picture)
+{
+    addOrder("E1").Limit = 100.50;
+    auto dlg = open("E1");
+    grab(dlg.get(), "pending-order");
+    EXPECT_TRUE(dlg->isVisible());
+}
+
+} // namespace
