@@ -7,6 +7,8 @@
 #include "terminal/windows/account/frmaccountdlgx.h"
 #include "terminal/windows/account/frmaccountpwd.h"
 #include "terminal/windows/orders/frmordernewdlgex.h"
+#include "terminal/windows/orders/frmorderselldlgex.h"
+#include "terminal/windows/orders/frmtradependdlg.h"
 
 #include <QPointer>
 
@@ -35,9 +37,20 @@ public:
     {
         TfrmOrderNewDlgEx::OpenPending(Owner, Symbol);
     }
-    void OpenClose(QWidget *, const QByteArray &BillId) override { Missing("close order", BillId); }
-    void OpenModify(QWidget *, const QByteArray &BillId) override { Missing("modify order", BillId); }
-    void OpenPendView(QWidget *, const QByteArray &BillId) override { Missing("pending order view", BillId); }
+    void OpenClose(QWidget *Owner, const QByteArray &BillId) override { TfrmOrderSellDlgEx::OpenClose(Owner, BillId); }
+    void OpenModify(QWidget *Owner, const QByteArray &BillId) override
+    {
+        TfrmOrderSellDlgEx::OpenModify(Owner, BillId);
+    }
+    void OpenPendView(QWidget *Owner, const QByteArray &BillId) override
+    {
+        // What the dialog hands back is not used here.
+        QByteArray id;
+        QString text;
+        int qty = 0;
+        double price = 0;
+        TfrmTradePendDlg::Open(Owner, BillId, id, text, qty, price);
+    }
     void AccountInfo(QWidget *Owner) override { RunModal<TfrmAccountDlgX>(Owner); }
     void AccountPassword(QWidget *Owner) override { RunModal<TfrmAccountPwd>(Owner); }
     bool ReportRange(QWidget *, double &, double &) override
