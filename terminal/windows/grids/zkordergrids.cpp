@@ -1,0 +1,256 @@
+#include "terminal/windows/grids/zkordergrids.h"
+
+#include "public/gbktext.h"
+#include "public/numeric.h"
+#include "public/tools.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/products.h"
+#include "terminal/windows/grids/gridtexts.h"
+#include "terminal/windows/grids/symbolkey.h"
+
+#include <QMutexLocker>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kWidths[TZKOrderGridModel::ColumnCount] = {80, 60, 40, 50, 55, 55, 55, 55, 50, 50, 55, 55, 130};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TZKOrderGridModel
+
+TZKOrderGridModel::TZKOrderGridModel(QObject *parent) : TZKColGridModel(parent) {}
+
+TZKOrderGridModel::~TZKOrderGridModel() = default;
+
+const TBillRow *TZKOrderGridModel::Row(int DataRow) const
+{
+    if (DataRow < 0 || DataRow >= int(m_rows.size()))
+        return nullptr;
+    return &m_rows[size_t(DataRow)];
+}
+
+void TZKOrderGridModel::SetRow(int DataRow, const TBillRow &Row)
+{
+    if (DataRow < 0)
+        return;
+    if (DataRow >= int(m_rows.size()))
+        m_rows.resize(size_t(DataRow) + 1);
+    m_rows[size_t(DataRow)] = Row;
+    if (Row.SymbolKey != 0)
+        m_index[Row.SymbolKey].push_back(DataRow);
+}
+
+void TZKOrderGridModel::WriteTickCells(int DataRow, const TCustBillItem &Bill)
+{
+    if (DataRow < 0 || DataRow >= int(m_rows.size()))
+        return;
+    TBillRow &row = m_rows[size_t(DataRow)];
+    // Most ticks move the profit and the close price; the margin often stays. Texts are made
+    // only for values that moved.
+    bool closeChanged = false;
+    bool restChanged = false;
+    const auto write = [&](int col, QString text, bool &changed) {
+        TGridCell *cell = MutableCell(col, DataRow);
+        if (cell && cell->Text != text) {
+            cell->Text = std::move(text);
+            changed = true;
+        }
+    };
+    if (Bill.ClosePrice != row.ClosePrice) {
+        row.ClosePrice = Bill.ClosePrice;
+        write(colClosePrice, m_numbers.Price(row.Digit, true, Bill.ClosePrice), closeChanged);
+    }
+    if (Bill.usedMrg != row.usedMrg) {
+        row.usedMrg = Bill.usedMrg;
+        write(colMargin, m_numbers.Amount(2, false, Bill.usedMrg), restChanged);
+    }
+    if (Bill.MTMpl != row.MTMpl) {
+        row.MTMpl = Bill.MTMpl;
+        write(colProfit, m_numbers.Amount(2, false, Bill.MTMpl), restChanged);
+    }
+    if (closeChanged)
+        CellsChanged(DataRow, DataRow, colClosePrice, colClosePrice);
+    if (restChanged)
+        CellsChanged(DataRow, DataRow, colMargin, colProfit);
+}
+
+int TZKOrderGridModel::ApplyTick(const TTickRec &Tick, const TCustBills &Bills)
+{
+    const quint64 key = SymbolKey(Tick.Symbol, qsizetype(strnlen(Tick.Symbol, sizeof Tick.Symbol)));
+    if (key == 0)
+        return 0;
+    const auto it = m_index.constFind(key);
+    if (it == m_index.constEnd())
+        return 0;
+    m_numbers.Sync();
+    int written = 0;
+    for (const int r : *it) {
+        if (r >= Bills.Count())
+            continue;
+        const TCustBillItem *bill = Bills.Items(r);
+        // A push may have changed the list without a reload yet: only the bill the row shows.
+        if (!bill || bill->BillId != m_rows[size_t(r)].BillId)
+            continue;
+        WriteTickCells(r, *bill);
+        ++written;
+    }
+    return written;
+}
+
+void TZKOrderGridModel::ClearData()
+{
+    TZKColGridModel::ClearData();
+    m_rows.clear();
+    m_index.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZKOrderGridS
+
+TZKOrderGridS::TZKOrderGridS(QWidget *Owner)
+    : TZKColGrid(std::make_unique<TZKOrderGridModel>(), Owner),
+      m_orders(static_cast<TZKOrderGridModel *>(GridModel()))
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SetDataColCount(TZKOrderGridModel::ColumnCount);
+    TGridBands bands = Bands();
+    bands.Active = true;
+    SetBands(bands);
+    for (int c = 0; c < TZKOrderGridModel::ColumnCount; ++c) {
+        SetColumnAlignment(c, BillGridAlignment(c), BillGridAlignment(c));
+        SetColumnWidth(c, kWidths[c]);
+    }
+    resize(ColumnsWidth(0), height());
+}
+
+TZKOrderGridS::~TZKOrderGridS() = default;
+
+void TZKOrderGridS::SetBills(TCustBills *List)
+{
+    m_bills = List;
+    Reload();
+}
+
+void TZKOrderGridS::SetCustomer(TCustomerItem *Item)
+{
+    m_customer = Item;
+    Reload();
+}
+
+void TZKOrderGridS::Reload()
+{
+    int count = 0;
+    {
+        // One reset for the whole rebuild: the set of rows changes.
+        TZKColGridModel::TRebuild rebuild(*m_orders);
+        ClearData();
+        if (m_bills) {
+            QMutexLocker billLock(&m_bills->Mutex());
+            count = m_bills->Count();
+            SetDataRowCount(count);
+            const TGridText sell = SideText(0);
+            const TGridText buy = SideText(1);
+            const QString sellText = FromGbk(GetResText(sell.Key, ToGbk(sell.Default)));
+            const QString buyText = FromGbk(GetResText(buy.Key, ToGbk(buy.Default)));
+            const QString dateFormat = BillDateFormat();
+            for (int i = 0; i < count; ++i) {
+                const TCustBillItem *bill = m_bills->Items(i);
+                if (!bill)
+                    continue;
+                TBillRow row;
+                row.BillId = bill->BillId;
+                row.stype = bill->stype;
+                const TProductItem *product = m_products ? m_products->FindItem(bill->Symbol) : nullptr;
+                if (!product) {
+                    // No product, no decimals and no lot size: the row stays blank.
+                    m_orders->SetRow(i, row);
+                    continue;
+                }
+                row.SymbolKey = SymbolKey(bill->Symbol.constData(), bill->Symbol.size());
+                row.Digit = product->PriceDigits();
+                // Differs from any value: the tick cells are written below.
+                row.ClosePrice = row.usedMrg = row.MTMpl = qQNaN();
+                m_orders->SetRow(i, row);
+                const int D = row.Digit;
+                using M = TZKOrderGridModel;
+                SetDataCell(M::colBillId, i, FromGbk(bill->BillId));
+                SetDataCell(M::colName, i, FromGbk(product->sName));
+                SetDataCell(M::colType, i, bill->itype == 0 ? sellText : buyText);
+                SetDataCell(M::colLots, i, LotsText(*product, qint64(bill->Amount) - bill->CloseAmount, false));
+                SetDataCell(M::colOpenPrice, i, FormatPrice(D, bill->OpenPrice));
+                SetDataCell(M::colStop, i, FormatPrice(D, true, bill->Stop));
+                SetDataCell(M::colLimit, i, FormatPrice(D, true, bill->Limit));
+                SetDataCell(M::colComm, i, FormatAmount(2, bill->Comm));
+                SetDataCell(M::colPrms, i, FormatAmount(2, bill->Prms));
+                SetDataCell(M::colTime, i, FormatDateTimeSec(dateFormat, QLatin1Char(BillDateSeparator), bill->dtOpen));
+                m_orders->WriteTickCells(i, *bill);
+            }
+        }
+    }
+    if (count > 0) {
+        // The highlighted row is the position that the close and modify commands act on.
+        SetCurrentDataRowQuietly(0);
+        DataRowSelected(0);
+    }
+}
+
+void TZKOrderGridS::UpdateTick(const TTickRec &Tick)
+{
+    if (!m_bills)
+        return;
+    QMutexLocker billLock(&m_bills->Mutex());
+    m_orders->ApplyTick(Tick, *m_bills);
+}
+
+const TBillRow *TZKOrderGridS::currentBill(int DataRow) const
+{
+    if (!m_bills || DataRow < 0)
+        return nullptr;
+    int count = 0;
+    {
+        QMutexLocker billLock(&m_bills->Mutex());
+        count = m_bills->Count();
+    }
+    return DataRow < count ? m_orders->Row(DataRow) : nullptr;
+}
+
+void TZKOrderGridS::DataCellDblClick(int DataRow, int DataCol)
+{
+    const TBillRow *row = currentBill(DataRow);
+    if (!row)
+        return;
+    // A copy: the handler opens a dialog whose event loop may reload the grid.
+    const QByteArray billId = row->BillId;
+    if (DataCol == TZKOrderGridModel::colStop || DataCol == TZKOrderGridModel::colLimit)
+        emit OnBillStopLimit(this, billId, DataCol == TZKOrderGridModel::colStop ? tpStop : tpLimit);
+    else
+        emit OnBillCloseTradeEvent(this, billId);
+}
+
+void TZKOrderGridS::DataRowSelected(int DataRow)
+{
+    const TBillRow *row = currentBill(DataRow);
+    if (!row)
+        return;
+    const QByteArray billId = row->BillId;
+    const QByteArray type = row->stype;
+    emit OnBillSelected(this, billId, type);
+}
+
+void TZKOrderGridS::ApplyStandardLook()
+{
+    TZKColGrid::ApplyStandardLook();
+    SetSelectionColor(0x0080FF);
+}
+
+void TZKOrderGridS::ApplyTitles()
+{
+    for (int i = 0; i < DataColCount() && i < TZKOrderGridModel::ColumnCount; ++i) {
+        SetColumnHeader(i, FromGbk(GetClassResText(GridTitleKey(i), ToGbk(BillGridTitle(i)))));
+        SetColumnAlignment(i, BillGridAlignment(i), BillGridAlignment(i));
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "terminal/windows/grids/gridevents.h"
+#include "terminal/windows/grids/zkcolgrid.h"
+#include "terminal/windows/grids/zkordergrids.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+class TCustBills;
+class TProducts;
+
+// The pending orders of the account, one row per order of the list in list order; ticks do not
+// change it. A double click anywhere on an order raises OnBillPendViewEvent; a new current row
+// raises OnPendBillSelected. Reloading selects nothing.
+//
+//     grid->SetSYSResources(&AppDM->Resources());
+//     grid->SetProducts(&AppDM->Products());
+//     grid->ApplyStandardLook();
+//     grid->ApplyTitles();
+//     grid->SetBills(&AppDM->PendBills());
+class TZKPendOrderGridS final : public TZKColGrid
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TZKPendOrderGridS)
+
+public:
+    enum TColumn {
+        colBillId, colName, colType, colLots, colOpenPrice, colClosePrice, colStop, colLimit,
+        colMargin, colProfit, colComm, colPrms, colTime, ColumnCount
+    };
+
+    explicit TZKPendOrderGridS(QWidget *Owner = nullptr);
+    ~TZKPendOrderGridS() override;
+
+    TProducts *Products() const { return m_products; }
+    void SetProducts(TProducts *List) { m_products = List; }
+    TCustBills *Bills() const { return m_bills; }
+    void SetBills(TCustBills *List);
+
+    void Reload();
+    // Pending orders show no live values.
+    void UpdateTick(const TTickRec &) {}
+
+    void DataCellDblClick(int DataRow, int DataCol) override;
+    void DataRowSelected(int DataRow) override;
+    void ApplyTitles() override;
+
+signals:
+    void OnBillPendViewEvent(QObject *Sender, const QByteArray &BillId);
+    void OnPendBillSelected(QObject *Sender, const QByteArray &BillId, const QByteArray &sType);
+
+private:
+    const TBillRow *currentBill(int DataRow) const;
+
+    TProducts *m_products = nullptr;
+    TCustBills *m_bills = nullptr;
+    std::vector<TBillRow> m_rows;  // what each row shows (BillId and stype)
+};
