@@ -4,6 +4,7 @@
 #include "public/log.h"
 #include "terminal/charts/canvas/panepainter.h"
 #include "terminal/charts/canvas/pixelmath.h"
+#include "terminal/charts/control/charttemplate.h"
 #include "terminal/charts/data/indicators.h"
 #include "terminal/charts/formula/gs.h"
 
@@ -44,7 +45,9 @@ TGP::TGP(QWidget *parent) : QWidget(parent)
                   "RSI", "ROC", "PSY"};
     m_tabWidths.assign(size_t(m_tabNames.size()), 0);
     m_range.AnchorWidth = width();
+    m_templateFile = ChartTemplateFileName();
     CreateEngines();
+    CreatePopup();
 }
 
 TGP::~TGP() = default;
@@ -257,13 +260,6 @@ void TGP::RebuildPanes()
         main.Compile(mainLines.join(QStringLiteral("\r\n")).toStdString());
     if (isVisible())
         DrawChart();
-}
-
-void TGP::SetIndicators(TIndicators *indicators)
-{
-    if (m_indicators)
-        return;
-    m_indicators = indicators;
 }
 
 // --- layout -----------------------------------------------------------------------------------
@@ -577,7 +573,11 @@ bool TGP::event(QEvent *e)
         return true;
     }
     if (e->type() == QEvent::KeyPress) {
-        keyPressEvent(static_cast<QKeyEvent *>(e));
+        auto *key = static_cast<QKeyEvent *>(e);
+        keyPressEvent(key);
+        // An unused Tab would go on to the parent, which moves the focus with it.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            key->accept();
         return true;
     }
     return QWidget::event(e);

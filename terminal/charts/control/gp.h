@@ -21,11 +21,13 @@
 #include <string>
 #include <vector>
 
+class ChartDialogs;
 class PanePainter;
 class QMenu;
 class QAction;
 class TGS;
 class TIndicators;
+struct HitGeometry;
 
 // The price chart of one symbol and period: a price pane and up to nine indicator panes stacked
 // below it, each drawn by its own formula engine, a data board at the right, a tab strip of
@@ -81,6 +83,32 @@ public:
     TIndicators *Indicators() const { return m_indicators; }
     const QList<QByteArray> &ShownIndicators() const { return m_shownIndicators; }
     void SetShownIndicators(const QList<QByteArray> &names) { m_shownIndicators = names; }
+
+    // --- drawing tools, popup menu, template -------------------------------------------------
+    // Arms a drawing tool: the next press in the price pane places its first point, the release
+    // stores the object. Colour 0 means LineColor.
+    void StartDrawing(int kind, CanvasColor color);
+    bool Drawing() const { return m_drawing; }
+    int ToolKind() const { return m_toolKind; }
+    int PointCount() const { return m_pointCount; }
+    QPoint ToolPoint(int i) const { return QPoint(m_pointX[size_t(i)], PixelRow(m_pointY[size_t(i)])); }
+    // Lets the user remove shown indicators; the panes are rebuilt when any were removed.
+    void ShowObjectList();
+    // The windows the control opens (not owned); see ChartDialogs.
+    void SetDialogs(ChartDialogs *dialogs) { m_dialogs = dialogs; }
+    QMenu *Popup() const { return m_popup; }
+    // The indicator menus: common indicators, then the five groups.
+    QMenu *GroupMenu(int i) const { return m_groupMenus[size_t(i)]; }
+    // Prepares the popup before it opens (the bar style entries are checked).
+    void MenuPopup();
+    // The action of a popup entry, by its tag (position 1 ... 21, 8000 + definition index).
+    void MenuItemClick(QAction *item);
+    // Saves the shown indicators as the template; on failure the user is told and the old
+    // file stays.
+    bool SaveTemplate();
+    void SetTemplateFileName(const QString &fileName) { m_templateFile = fileName; }
+    // The area under a point, as a press there would find it (also sets ActiveEngine).
+    void HitTest(int x, int y);
 
     // Composes the whole control into Buffer and schedules it for the screen.
     void DrawChart();
@@ -202,9 +230,30 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void leaveEvent(QEvent *e) override;
 
 private:
+    static int PixelRow(float y);
     void CreateEngines();
+    void CreatePopup();
+    QAction *AddMenuEntry(QMenu *menu, int tag, const QString &caption);
+    HitGeometry Geometry() const;
+    void DragTo(int x, int y);
+    void EndDrawing();
+    void StoreDrawing();
+    QPoint ClampToPlot(int x, int y) const;
+    // DrawChart, with only `area` of the control brought to the screen.
+    void RedrawArea(const QRect &area);
+    bool KeyArrowLeft();
+    bool KeyArrowRight();
     void Recalc(bool always);
     void NoteEngineOverflow();
     void LayoutDefault(int height);
@@ -250,6 +299,12 @@ private:
     QPoint m_pointer{-1, -1};  // last pointer position over the control, for the hover look
     QList<QByteArray> m_tabNames;
     std::vector<int> m_tabWidths;
+    QRect m_updateArea;  // empty: the whole control
+    ChartDialogs *m_dialogs = nullptr;
+    QMenu *m_popup = nullptr;  // child of the control
+    std::array<QMenu *, 6> m_groupMenus{};
+    QList<QAction *> m_menuItems;
+    QString m_templateFile;
     QList<QByteArray> m_shownIndicators;
     TTickRec m_lastTick;
 

@@ -98,8 +98,12 @@ void TGP::DrawChart()
     FireBarEvent();
     if (m_drawing && m_activeEngine && m_pointCount > 0)
         DrawPreview();
-    if (!m_inPaintEvent)
-        update();
+    if (!m_inPaintEvent) {
+        if (m_updateArea.isEmpty())
+            update();
+        else
+            update(m_updateArea);
+    }
 }
 
 void TGP::DrawPanes(int plotWidth)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "public/gbktext.h"
 #include "terminal/charts/control/gp.h"
 #include "terminal/charts/data/indicators.h"
 #include "terminal/charts/formula/gs.h"
@@ -47,11 +48,12 @@ protected:
     // Definitions: MA and BOLL over the price pane, the others in panes of their own.
     static std::unique_ptr<TIndicators> Definitions(const std::vector<QByteArray> &separate = {"MACD", "KDJ", "RSI"})
     {
+        auto gbk = [](const QByteArray &utf8) { return ToGbk(QString::fromUtf8(utf8)); };
         auto list = std::make_unique<TIndicators>();
-        list->AddFromText("MA", "TECHWIN:=0;\r\nTECHGROUP:=趋向类指标;\r\nMA5:MA(CLOSE,5);\r\n");
-        list->AddFromText("BOLL", "TECHWIN:=0;\r\nTECHGROUP:=压力支撑指标;\r\nMID:MA(CLOSE,20);\r\n");
+        list->AddFromText("MA", gbk("TECHWIN:=0;\r\nTECHGROUP:=趋向类指标;\r\nMA5:MA(CLOSE,5);\r\n"));
+        list->AddFromText("BOLL", gbk("TECHWIN:=0;\r\nTECHGROUP:=压力支撑指标;\r\nMID:MA(CLOSE,20);\r\n"));
         for (const QByteArray &name : separate)
-            list->AddFromText(name, "TECHWIN:=1;\r\nTECHGROUP:=其他指标;\r\n" + name + "X:CLOSE-OPEN;\r\n");
+            list->AddFromText(name, gbk("TECHWIN:=1;\r\nTECHGROUP:=其他指标;\r\n" + name + "X:CLOSE-OPEN;\r\n"));
         return list;
     }
 

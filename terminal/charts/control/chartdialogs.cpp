@@ -1,0 +1,3 @@
+#include "terminal/charts/control/chartdialogs.h"
+
+ChartDialogs::~ChartDialogs() = default;

@@ -1,0 +1,187 @@
+// The popup menu of the chart control, its indicator menus and the template command.
+
+#include "terminal/charts/control/gp.h"
+
+#include "public/gbktext.h"
+#include "public/gui/messagebox.h"
+#include "public/log.h"
+#include "terminal/charts/control/chartdialogs.h"
+#include "terminal/charts/control/charttemplate.h"
+#include "terminal/charts/data/indicators.h"
+#include "terminal/charts/formula/gs.h"
+
+#include <QDir>
+#include <QMenu>
+
+namespace {
+
+enum MenuTag {
+    TagRemoveIndicator = 1,
+    TagRemoveDrawings = 2,
+    TagIndent = 4,
+    TagZoomIn = 6,
+    TagZoomOut = 7,
+    TagCandles = 9,
+    TagBars = 10,
+    TagTools = 12,
+    TagCommon = 14,
+    TagSaveTemplate = 21,
+    TagIndicatorBase = 8000,
+};
+
+constexpr CanvasColor ToolColour = 0xC0C0C0;
+
+// The popup entries in order, by tag; an empty caption is a separator.
+constexpr const char *EntryCaptions[] = {
+    "删除指标", "删除画线", "", "缩进", "", "放大", "缩小", "", "蜡烛图", "美国线", "",
+    "画线", "", "常用指标", "趋向类指标", "反趋向类指标", "能量类指标", "压力支撑指标", "其他指标", "",
+    "保存模板",
+};
+
+struct ToolEntry {
+    const char *Caption;
+    int Kind;
+};
+constexpr ToolEntry ToolEntries[] = {
+    {"趋势线", 2}, {"阻速线", 19}, {"江恩角度线", 20}, {"黄金分割线", 10}, {"文字", 24},
+};
+constexpr int ToolTagBase = 100;  // tag of a tool entry: 100 + its kind
+
+int TagOf(const QAction *a)
+{
+    return a ? a->data().toInt() : 0;
+}
+
+} // namespace
+
+QAction *TGP::AddMenuEntry(QMenu *menu, int tag, const QString &caption)
+{
+    QAction *a = caption.isEmpty() ? menu->addSeparator() : menu->addAction(caption);
+    a->setData(tag);
+    m_menuItems.append(a);
+    connect(a, &QAction::triggered, this, [this, a] { MenuItemClick(a); });
+    return a;
+}
+
+void TGP::CreatePopup()
+{
+    m_popup = new QMenu(this);
+    int tag = 0;
+    int group = 0;
+    for (const char *caption : EntryCaptions) {
+        ++tag;
+        const QString text = QString::fromUtf8(caption);
+        if (tag == TagTools || (tag >= TagCommon && tag < TagCommon + 6)) {
+            QMenu *sub = m_popup->addMenu(text);
+            sub->menuAction()->setData(tag);
+            m_menuItems.append(sub->menuAction());
+            if (tag == TagTools) {
+                for (const ToolEntry &tool : ToolEntries)
+                    AddMenuEntry(sub, ToolTagBase + tool.Kind, QString::fromUtf8(tool.Caption));
+            } else {
+                m_groupMenus[size_t(group++)] = sub;
+            }
+            continue;
+        }
+        QAction *a = AddMenuEntry(m_popup, tag, text);
+        if (tag == TagCandles || tag == TagBars)
+            a->setCheckable(true);
+    }
+    connect(m_popup, &QMenu::aboutToShow, this, &TGP::MenuPopup);
+}
+
+void TGP::SetIndicators(TIndicators *indicators)
+{
+    if (m_indicators || !indicators)
+        return;
+    m_indicators = indicators;
+    auto addEntry = [this](QMenu *menu, int index) {
+        const TIndicator *ind = m_indicators->Items(index);
+        AddMenuEntry(menu, TagIndicatorBase + index, FromGbk(ind->SName + " " + ind->STitle));
+    };
+    for (qsizetype i = 1; i < m_tabNames.size(); ++i) {
+        const int index = m_indicators->IndexOf(m_tabNames[i]);
+        if (index >= 0)
+            addEntry(m_groupMenus[0], index);
+    }
+    // A definition of no known group joins the menu of the one before it; before any known
+    // group there is none, and it goes with the other indicators.
+    QMenu *previous = m_groupMenus[5];
+    for (int i = 0; i < m_indicators->Count(); ++i) {
+        const QString group = FromGbk(m_indicators->Items(i)->GroupName);
+        for (size_t g = 1; g < m_groupMenus.size(); ++g) {
+            if (group.compare(m_groupMenus[g]->title(), Qt::CaseInsensitive) == 0) {
+                previous = m_groupMenus[g];
+                break;
+            }
+        }
+        addEntry(previous, i);
+    }
+}
+
+void TGP::MenuPopup()
+{
+    if (!m_activeEngine)
+        return;
+    const TKStyple style = MainEngine().Display().KStyle;
+    for (QAction *a : std::as_const(m_menuItems)) {
+        if (a->isCheckable())
+            a->setChecked((TagOf(a) == TagCandles && style == ksBar) || (TagOf(a) == TagBars && style == ksAmericia));
+    }
+}
+
+void TGP::MenuItemClick(QAction *item)
+{
+    const int tag = TagOf(item);
+    switch (tag) {
+    case TagZoomIn: ZoomIn(); return;
+    case TagZoomOut: ZoomOut(); return;
+    case TagCandles:
+    case TagBars:
+        // The price pane only: the property and the other engines keep their style.
+        MainEngine().Display().KStyle = tag == TagCandles ? ksBar : ksAmericia;
+        DrawChart();
+        return;
+    default: break;
+    }
+    // The rest act on the pane the menu was opened over.
+    if (!m_activeEngine)
+        return;
+    if (tag == TagRemoveIndicator) {
+        ShowObjectList();
+    } else if (tag == TagRemoveDrawings) {
+        DeleteDrawings();
+    } else if (tag == TagSaveTemplate) {
+        SaveTemplate();
+    } else if (tag > ToolTagBase && tag < TagIndicatorBase) {
+        StartDrawing(tag - ToolTagBase, ToolColour);
+    } else if (tag >= TagIndicatorBase && m_indicators) {
+        if (const TIndicator *ind = m_indicators->Items(tag - TagIndicatorBase))
+            AddIndicator(ind->SName, true);
+    }
+}
+
+void TGP::ShowObjectList()
+{
+    if (!m_dialogs)
+        return;
+    QList<QByteArray> shown = m_shownIndicators;
+    if (m_dialogs->ObjectList(this, m_indicators, shown)) {
+        m_shownIndicators = shown;
+        RebuildPanes();
+    }
+}
+
+bool TGP::SaveTemplate()
+{
+    QString error;
+    if (SaveChartTemplate(m_templateFile, m_shownIndicators, &error))
+        return true;
+    const QString text = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(m_templateFile), error);
+    Log(QStringLiteral("TGP: chart template not saved: %1").arg(text));
+    if (m_dialogs)
+        m_dialogs->ShowError(this, text);
+    else
+        ShowInfoBox(this, text);
+    return false;
+}
