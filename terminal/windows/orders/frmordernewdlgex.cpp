@@ -373,6 +373,8 @@ void TfrmOrderNewDlgEx::HandleTick(TTickUpdateObserver *, const TTickRec &Tick)
 
 void TfrmOrderNewDlgEx::MarketQtyChange()
 {
+    if (m_product.Valid())
+        m_product.Refresh(Products(), m_symbol);
     const int amount = m_product.Valid() ? WholePart(cmbQty->Lots(LotScale()) * m_product->DAmount) : 0;
     edtAmount->setText(QString::number(amount));
     if (m_product.Valid())
@@ -507,6 +509,9 @@ void TfrmOrderNewDlgEx::Submit(int Side)
 
     QByteArray err;
     m_awaiting = true;
+    // The result goes to the session's waiting dialog: that is the one that sends.
+    if (Session())
+        Session()->SetTradeDlg(this);
     QPointer<TfrmOrderNewDlgEx> self(this);
     const bool sent = Session() ? Session()->NewOrder(m_order, err) : false;
     if (!self)

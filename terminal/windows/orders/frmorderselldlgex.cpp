@@ -397,6 +397,10 @@ void TfrmOrderSellDlgEx::CloseAtMarket()
 
     QByteArray err;
     m_awaiting = true;
+    // The dialog that sends the close waits for its result, also when it was opened on the
+    // modify page (which does not register it) and the user went on to the close page.
+    if (Session())
+        Session()->SetTradeDlg(this);
     QPointer<TfrmOrderSellDlgEx> self(this);
     const bool sent = Session() ? Session()->CloseOrder(m_closeOrder, err) : false;
     if (!self)

@@ -287,6 +287,20 @@ TEST_F(CloseModifyDialog, ARefusedCloseLeadsBackToTheClosePage)
     EXPECT_EQ(dlg->CurrentPage(), TfrmOrderSellDlgEx::PageClose);
 }
 
+TEST_F(CloseModifyDialog, AClosingStartedFromTheModifyPageStillGetsItsResult)
+{
+    addPosition("P1", 1, 5);
+    auto dlg = openModify("P1");
+    ASSERT_EQ(rig.session.TradeDlg(), nullptr);
+    dlg->ShowPage(TfrmOrderSellDlgEx::PageClose); // the user turns to the other tab
+    clickAt(dlg->sPanel3);
+    ASSERT_EQ(dlg->CurrentPage(), TfrmOrderSellDlgEx::PageWaiting);
+    ASSERT_TRUE(pushResult(TClientTrading::psCloseOrderResult, "C1", 1.1, 5001));
+    EXPECT_EQ(dlg->CurrentPage(), TfrmOrderSellDlgEx::PageOK);
+    dlg.reset();
+    EXPECT_EQ(rig.session.TradeDlg(), nullptr);
+}
+
 TEST_F(CloseModifyDialog, TicksRefreshTheClosingPriceAndTheFloatingResult)
 {
     TCustBillItem &p = addPosition("P1", 0, 5);
