@@ -9,6 +9,14 @@ BUILD_DIR=${BUILD_DIR:-build} "$ROOT/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 (cd "${BUILD_DIR:-build}" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
 
+# Object lifetimes across Qt's event loop, which the sanitizers cannot see into: a transport freed
+# inside its own receive handler.
+if command -v valgrind >/dev/null; then
+  (cd "${BUILD_DIR:-build}" && valgrind -q --error-exitcode=1 --suppressions="$ROOT/tests/terminal/core/valgrind.supp" \
+      ./tests/test_core --gtest_filter='IPClient.ClientFreedInsideItsReceiveHandler' >/dev/null)
+  echo "valgrind: transport freed inside its receive handler: clean"
+fi
+
 if command -v clang++-14 >/dev/null && [ "${VLM_SKIP_FUZZ:-0}" != "1" ]; then
   FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
   cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

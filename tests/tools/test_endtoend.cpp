@@ -3,6 +3,7 @@
 // a market order with its result and pushed position, its close, a pending order that
 // triggers, and a chart history request.
 #include "tests/tools/brokerfixture.h"
+#include "tests/tools/tradeclient.h"
 
 #include "public/numeric.h"
 #include "public/softdistribution.h"
@@ -19,6 +20,8 @@
 #include "terminal/core/records/products.h"
 #include "terminal/core/records/sysparams.h"
 #include "terminal/core/net/tickcontainer.h"
+#include "tools/demo-broker/accountbook.h"
+#include "tools/demo-broker/brokeraccount.h"
 #include "tests/support/testpeer.h"
 
 #include <QFile>
@@ -256,6 +259,60 @@ TEST_F(EndToEndTest, MarketOrderResultPushedPositionAndClose)
     const TTradeResultRec refused = Send(Order("EURUSD", 1, 1000.0));
     EXPECT_FALSE(refused.Done());
     EXPECT_EQ(refused.ErrorCode, 30030);
+}
+
+// The account figures equal the broker's own at every step: right after the loading with open
+// positions and no tick yet, and as soon as a position is pushed (before the customer record
+// that follows it).
+TEST_F(EndToEndTest, AccountFiguresMatchTheBrokersWithoutATick)
+{
+    // Two positions opened from another connection of the account; then the price moves, so
+    // that they carry a floating result.
+    brokertest::TradeClient other(broker->TradePort());
+    ASSERT_EQ(other.Login("demo", "demo"), 103);
+    for (int side : {1, 0}) {
+        TCustBillItem o;
+        o.Symbol = "EURUSD";
+        o.CustId = "demo";
+        o.itype = side;
+        o.stype = "MO";
+        o.Qty = 2;
+        ASSERT_TRUE(other.Send(5301, o.Encode()));
+        const auto result = other.WaitPush(5302);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(brokertest::OrderResult::Read(result->Payload).Status, 5001);
+    }
+    broker->SetPrice("EURUSD", 1.0910);
+    BrokerAccount *account = broker->Book().Find("demo");
+    ASSERT_NE(account, nullptr);
+    auto expectBrokersFigures = [&](const TCustomerItem &c) {
+        const TCustomerItem b = account->PublicRecord(false);
+        EXPECT_NEAR(c.Equity, b.Equity, 1e-6);
+        EXPECT_NEAR(c.usedMrg, b.usedMrg, 1e-6);
+        EXPECT_NEAR(c.usblMrg, b.usblMrg, 1e-6);
+        EXPECT_NEAR(c.MTMpl, b.MTMpl, 1e-6);
+        EXPECT_EQ(c.OpenTrades, b.OpenTrades);
+        EXPECT_NEAR(c.GetRiskRate(), b.GetRiskRate(), 1e-9);
+    };
+
+    CreateModule();
+    int line = 0;
+    int server = 0;
+    QByteArray error;
+    ASSERT_TRUE(dm->Login("demo", "demo", 0, line, server, error)) << error.constData();
+    ASSERT_TRUE(dm->LoadSessionData(error)) << error.constData();
+    ASSERT_EQ(dm->Bills().Count(), 2);
+    ASSERT_GT(dm->Customer().usedMrg, 0);
+    ASSERT_NE(dm->Customer().MTMpl, 0);
+    expectBrokersFigures(dm->Customer());
+
+    // A third position, pushed: the figures are right when the positions grid hears of it.
+    TCustomerItem seen;
+    dm->Trading().OnBillsChanged = [&](TClientTrading *) { seen.Assign(dm->Customer()); };
+    ASSERT_TRUE(Send(Order("EURUSD", 1, 1.0)).Done());
+    ASSERT_EQ(dm->Bills().Count(), 3);
+    EXPECT_EQ(seen.OpenTrades, 3);
+    expectBrokersFigures(seen);
 }
 
 TEST_F(EndToEndTest, PendingOrderTriggersAndModifyAndCancelAnswerAtOnce)

@@ -16,7 +16,7 @@ TEST(BrokerOptionsTest, SwitchesAndTheirValues)
     QString error;
     ASSERT_TRUE(ParseBrokerOptions({"--trade-port", "5001", "--price-port=5002", "--history-port", "0",
                                     "--exit-after", "30", "--data", "/tmp/x.ini", "--tick-ms", "100", "--seed",
-                                    "42", "--server-tz", "8", "--quiet", "--host", "127.0.0.2"},
+                                    "42", "--server-tz", "8", "--quiet", "--host", "127.0.0.2", "--drop-trade-every", "5"},
                                    o, error))
         << error.toStdString();
     EXPECT_EQ(o.TradePort, 5001);
@@ -29,6 +29,7 @@ TEST(BrokerOptionsTest, SwitchesAndTheirValues)
     EXPECT_EQ(o.ServerTimeZone, 8);
     EXPECT_TRUE(o.Quiet);
     EXPECT_EQ(o.Host, QHostAddress("127.0.0.2"));
+    EXPECT_EQ(o.DropTradeEverySeconds, 5);
 
     BrokerOptions d;
     ASSERT_TRUE(ParseBrokerOptions({}, d, error));
@@ -37,6 +38,7 @@ TEST(BrokerOptionsTest, SwitchesAndTheirValues)
     EXPECT_EQ(d.HistoryPort, 4793);
     EXPECT_EQ(d.Host, QHostAddress(QHostAddress::LocalHost));
     EXPECT_EQ(d.ExitAfterSeconds, 0);
+    EXPECT_EQ(d.DropTradeEverySeconds, 0);
 }
 
 TEST(BrokerOptionsTest, BadSwitchesAreRefusedWithAReason)

@@ -171,7 +171,9 @@ TEST_F(TradeTest, SessionLoadingQueriesAnswerWithDecodableRecords)
 
     const TCustomerItem me = QueryCustomer();
     EXPECT_EQ(me.CustId, QByteArray("demo"));
-    EXPECT_TRUE(me.password.isEmpty()); // the key never travels back
+    // The account's own connection gets the key back: the terminal logs in again with it after
+    // a reconnect.
+    EXPECT_EQ(me.password, HashPassword(QByteArray("demo")));
     EXPECT_EQ(me.CompId, QByteArray("demo"));
     EXPECT_DOUBLE_EQ(me.Balance, 100000);
     EXPECT_DOUBLE_EQ(me.Equity, 100000);
@@ -536,7 +538,7 @@ TEST_F(TradeTest, RegistrationOpensAPracticeAccountWhoseIdIsItsPassword)
     ASSERT_FALSE(created.CustId.isEmpty());
     EXPECT_EQ(created.FirstName, QByteArray("Li Lei"));
     EXPECT_EQ(created.Mobile, QByteArray("13800000000"));
-    EXPECT_TRUE(created.password.isEmpty());
+    EXPECT_TRUE(created.password.isEmpty()); // the registering connection is not the account's
     EXPECT_DOUBLE_EQ(created.Balance, 100000);
 
     TradeClient other(broker->TradePort());
@@ -578,6 +580,11 @@ TEST_F(TradeTest, PasswordChangeTakesTheNewKeyOnly)
     EXPECT_EQ(second.Login("demo", "demo", &error), 102);
     EXPECT_EQ(error, 20005);
     EXPECT_EQ(second.Login("demo", "N3W"), 103);
+    // The customer record now carries the new key.
+    ASSERT_TRUE(client->Ask(301, "demo", code, reply));
+    TCustomerItem me;
+    ASSERT_TRUE(me.Decode(reply));
+    EXPECT_EQ(me.password, HashPassword(QByteArray("n3w")));
 }
 
 TEST_F(TradeTest, PushesReachEveryConnectionOfTheAccountAndNoOther)
@@ -598,7 +605,11 @@ TEST_F(TradeTest, PushesReachEveryConnectionOfTheAccountAndNoOther)
     const OrderResult r = Place(Order("EURUSD", 1, 1));
     ASSERT_EQ(r.Status, 5001);
     EXPECT_TRUE(mine.WaitBill(5105, r.BillId, 1));
-    EXPECT_TRUE(mine.WaitPush(301));
+    const auto customer = mine.WaitPush(301);
+    ASSERT_TRUE(customer);
+    TCustomerItem pushed;
+    ASSERT_TRUE(pushed.Decode(customer->Payload));
+    EXPECT_EQ(pushed.password, HashPassword(QByteArray("demo"))); // its own connection
     EXPECT_FALSE(mine.WaitPush(5302, {}, 100)); // the result goes to the connection that asked
     EXPECT_TRUE(stranger.Pushes.empty());
 

@@ -21,3 +21,10 @@ TCustomerItem BrokerAccount::PublicRecord(bool PendingUsesMargin)
     copy.password.clear();
     return copy;
 }
+
+TCustomerItem BrokerAccount::OwnRecord(bool PendingUsesMargin)
+{
+    TCustomerItem copy = PublicRecord(PendingUsesMargin);
+    copy.password = PasswordKey;
+    return copy;
+}

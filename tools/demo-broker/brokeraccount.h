@@ -20,8 +20,11 @@ public:
 
     const QByteArray &Id() const { return Customer.CustId; }
 
-    // The customer record as the terminal receives it: figures recomputed, no password key.
+    // The customer record for anyone but the account itself: figures recomputed, no password key.
     TCustomerItem PublicRecord(bool PendingUsesMargin);
+    // The customer record for the account's own connections: as PublicRecord, with the current
+    // password key, which the terminal logs in again with after a reconnect.
+    TCustomerItem OwnRecord(bool PendingUsesMargin);
     void Recalc(bool PendingUsesMargin);
 
     TCustomerItem Customer;

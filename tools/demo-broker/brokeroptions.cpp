@@ -36,6 +36,8 @@ QString BrokerUsage()
         "  --server-tz HOURS     time zone of the server clock (default: this machine's)\n"
         "  --history-days N      days of generated chart history (default 1800)\n"
         "  --demo-password TEXT  password of the practice account \"demo\" (default demo)\n"
+        "  --drop-trade-every SECONDS  close every trade connection at this interval\n"
+        "                        (default 0: never; the signal SIGUSR1 closes them at once)\n"
         "  --quiet               log to the log file only\n"
         "  --login-check         log in to a running broker as a terminal would and report\n"
         "  --user ID --password TEXT   account of the login check (default demo / demo)\n");
@@ -88,6 +90,7 @@ bool ParseBrokerOptions(const QStringList &Args, BrokerOptions &Out, QString &Er
         {QStringLiteral("--history-port"), port(Out.HistoryPort)},
         {QStringLiteral("--exit-after"), integer(Out.ExitAfterSeconds, 0, 10 * 365 * 86400)},
         {QStringLiteral("--data"), text(Out.DataFile)},
+        {QStringLiteral("--drop-trade-every"), integer(Out.DropTradeEverySeconds, 0, 86400)},
         {QStringLiteral("--tick-ms"), integer(Out.TickMs, 10, 60000)},
         {QStringLiteral("--seed"),
          [&](const QString &name, const QString &value) {

@@ -17,6 +17,8 @@
 //   --server-tz HOURS     the server clock's time zone (default: this machine's)
 //   --history-days N      days of generated history before the start (default 1800)
 //   --demo-password TEXT  password of the built-in practice account "demo" (default "demo")
+//   --drop-trade-every SECONDS  close every trade connection at this interval (default 0: never);
+//                         the signal SIGUSR1 closes them at once
 //   --quiet               log to the log file only, not to standard output
 //   --login-check         do not serve: log in to a running broker as a terminal would,
 //                         load the account, wait for a price and a chart history, report
@@ -32,6 +34,7 @@ struct BrokerOptions
     quint16 PricePort = DefaultPricePort;
     quint16 HistoryPort = DefaultHistoryPort;
     int ExitAfterSeconds = 0;
+    int DropTradeEverySeconds = 0;
     QString DataFile;
     int TickMs = 250;
     quint64 Seed = 1;

@@ -20,7 +20,9 @@ DemoBroker::DemoBroker(const BrokerOptions &Options, QObject *Parent)
     , m_market(std::make_unique<MarketSimulator>(Options.Seed, Options.ServerTimeZone))
     , m_marketTimer(new QTimer(this))
     , m_exitTimer(new QTimer(this))
+    , m_dropTimer(new QTimer(this))
 {
+    connect(m_dropTimer, &QTimer::timeout, this, &DemoBroker::DropTradeConnections);
     m_log.Echo = !Options.Quiet;
     m_marketTimer->setInterval(Options.TickMs);
     connect(m_marketTimer, &QTimer::timeout, this, &DemoBroker::StepMarket);
@@ -68,7 +70,20 @@ bool DemoBroker::Start(QString &Error)
     SetMarketRunning(true);
     if (m_options.ExitAfterSeconds > 0)
         m_exitTimer->start(m_options.ExitAfterSeconds * 1000);
+    if (m_options.DropTradeEverySeconds > 0)
+        m_dropTimer->start(m_options.DropTradeEverySeconds * 1000);
     return true;
+}
+
+// The trade connections are closed as a failing network would; the accounts and their
+// positions stay, and a terminal that reconnects and logs in again finds them as they were.
+void DemoBroker::DropTradeConnections()
+{
+    if (!m_trade)
+        return;
+    const int count = m_trade->ConnectionCount();
+    m_trade->DropConnections();
+    m_log.Fmt("demo broker: dropped %d trade connections", count);
 }
 
 void DemoBroker::Stop()

@@ -52,6 +52,9 @@ public:
     bool SetPrice(const QByteArray &Symbol, double Bid);
     // Starts or stops the automatic market steps (tests drive the market by hand).
     void SetMarketRunning(bool Running);
+    // Closes every trade connection (the switch --drop-trade-every and the signal SIGUSR1 of the
+    // program do this), to try out the terminal's reconnect.
+    void DropTradeConnections();
 
     const BrokerCatalogue &Catalogue() const { return m_catalogue; }
     BrokerClock &Clock() { return *m_clock; }
@@ -81,4 +84,5 @@ private:
     HistoryServer *m_history = nullptr;
     QTimer *m_marketTimer = nullptr;
     QTimer *m_exitTimer = nullptr;
+    QTimer *m_dropTimer = nullptr;
 };

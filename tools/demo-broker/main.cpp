@@ -7,7 +7,43 @@
 #include "tools/demo-broker/logincheck.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTextStream>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// SIGUSR1 drops the trade connections. The handler only writes a byte to a socket pair; the
+// event loop reads it and does the work.
+int SignalPipe[2] = {-1, -1};
+
+void OnDropSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(SignalPipe[0], &byte, 1);
+}
+
+void WatchDropSignal(DemoBroker &Broker)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(SignalPipe[1], QSocketNotifier::Read, &Broker);
+    QObject::connect(notifier, &QSocketNotifier::activated, &Broker, [&Broker] {
+        char byte = 0;
+        if (::read(SignalPipe[1], &byte, 1) == 1)
+            Broker.DropTradeConnections();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = OnDropSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGUSR1, &sa, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -47,6 +83,7 @@ int main(int argc, char **argv)
         err << "demo broker: " << error << "\n";
         return 1;
     }
+    WatchDropSignal(broker);
     // Always on standard output: scripts and tests read the ports from this line.
     out << "demo broker listening on " << options.Host.toString() << ": trade " << broker.TradePort()
         << ", price " << broker.PricePort() << ", history " << broker.HistoryPort() << Qt::endl;

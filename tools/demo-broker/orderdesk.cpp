@@ -49,9 +49,10 @@ void OrderDesk::PushBill(BrokerAccount &Account, quint16 Code, const TCustBillIt
     Pushes.push_back({&Account, Code, Bill.Encode()});
 }
 
+// Delivered to the account's own connections only, so it carries the account's key.
 void OrderDesk::PushCustomer(BrokerAccount &Account, std::vector<AccountPush> &Pushes)
 {
-    Pushes.push_back({&Account, TradeCode::Customer, Account.PublicRecord(m_book.PendingUsesMargin()).Encode()});
+    Pushes.push_back({&Account, TradeCode::Customer, Account.OwnRecord(m_book.PendingUsesMargin()).Encode()});
 }
 
 double OrderDesk::MarginOf(const BrokerAccount &Account, const TProductItem &Product, qint64 Amount) const

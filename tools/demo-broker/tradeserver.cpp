@@ -227,7 +227,7 @@ void TradeServer::Login(Request &Rq)
     m_loggedIn.insert(Rq.Connection, account->Id());
     Rq.Account = account;
     Logger().Fmt("trade %s: %s logged in", Rq.Connection->PeerText(), account->Id());
-    Reply(Rq, TradeCode::LoggedIn, account->PublicRecord(m_book.PendingUsesMargin()).Encode());
+    Reply(Rq, TradeCode::LoggedIn, account->OwnRecord(m_book.PendingUsesMargin()).Encode());
 }
 
 void TradeServer::Register(const Request &Rq)
@@ -263,7 +263,7 @@ void TradeServer::QueryCustomer(const Request &Rq)
         Fail(Rq, TradeError::NoSuchAccount);
         return;
     }
-    Reply(Rq, TradeCode::Customer, Rq.Account->PublicRecord(m_book.PendingUsesMargin()).Encode());
+    Reply(Rq, TradeCode::Customer, Rq.Account->OwnRecord(m_book.PendingUsesMargin()).Encode());
 }
 
 void TradeServer::QueryCompany(const Request &Rq)
@@ -291,7 +291,7 @@ void TradeServer::RequestRefresh(const Request &Rq)
     if (!SameKeyText(Rq.Payload, Rq.Account->Id()))
         return;
     BrokerAccount &a = *Rq.Account;
-    Push(Rq.Connection, TradeCode::Customer, a.PublicRecord(m_book.PendingUsesMargin()).Encode());
+    Push(Rq.Connection, TradeCode::Customer, a.OwnRecord(m_book.PendingUsesMargin()).Encode());
     Push(Rq.Connection, TradeCode::AllBills, EncodeRecords(a.Open));
     Push(Rq.Connection, TradeCode::AllPending, EncodeRecords(a.Pending));
 }

@@ -156,7 +156,26 @@ bool TClientConfig::IsStorableUserId(const QByteArray &Id)
 bool TClientConfig::Save(QString &Error)
 {
     Error.clear();
-    QByteArrayList users = UserList;
+    // One value that cannot be stored must not cost the user the other choices: it is left out
+    // (and logged), everything else is written.
+    auto skipped = [&Error](const QString &What) {
+        Log(QStringLiteral("user.cfg: ") + What);
+        if (Error.isEmpty())
+            Error = What;
+    };
+    if (!lastuser.isEmpty() && !IsStorableUserId(lastuser)) {
+        skipped(QStringLiteral("The user id \"%1\" cannot be remembered: a user id must not hold "
+                               "\"=\", \"[\", \"]\", a line break or a leading \";\".")
+                    .arg(shown(lastuser)));
+        lastuser.clear();
+    }
+    QByteArrayList users;
+    for (const QByteArray &id : UserList) {
+        if (IsStorableUserId(id))
+            users.append(id);
+        else
+            skipped(QStringLiteral("The user id \"%1\" cannot be remembered and was left out.").arg(shown(id)));
+    }
     if (!lastuser.isEmpty()) {
         const bool known = std::any_of(users.cbegin(), users.cend(), [this](const QByteArray &u) {
             return QString::compare(shown(u), shown(lastuser), Qt::CaseInsensitive) == 0;
@@ -164,18 +183,10 @@ bool TClientConfig::Save(QString &Error)
         if (!known)
             users.append(lastuser);
     }
-    for (const QByteArray &id : users) {
-        if (!IsStorableUserId(id)) {
-            Error = QStringLiteral("The user id \"%1\" cannot be remembered: a user id must not hold "
-                                   "\"=\", \"[\", \"]\", a line break or a leading \";\".")
-                        .arg(shown(id));
-            return false;
-        }
-    }
-    for (const QByteArray *text : {&SYSResourceFile, &ProxyHost, &ProxyUser}) {
+    for (QByteArray *text : {&SYSResourceFile, &ProxyHost, &ProxyUser}) {
         if (holdsLineBreak(*text)) {
-            Error = QStringLiteral("The settings cannot be stored: \"%1\" holds a line break.").arg(shown(*text));
-            return false;
+            skipped(QStringLiteral("The setting \"%1\" holds a line break and was not stored.").arg(shown(*text)));
+            text->clear();
         }
     }
 

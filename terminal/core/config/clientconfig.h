@@ -78,7 +78,8 @@ public:
     // Writes "user.cfg" (adding lastuser to UserList when missing, letter case ignored).
     // False with Error when something was not stored:
     //   - a user id that would break the file (holding "=", "[", "]", a line break or a leading
-    //     ";") or a text holding a line break: nothing is written;
+    //     ";") or a text holding a line break: that value is left out (logged; the field is
+    //     emptied, the id leaves UserList), everything else is written;
     //   - a password that cannot be protected (the key file is unusable): everything else is
     //     written and that password is stored empty, never in clear;
     //   - the file cannot be written: "Unable to write to <file>".

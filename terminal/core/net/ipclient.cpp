@@ -39,9 +39,30 @@ TIPClientBase::TIPClientBase(QObject *Owner)
 TIPClientBase::~TIPClientBase()
 {
     m_keepAliveTimer->stop();
-    // No notification may reach a half-destroyed client.
+    // No notification may reach a half-destroyed client. The socket is detached and freed from
+    // the event loop: this client may be destroyed from inside one of the socket's own signals
+    // (a handler of a received message), and the socket's read code still runs below us then.
     m_client->disconnect(this);
+    m_client->setParent(nullptr);
     m_client->abort();
+    if (m_socketCallDepth > 0)
+        m_client->deleteLater();
+    else
+        delete m_client;
+}
+
+// Marks a call that came from one of the socket's signals while it runs; the client may be
+// gone when it ends.
+TIPClientBase::SocketCall::SocketCall(TIPClientBase *Client)
+    : m_client(Client)
+{
+    ++Client->m_socketCallDepth;
+}
+
+TIPClientBase::SocketCall::~SocketCall()
+{
+    if (m_client)
+        --m_client->m_socketCallDepth;
 }
 
 bool TIPClientBase::Connected() const
@@ -205,6 +226,7 @@ bool TIPClientBase::FinishSocks4()
 
 void TIPClientBase::OnClientConnected()
 {
+    const SocketCall inCall(this);
     // Requests are small and wait for their reply: no Nagle delay.
     m_client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (m_socks4Pending) {
@@ -227,33 +249,36 @@ void TIPClientBase::DrainInput()
 // copy of its bytes.
 void TIPClientBase::OnClientDataIn()
 {
+    const SocketCall inCall(this);
     if (m_socks4Pending) {
         if (!FinishSocks4())
             return;
     }
-    const QByteArray chunk = m_client->readAll();
-    if (chunk.isEmpty())
-        return;
-    RecvBuffer.Append(chunk);
-
     QPointer<TIPClientBase> self(this);
     ++m_dataInDepth;
-    QByteArray body;
-    for (;;) {
-        const MessageSplitter::Result r = RecvBuffer.Next(body);
-        if (r == MessageSplitter::Result::NeedMore)
-            break;
-        if (r == MessageSplitter::Result::Overflow) {
-            Log(QStringLiteral("TIPClientBase: message from %1:%2 passed %3 bytes without an end mark, connection closed")
-                    .arg(m_clientHost)
-                    .arg(m_clientPort)
-                    .arg(MaxMessageSize));
-            m_client->abort();
-            break;
+    // A handler may run a nested event loop (a message box, another connection's wait). Bytes
+    // that arrive meanwhile are buffered by the socket without a further readyRead for us, and
+    // the server may send nothing more: so read again until the socket holds nothing.
+    while (m_client->bytesAvailable() > 0) {
+        RecvBuffer.Append(m_client->readAll());
+        QByteArray body;
+        for (;;) {
+            const MessageSplitter::Result r = RecvBuffer.Next(body);
+            if (r == MessageSplitter::Result::NeedMore)
+                break;
+            if (r == MessageSplitter::Result::Overflow) {
+                Log(QStringLiteral(
+                        "TIPClientBase: message from %1:%2 passed %3 bytes without an end mark, connection closed")
+                        .arg(m_clientHost)
+                        .arg(m_clientPort)
+                        .arg(MaxMessageSize));
+                m_client->abort();
+                break;
+            }
+            HandleMessage(std::move(body));
+            if (!self)
+                return;
         }
-        HandleMessage(std::move(body));
-        if (!self)
-            return;
     }
     if (--m_dataInDepth == 0)
         RecvBuffer.Compact();
@@ -282,12 +307,16 @@ void TIPClientBase::HandleMessage(QByteArray Body)
 
 void TIPClientBase::DoClientRevData(const char *Data, int Len)
 {
-    if (OnRecvData)
-        OnRecvData(this, m_clientHost, m_clientPort, Data, Len);
+    // Called through a copy: the handler may free this client, and the handler with it.
+    if (const TRecvDataEvent handler = OnRecvData) {
+        const QString host = m_clientHost;
+        handler(this, host, m_clientPort, Data, Len);
+    }
 }
 
 void TIPClientBase::OnClientDisconnected()
 {
+    const SocketCall inCall(this);
     const bool wasUp = m_linkUp;
     m_linkUp = false;
     if (wasUp && OnDisconnected)
@@ -298,6 +327,7 @@ void TIPClientBase::OnClientDisconnected()
 // operation on a socket in the wrong state) is expected around reconnects and not logged.
 void TIPClientBase::OnClientError(int Code, const QString &Description)
 {
+    const SocketCall inCall(this);
     m_socketError = true;
     if (Code != int(QAbstractSocket::OperationError))
         Log(QStringLiteral("!!Error: ") + QString::number(Code) + Description);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -91,6 +92,17 @@ protected:
     int ClientPort() const { return m_clientPort; }
 
 private:
+    class SocketCall final
+    {
+    public:
+        explicit SocketCall(TIPClientBase *Client);
+        ~SocketCall();
+        Q_DISABLE_COPY_MOVE(SocketCall)
+
+    private:
+        QPointer<TIPClientBase> m_client;
+    };
+
     void OnClientConnected();
     void OnClientDataIn();
     void OnClientDisconnected();
@@ -107,6 +119,7 @@ private:
     QTimer *m_keepAliveTimer = nullptr;
     MessageSplitter RecvBuffer;
     int m_dataInDepth = 0;
+    int m_socketCallDepth = 0; // calls from the socket's signals now running
     bool m_connectEvent = false; // the connection completed (auto-reset at every connect)
     bool m_socketError = false;
     bool m_wasConnected = false;

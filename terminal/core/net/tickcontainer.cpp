@@ -213,22 +213,27 @@ void TTickContainer::RebuildIndex()
                 m_byKey.insert(key, s);
         }
     }
-    m_indexedCount = Count();
 }
 
 TSymbolTicks *TTickContainer::Lookup(const TTickRec &Tick)
 {
-    if (m_indexedCount != Count())
+    TSymbolTicks *s = m_byKey.value(TickKey(Tick.Symbol), nullptr);
+    if (s && !s->SymbolMatches(Tick)) {
         RebuildIndex();
-    return m_byKey.value(TickKey(Tick.Symbol), nullptr);
+        s = m_byKey.value(TickKey(Tick.Symbol), nullptr);
+    }
+    return s;
 }
 
 bool TTickContainer::FindSymbol(const QByteArray &Symbol, TSymbolTicks *&SymbolTicks)
 {
     QMutexLocker lock(&Mutex());
-    if (m_indexedCount != Count())
+    const QByteArray name = FoldCase(Symbol);
+    SymbolTicks = m_byName.value(name, nullptr);
+    if (SymbolTicks && FoldCase(SymbolTicks->Symbol) != name) {
         RebuildIndex();
-    SymbolTicks = m_byName.value(FoldCase(Symbol), nullptr);
+        SymbolTicks = m_byName.value(name, nullptr);
+    }
     return SymbolTicks != nullptr;
 }
 

@@ -121,6 +121,20 @@ public:
     bool WriteToBuf(char *Buf, qsizetype MaxLen, qsizetype &Len) override;
 
 private:
+    // Symbols are added by AddSymbol only and never removed: the symbol indexes hold pointers to
+    // the records, so the list's own mutating operations are not open to callers.
+    using TCollectionOf<TSymbolTicks, TCollectionEx>::Add;
+    using TCollectionOf<TSymbolTicks, TCollectionEx>::Insert;
+    using TCollectionEx::Append;
+    using TCollectionEx::InsertItem;
+    using TCollectionEx::Extract;
+    using TCollectionEx::Delete;
+    using TCollectionEx::Move;
+    using TCollectionEx::Clear;
+    using TCollectionEx::ReadFromBuf;
+    using TCollectionEx::LoadFromStream;
+    using TCollectionEx::LoadFromFile;
+
     void DispatchTick45At(TTickRec Tick, qint32 Now);
     TSymbolTicks *Lookup(const TTickRec &Tick);
     void RebuildIndex();
@@ -132,10 +146,10 @@ private:
     bool m_active = false;
 
     // Symbol indexes (upper-cased name; and the 8-byte form of names that fit a tick), so that a
-    // tick never scans the list. Rebuilt when the list changed behind AddSymbol's back.
+    // tick never scans the list. Rebuilt by AddSymbol, and when an indexed record no longer
+    // carries the name it was indexed under (renamed).
     QHash<QByteArray, TSymbolTicks *> m_byName;
     QHash<quint64, TSymbolTicks *> m_byKey;
-    int m_indexedCount = 0;
 
     // Observers; an observer removed while ticks are dispatched leaves an empty entry that is
     // skipped and compacted once the outermost dispatch is over.

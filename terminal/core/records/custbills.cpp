@@ -67,7 +67,10 @@ void TCustBills::Merge(const TCustBills &Source)
     for (int i = 0; i < Source.Count(); ++i) {
         const TCustBillItem *src = Source.Items(i);
         if (src->State != state) {
+            const int before = Count();
             DeleteByBillId(src->BillId);
+            if (Count() != before)
+                Changed = true;
             continue;
         }
         TCustBillItem *bill = nullptr;
@@ -149,7 +152,6 @@ void TCustBills::Recalc(TCustBillItem &Bill)
 void TCustBills::ApplyTick(const TTickRec &Tick, bool &TickChanged)
 {
     TickChanged = false;
-    Changed = false;
     if (!Products)
         return;
     const QByteArray symbol = Tick.SymbolText();
@@ -177,7 +179,10 @@ void TCustBills::ApplyTick(const TTickRec &Tick, bool &TickChanged)
         RecalcWith(*bill, *product);
         TickChanged = true;
     }
-    Changed = TickChanged;
+    // Only raised here: a tick of another symbol must not hide a change the customer's figures
+    // have not taken in yet (the customer's recalculation lowers it).
+    if (TickChanged)
+        Changed = true;
 }
 
 bool TCustBills::SaveToDataSet(TMemTable *DataSet)

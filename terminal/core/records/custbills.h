@@ -76,7 +76,8 @@ public:
     // The State of the records that belong here: 1 for kind 0, 2 for kind 1.
     qint32 RecordState() const { return m_kind == 0 ? 1 : 2; }
 
-    // A record was recalculated by the latest merge or tick.
+    // A record was recalculated or removed by a merge or tick since the customer's figures were
+    // last recomputed from this list (TCustomerItem::Recalc lowers it).
     bool Changed = false;
     // Quotes and rates (not owned); without them nothing is recalculated.
     TProducts *Products = nullptr;

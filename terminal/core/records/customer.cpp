@@ -144,6 +144,9 @@ void TCustomerItem::Recalc(bool IncludePending)
     OpenTrades = Clamp32(trades);
     MinMC = 0;
     Mnmt = 0;
+    // The figures have taken in every change of both lists.
+    Bills->Changed = false;
+    PendBills->Changed = false;
     Changed = true;
 }
 

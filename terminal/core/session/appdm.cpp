@@ -277,6 +277,9 @@ void TAppDM::SetTickConnection(bool Active)
 
 void TAppDM::RefreshAccount()
 {
+    // Before a login the server would refuse the request: nothing is sent.
+    if (m_customer->bOnline != 1 || m_customer->CustId.isEmpty())
+        return;
     m_link->RequestRefresh(m_customer->CustId);
 }
 
@@ -364,7 +367,13 @@ bool TAppDM::LoadSessionData(QByteArray &ErrMsg, const TLoadProgressEvent &OnSta
     loader.OnStart = OnStart;
     loader.OnStep = OnStep;
     loader.OnDone = OnDone;
-    return loader.Run(queries, [this] { m_billSumms->Refresh(); }, [this] { FilterProducts(); }, ErrMsg);
+    // The customer's figures were computed when its record arrived, before the positions: they
+    // are computed again from the loaded lists.
+    const auto summarise = [this] {
+        m_billSumms->Refresh();
+        m_customer->Recalc(false);
+    };
+    return loader.Run(queries, summarise, [this] { FilterProducts(); }, ErrMsg);
 }
 
 void TAppDM::FilterProducts()

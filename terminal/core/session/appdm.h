@@ -111,7 +111,8 @@ public:
     // True: the feed connects to the trade server's host on the price port, with the proxy of
     // the configuration. False: the feed stops.
     void SetTickConnection(bool Active);
-    // Asks the server to send the account again (the answer comes as pushes).
+    // Asks the server to send the account again (the answer comes as pushes); nothing before a
+    // login.
     void RefreshAccount();
 
     // ---- login and loading ----
@@ -131,7 +132,8 @@ public:
     // The nine loading steps: server parameters, company "root", customer, the customer's
     // company, products, company symbol settings, open positions, pending orders (each tried up
     // to three times), then the summaries; then the products the company may not trade are
-    // removed. Progress: OnStart(9), OnStep(1) ... OnStep(9), OnDone. Sender is the data module.
+    // removed. The customer's figures are computed from the loaded lists. Progress: OnStart(9),
+    // OnStep(1) ... OnStep(9), OnDone. Sender is the data module.
     bool LoadSessionData(QByteArray &ErrMsg, const TLoadProgressEvent &OnStart = {},
                          const TLoadDoneEvent &OnDone = {}, const TLoadProgressEvent &OnStep = {});
     // Removes, from the last product to the first, every product the customer's company may not

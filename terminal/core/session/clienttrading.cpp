@@ -611,8 +611,14 @@ void TClientTrading::OnIPClientConnected(TIPClientBase *Sender, const QString &H
     QPointer<TClientTrading> self(this);
     QByteArray err;
     const bool ok = ReLoginCustomer(*Customer, err);
-    if (!self || ok)
+    if (!self)
         return;
+    if (ok) {
+        // Pushes sent while the connection was down are lost: ask for the account and both
+        // lists again (they come as pushes that replace ours).
+        RequestRefresh(Customer->CustId);
+        return;
+    }
     if (err.isEmpty())
         err = GetErrorText(ErrEncode, DefaultTextOfCode(ErrEncode));
     Log(QByteArray("TClientTrading re-login to ") + Host.toLatin1() + ':' + QByteArray::number(Port)
@@ -643,6 +649,10 @@ bool TClientTrading::RecvCustomer(const char *Data, int Len, TCustomerItem *Targ
         return false;
     }
     copy.bOnline = Target->bOnline;
+    // A server that does not send the password key back must not wipe ours: the re-login after
+    // a reconnect sends it.
+    if (copy.password.isEmpty())
+        copy.password = Target->password;
     Target->Assign(copy);
     Target->Recalc(false);
     Fire(OnCustomerChanged);
@@ -693,8 +703,37 @@ bool TClientTrading::RecvProducts(const char *Data, int Len, TProducts *Target)
         for (const TSymbolEntry &s : symbols)
             TickContainer->AddSymbol(s.Symbol, s.DSymbol, s.dUnit, s.Pips);
     }
+    FilterProducts(*Target);
     Fire(OnProductsChanged);
     return true;
+}
+
+// The products the customer's company may not trade leave every product list the session
+// takes (the tick store keeps their symbols). Before the company settings are loaded nothing
+// is removed; the loading filters again once they are.
+void TClientTrading::FilterProducts(TProducts &List) const
+{
+    if (!CompParams || !Customer)
+        return;
+    const QByteArray compId = Customer->CompId;
+    QMutexLocker locker(&List.Mutex());
+    for (int i = List.Count() - 1; i >= 0; --i) {
+        if (!CompParams->IsSymbolAllowed(compId, List.Items(i)->Symbol))
+            List.Delete(i);
+    }
+}
+
+// The account figures follow every change of the position lists at once, not only at the next
+// tick of one of their symbols (with the markets closed there may be none all day). They are
+// recomputed before the list's event, so that its handlers see them, and announced after it.
+void TClientTrading::ListChanged(const TTradingNotifyEvent &ListEvent)
+{
+    if (Customer)
+        Customer->Recalc(false);
+    QPointer<TClientTrading> self(this);
+    Fire(ListEvent);
+    if (self && Customer)
+        Fire(OnCustomerChanged);
 }
 
 bool TClientTrading::RecvSysParams(const char *Data, int Len, TSYSParams *Target)
@@ -715,7 +754,10 @@ bool TClientTrading::RecvBills(const char *Data, int Len, bool Replace, TCustBil
             LogFmt("TClientTrading.RecvBills: the position list of %d bytes does not decode whole", Len);
         if (BillSumms)
             BillSumms->Refresh();
-        Fire(OnBillsChanged);
+        if (Target == Bills)
+            ListChanged(OnBillsChanged);
+        else
+            Fire(OnBillsChanged);
         return true;
     }
     TCustBills received(Target ? Target->Kind() : 0);
@@ -728,7 +770,10 @@ bool TClientTrading::RecvBills(const char *Data, int Len, bool Replace, TCustBil
     Target->Merge(received);
     if (BillSumms)
         BillSumms->Refresh();
-    Fire(OnBillsChanged);
+    if (Target == Bills)
+        ListChanged(OnBillsChanged);
+    else
+        Fire(OnBillsChanged);
     return true;
 }
 
@@ -742,14 +787,19 @@ bool TClientTrading::RecvPendBills(const char *Data, int Len, bool Replace, TCus
     if (!received.ReadFromBuf(Data, Len, false, false)) {
         LogFmt("TClientTrading.RecvPendBills: the pending-order list of %d bytes does not decode", Len);
         // The orders that were cleared are gone: the grid must not keep showing them.
-        if (Replace && Target)
+        if (Replace && Target == PendBills)
+            ListChanged(OnPendingChanged);
+        else if (Replace && Target)
             Fire(OnPendingChanged);
         return true;
     }
     if (!Target)
         return true;
     Target->Merge(received);
-    Fire(OnPendingChanged);
+    if (Target == PendBills)
+        ListChanged(OnPendingChanged);
+    else
+        Fire(OnPendingChanged);
     return true;
 }
 

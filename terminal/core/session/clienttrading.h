@@ -59,8 +59,13 @@ using TRawDataEvent = std::function<void(const char *Data, int Len)>;
 // TradeDisconnect), raised only while a main window is registered with SetMainWindow.
 //
 // Re-login. After the first successful LoginCustomer every (re)connect of the trade connection
-// logs the customer in again with the stored record (request 307). A failed re-login is logged
-// and raised as ReLoginFailed.
+// logs the customer in again with the stored record (request 307) and then asks for the account
+// again (request 323: what was pushed while the connection was down is lost). A failed re-login
+// is logged and raised as ReLoginFailed. A customer record without a password key keeps ours.
+//
+// Every product list the session takes loses the products the customer's company may not
+// trade; every position or pending-order push recalculates the account figures and raises
+// OnCustomerChanged.
 //
 // Everything runs on the GUI thread. The linked objects belong to the data module; the session
 // only reads, replaces and merges them.
@@ -261,6 +266,9 @@ private:
     };
 
     void SetTradeDlgObject(QObject *Object, TTradeResultReceiver *Receiver);
+    void FilterProducts(TProducts &List) const;
+    // The customer's figures recomputed, ListEvent, then OnCustomerChanged.
+    void ListChanged(const TTradingNotifyEvent &ListEvent);
     TReply Ask(quint16 Code, const QByteArray &Payload);
     bool Tell(quint16 Code, const QByteArray &Payload);
     bool EncodeRecord(const TCollectionItemEx &Record, QByteArray &Payload) const;

@@ -310,27 +310,49 @@ TEST_F(ClientConfigTest, LastUserIsAddedOnlyWhenNotRememberedInAnyCase)
     EXPECT_EQ(valueIn(text, "lastuser"), "Zhang");
 }
 
-TEST_F(ClientConfigTest, UnsafeUserIdsAreRefusedAndNothingIsWritten)
+// One value that would break the file is left out (and the save says so); the user's other
+// choices are still stored.
+TEST_F(ClientConfigTest, UnsafeValuesAreLeftOutAndTheRestIsStored)
 {
     const QByteArray bad[] = {"80=01", "[8001]", "8001]", "80\n01", "80\r01", ";8001", "  ;8001"};
     for (const QByteArray &id : bad) {
+        SCOPED_TRACE(id.constData());
+        QFile::remove(dir.file("user.cfg"));
         TClientConfig c = loaded();
-        c.lastuser = id;
+        c.UserList = {"8000", id};
+        c.lastuser = "8000";
         c.SYSResourceFile = "English";
+        c.LastServer = 3;
         QString error;
-        EXPECT_FALSE(c.Save(error)) << id.constData();
+        EXPECT_FALSE(c.Save(error));
         EXPECT_TRUE(error.contains(QLatin1String("user id"))) << error.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(dir.file("user.cfg"))) << id.constData();
+        TClientConfig back = loaded();
+        EXPECT_EQ(back.UserList, QByteArrayList{"8000"});
+        EXPECT_EQ(back.SYSResourceFile, "English");
+        EXPECT_EQ(back.LastServer, 3);
+        EXPECT_EQ(back.lastuser, "8000");
+
+        // The same id as the one to offer next time: not offered, the rest stored.
+        c = loaded();
+        c.lastuser = id;
+        c.LastNet = 2;
+        EXPECT_FALSE(c.Save(error));
+        back = loaded();
+        EXPECT_EQ(back.lastuser, "");
+        EXPECT_EQ(back.LastNet, 2);
+        EXPECT_EQ(back.UserList, QByteArrayList{"8000"});
     }
+
+    // A text with a line break cannot smuggle in a section of its own.
     TClientConfig c = loaded();
-    c.UserList = {"8000", "bad=id"};
+    c.ProxyHost = "host\r\n[userConfig]\r\nlastuser=evil";
+    c.lastuser = "8000";
     QString error;
     EXPECT_FALSE(c.Save(error));
-
-    c = loaded();
-    c.ProxyHost = "host\r\n[userConfig]\r\nlastuser=evil";
-    EXPECT_FALSE(c.Save(error));
-    EXPECT_FALSE(QFileInfo::exists(dir.file("user.cfg")));
+    const QByteArray text = read("user.cfg");
+    EXPECT_FALSE(text.contains("evil"));
+    EXPECT_EQ(valueIn(text, "FirewallHost"), "");
+    EXPECT_EQ(valueIn(text, "lastuser"), "8000");
 }
 
 TEST_F(ClientConfigTest, UnusableKeyStoresNoPasswordButEverythingElse)

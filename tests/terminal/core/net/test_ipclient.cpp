@@ -4,6 +4,9 @@
 #include "tests/support/testpeer.h"
 #include "tests/terminal/core/netlogcapture.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 using vlmtest::TestPeer;
@@ -358,6 +362,61 @@ TEST_F(IPClientTest, WaitInsideTheReceiveHandlerDrainsItsOwnSocket)
     ASSERT_TRUE(TestPeer::waitUntil([&] { return order.size() == 2; }));
     EXPECT_TRUE(sawSecond);
     EXPECT_EQ(order, (QList<QByteArray>{"first", "second"}));
+}
+
+// A handler that runs a nested event loop of its own (a message box, another connection's
+// wait) does not drain this socket; the socket buffers what arrives meanwhile without a further
+// readyRead. The trade server sends nothing after an order result, so those bytes must be read
+// as soon as the handler returns.
+TEST_F(IPClientTest, BytesThatArriveDuringANestedLoopAreReadWhenTheHandlerReturns)
+{
+    connectClient();
+    QList<QByteArray> order;
+    bool waitOver = false;
+    client.OnRecvData = [&](TIPClientBase *, const QString &, int, const char *d, int n) {
+        order.append(QByteArray(d, n));
+        if (order.size() == 1) {
+            // Sent once, 100 ms later, with nothing after it.
+            QTimer::singleShot(100, [&] { peer.sendRaw("secondSendOK"); });
+            QEventLoop nested;
+            QTimer::singleShot(400, &nested, &QEventLoop::quit);
+            nested.exec();
+            waitOver = true;
+        }
+    };
+    peer.sendRaw("firstSendOK");
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return waitOver; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order, (QList<QByteArray>{"first", "second"}));
+}
+
+// A client freed by its own receive handler: the socket's read code is still running below the
+// handler, so the socket must outlive the call (it goes with the next event-loop turn). More
+// bytes on the wire afterwards reach nobody and harm nothing. Valgrind runs this test in CI.
+TEST(IPClient, ClientFreedInsideItsReceiveHandler)
+{
+    TestPeer peer;
+    ASSERT_TRUE(peer.listen());
+    auto client = std::make_unique<TIPClientBase>();
+    aim(*client, peer);
+    QPointer<QTcpSocket> socket = client->Client();
+    bool socketLivedOn = false;
+    int calls = 0;
+    client->OnRecvData = [&](TIPClientBase *, const QString &, int, const char *, int) {
+        ++calls;
+        client.reset();
+        socketLivedOn = !socket.isNull();
+    };
+    client->SetActive(true);
+    ASSERT_TRUE(client->Connected());
+    peer.sendRaw("firstSendOKsecondSendOKthird");
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return !client; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(socketLivedOn);
+    peer.sendRaw("SendOKfourthSendOK");
+    EXPECT_TRUE(TestPeer::waitUntil([&] { return socket.isNull(); }));
+    TestPeer::pump(50);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(IPClientTest, HandlerExceptionIsContainedAndTheNextMessageArrives)

@@ -2,6 +2,7 @@
 // feed over a real socket against the scriptable peer.
 #include "terminal/core/net/ipclient.h"
 #include "terminal/core/net/tickcontainer.h"
+#include "terminal/core/records/products.h"
 #include "tests/support/testpeer.h"
 #include "tests/terminal/core/netlogcapture.h"
 
@@ -228,6 +229,15 @@ TEST(TickStore, MaxTicksZeroKeepsEverything)
     EXPECT_EQ(s.Ticks(0).Bid, 1);
     EXPECT_EQ(s.Ticks(99).Bid, 100);
 }
+
+// The symbol indexes point at the records: the list's own operations that would free or move
+// one (a delete and an add leave the count as it was) are closed to callers.
+template <class T>
+concept ListOpen = requires(T &t) { t.Delete(0); } || requires(T &t) { t.Add(); } || requires(T &t) { t.Clear(); }
+                   || requires(T &t) { t.Move(0, 1); } || requires(T &t) { t.Extract(0); }
+                   || requires(T &t) { t.ReadFromBuf(nullptr, 0, true, false); };
+static_assert(!ListOpen<TTickContainer>);
+static_assert(ListOpen<TProducts>); // the check itself sees the operations where they are open
 
 TEST_F(TickStoreTest, AddSymbolAndLastTick)
 {

@@ -123,10 +123,11 @@ TEST_F(BillsFixture, TickRecalculatesThePositionsOfItsSymbol)
     EXPECT_NEAR(eur->MTMpl, 700.0, 1e-8);
     EXPECT_EQ(jpy->ClosePrice, 0.0);  // not this tick's symbol
 
-    // A tick of a symbol without positions clears the flag although nothing was recalculated.
+    // A tick of a symbol without positions recalculates nothing and leaves the list's flag to
+    // the customer, who has not taken the change in yet.
     EXPECT_FALSE(TickBoth(open, "USDJPY_X", 1, 1));
-    EXPECT_FALSE(open.Changed);
-    open.Changed = true;
+    EXPECT_TRUE(open.Changed);
+    open.Changed = false;
     AddProduct(products, "GBPUSD", 1, 4, 0.0001);
     EXPECT_FALSE(TickBoth(open, "GBPUSD", 1.3, 1.3002));
     EXPECT_FALSE(open.Changed);
@@ -138,7 +139,6 @@ TEST_F(BillsFixture, TickRecalculatesThePositionsOfItsSymbol)
     bool changed = true;
     unlinked.ApplyTick(Tick("EURUSD", 1.3, 1.3), changed);
     EXPECT_FALSE(changed);
-    EXPECT_FALSE(unlinked.Changed);
     EXPECT_EQ(unlinked.Items(0)->ClosePrice, 0.0);
 }
 
@@ -158,7 +158,7 @@ TEST_F(BillsFixture, PendingOrderShowsItsOpeningPriceAfterATick)
     EXPECT_FALSE(TickBoth(pending, "EURUSD", 1.2060, 1.2063));
     EXPECT_EQ(pending.Items(0)->ClosePrice, 1.2063);
     EXPECT_EQ(pending.Items(1)->ClosePrice, 1.2060);
-    EXPECT_FALSE(pending.Changed);
+    EXPECT_TRUE(pending.Changed); // the merge's flag waits for the customer
 }
 
 TEST_F(BillsFixture, MergeAddsOverwritesAndRemoves)

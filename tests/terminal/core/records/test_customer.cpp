@@ -202,6 +202,18 @@ TEST(Customer, TickRecomputesOnlyWhenAPositionWasRecalculated)
     EXPECT_TRUE(customer.Changed);
     EXPECT_NEAR(customer.Equity, 9500.0, 1e-8);
     EXPECT_NEAR(customer.MTMpl, -500.0, 1e-8);
+
+    // A merged position followed by a tick of a symbol it is not in: the next recalculation on
+    // a tick still takes the merge in (the other symbol's tick does not hide it), and once only.
+    TCustBills pushed(0);
+    AddBill(pushed, "B2", "EURUSD", 0, 100000, 1.2052);
+    bills.Merge(pushed);
+    tick("USDJPY", 110.0, 110.03);
+    EXPECT_TRUE(customer.Changed);
+    EXPECT_EQ(customer.OpenTrades, 2);
+    EXPECT_NEAR(customer.MTMpl, -500.0 + 1000.0, 1e-8);
+    tick("USDJPY", 110.01, 110.04);
+    EXPECT_FALSE(customer.Changed);
 }
 
 TEST(Customer, StandaloneOrInAList)

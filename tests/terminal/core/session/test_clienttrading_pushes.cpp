@@ -138,8 +138,16 @@ QList<PushCase> pushCases()
              EXPECT_EQ(r.customer.Balance, 1000);
              EXPECT_EQ(r.customer.Address, "New Street 1");
              EXPECT_EQ(r.customer.Equity, 900); // recalculated: balance less MC, no positions
+             EXPECT_EQ(r.customer.password, "0123456789abcdef"); // sent blank: ours is kept
          },
          {"Customer"}},
+        {"customer with a new password key", prepCustomer, 301,
+         [] {
+             TCustomerItem c = customerRecord(1000, 100);
+             c.password = "fedcba9876543210";
+             return c.Encode();
+         },
+         [](TradingRig &r) { EXPECT_EQ(r.customer.password, "fedcba9876543210"); }, {"Customer"}},
         {"customer that does not decode", prepCustomer, 301,
          [] { const QByteArray full = customerRecord(1000, 100).Encode(); return full.left(full.size() / 2); },
          [](TradingRig &r) {
@@ -169,6 +177,25 @@ QList<PushCase> pushCases()
              EXPECT_EQ(sym->Pips, 2);
          },
          {"Products"}},
+        {"products the company may not trade",
+         [](TradingRig &r) {
+             for (const char *symbol : {"EURUSD", "XAUUSD"}) {
+                 TCompParamItem *p = r.compParams.Add();
+                 p->CompId = "co1";
+                 p->Symbol = symbol;
+                 p->CanTrade = QByteArray(symbol) == "EURUSD" ? 1 : 0;
+             }
+         },
+         2012, [] { return encodeList<TProducts>({product("EURUSD"), product("XAUUSD"), product("GBPUSD")}); },
+         [](TradingRig &r) {
+             QByteArrayList symbols;
+             for (int i = 0; i < r.products.Count(); ++i)
+                 symbols << r.products.Items(i)->Symbol;
+             EXPECT_EQ(symbols, (QByteArrayList{"EURUSD", "GBPUSD"}));
+             TSymbolTicks *sym = nullptr;
+             EXPECT_TRUE(r.ticks.FindSymbol("XAUUSD", sym)); // still priced
+         },
+         {"Products"}},
         {"products that do not decode", nothing, 2012, [] { return Garbage; },
          [](TradingRig &r) { EXPECT_EQ(r.ticks.Count(), 0); }, {}},
         {"server parameters", [](TradingRig &r) { r.sysParams.Add()->ParamId = "OLD"; }, 2041,
@@ -194,7 +221,25 @@ QList<PushCase> pushCases()
              ASSERT_EQ(r.summs.Count(), 1); // EURUSD buy only: the USDJPY position left
              EXPECT_EQ(r.summs.Items(0)->Qty, 6);
          },
-         {"Bills"}},
+         {"Bills", "Customer"}},
+        {"position push moves the account figures at once",
+         [](TradingRig &r) {
+             r.customer.Balance = 10000;
+             r.customer.Recalc(false);
+         },
+         5105,
+         [] {
+             TCustBillItem b = bill("B5", 1);
+             b.usedMrg = 500;
+             b.MTMpl = 25; // no product to recalculate it from: the server's figure stands
+             return encodeList<TCustBills>({b});
+         },
+         [](TradingRig &r) {
+             EXPECT_EQ(r.customer.usedMrg, 500);
+             EXPECT_EQ(r.customer.Equity, 10025);
+             EXPECT_EQ(r.customer.GetRiskRate(), 2005);
+         },
+         {"Bills", "Customer"}},
         {"positions that do not decode", prepBills, 5105,
          [] { return encodeList<TCustBills>({bill("B2", 1)}) + Garbage; },
          [](TradingRig &r) { EXPECT_EQ(billIds(r.bills), (QByteArrayList{"B1", "B3"})); }, {}},
@@ -204,23 +249,24 @@ QList<PushCase> pushCases()
              EXPECT_EQ(billIds(r.bills), (QByteArrayList{"B7", "B8"}));
              EXPECT_EQ(r.summs.Count(), 2);
          },
-         {"Bills"}},
+         {"Bills", "Customer"}},
         {"positions replaced by a list that does not decode whole", prepBills, 6030,
          [] { return encodeList<TCustBills>({bill("B7", 1)}) + Garbage; },
-         [](TradingRig &r) { EXPECT_EQ(billIds(r.bills), QByteArrayList{"B7"}); }, {"Bills"}},
+         [](TradingRig &r) { EXPECT_EQ(billIds(r.bills), QByteArrayList{"B7"}); }, {"Bills", "Customer"}},
 
         // Pending orders: merged (5106), or cleared first (6031).
         {"pending orders merged", prepPending, 5106, [] { return encodeList<TCustBills>({bill("P2", 2)}); },
-         expectPending({"P1", "P2"}), {"Pending"}},
+         expectPending({"P1", "P2"}), {"Pending", "Customer"}},
         {"pending merge of nothing", prepPending, 5106, [] { return QByteArray(); }, expectPending({"P1"}),
-         {"Pending"}},
+         {"Pending", "Customer"}},
         {"pending merge that does not decode", prepPending, 5106, [] { return Garbage; }, expectPending({"P1"}), {}},
         {"pending orders replaced", prepPending, 6031, [] { return encodeList<TCustBills>({bill("P2", 2)}); },
-         expectPending({"P2"}), {"Pending"}},
+         expectPending({"P2"}), {"Pending", "Customer"}},
         {"pending orders replaced by nothing", prepPending, 6031, [] { return QByteArray(); }, expectPending({}),
-         {"Pending"}},
+         {"Pending", "Customer"}},
         {"pending replacement that does not decode", prepPending, 6031,
-         [] { return encodeList<TCustBills>({bill("P2", 2)}) + Garbage; }, expectPending({}), {"Pending"}},
+         [] { return encodeList<TCustBills>({bill("P2", 2)}) + Garbage; }, expectPending({}),
+         {"Pending", "Customer"}},
 
         // History: appended (5108) or replaced (6022); the grid hears of it even when the list
         // did not decode.
@@ -395,7 +441,7 @@ TEST(ClientTradingPushes, PushesAndNestedRequestsRunInsideAWait)
     EXPECT_EQ(rig.sysParams.Count(), 1);
     EXPECT_EQ(billIds(rig.bills), QByteArrayList{"B1"});
     EXPECT_EQ(rig.products.Count(), 1);
-    EXPECT_EQ(rig.events, (QStringList{"Bills", "Products"}));
+    EXPECT_EQ(rig.events, (QStringList{"Bills", "Customer", "Products"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -444,6 +490,9 @@ TEST_F(Reconnect, LogsInAgainOnceWithTheStoredRecord)
     EXPECT_EQ(relogins[0].connection, 1);
     EXPECT_NE(relogins[0].id, 0);
     EXPECT_EQ(relogins[0].payload, expected);
+    // Then the account is asked for again: what was pushed while the line was down is lost.
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return rig.received(323).size() == 1; }));
+    EXPECT_EQ(rig.received(323)[0].payload, "C1001");
     EXPECT_EQ(rig.session.LoginKind, 1);
     EXPECT_EQ(rig.events, QStringList{"WM_TRADEDISCONNECT"});
 }

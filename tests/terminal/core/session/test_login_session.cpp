@@ -140,6 +140,9 @@ public:
             b->State = state;
             b->Qty = 1;
             b->Amount = 100000;
+            b->CustId = custId;
+            b->MTMpl = 100;
+            b->usedMrg = 1000;
         }
         return true;
     }
@@ -275,9 +278,12 @@ TEST_F(AppDMSessionTest, RefusedLoginReportsTheServersText)
     EXPECT_EQ(dm->Customer().bOnline, 0);
 }
 
-TEST_F(AppDMSessionTest, RefreshAccountAsksForTheLoggedInCustomer)
+TEST_F(AppDMSessionTest, RefreshAccountAsksForTheLoggedInCustomerOnly)
 {
     dm->Customer().CustId = "u7";
+    dm->RefreshAccount(); // not logged in yet: the server would refuse it
+    EXPECT_TRUE(events.isEmpty());
+    dm->Customer().bOnline = 1;
     dm->RefreshAccount();
     EXPECT_EQ(events, QStringList({"refresh u7"}));
 }
@@ -303,6 +309,13 @@ TEST_F(AppDMSessionTest, LoadsTheAccountInNineSteps)
     // Summaries rebuilt from the positions.
     ASSERT_EQ(dm->BillSumms().Count(), 1);
     EXPECT_EQ(dm->BillSumms().Items(0)->Qty, 2);
+    // The account figures take in the loaded positions and, as the server says, the pending
+    // order's margin, without waiting for a tick.
+    const TCustomerItem &c = dm->Customer();
+    EXPECT_EQ(c.Equity, 5200);
+    EXPECT_EQ(c.usedMrg, 3000);
+    EXPECT_EQ(c.OpenTrades, 3);
+    EXPECT_EQ(c.GetRiskRate(), 173.33);
 
     // The products the company may not trade are gone; the tick store still knows them.
     EXPECT_EQ(productSymbols(), QStringList({"EURUSD", "GBPUSD"}));
