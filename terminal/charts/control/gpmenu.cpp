@@ -6,6 +6,7 @@
 #include "public/gui/messagebox.h"
 #include "public/log.h"
 #include "terminal/charts/control/chartdialogs.h"
+#include "terminal/charts/control/chartmenustyle.h"
 #include "terminal/charts/control/charttemplate.h"
 #include "terminal/charts/data/indicators.h"
 #include "terminal/charts/formula/gs.h"
@@ -65,7 +66,10 @@ QAction *TGP::AddMenuEntry(QMenu *menu, int tag, const QString &caption)
 
 void TGP::CreatePopup()
 {
+    auto *style = new ChartMenuStyle;
+    style->setParent(this);
     m_popup = new QMenu(this);
+    m_popup->setStyle(style);
     int tag = 0;
     int group = 0;
     for (const char *caption : EntryCaptions) {
@@ -73,6 +77,7 @@ void TGP::CreatePopup()
         const QString text = QString::fromUtf8(caption);
         if (tag == TagTools || (tag >= TagCommon && tag < TagCommon + 6)) {
             QMenu *sub = m_popup->addMenu(text);
+            sub->setStyle(style);
             sub->menuAction()->setData(tag);
             m_menuItems.append(sub->menuAction());
             if (tag == TagTools) {

@@ -2,7 +2,10 @@
 
 #include "terminal/charts/canvas/canvascolor.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -79,6 +82,25 @@ TEST_F(Board, BarRowsFollowTheCursorBarButNotInIntradayMode)
     EXPECT_GT(withBars, withoutBars);
     gp->SetShowFs(true);
     EXPECT_EQ(CountPixels(gp->Buffer(), lower, Silver), withoutBars);
+}
+
+TEST_F(Board, APointerOverAPriceBoxLightsItsFrame)
+{
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    gp->setFocus();
+    const QRect sell = gp->SellArea().adjusted(0, 0, -3, 0);
+    constexpr CanvasColor Hover = MakeBgr(254, 199, 120);
+    EXPECT_EQ(CountPixels(gp->Buffer(), sell, Hover), 0);
+    auto move = [&](QPoint p) {
+        QMouseEvent e(QEvent::MouseMove, p, gp->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(gp, &e);
+    };
+    move(sell.center());
+    EXPECT_GT(CountPixels(gp->Buffer(), sell, Hover), 0);
+    EXPECT_EQ(CountPixels(gp->Buffer(), gp->BuyArea(), Hover), 0);
+    move(QPoint(100, 100));
+    EXPECT_EQ(CountPixels(gp->Buffer(), sell, Hover), 0);
 }
 
 using BarEvent = ChartFixture;
