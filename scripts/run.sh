@@ -11,6 +11,7 @@ BIN=build/bin
 TRADE_PORT=${VLM_TRADE_PORT:-4791}
 PRICE_PORT=${VLM_PRICE_PORT:-4792}
 HISTORY_PORT=${VLM_HISTORY_PORT:-4793}
+NEWS_PORT=${VLM_NEWS_PORT:-4794}
 
 # --- local demo broker -------------------------------------------------------------------
 # Ports of the demo broker (loopback only); override with VLM_TRADE_PORT and friends.
@@ -24,14 +25,15 @@ if [ -x "$BIN/vlm-demo-broker" ]; then
     echo "a demo broker already answers on 127.0.0.1:$TRADE_PORT"
   else
     "$BIN/vlm-demo-broker" --trade-port "$TRADE_PORT" --price-port "$PRICE_PORT" \
-      --history-port "$HISTORY_PORT" ${VLM_BROKER_ARGS:-} >"$BIN/vlm-demo-broker.out" 2>&1 &
+      --history-port "$HISTORY_PORT" --news-port "$NEWS_PORT" ${VLM_BROKER_ARGS:-} >"$BIN/vlm-demo-broker.out" 2>&1 &
     BROKER_PID=$!
     for _ in $(seq 50); do
       grep -q "listening on" "$BIN/vlm-demo-broker.out" 2>/dev/null && break
       kill -0 "$BROKER_PID" 2>/dev/null || { cat "$BIN/vlm-demo-broker.out"; exit 1; }
       sleep 0.1
     done
-    echo "demo broker started (pid $BROKER_PID): trade $TRADE_PORT, price $PRICE_PORT, history $HISTORY_PORT;" \
+    echo "demo broker started (pid $BROKER_PID): trade $TRADE_PORT, price $PRICE_PORT, history $HISTORY_PORT," \
+         "news http://127.0.0.1:$NEWS_PORT;" \
          "requests are logged in $BIN/vlm-demo-broker.out"
   fi
   echo "practice account: demo, password demo"
@@ -47,6 +49,11 @@ Trade_Port=$TRADE_PORT
 Tick_Port=$PRICE_PORT
 TickCenter_Host=127.0.0.1
 TickCenter_Port=$HISTORY_PORT
+INI
+# The installation's news host: the terminal fetches its news feed from the demo broker.
+cat >"$BIN/vlmterm.ini" <<INI
+[News]
+Host=http://127.0.0.1:$NEWS_PORT
 INI
 # --- end of the demo broker part ---------------------------------------------------------
 

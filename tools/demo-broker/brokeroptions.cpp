@@ -29,6 +29,7 @@ QString BrokerUsage()
         "  --trade-port N        trade port (default 4791; 0 picks a free port)\n"
         "  --price-port N        price port (default 4792; 0 picks a free port)\n"
         "  --history-port N      chart-history port (default 4793; 0 picks a free port)\n"
+        "  --news-port N         news feed over HTTP (default 0: a free port)\n"
         "  --exit-after SECONDS  stop after this time (default 0: run until stopped)\n"
         "  --data FILE           accounts and products file (ini)\n"
         "  --tick-ms N           milliseconds between market steps (default 250)\n"
@@ -88,6 +89,7 @@ bool ParseBrokerOptions(const QStringList &Args, BrokerOptions &Out, QString &Er
         {QStringLiteral("--trade-port"), port(Out.TradePort)},
         {QStringLiteral("--price-port"), port(Out.PricePort)},
         {QStringLiteral("--history-port"), port(Out.HistoryPort)},
+        {QStringLiteral("--news-port"), port(Out.NewsPort)},
         {QStringLiteral("--exit-after"), integer(Out.ExitAfterSeconds, 0, 10 * 365 * 86400)},
         {QStringLiteral("--data"), text(Out.DataFile)},
         {QStringLiteral("--drop-trade-every"), integer(Out.DropTradeEverySeconds, 0, 86400)},

@@ -10,6 +10,8 @@
 //   --trade-port N        trade port (default 4791; 0 picks a free port)
 //   --price-port N        price port (default 4792; 0 picks a free port)
 //   --history-port N      chart-history port (default 4793; 0 picks a free port)
+//   --news-port N         news feed over HTTP (default 0: a free port, named in the listening line;
+//                         scripts/run.sh asks for 4794)
 //   --exit-after SECONDS  stop by itself after this time (default 0: run until stopped)
 //   --data FILE           accounts and products (ini file; see brokerdata.h)
 //   --tick-ms N           milliseconds between market steps (default 250)
@@ -28,11 +30,13 @@ struct BrokerOptions
     static constexpr quint16 DefaultTradePort = 4791;
     static constexpr quint16 DefaultPricePort = 4792;
     static constexpr quint16 DefaultHistoryPort = 4793;
+    static constexpr quint16 DefaultNewsPort = 0;
 
     QHostAddress Host = QHostAddress(QHostAddress::LocalHost);
     quint16 TradePort = DefaultTradePort;
     quint16 PricePort = DefaultPricePort;
     quint16 HistoryPort = DefaultHistoryPort;
+    quint16 NewsPort = DefaultNewsPort;
     int ExitAfterSeconds = 0;
     int DropTradeEverySeconds = 0;
     QString DataFile;

@@ -6,6 +6,7 @@
 #include "tools/demo-broker/historybook.h"
 #include "tools/demo-broker/historyserver.h"
 #include "tools/demo-broker/marketsimulator.h"
+#include "tools/demo-broker/newsserver.h"
 #include "tools/demo-broker/orderdesk.h"
 #include "tools/demo-broker/pricefeedserver.h"
 #include "tools/demo-broker/tradeserver.h"
@@ -41,6 +42,7 @@ DemoBroker::~DemoBroker()
     delete m_trade;
     delete m_prices;
     delete m_history;
+    delete m_news;
 }
 
 bool DemoBroker::Start(QString &Error)
@@ -60,13 +62,15 @@ bool DemoBroker::Start(QString &Error)
     m_trade = new TradeServer(*m_book, *m_desk, m_log, this);
     m_prices = new PriceFeedServer(*m_market, *m_clock, m_log, this);
     m_history = new HistoryServer(*m_market, *m_bars, *m_clock, m_log, this);
+    m_news = new NewsServer(*m_clock, this);
     if (!m_trade->Listen(m_options.Host, m_options.TradePort, Error)
         || !m_prices->Listen(m_options.Host, m_options.PricePort, Error)
-        || !m_history->Listen(m_options.Host, m_options.HistoryPort, Error))
+        || !m_history->Listen(m_options.Host, m_options.HistoryPort, Error)
+        || !m_news->Listen(m_options.Host, m_options.NewsPort, Error))
         return false;
 
-    LogFmt("demo broker listening on %s: trade %d, price %d, history %d", m_options.Host.toString(), TradePort(),
-           PricePort(), HistoryPort());
+    LogFmt("demo broker listening on %s: trade %d, price %d, history %d, news %d", m_options.Host.toString(),
+           TradePort(), PricePort(), HistoryPort(), NewsPort());
     SetMarketRunning(true);
     if (m_options.ExitAfterSeconds > 0)
         m_exitTimer->start(m_options.ExitAfterSeconds * 1000);
@@ -95,6 +99,8 @@ void DemoBroker::Stop()
         m_prices->Close();
     if (m_history)
         m_history->Close();
+    if (m_news)
+        m_news->Close();
 }
 
 quint16 DemoBroker::TradePort() const
@@ -110,6 +116,11 @@ quint16 DemoBroker::PricePort() const
 quint16 DemoBroker::HistoryPort() const
 {
     return m_history ? m_history->Port() : 0;
+}
+
+quint16 DemoBroker::NewsPort() const
+{
+    return m_news ? m_news->Port() : 0;
 }
 
 void DemoBroker::SetMarketRunning(bool Running)

@@ -15,6 +15,7 @@ class BrokerClock;
 class HistoryBook;
 class HistoryServer;
 class MarketSimulator;
+class NewsServer;
 class OrderDesk;
 class PriceFeedServer;
 class QTimer;
@@ -44,6 +45,7 @@ public:
     quint16 TradePort() const;
     quint16 PricePort() const;
     quint16 HistoryPort() const;
+    quint16 NewsPort() const;
 
     // One market step now: moves the market and sends its ticks (the timer does this every
     // TickMs milliseconds while the market runs).
@@ -60,6 +62,7 @@ public:
     BrokerClock &Clock() { return *m_clock; }
     MarketSimulator &Market() { return *m_market; }
     HistoryServer &History() { return *m_history; }
+    NewsServer &News() { return *m_news; }
     PriceFeedServer &Prices() { return *m_prices; }
     TradeServer &Trade() { return *m_trade; }
     AccountBook &Book() { return *m_book; }
@@ -82,6 +85,7 @@ private:
     TradeServer *m_trade = nullptr;
     PriceFeedServer *m_prices = nullptr;
     HistoryServer *m_history = nullptr;
+    NewsServer *m_news = nullptr;
     QTimer *m_marketTimer = nullptr;
     QTimer *m_exitTimer = nullptr;
     QTimer *m_dropTimer = nullptr;
