@@ -11,6 +11,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -316,6 +319,38 @@ TEST_F(NewsGrid, AnArticleLoadsNothingFromOutsideAndRunsNoScript)
     EXPECT_TRUE(detail->Viewer->toPlainText().contains(QStringLiteral("文章")));
     EXPECT_FALSE(detail->Viewer->toPlainText().contains("ran"));
     EXPECT_FALSE(detail->Viewer->document()->resource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")).isValid());
+}
+
+// The run command's setting: the demo broker program's feed reaches the grid.
+TEST_F(NewsGrid, ShowsTheDemoBrokersFeed)
+{
+    const QString program = QStringLiteral(VLM_BINARY_DIR "/bin/vlm-demo-broker");
+    if (!QFileInfo::exists(program))
+        GTEST_SKIP() << "the demo broker is not built";
+    QProcess broker;
+    broker.setProcessChannelMode(QProcess::MergedChannels);
+    broker.start(program, {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--news-port", "0",
+                           "--exit-after", "60", "--history-days", "1", "--quiet"});
+    ASSERT_TRUE(broker.waitForStarted(5000));
+    const QRegularExpression newsPort(QStringLiteral("news (\\d+)"));
+    QByteArray output;
+    QRegularExpressionMatch m;
+    while (!m.hasMatch() && broker.waitForReadyRead(10000))
+        m = newsPort.match(QString::fromUtf8(output += broker.readAll()));
+    ASSERT_TRUE(m.hasMatch()) << output.toStdString();
+
+    auto grid = make();
+    grid->SetFeedURL(NewsFeedURL(QStringLiteral("127.0.0.1:") + m.captured(1), 1));
+    grid->SetActive(true);
+    const bool shown = TestPeer::waitUntil([&] { return !published.isEmpty(); }, 10000);
+    broker.terminate();
+    broker.waitForFinished(5000);
+    ASSERT_TRUE(shown) << failures.join("\n").toStdString();
+    EXPECT_EQ(grid->DataRowCount(), 6);
+    EXPECT_EQ(column(*grid, 1).first(), QStringLiteral(" 美元指数小幅走高"));
+    for (const QString &time : column(*grid, 0))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}$")).match(time).hasMatch())
+            << time.toStdString();
 }
 
 } // namespace
