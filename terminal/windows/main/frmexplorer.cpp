@@ -182,9 +182,10 @@ void TfrmExplorer::BuildForm()
     chartBarLayout->addWidget(lblChartKHint, 1);
     chartBarLayout->addWidget(btnSell);
     chartBarLayout->addWidget(btnBuy);
+    chartBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     pnChart->layout()->addWidget(chartBar);
     pnChartArea = Panel(pnChart, "pnChartArea");
-    pnChart->layout()->addWidget(pnChartArea);
+    static_cast<QVBoxLayout *>(pnChart->layout())->addWidget(pnChartArea, 1);
     // The chart shortcuts (arrows) act only while the chart area has the focus, so the grids keep
     // their arrow keys.
     for (QAction *a : {m_actions->actChart_Zoomin, m_actions->actChart_Zoomout, m_actions->actChart_Left,
@@ -244,6 +245,7 @@ void TfrmExplorer::BuildForm()
     splMain->addWidget(sPageControl1);
     splMain->setStretchFactor(0, 3);
     splMain->setStretchFactor(1, 1);
+    splMain->setSizes({390, 170});
     mainLayout->addWidget(splMain, 1);
 
     // Status panel: the account line and the refresh button.

@@ -12,6 +12,7 @@
 #include "terminal/windows/main/frmexplorer.h"
 #include "terminal/windows/start/terminalstart.h"
 #include "tests/terminal/core/test_appdm_support.h"
+#include "tests/terminal/windows/brokerprocess.h"
 #include "tests/terminal/windows/modaldriver.h"
 #include "tests/terminal/windows/widgetinput.h"
 
@@ -29,56 +30,6 @@
 using namespace vlmtest;
 
 namespace {
-
-// The broker program, started for the tests of this file on free loopback ports; it ends by
-// itself after two minutes should the test program die first.
-class BrokerProcess final
-{
-public:
-    bool start(QString &error)
-    {
-        const QString program = QStringLiteral(VLM_BINARY_DIR "/bin/vlm-demo-broker");
-        if (!QFileInfo::exists(program)) {
-            error = QStringLiteral("the demo broker is not built");
-            return false;
-        }
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--exit-after",
-                                  "120", "--history-days", "5"});
-        if (!m_process.waitForStarted(5000)) {
-            error = m_process.errorString();
-            return false;
-        }
-        const QRegularExpression ports(QStringLiteral("trade (\\d+), price (\\d+), history (\\d+)"));
-        QByteArray output;
-        while (m_process.waitForReadyRead(10000)) {
-            output += m_process.readAll();
-            const QRegularExpressionMatch m = ports.match(QString::fromUtf8(output));
-            if (m.hasMatch()) {
-                trade = m.captured(1).toInt();
-                price = m.captured(2).toInt();
-                history = m.captured(3).toInt();
-                return true;
-            }
-        }
-        error = QStringLiteral("the broker did not report its ports: ") + QString::fromUtf8(output);
-        return false;
-    }
-
-    ~BrokerProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-        }
-    }
-
-    int trade = 0, price = 0, history = 0;
-
-private:
-    QProcess m_process;
-};
 
 class AgainstTheDemoBroker : public ::testing::Test
 {
