@@ -109,6 +109,7 @@ TfrmExplorer::TfrmExplorer(TExplorerEnv Env, QWidget *Parent)
 TfrmExplorer::~TfrmExplorer()
 {
     Timer_Idle.stop();
+    m_statusTimer.stop();
     // The data module lives on and its shutdown may still deliver a tick or a push: nothing of
     // this window may be reached from it any more.
     if (m_observerRegistered)
@@ -258,16 +259,18 @@ void TfrmExplorer::BuildForm()
     lblCustInfo = new QLabel(pnStatus);
     lblCustInfo->setObjectName(QStringLiteral("lblCustInfo"));
     lblCustInfo->setTextFormat(Qt::RichText);
+    // The line changes with the prices: its width is the panel's, so that a new text repaints
+    // the label only and never lays out the window again.
+    lblCustInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     sButton2 = new QToolButton(pnStatus);
     sButton2->setObjectName(QStringLiteral("sButton2"));
     sButton2->setDefaultAction(m_actions->actAccountRefresh);
     lblSessionState = new QLabel(pnStatus);
     lblSessionState->setObjectName(QStringLiteral("lblSessionState"));
     lblSessionState->setStyleSheet(QStringLiteral("color:#FF0000;"));
-    statusLayout->addWidget(lblCustInfo);
-    statusLayout->addWidget(sButton2);
+    statusLayout->addWidget(lblCustInfo, 1);
     statusLayout->addWidget(lblSessionState);
-    statusLayout->addStretch(1);
+    statusLayout->addWidget(sButton2);
     mainLayout->addWidget(pnStatus);
 
     setCentralWidget(central);
@@ -275,6 +278,8 @@ void TfrmExplorer::BuildForm()
     Timer_Idle.setSingleShot(true);
     Timer_Idle.setInterval(IdleTimerMs);
     connect(&Timer_Idle, &QTimer::timeout, this, [this] { Guarded([this] { Timer_IdleTimer(); }); });
+    m_statusTimer.setSingleShot(true);
+    connect(&m_statusTimer, &QTimer::timeout, this, [this] { Guarded([this] { UpdateStatusText(); }); });
 }
 
 void TfrmExplorer::FormCreate()
@@ -693,7 +698,7 @@ void TfrmExplorer::HandleTick(const TTickRec &Tick)
         OrderGrid->UpdateTick(Tick);
         PendOrderGrid->UpdateTick(Tick);
         AccountGrid->RefreshValues();
-        UpdateStatusText();
+        UpdateStatusTextSoon();
     }
 
     if (ChartMng->HasActiveChart() && SameTickSymbol(Tick, ChartMng->ActiveSymbol()))
@@ -730,6 +735,19 @@ void TfrmExplorer::UpdateStatusText()
         return;
     m_statusText = text;
     lblCustInfo->setText(text);
+    m_statusClock.restart();
+}
+
+void TfrmExplorer::UpdateStatusTextSoon()
+{
+    // Laying out the rich text costs far more than a tick: ticks refresh the line at most once
+    // per StatusRefreshMs, and the last change of a burst is always shown.
+    if (!m_statusClock.isValid() || m_statusClock.elapsed() >= StatusRefreshMs) {
+        m_statusTimer.stop();
+        UpdateStatusText();
+    } else if (!m_statusTimer.isActive()) {
+        m_statusTimer.start(int(StatusRefreshMs - m_statusClock.elapsed()));
+    }
 }
 
 void TfrmExplorer::Timer_IdleTimer()

@@ -8,6 +8,7 @@
 #include "terminal/windows/main/externallauncher.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
@@ -71,6 +72,7 @@ public:
     static constexpr int DefaultChartPeriod = 30;
     static constexpr int ForceSellMarginPercent = 20; // red status line below "Account_ForceSell" + this
     static constexpr int DefaultForceSell = 70;
+    static constexpr int StatusRefreshMs = 100;   // ticks refresh the status line at most this often
 
     explicit TfrmExplorer(TExplorerEnv Env, QWidget *Parent = nullptr);
     ~TfrmExplorer() override;
@@ -108,6 +110,9 @@ public:
     void HandleAppException(const std::exception_ptr &Error);
 
     void UpdateStatusText();
+    // UpdateStatusText for a tick: at once, or with the next refresh when the line changed less
+    // than StatusRefreshMs ago.
+    void UpdateStatusTextSoon();
     void Timer_IdleTimer();
     // The window's caption from the distribution and the customer.
     QString CaptionText() const;
@@ -195,6 +200,8 @@ private:
     QString m_buyCaption;
     bool m_captionsLoaded = false;
     QString m_statusText;
+    QElapsedTimer m_statusClock;   // since the line last changed
+    QTimer m_statusTimer;          // the deferred refresh
     QString m_sellText;
     QString m_buyText;
 };

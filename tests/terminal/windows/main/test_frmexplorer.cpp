@@ -10,6 +10,9 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -87,12 +90,18 @@ TEST_F(MainWindow, AccountFiguresFollowLoadingPushesAndTicks)
     EXPECT_TRUE(window->lblCustInfo->text().contains(QStringLiteral("净值 <B>11,000.00</B>")));
 
     // Once started, every tick of their symbol recomputes them: bid 1.10000 gives
-    // 100000 x (1.10000 - 1.09000) + 100000 x (1.10000 - 1.09505).
+    // 100000 x (1.10000 - 1.09000) + 100000 x (1.10000 - 1.09505). The line follows within
+    // its refresh time, showing the last of a burst of ticks.
     window->Timer_IdleTimer();
+    tick("EURUSD", 1.09900, 1.09920);
     tick("EURUSD", 1.10000, 1.10020);
     EXPECT_NEAR(dm->Customer().Equity, 10000 + 1000 + 495, 1e-6);
-    EXPECT_TRUE(window->lblCustInfo->text().contains(QStringLiteral("净值 <B>11,495.00</B>")))
-        << window->lblCustInfo->text().toStdString();
+    const QString expected = QStringLiteral("净值 <B>11,495.00</B>");
+    QElapsedTimer wait;
+    wait.start();
+    while (!window->lblCustInfo->text().contains(expected) && wait.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(window->lblCustInfo->text().contains(expected)) << window->lblCustInfo->text().toStdString();
 }
 
 TEST_F(MainWindow, TradeRightsDecideActionsAndDoubleClicks)

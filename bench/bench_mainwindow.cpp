@@ -1,0 +1,332 @@
+// libs: vlm_windows
+// The main window's tick path, on the offscreen platform, with the real data module and lists:
+// 200 symbols, 100 open positions on 20 of them, every area of the window present.
+//
+//   BM_HandleTick/part  CPU time of one tick in the window's handler (the manual time; it
+//                       includes the cost of reading the thread's clock, which the empty parts
+//                       show), whole and by
+//                       part: 0 the whole handler, 1 the board, 2 the tiles, 3 the charts, 4 the
+//                       grids (positions, pending orders, account figures with the account's
+//                       recalculation), 5 the status line. Ticks go round all 200 symbols, so
+//                       one in ten moves positions.
+//   BM_TickPath         one tick through the tick store: products, positions, pending orders,
+//                       summaries, then the window.
+//   BM_TickStream/with  200 symbols at 5,000 ticks per second through the tick store for
+//                       VLM_BENCH_SECONDS (default 10) with the event loop running, without
+//                       (0) and with (1) the shown window. Counters: cpu_us_per_tick (process CPU
+//                       per tick), probe_late_p50_ms / p99 / max (lateness of a 10 ms timer).
+#include "public/softdistribution.h"
+#include "terminal/core/net/tickcontainer.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/products.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/windows/grids/zkrategrid.h"
+#include "terminal/windows/main/frmexplorer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Symbols = 200;
+constexpr int SymbolsWithPositions = 20;
+constexpr int Positions = 100;
+constexpr int TicksPerSecond = 5000;
+
+QByteArray symbolName(int i)
+{
+    return "SYM" + QByteArray::number(i).rightJustified(3, '0');
+}
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The data module's price feed without a connection.
+class QuietSession final : public TExplorerSession
+{
+public:
+    explicit QuietSession(TAppDM &DM) : m_dm(DM) {}
+    void RegisterTickObservers() override { m_dm.RegisterTickObservers(); }
+    void AddTickObserver(TCollectionEx *O) override { m_dm.TickContainer().AddObserver(O); }
+    void RemoveTickObserver(TCollectionEx *O) override { m_dm.TickContainer().RemoveObserver(O); }
+    void SetTickConnection(bool) override {}
+    bool Subscribe() override { return true; }
+    bool CloseAll(const QByteArray &) override { return true; }
+    void RefreshAccount() override {}
+    bool QueryHistoryByDate(const QByteArray &, int, double, double, TCustHistorys &) override { return false; }
+    void ReportSingle(double, double) override {}
+    void ReportTrade(double, double) override {}
+
+private:
+    TAppDM &m_dm;
+};
+
+// A deterministic price walk per symbol.
+class PriceWalk
+{
+public:
+    PriceWalk() : m_prices(Symbols, 1.0) {}
+    TTickRec Next(int symbol)
+    {
+        m_seed = m_seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int step = int((m_seed >> 33) % 5) - 2;
+        double &price = m_prices[size_t(symbol)];
+        price = std::max(0.5, price + step * 0.00001);
+        TTickRec t;
+        t.SetSymbol(symbolName(symbol));
+        t.Bid = price;
+        t.Ask = price + 0.00015;
+        t.High = price + 0.01;
+        t.Low = price - 0.01;
+        t.Direction = qint8(step > 0 ? 1 : step < 0 ? -1 : 0);
+        return t;
+    }
+
+private:
+    std::vector<double> m_prices;
+    quint64 m_seed = 42;
+};
+
+// A logged-in account over a program folder of its own, and the main window on it (started:
+// its observer is in the tick store).
+class Terminal
+{
+public:
+    Terminal()
+    {
+        TSoftDistribution d;
+        d.SoftName = "Velmora";
+        d.TradeHost = d.TradeHostB = "127.0.0.1";
+        d.TradePort = 9;
+        d.TickPort = 9;
+        d.SaveToFile(m_dir.filePath("Distribution.dst"));
+        QString error;
+        dm = TAppDM::Create({m_dir.path(), m_dir.filePath("user.key")}, error);
+        TCustomerItem &c = dm->Customer();
+        c.CustId = "U100";
+        c.itype = 1;
+        c.bCanTrade = 1;
+        c.Balance = 100000;
+        c.Leverage = 100;
+        c.UnitSize = 100000;
+        for (int i = 0; i < Symbols; ++i) {
+            TProductItem *p = dm->Products().Add();
+            p->Symbol = p->DSymbol = symbolName(i);
+            p->sName = "Product " + QByteArray::number(i);
+            p->State = 1;
+            p->Digit = 5;
+            p->dUnit = 0.00001;
+            p->itype = 1;
+            p->DAmount = 100000;
+            p->Bid = 1.0;
+            p->Ask = 1.00015;
+            dm->TickContainer().AddSymbol(p->Symbol, p->DSymbol, p->dUnit, 15);
+        }
+        for (int i = 0; i < Positions; ++i) {
+            TCustBillItem *b = dm->Bills().Add();
+            b->BillId = "B" + QByteArray::number(i);
+            b->Symbol = symbolName((i % SymbolsWithPositions) * (Symbols / SymbolsWithPositions));
+            b->CustId = c.CustId;
+            b->itype = i % 2;
+            b->stype = "MO";
+            b->State = 1;
+            b->Qty = 1;
+            b->Amount = 100000;
+            b->dUnit = 0.00001;
+            b->OpenPrice = 1.0;
+            b->usedMrg = 1000;
+        }
+        dm->TickContainer().SetActive(true);  // no host: the store dispatches, the feed stays down
+
+        TExplorerEnv env = TExplorerEnv::Standard(*dm);
+        env.Session = std::make_unique<QuietSession>(*dm);
+        window = std::make_unique<TfrmExplorer>(std::move(env));
+        window->resize(1280, 800);
+        window->Timer_IdleTimer();
+        QCoreApplication::processEvents();
+    }
+
+    ~Terminal()
+    {
+        window.reset();
+        dm.reset();
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TAppDM> dm;
+    std::unique_ptr<TfrmExplorer> window;
+};
+
+std::vector<TTickRec> roundOfTicks()
+{
+    PriceWalk walk;
+    std::vector<TTickRec> ticks;
+    for (int i = 0; i < 4000; ++i)
+        ticks.push_back(walk.Next(i % Symbols));
+    return ticks;
+}
+
+void BM_HandleTick(benchmark::State &state)
+{
+    Terminal t;
+    TfrmExplorer &w = *t.window;
+    const std::vector<TTickRec> ticks = roundOfTicks();
+    TAppDM &dm = *t.dm;
+    size_t n = 0;
+    const int part = int(state.range(0));
+    for (auto _ : state) {
+        const TTickRec &tick = ticks[n++ % ticks.size()];
+        // The lists take the tick first, as the store does before it calls the window; only the
+        // window's part is timed (the thread's CPU clock around it).
+        bool changed = false;
+        dm.Products().ApplyTick(tick, changed);
+        dm.Bills().ApplyTick(tick, changed);
+        dm.PendBills().ApplyTick(tick, changed);
+        const bool moved = dm.Bills().Changed || dm.PendBills().Changed;
+        if (part == 5 && moved)
+            dm.Customer().RecalcOnTick(tick, false);
+        const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        switch (part) {
+        case 0:
+            w.HandleTick(tick);
+            break;
+        case 1:
+            w.RateGrid->UpdateTick(tick);
+            break;
+        case 2:
+            w.RatePanel->UpdateTick(tick);
+            break;
+        case 3:
+            w.ChartMng->UpdateTick(tick);
+            break;
+        case 4:
+            if (moved) {
+                dm.Customer().RecalcOnTick(tick, false);
+                w.OrderGrid->UpdateTick(tick);
+                w.PendOrderGrid->UpdateTick(tick);
+                w.AccountGrid->RefreshValues();
+            }
+            break;
+        case 5:
+            if (moved)
+                w.UpdateStatusTextSoon();
+            break;
+        }
+        state.SetIterationTime(cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0);
+        // Deferred refreshes run as the event loop would run them.
+        if ((n & 255) == 0)
+            QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HandleTick)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_TickPath(benchmark::State &state)
+{
+    Terminal t;
+    const std::vector<TTickRec> ticks = roundOfTicks();
+    size_t n = 0;
+    for (auto _ : state)
+        t.dm->TickContainer().DispatchTick45(ticks[n++ % ticks.size()]);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TickPath)->Unit(benchmark::kMicrosecond);
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void BM_TickStream(benchmark::State &state)
+{
+    const bool withWindow = state.range(0) != 0;
+    const double seconds = qEnvironmentVariableIsSet("VLM_BENCH_SECONDS")
+                               ? qEnvironmentVariable("VLM_BENCH_SECONDS").toDouble()
+                               : 10.0;
+    for (auto _ : state) {
+        Terminal t;
+        TTickContainer &store = t.dm->TickContainer();
+        if (withWindow) {
+            t.window->show();
+        } else {
+            t.window.reset();
+            t.dm->RegisterTickObservers();
+        }
+        QCoreApplication::processEvents();
+
+        PriceWalk walk;
+        qint64 sent = 0;
+        int next = 0;
+        QElapsedTimer clock;
+        QEventLoop loop;
+        QTimer feed;
+        feed.setTimerType(Qt::PreciseTimer);
+        feed.setInterval(1);
+        QObject::connect(&feed, &QTimer::timeout, [&] {
+            const double elapsed = double(clock.nsecsElapsed()) * 1e-9;
+            const qint64 due = std::min<qint64>(qint64(elapsed * TicksPerSecond), qint64(seconds * TicksPerSecond));
+            for (; sent < due; ++sent) {
+                store.DispatchTick45(walk.Next(next));
+                next = (next + 37) % Symbols;
+            }
+            if (elapsed >= seconds)
+                loop.quit();
+        });
+        std::vector<double> lateness;
+        QElapsedTimer probeClock;
+        qint64 lastProbe = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(10);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = probeClock.nsecsElapsed();
+            lateness.push_back(std::max(0.0, double(now - lastProbe) * 1e-6 - 10.0));
+            lastProbe = now;
+        });
+
+        const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        clock.start();
+        probeClock.start();
+        feed.start();
+        probe.start();
+        loop.exec();
+        const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+        state.counters["cpu_us_per_tick"] = sent > 0 ? cpu * 1e6 / double(sent) : 0;
+        state.counters["probe_late_p50_ms"] = percentile(lateness, 0.5);
+        state.counters["probe_late_p99_ms"] = percentile(lateness, 0.99);
+        state.counters["probe_late_max_ms"] = percentile(lateness, 1.0);
+        state.counters["ticks"] = double(sent);
+    }
+}
+BENCHMARK(BM_TickStream)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
