@@ -9,6 +9,8 @@
 #include "terminal/windows/orders/frmordernewdlgex.h"
 #include "terminal/windows/orders/frmorderselldlgex.h"
 #include "terminal/windows/orders/frmtradependdlg.h"
+#include "terminal/windows/orders/frmorderselldlgex.h"
+#include "terminal/windows/orders/frmtradependdlg.h"
 
 #include <QPointer>
 

@@ -2,6 +2,12 @@
 
 #include "terminal/windows/account/frmbroadcastdlg.h"
 #include "terminal/windows/base/frmbasedlgex.h"
+#include "terminal/windows/grids/zkaccountinfogrid.h"
+#include "terminal/windows/grids/zkhistordergrid.h"
+#include "terminal/windows/grids/zkordergrids.h"
+#include "terminal/windows/grids/zkpendordergrids.h"
+
+#include <QMenu>
 
 #include <QWidget>
 
@@ -26,6 +32,123 @@ private:
     QWidget *m_widget;
 };
 
+
+// A real widget behind a part. Its signals reach the part's callbacks through connections in
+// the part's own context, so they end with the part even while the widget lives on.
+template <class Base, class W>
+class WidgetPart : public Base
+{
+public:
+    WidgetPart(QWidget *Parent, const char *Name) : m_grid(new W(Parent))
+    {
+        m_grid->setObjectName(QString::fromLatin1(Name));
+    }
+    QWidget *Widget() const override { return m_grid; }
+
+protected:
+    W *m_grid;
+    QObject m_context;
+};
+
+class OrderGridPart final : public WidgetPart<TOrderGridPart, TZKOrderGridS>
+{
+public:
+    OrderGridPart(QWidget *Parent, const char *Name) : WidgetPart(Parent, Name)
+    {
+        QObject::connect(m_grid, &TZKOrderGridS::OnBillCloseTradeEvent, &m_context,
+                         [this](QObject *Sender, const QByteArray &BillId) {
+                             if (OnBillCloseTradeEvent)
+                                 OnBillCloseTradeEvent(Sender, BillId);
+                         });
+        QObject::connect(m_grid, &TZKOrderGridS::OnBillStopLimit, &m_context,
+                         [this](QObject *Sender, const QByteArray &BillId, TTradePendType Type) {
+                             if (OnBillStopLimit)
+                                 OnBillStopLimit(Sender, BillId, Type);
+                         });
+        QObject::connect(m_grid, &TZKOrderGridS::OnBillSelected, &m_context,
+                         [this](QObject *Sender, const QByteArray &BillId, const QByteArray &sType) {
+                             if (OnBillSelected)
+                                 OnBillSelected(Sender, BillId, sType);
+                         });
+    }
+    void Setup(TSYSResources *Resources, TProducts *Products) override
+    {
+        m_grid->ApplyStandardLook();
+        m_grid->SetSYSResources(Resources);
+        m_grid->SetProducts(Products);
+        m_grid->ApplyTitles();
+    }
+    void SetBills(TCustBills *Bills) override { m_grid->SetBills(Bills); }
+    void SetCustomer(TCustomerItem *Customer) override { m_grid->SetCustomer(Customer); }
+    void SetPopupMenu(QMenu *Menu) override
+    {
+        m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(m_grid, &QWidget::customContextMenuRequested, &m_context,
+                         [this, Menu](const QPoint &At) { Menu->popup(m_grid->viewport()->mapToGlobal(At)); });
+    }
+    void Reload() override { m_grid->Reload(); }
+    void UpdateTick(const TTickRec &Tick) override { m_grid->UpdateTick(Tick); }
+};
+
+class PendOrderGridPart final : public WidgetPart<TPendOrderGridPart, TZKPendOrderGridS>
+{
+public:
+    PendOrderGridPart(QWidget *Parent, const char *Name) : WidgetPart(Parent, Name)
+    {
+        QObject::connect(m_grid, &TZKPendOrderGridS::OnBillPendViewEvent, &m_context,
+                         [this](QObject *Sender, const QByteArray &BillId) {
+                             if (OnBillPendViewEvent)
+                                 OnBillPendViewEvent(Sender, BillId);
+                         });
+    }
+    void Setup(TSYSResources *Resources, TProducts *Products) override
+    {
+        m_grid->SetSYSResources(Resources);
+        m_grid->SetProducts(Products);
+        m_grid->ApplyStandardLook();
+        m_grid->ApplyTitles();
+    }
+    void SetBills(TCustBills *Bills) override { m_grid->SetBills(Bills); }
+    void Reload() override { m_grid->Reload(); }
+    void UpdateTick(const TTickRec &Tick) override { m_grid->UpdateTick(Tick); }
+};
+
+class HistOrderGridPart final : public WidgetPart<THistOrderGridPart, TZKHistOrderGrid>
+{
+public:
+    using WidgetPart::WidgetPart;
+    void Setup(TSYSResources *Resources, TProducts *Products) override
+    {
+        m_grid->SetSYSResources(Resources);
+        m_grid->ApplyStandardLook();
+        m_grid->SetProducts(Products);
+    }
+    void SetHistorys(TCustHistorys *Historys) override
+    {
+        m_grid->SetHistorys(Historys);
+        m_grid->ApplyTitles();
+    }
+    void Reload() override { m_grid->Reload(); }
+};
+
+class AccountGridPart final : public WidgetPart<TAccountGridPart, TZKAccountInfoGrid>
+{
+public:
+    using WidgetPart::WidgetPart;
+    void Setup(TSYSResources *Resources) override
+    {
+        m_grid->ApplyStandardLook();
+        m_grid->SetSYSResources(Resources);
+    }
+    void SetCustomer(TCustomerItem *Customer) override
+    {
+        m_grid->SetCustomer(Customer);
+        m_grid->ApplyTitles();
+    }
+    void LoadCustomer() override { m_grid->LoadCustomer(); }
+    void RefreshValues() override { m_grid->RefreshValues(); }
+};
+
 class EmptyTiles final : public EmptyPart<TQuoteTilesPart>
 {
 public:
@@ -34,47 +157,6 @@ public:
     void SetProducts(TProducts *) override {}
     void SetGroupTradable(bool) override {}
     void UpdateTick(const TTickRec &) override {}
-};
-
-class EmptyOrderGrid final : public EmptyPart<TOrderGridPart>
-{
-public:
-    using EmptyPart::EmptyPart;
-    void Setup(TSYSResources *, TProducts *) override {}
-    void SetBills(TCustBills *) override {}
-    void SetCustomer(TCustomerItem *) override {}
-    void SetPopupMenu(QMenu *) override {}
-    void Reload() override {}
-    void UpdateTick(const TTickRec &) override {}
-};
-
-class EmptyPendOrderGrid final : public EmptyPart<TPendOrderGridPart>
-{
-public:
-    using EmptyPart::EmptyPart;
-    void Setup(TSYSResources *, TProducts *) override {}
-    void SetBills(TCustBills *) override {}
-    void Reload() override {}
-    void UpdateTick(const TTickRec &) override {}
-};
-
-class EmptyHistOrderGrid final : public EmptyPart<THistOrderGridPart>
-{
-public:
-    using EmptyPart::EmptyPart;
-    void Setup(TSYSResources *, TProducts *) override {}
-    void SetHistorys(TCustHistorys *) override {}
-    void Reload() override {}
-};
-
-class EmptyAccountGrid final : public EmptyPart<TAccountGridPart>
-{
-public:
-    using EmptyPart::EmptyPart;
-    void Setup(TSYSResources *) override {}
-    void SetCustomer(TCustomerItem *) override {}
-    void LoadCustomer() override {}
-    void RefreshValues() override {}
 };
 
 class EmptyNews final : public EmptyPart<TNewsPart>
@@ -156,19 +238,19 @@ public:
     }
     std::unique_ptr<TOrderGridPart> CreateOrderGrid(QWidget *Parent) override
     {
-        return std::make_unique<EmptyOrderGrid>(Parent, "OrderGrid");
+        return std::make_unique<OrderGridPart>(Parent, "OrderGrid");
     }
     std::unique_ptr<TPendOrderGridPart> CreatePendOrderGrid(QWidget *Parent) override
     {
-        return std::make_unique<EmptyPendOrderGrid>(Parent, "PendOrderGrid");
+        return std::make_unique<PendOrderGridPart>(Parent, "PendOrderGrid");
     }
     std::unique_ptr<THistOrderGridPart> CreateHistOrderGrid(QWidget *Parent) override
     {
-        return std::make_unique<EmptyHistOrderGrid>(Parent, "HistOrderGrid");
+        return std::make_unique<HistOrderGridPart>(Parent, "HistOrderGrid");
     }
     std::unique_ptr<TAccountGridPart> CreateAccountGrid(QWidget *Parent) override
     {
-        return std::make_unique<EmptyAccountGrid>(Parent, "AccountGrid");
+        return std::make_unique<AccountGridPart>(Parent, "AccountGrid");
     }
     std::unique_ptr<TNewsPart> CreateNews(QWidget *Parent) override
     {

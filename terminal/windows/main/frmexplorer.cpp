@@ -345,7 +345,7 @@ void TfrmExplorer::CreateViews(bool CanTrade)
     RateGrid->ApplyTitles();
     RateGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(RateGrid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &At) { m_actions->pmRate->popup(RateGrid->mapToGlobal(At)); });
+            [this](const QPoint &At) { m_actions->pmRate->popup(RateGrid->viewport()->mapToGlobal(At)); });
     connect(RateGrid, &TZKRateGrid::OnSymbolSelected, this, [this](QObject *Sender, const QByteArray &Symbol) {
         Guarded([&] { HandleSymbolSelected(Sender, Symbol); });
     });
