@@ -6,6 +6,7 @@
 #include "terminal/windows/grids/zkhistordergrid.h"
 #include "terminal/windows/grids/zkordergrids.h"
 #include "terminal/windows/grids/zkpendordergrids.h"
+#include "terminal/windows/grids/zkratepanel.h"
 
 #include <QMenu>
 
@@ -149,16 +150,27 @@ public:
     void RefreshValues() override { m_grid->RefreshValues(); }
 };
 
-class EmptyTiles final : public EmptyPart<TQuoteTilesPart>
+class QuoteTilesPart final : public WidgetPart<TQuoteTilesPart, TZKRatePanel>
 {
 public:
-    using EmptyPart::EmptyPart;
-    void SetSYSResources(TSYSResources *) override {}
-    void SetProducts(TProducts *) override {}
-    void SetGroupTradable(bool) override {}
-    void UpdateTick(const TTickRec &) override {}
+    QuoteTilesPart(QWidget *Parent, const char *Name) : WidgetPart(Parent, Name)
+    {
+        QObject::connect(m_grid, &TZKRatePanel::OnSymbolSelected, &m_context,
+                         [this](QObject *Sender, const QByteArray &Symbol) {
+                             if (OnSymbolSelected)
+                                 OnSymbolSelected(Sender, Symbol);
+                         });
+        QObject::connect(m_grid, &TZKRatePanel::OnSymbolTrade, &m_context,
+                         [this](QObject *Sender, const QByteArray &Symbol, TTradeType Type) {
+                             if (OnSymbolTrade)
+                                 OnSymbolTrade(Sender, Symbol, Type);
+                         });
+    }
+    void SetSYSResources(TSYSResources *Resources) override { m_grid->SetSYSResources(Resources); }
+    void SetProducts(TProducts *Products) override { m_grid->SetProducts(Products); }
+    void SetGroupTradable(bool Value) override { m_grid->SetGroupTradable(Value); }
+    void UpdateTick(const TTickRec &Tick) override { m_grid->UpdateTick(Tick); }
 };
-
 class EmptyNews final : public EmptyPart<TNewsPart>
 {
 public:
@@ -234,7 +246,7 @@ class StandardParts final : public TExplorerParts
 public:
     std::unique_ptr<TQuoteTilesPart> CreateQuoteTiles(QWidget *Parent) override
     {
-        return std::make_unique<EmptyTiles>(Parent, "RatePanel");
+        return std::make_unique<QuoteTilesPart>(Parent, "RatePanel");
     }
     std::unique_ptr<TOrderGridPart> CreateOrderGrid(QWidget *Parent) override
     {
