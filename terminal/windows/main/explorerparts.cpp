@@ -7,6 +7,8 @@
 #include "terminal/windows/grids/zkordergrids.h"
 #include "terminal/windows/grids/zkpendordergrids.h"
 #include "terminal/windows/grids/zkratepanel.h"
+#include "terminal/windows/news/formnewsdetail.h"
+#include "terminal/windows/news/zkrssnewsgrid.h"
 
 #include <QMenu>
 
@@ -171,16 +173,20 @@ public:
     void SetGroupTradable(bool Value) override { m_grid->SetGroupTradable(Value); }
     void UpdateTick(const TTickRec &Tick) override { m_grid->UpdateTick(Tick); }
 };
-class EmptyNews final : public EmptyPart<TNewsPart>
+class NewsPart final : public WidgetPart<TNewsPart, TZKRSSNewsGrid>
 {
 public:
-    using EmptyPart::EmptyPart;
-    void Setup(TSYSResources *) override {}
-    void SetFeedURL(const QString &) override {}
-    void SetServerTimeZone(int) override {}
-    void SetActive(bool) override {}
+    using WidgetPart::WidgetPart;
+    void Setup(TSYSResources *Resources) override
+    {
+        m_grid->SetSYSResources(Resources);
+        m_grid->ApplyTitles();
+        m_grid->ApplyStandardLook();
+    }
+    void SetFeedURL(const QString &Url) override { m_grid->SetFeedURL(Url); }
+    void SetServerTimeZone(int Hours) override { m_grid->ServerTimeZone = Hours; }
+    void SetActive(bool Active) override { m_grid->SetActive(Active); }
 };
-
 // The broadcast viewer, a child window of the main window created once.
 class BroadcastViewer final : public TBroadcastPart
 {
@@ -266,7 +272,7 @@ public:
     }
     std::unique_ptr<TNewsPart> CreateNews(QWidget *Parent) override
     {
-        return std::make_unique<EmptyNews>(Parent, "NewsGrid");
+        return std::make_unique<NewsPart>(Parent, "NewsGrid");
     }
     std::unique_ptr<TChartManagerPart> CreateChartManager(QWidget *Parent) override
     {

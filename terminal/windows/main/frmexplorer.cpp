@@ -20,6 +20,7 @@
 #include "terminal/windows/grids/zkrategrid.h"
 #include "terminal/windows/main/exploreractions.h"
 #include "terminal/windows/main/explorercommands.h"
+#include "terminal/windows/news/newsformat.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -83,6 +84,7 @@ TExplorerEnv TExplorerEnv::Standard(TAppDM &DM)
     env.Dialogs = TExplorerDialogs::Standard(DM);
     env.Launcher = TExternalLauncher::Standard();
     env.ProgramFolder = DM.Folder();
+    env.NewsHost = ReadNewsHost(DM.Folder());
     env.Terminate = [] { QCoreApplication::exit(0); };
     return env;
 }
@@ -414,12 +416,7 @@ void TfrmExplorer::CreateViews(bool CanTrade)
     NewsGrid = parts.CreateNews(tblsNew);
     Fill(tblsNew, NewsGrid->Widget());
     NewsGrid->Setup(res);
-    if (!m_env.NewsHost.isEmpty()) {
-        const bool simplified = dm.Resources().GetLanguage() == TSYSResources::LangSimplified;
-        NewsGrid->SetFeedURL(StripTrailingBackslash(m_env.NewsHost) +
-                             (simplified ? QStringLiteral("/CHS/news/content/xml/rss.xml")
-                                         : QStringLiteral("/EN/news/content/xml/rss.xml")));
-    }
+    NewsGrid->SetFeedURL(NewsFeedURL(m_env.NewsHost, dm.Resources().GetLanguage()));
     NewsGrid->SetServerTimeZone(dm.SysParams().GetServerTimeZone());
 
     ChartMng = parts.CreateChartManager(pnChartArea);

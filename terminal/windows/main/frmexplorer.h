@@ -43,7 +43,7 @@ struct TExplorerEnv
     std::unique_ptr<TExplorerDialogs> Dialogs;
     std::unique_ptr<TExternalLauncher> Launcher;
     QString ProgramFolder;  // where "game.ini" and the tools of the tools menu lie
-    QString NewsHost;       // the news server's web address; no news while empty
+    QString NewsHost;       // the news server ("vlmterm.ini", [News] Host); no news while empty
     // Ends the program (the server ordered the terminal to quit); default: leave the event loop.
     std::function<void()> Terminate;
 
