@@ -1,6 +1,7 @@
 // The chart-history port: the terminal's chart data container against the broker over
 // loopback, and the bars themselves (how periods, ticks and time zones relate).
 #include "tests/tools/brokerfixture.h"
+#include "tools/demo-broker/historybook.h"
 
 #include "terminal/charts/data/chartdatacontainer.h"
 #include "terminal/charts/data/chartperiod.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -211,6 +213,26 @@ TEST_F(HistoryTest, UnknownSymbolOrPeriodGetsAnEmptyReplyAndJunkGetsNone)
     QByteArray wrongCommand = THistoryRequestRec{"EURUSD", 60, 4, 0}.RequestMessage();
     qToLittleEndian<qint32>(101, wrongCommand.data());
     EXPECT_TRUE(broker->History().Reply(wrongCommand).isEmpty());
+}
+
+// Only the zones of real clocks are served (each zone costs a history of its own), and the day
+// bars kept for them stay bounded however many symbols and zones are asked for.
+TEST_F(HistoryTest, TimeZonesOutsideTheClocksAreRefusedAndTheCacheStaysBounded)
+{
+    struct Case { int zone; bool served; };
+    const Case cases[] = {{-12, true}, {14, true}, {0, true}, {-13, false}, {15, false},
+                          {std::numeric_limits<qint32>::min(), false}, {std::numeric_limits<qint32>::max(), false}};
+    for (const Case &c : cases) {
+        const QByteArray reply = broker->History().Reply(THistoryRequestRec{"EURUSD", 1440, 4, c.zone}.RequestMessage());
+        EXPECT_EQ(!reply.isEmpty(), c.served) << c.zone;
+    }
+    HistoryBook book(broker->Market(), 30, 7);
+    for (int zone = -12; zone <= 14; ++zone) {
+        for (int symbol = 0; symbol < broker->Market().Count(); ++symbol) {
+            book.Bars(symbol, 1440, zone, 10, PinnedUtc());
+            EXPECT_LE(book.CachedSeries(), HistoryBook::MaxCachedSeries);
+        }
+    }
 }
 
 TEST_F(HistoryTest, SameSettingsGiveTheSameHistoryAndAnotherSeedAnother)

@@ -154,6 +154,8 @@ TEST_F(CatalogueFileTest, BadFilesAreRefusedWithAReason)
         {"[Product.TOOLONGSYM]\n", "1 to 8 characters"},
         {"[Product.ABC]\nDSymbol=ABCDEFGHIJKL\n", "at most 11"},
         {"[Product.ABC]\nDigit=12\n", "Digit 0-8"},
+        {"[Product.ABC]\nDigit=-2147483648\n", "Digit 0-8"}, // no default point size from it
+        {"[Product.ABC]\nDigit=-1\n", "Digit 0-8"},
         {"[Product.ABC]\nStartPrice=0\n", "StartPrice"},
         {"[Product.ABC]\nitype=3\nRefSymbol=NONE\nCurrRefSymbol=ABC\n", "cross"},
         {"[Account.x]\nLeverage=0\n", "Leverage"},

@@ -13,10 +13,13 @@
 #include "terminal/core/records/queries.h"
 #include "terminal/core/records/sysparams.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTcpSocket>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -353,6 +356,92 @@ TEST_F(TradeTest, RefusedOrdersSayWhy)
     edge.Stop = RoundTo(bid - 10 * 0.0001, 4);
     edge.Limit = RoundTo(bid + 10 * 0.0001, 4);
     EXPECT_EQ(Place(edge).Status, 5001);
+}
+
+// Orders whose contract units do not fit the record's 32-bit amount are refused with a reason,
+// not turned into a wrapped-around amount: a huge lot size times the account's unit, and a
+// legal quantity times a large lot size.
+TEST_F(TradeTest, OrdersThatDoNotFitTheAmountAreRefused)
+{
+    const QString data = scratch.file("big.ini");
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Product.HUGE]\nDAmount=2000000000\nStartPrice=1\n"
+                "[Product.BIG]\nDAmount=100000000\nStartPrice=1\n"
+                "[Account.whale]\npassword=w\nBalance=1e15\nLeverage=100\nUnitSize=2000000000\n"
+                "[Account.fish]\npassword=f\nBalance=1e15\nLeverage=100\nUnitSize=100000\n");
+    }
+    BrokerOptions options = brokertest::QuietOptions();
+    options.DataFile = data;
+    broker.reset();
+    log.reset(); // one log redirection at a time
+    StartBroker(options);
+    struct Case { const char *account; const char *symbol; qint32 qty; quint16 error; const char *logged; };
+    const Case cases[] = {
+        {"whale", "HUGE", 1, 30007, "contract units per quantity unit do not fit"},
+        {"fish", "BIG", 50, 30030, "contract units do not fit"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.account);
+        TradeClient trader(broker->TradePort());
+        ASSERT_EQ(trader.Login(c.account, c.account == QByteArray("whale") ? "w" : "f"), 103);
+        TCustBillItem o;
+        o.Symbol = c.symbol;
+        o.CustId = c.account;
+        o.itype = 1;
+        o.stype = "MO";
+        o.Qty = c.qty;
+        ASSERT_TRUE(trader.Send(5301, o.Encode()));
+        const auto result = trader.WaitAnyPush({5302, 5303});
+        ASSERT_TRUE(result);
+        const OrderResult r = OrderResult::Read(result->Payload);
+        EXPECT_NE(r.Status, 5001);
+        EXPECT_EQ(r.ErrorCode, c.error);
+        QFile logFile(scratch.file("broker.log"));
+        ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(logFile.readAll().contains(c.logged));
+    }
+}
+
+// A client that sends request after request and reads no answer is closed once its unread
+// answers pass the cap; meanwhile another client's pings are answered.
+TEST_F(TradeTest, AClientThatReadsNothingIsClosedAndOthersAreServed)
+{
+    QTcpSocket flooder;
+    flooder.setReadBufferSize(1); // takes (almost) nothing off the wire
+    flooder.connectToHost(QHostAddress::LocalHost, broker->TradePort());
+    ASSERT_TRUE(flooder.waitForConnected(3000));
+    QByteArray burst = vlmtest::TestPeer::frame(
+        vlmtest::TestPeer::tradePacket(1, 306, TradeClient::LoginRecord("demo", "demo").Encode()), true);
+    const QByteArray products = vlmtest::TestPeer::frame(vlmtest::TestPeer::tradePacket(2, 2012, {}), true);
+    for (int i = 0; i < 2000; ++i)
+        burst += products;
+
+    TradeClient pinger(broker->TradePort());
+    qint64 slowest = 0;
+    int pings = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (flooder.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 20000) {
+        flooder.write(burst);
+        QElapsedTimer ping;
+        ping.start();
+        quint16 code = 0;
+        QByteArray reply;
+        ASSERT_TRUE(pinger.Ask(0xFFFF, QByteArray(1024, '\0'), code, reply));
+        ASSERT_EQ(code, 0xFFFF);
+        slowest = std::max(slowest, ping.elapsed());
+        ++pings;
+    }
+    EXPECT_NE(flooder.state(), QAbstractSocket::ConnectedState);
+    EXPECT_GT(pings, 0);
+    // Liveness, not speed: every ping was answered while the flood went on (the time of the
+    // slowest is reported).
+    std::printf("flooding client closed after %d pings of another client, slowest %lld ms\n", pings, slowest);
+    QFile logFile(scratch.file("broker.log"));
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(logFile.readAll().contains("the peer does not read them, connection closed"));
 }
 
 TEST_F(TradeTest, PendingOrdersTriggerWhenTheMarketReachesThem)

@@ -212,7 +212,9 @@ bool BrokerCatalogue::LoadFile(const QString &FileName, QString &Error)
             p.Currency = str("Currency", p.Currency);
             p.DesCurency = str("DesCurency", p.DesCurency);
             p.Digit = integer("Digit", p.Digit);
-            p.dUnit = num("dUnit", std::pow(10.0, -p.Digit));
+            // The default point size only for a Digit the check below accepts (a wild one, such
+            // as the most negative int, cannot even be negated); the check refuses the rest.
+            p.dUnit = num("dUnit", p.Digit >= 0 && p.Digit <= 8 ? std::pow(10.0, -p.Digit) : 0.0);
             p.Pips = integer("Pips", p.Pips);
             p.StopPips = integer("StopPips", p.StopPips);
             p.LimitPips = integer("LimitPips", p.LimitPips);

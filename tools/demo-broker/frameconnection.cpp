@@ -23,6 +23,9 @@ FrameConnection::FrameConnection(QTcpSocket *Socket, int Id, bool Packed, QObjec
 {
     Socket->setParent(this);
     Socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // What the peer sends waits in the kernel (and slows the peer) rather than in our memory
+    // while we work through what we have.
+    Socket->setReadBufferSize(ReadBufferSize);
     connect(Socket, &QTcpSocket::readyRead, this, &FrameConnection::ReadInput);
     connect(Socket, &QTcpSocket::disconnected, this, &FrameConnection::NotifyClosed);
 }
@@ -55,7 +58,22 @@ bool FrameConnection::SendMessage(const QByteArray &Body)
     if (m_packed && !wire.isEmpty() && PackStream(wire) < 0)
         return false;
     wire += EndMark;
+    // A peer that sends requests and reads no answers would make us hold its answers without
+    // end: past the cap the connection is closed.
+    if (m_socket->bytesToWrite() + wire.size() > m_maxPendingOutput) {
+        LogFmt("%s: %d bytes wait to be sent and the peer does not read them, connection closed", PeerText(),
+               qint64(m_socket->bytesToWrite()));
+        Abort();
+        return false;
+    }
     return m_socket->write(wire) == wire.size();
+}
+
+void FrameConnection::Abort()
+{
+    if (m_socket)
+        m_socket->abort();
+    NotifyClosed();
 }
 
 void FrameConnection::Close()
@@ -76,37 +94,58 @@ void FrameConnection::NotifyClosed()
         OnClosed(this);
 }
 
+// At most MessagesPerTurn messages are handled per call; the rest waits for a queued call, so
+// that one connection that floods the port cannot keep the others waiting.
 void FrameConnection::ReadInput()
 {
     if (!m_socket || m_reading)
         return;
     m_reading = true;
-    // Bytes that arrive while a message is handled are read by the next pass.
-    while (m_socket && m_socket->bytesAvailable() > 0 && IsOpen()) {
-        m_splitter.Append(m_socket->readAll());
-        if (!SplitMessages())
+    int budget = MessagesPerTurn;
+    for (;;) {
+        const SplitResult r = SplitMessages(budget);
+        if (r == SplitResult::Closed)
             break;
+        if (r == SplitResult::Budget) {
+            if (!m_readQueued) {
+                m_readQueued = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_readQueued = false;
+                        ReadInput();
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        }
+        if (!m_socket || m_socket->bytesAvailable() <= 0 || !IsOpen())
+            break;
+        m_splitter.Append(m_socket->readAll());
     }
     m_reading = false;
 }
 
-// Hands every complete message of the buffer on; False when the connection was closed.
-bool FrameConnection::SplitMessages()
+// Hands the complete messages of the buffer on while Budget lasts.
+FrameConnection::SplitResult FrameConnection::SplitMessages(int &Budget)
 {
     QByteArray body;
     for (;;) {
+        if (Budget <= 0)
+            return SplitResult::Budget;
         switch (m_splitter.Next(body)) {
         case MessageSplitter::Result::NeedMore:
             m_splitter.Compact();
-            return true;
+            return SplitResult::NeedMore;
         case MessageSplitter::Result::Overflow:
             LogFmt("%s: message without end mark past %d bytes, connection closed", PeerText(), qint64(m_maxMessage));
             Close();
-            return false;
+            return SplitResult::Closed;
         case MessageSplitter::Result::Message:
+            --Budget;
             HandleBody(std::move(body));
             if (!IsOpen())
-                return false;
+                return SplitResult::Closed;
             break;
         }
     }

@@ -18,7 +18,8 @@ class QTcpSocket;
 // packing; it is counted and otherwise ignored.
 //
 // Input is bounded: a message that grows past MaxMessageSize without an end mark, or a packed
-// body that does not unpack, is logged once and dropped, and the connection is closed.
+// body that does not unpack, is logged once and dropped, and the connection is closed. So is
+// output: a peer that leaves more than the pending-output cap unread is closed.
 class FrameConnection final : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,11 @@ class FrameConnection final : public QObject
 
 public:
     static constexpr qsizetype DefaultMaxMessageSize = 4 * 1024 * 1024;
+    // Output that may wait for a peer that does not read; past it the connection is closed.
+    static constexpr qint64 DefaultMaxPendingOutput = 8 * 1024 * 1024;
+    // Messages handled in one turn of the event loop before other connections get theirs.
+    static constexpr int MessagesPerTurn = 64;
+    static constexpr qint64 ReadBufferSize = 1024 * 1024;
 
     // Takes over Socket (re-parented to this object). Id numbers the connections of one server.
     FrameConnection(QTcpSocket *Socket, int Id, bool Packed, QObject *Parent = nullptr);
@@ -38,8 +44,11 @@ public:
 
     // Frames (and packs) one body and writes it. False when the connection is closed.
     bool SendMessage(const QByteArray &Body);
-    // Closes the connection; Closed fires once.
+    // Closes the connection (after sending what waits); Closed fires once.
     void Close();
+    // Closes the connection at once, dropping what waits to be sent; Closed fires once.
+    void Abort();
+    void SetMaxPendingOutput(qint64 Max) { m_maxPendingOutput = Max; }
 
     // Longest message accepted (packed and unpacked).
     void SetMaxMessageSize(qsizetype Max);
@@ -51,8 +60,10 @@ public:
     std::function<void(FrameConnection *Sender)> OnClosed;
 
 private:
+    enum class SplitResult { NeedMore, Budget, Closed };
+
     void ReadInput();
-    bool SplitMessages();
+    SplitResult SplitMessages(int &Budget);
     void HandleBody(QByteArray Body);
     void NotifyClosed();
 
@@ -61,6 +72,8 @@ private:
     bool m_packed = false;
     bool m_closedNotified = false;
     bool m_reading = false;
+    bool m_readQueued = false;
+    qint64 m_maxPendingOutput = DefaultMaxPendingOutput;
     int m_keepAlives = 0;
     qsizetype m_maxMessage = DefaultMaxMessageSize;
     MessageSplitter m_splitter;

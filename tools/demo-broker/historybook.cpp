@@ -112,6 +112,9 @@ bool HistoryBook::DayBar(int Symbol, qint64 Shift, qint64 ServerDay, PriceBar &O
     const qint64 from = ServerDay * SecondsPerDay - Shift;
     const qint64 to = from + SecondsPerDay;
     const bool wholePast = to <= Past(Symbol).EndTime();
+    // Bounded: a day bar per (symbol, zone) that was asked for; past the cap it starts afresh.
+    if (m_dayCache.size() >= MaxCachedSeries && !m_dayCache.contains({Symbol, Shift}))
+        m_dayCache.clear();
     auto &cache = m_dayCache[{Symbol, Shift}];
     if (wholePast) {
         auto it = cache.find(ServerDay);

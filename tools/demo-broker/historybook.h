@@ -33,6 +33,10 @@ public:
 
     static bool IsKnownPeriod(int Period);
 
+    // Day-bar series (one per symbol and time zone) kept at most; past it the cache is emptied.
+    static constexpr size_t MaxCachedSeries = 64;
+    size_t CachedSeries() const { return m_dayCache.size(); }
+
 private:
     std::vector<PriceBar> IntradayBars(int Symbol, int Period, qint64 Shift, int MaxBars, qint64 NowUtc);
     std::vector<PriceBar> DailyBars(int Symbol, int Period, qint64 Shift, int MaxBars, qint64 NowUtc);

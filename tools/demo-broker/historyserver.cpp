@@ -60,6 +60,9 @@ QByteArray HistoryServer::Reply(const QByteArray &Request)
     const auto rq = THistoryRequestRec::Decode(record, THistoryRequestRec::Size);
     if (!rq)
         return {};
+    // The zones of real clocks, as the terminal sends them: each zone costs a history of its own.
+    if (rq->TimeZone < MinTimeZone || rq->TimeZone > MaxTimeZone)
+        return {};
     const int symbol = m_market.IndexOf(rq->FeedSymbol);
     const int maxBars = std::clamp(MaxBars, 0, int(THistoryReply::MaxBars));
     std::vector<PriceBar> bars;
@@ -74,8 +77,15 @@ void HistoryServer::MessageReceived(FrameConnection *Connection, const QByteArra
 {
     const QByteArray reply = Reply(Body);
     if (reply.isEmpty()) {
-        Logger().Fmt("history %s: dropped a message of %d bytes that is not a history request",
-               Connection->PeerText(), Body.size());
+        const auto rq = Body.size() >= THistoryRequestRec::MessageSize
+                            ? THistoryRequestRec::Decode(Body.constData() + 4, THistoryRequestRec::Size)
+                            : std::nullopt;
+        if (rq && (rq->TimeZone < MinTimeZone || rq->TimeZone > MaxTimeZone))
+            Logger().Fmt("history %s: refused a request with time zone %d (zones run from %d to %d hours)",
+                         Connection->PeerText(), rq->TimeZone, MinTimeZone, MaxTimeZone);
+        else
+            Logger().Fmt("history %s: dropped a message of %d bytes that is not a history request",
+                         Connection->PeerText(), Body.size());
         return;
     }
     const auto rq = THistoryRequestRec::Decode(Body.constData() + 4, THistoryRequestRec::Size);

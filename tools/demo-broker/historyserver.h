@@ -11,13 +11,16 @@ class MarketSimulator;
 // history request record (feed symbol, period, digits, server time zone); the reply echoes the
 // record as its header and carries up to MaxBars bars of 44 bytes (uint32 time, then open, low,
 // high, close and volume as doubles). An unknown symbol or period gets a header without bars;
-// a message that is not a request is logged and dropped.
+// a message that is not a request, or a request whose time zone lies outside -12 to +14 hours,
+// is logged and dropped.
 class HistoryServer final : public FrameServer
 {
     Q_OBJECT
 
 public:
     static constexpr int RequestCommand = 100;
+    static constexpr int MinTimeZone = -12;
+    static constexpr int MaxTimeZone = 14;
 
     HistoryServer(MarketSimulator &Market, HistoryBook &Book, const BrokerClock &Clock, const BrokerLog &Log,
                   QObject *Parent = nullptr);
@@ -26,7 +29,7 @@ public:
     int MaxBars;
 
     // The reply to one request message (without framing); empty for a message that is not a
-    // request.
+    // request or asks for a time zone outside MinTimeZone ... MaxTimeZone.
     QByteArray Reply(const QByteArray &Request);
 
 protected:

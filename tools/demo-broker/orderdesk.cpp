@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -116,12 +117,22 @@ quint16 OrderDesk::CheckNewOrder(BrokerAccount &Account, const TCustBillItem &Or
     if (Order.itype != 0 && Order.itype != 1)
         return TradeError::UnknownTradeType;
     // The contract units of one quantity unit follow from the account's lot scale; what the
-    // order says is not trusted.
-    UnitSize = qint32(std::trunc(Account.Customer.GetLotScale() * Product->DAmount));
-    if (Order.Qty <= 0 || UnitSize <= 0)
+    // order says is not trusted. Worked in double and checked before anything becomes an int:
+    // a large lot size times a large account unit does not fit one.
+    const double units = std::trunc(Account.Customer.GetLotScale() * double(Product->DAmount));
+    if (!(units >= 1) || units > double(std::numeric_limits<qint32>::max())) {
+        m_log.Fmt("trade %s: order refused: %g contract units per quantity unit do not fit", Account.Id(), units);
+        return TradeError::BadQuantity;
+    }
+    UnitSize = qint32(units);
+    if (Order.Qty <= 0)
         return TradeError::BadQuantity;
     if (double(Order.Qty) * UnitSize / Product->DAmount > MaxLots)
         return TradeError::OverLimit;
+    if (qint64(Order.Qty) * UnitSize > std::numeric_limits<qint32>::max()) {
+        m_log.Fmt("trade %s: order refused: %d x %d contract units do not fit", Account.Id(), Order.Qty, UnitSize);
+        return TradeError::OverLimit;
+    }
     return 0;
 }
 

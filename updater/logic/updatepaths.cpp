@@ -34,6 +34,21 @@ bool IsGbk(const QByteArray &text)
     return true;
 }
 
+// A GBK lead byte right before "\" or "/": the server meant a double-byte character there, but
+// the byte after the lead is a separator on every file system the name goes to. Such a name
+// says two different things to two readers, so the entry is refused.
+bool SeparatorAfterLead(const QByteArray &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (!IsGbkLead(static_cast<unsigned char>(text[i])))
+            continue;
+        if (IsSeparator(text[i + 1]))
+            return true;
+        ++i; // the trail byte
+    }
+    return false;
+}
+
 bool HasControlChar(const QByteArray &text)
 {
     for (const char c : text) {
@@ -50,6 +65,10 @@ bool CheckField(const char *field, const QByteArray &value, QStringList &parts, 
     const QString name = QString::fromLatin1(field);
     if (HasControlChar(value)) {
         why = name + QStringLiteral(" holds a control character");
+        return false;
+    }
+    if (SeparatorAfterLead(value)) {
+        why = name + QStringLiteral(" holds a separator right after a GBK lead byte");
         return false;
     }
     if (!value.isEmpty() && IsSeparator(value.front())) {
@@ -91,10 +110,7 @@ QList<QByteArray> SplitParts(const QByteArray &path)
     QByteArray current;
     for (qsizetype i = 0; i < path.size(); ++i) {
         const char c = path[i];
-        if (IsGbkLead(static_cast<unsigned char>(c)) && i + 1 < path.size()) {
-            current += c;
-            current += path[++i];
-        } else if (IsSeparator(c)) {
+        if (IsSeparator(c)) {
             parts << current;
             current.clear();
         } else {
@@ -151,6 +167,10 @@ bool RemoteName(const QByteArray &sourcePath, const QByteArray &fileName, QByteA
 {
     if (HasControlChar(sourcePath) || HasControlChar(fileName)) {
         why = QStringLiteral("the server path holds a control character");
+        return false;
+    }
+    if (SeparatorAfterLead(sourcePath + '\\' + fileName)) {
+        why = QStringLiteral("the server path holds a separator right after a GBK lead byte");
         return false;
     }
     QList<QByteArray> parts;

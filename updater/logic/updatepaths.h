@@ -4,8 +4,9 @@
 #include <QString>
 
 // Names from the update list come from the server and are checked before anything is touched.
-// "\" and "/" both separate parts; the text is GBK, so a trail byte 0x5C inside a double-byte
-// character is not a separator.
+// "\" and "/" both separate parts, whatever byte precedes them; a name in which one follows a
+// GBK lead byte (so that a reader taking the pair for one character would see no separator) is
+// refused.
 namespace UpdatePaths {
 
 // The local file for an entry: the program folder, DesPath and FileName joined. Refused (false,
@@ -21,7 +22,7 @@ bool LocalName(const QString &programFolder, const QByteArray &desPath, const QB
 // end the FTP command early) or no part at all.
 bool RemoteName(const QByteArray &sourcePath, const QByteArray &fileName, QByteArray &remote, QString &why);
 
-// The parts of an 8-bit GBK path between its separators, empty parts included.
+// The parts of an 8-bit path between its separators ("\" and "/"), empty parts included.
 QList<QByteArray> SplitParts(const QByteArray &path);
 
 } // namespace UpdatePaths

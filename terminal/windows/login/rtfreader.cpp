@@ -385,23 +385,53 @@ TRtfText TRtfReader::Parse(const QByteArray &data)
     return parser.run();
 }
 
+// The whole text goes in as one edit block, so that the document is laid out once rather than
+// at every insertion. Laying out one paragraph costs time that grows with the square of its
+// format changes, so a paragraph shows at most MaxRunsPerParagraph of them: the rest of its text
+// follows in the format of the last one. The whole text shown is capped too; a longer one ends
+// with a mark that it was cut.
 void TRtfReader::ToDocument(const TRtfText &text, QTextDocument &document)
 {
     document.clear();
     QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    qsizetype shown = 0;
+    bool cut = false;
     bool first = true;
     for (const TRtfParagraph &p : text.Paragraphs) {
+        if (shown >= MaxShownChars) {
+            cut = true;
+            break;
+        }
         if (!first)
             cursor.insertBlock();
         first = false;
-        for (const TRtfRun &run : p.Runs) {
+        ++shown;
+        for (qsizetype r = 0; r < p.Runs.size() && !cut; ++r) {
+            const TRtfRun &run = p.Runs[r];
+            QString runText = run.Text;
+            if (r + 1 == MaxRunsPerParagraph) {
+                for (qsizetype rest = r + 1; rest < p.Runs.size() && runText.size() < MaxShownChars; ++rest)
+                    runText += p.Runs[rest].Text;
+                r = p.Runs.size();
+            }
             QTextCharFormat format;
             format.setFontWeight(run.Bold ? QFont::Bold : QFont::Normal);
             format.setFontItalic(run.Italic);
             format.setFontUnderline(run.Underline);
-            cursor.insertText(run.Text, format);
+            const QString part = runText.left(MaxShownChars - shown);
+            cursor.insertText(part, format);
+            shown += part.size();
+            cut = part.size() < runText.size();
         }
+        if (cut)
+            break;
     }
+    if (cut) {
+        cursor.insertBlock();
+        cursor.insertText(QStringLiteral("[...]"), QTextCharFormat());
+    }
+    cursor.endEditBlock();
 }
 
 bool TRtfReader::LoadFile(const QString &fileName, QTextDocument &document)

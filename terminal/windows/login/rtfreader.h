@@ -54,7 +54,13 @@ public:
     static constexpr int MaxDepth = 200;
 
     static TRtfText Parse(const QByteArray &data);
-    // Replaces the document's contents by the text.
+    // At most this many characters are shown (paragraph ends counted), and at most this many
+    // format changes in one paragraph (the rest of it keeps the format of the last).
+    static constexpr qsizetype MaxShownChars = 400000;
+    static constexpr int MaxRunsPerParagraph = 1000;
+
+    // Replaces the document's contents by the text, in one edit block; a text beyond
+    // MaxShownChars is cut and ends with a paragraph "[...]".
     static void ToDocument(const TRtfText &text, QTextDocument &document);
     // Reads the file into the document; False (document untouched) when it cannot be read.
     static bool LoadFile(const QString &fileName, QTextDocument &document);

@@ -35,8 +35,14 @@ TEST(UpdatePaths, LocalNameTable)
         {"", "lang\\en.lng", "lang/en.lng"},
         {".\\skin", "a.png", "skin/a.png"},
         {"a..b", "c...d", "a..b/c...d"},
-        // GBK: "更新" and a character whose second byte is 0x5C ("\").
-        {"\xB8\xFC\xD0\xC2", "\x81\x5C.txt", "\xE6\x9B\xB4\xE6\x96\xB0/\xE4\xB9\x97.txt"},
+        // GBK: "更新"; a separator right after a lead byte (a reader taking the pair for one
+        // character would see a different name) is refused, however it continues.
+        {"\xB8\xFC\xD0\xC2", "a.txt", "\xE6\x9B\xB4\xE6\x96\xB0/a.txt"},
+        {"", "\x81\x5C.txt", nullptr},
+        {"", "a\x81\\", nullptr},
+        {"a\x81/", "b.txt", nullptr},
+        {"a\x81//b", "c.txt", nullptr},
+        {"\xB8\xFC\x81", "\\b.txt", nullptr},
         // Empty, "." and ".." as a whole.
         {"", "", nullptr},
         {"", ".", nullptr},
@@ -121,7 +127,11 @@ TEST(UpdatePaths, RemoteNameTable)
         {"update/client/", "a.txt", "update/client/a.txt"},
         {"", "a.txt", "a.txt"},
         {"up\\\\x", "sub\\a.txt", "up/x/sub/a.txt"},
-        {"up", "\x81\x5C.txt", "up/\x81\x5C.txt"},
+        {"up", "\xB8\xFC.txt", "up/\xB8\xFC.txt"},
+        {"up", "\x81\x5C.txt", nullptr},
+        {"up", "a\x81/", nullptr},
+        {"up\x81", "/a.txt", nullptr},
+        {"up\x81//x", "a.txt", nullptr},
         {"", "", nullptr},
         {"\\", "", nullptr},
         {"up", "a.txt\r\nDELE b", nullptr},

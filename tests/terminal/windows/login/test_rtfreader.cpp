@@ -158,4 +158,59 @@ TEST(RtfDocument, BoldRunsBecomeBoldFragments)
     EXPECT_TRUE(sawBold);
 }
 
+// Many format changes ("\b a\b0 a" over and over): the whole text goes in as one edit, so the
+// document (and a view showing it) takes it in once; an insertion outside a block is a change
+// of its own, laid out each time. The time is measured in bench_rtf.
+TEST(RtfDocument, TheWholeTextIsOneEdit)
+{
+    QByteArray rtf = "{\\rtf1";
+    for (int i = 0; i < 500; ++i)
+        rtf += "\\b a\\b0 a";
+    rtf += "\\par end}";
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("old"));
+    int changes = 0;
+    QObject::connect(&doc, &QTextDocument::contentsChanged, [&] { ++changes; });
+    TRtfReader::ToDocument(TRtfReader::Parse(rtf), doc);
+    EXPECT_LE(changes, 2); // the clearing and the new text
+    EXPECT_EQ(doc.blockCount(), 2);
+    EXPECT_EQ(doc.firstBlock().text().size(), 1000);
+}
+
+int FragmentsOf(const QTextBlock &block)
+{
+    int n = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        ++n;
+    return n;
+}
+
+// What is shown is capped: a paragraph keeps all its text but at most MaxRunsPerParagraph format
+// changes; a text beyond MaxShownChars is cut and says so.
+TEST(RtfDocument, ShownTextIsCapped)
+{
+    struct Case { const char *name; int runs; qsizetype runLength; bool cut; };
+    const Case cases[] = {
+        {"within the caps", 100, 10, false},
+        {"too many format changes in one paragraph", TRtfReader::MaxRunsPerParagraph + 50, 2, false},
+        {"too many characters", 3, TRtfReader::MaxShownChars, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRtfText text;
+        TRtfParagraph p;
+        for (int i = 0; i < c.runs; ++i)
+            p.Runs.append({QString(c.runLength, QLatin1Char('x')), i % 2 == 1, false, false});
+        text.Paragraphs.append(p);
+        QTextDocument doc;
+        TRtfReader::ToDocument(text, doc);
+        EXPECT_EQ(doc.lastBlock().text() == QStringLiteral("[...]"), c.cut);
+        EXPECT_LE(doc.characterCount(), TRtfReader::MaxShownChars + 16);
+        EXPECT_LE(FragmentsOf(doc.firstBlock()), TRtfReader::MaxRunsPerParagraph);
+        if (!c.cut) {
+            EXPECT_EQ(doc.firstBlock().text().size(), c.runs * c.runLength);
+        }
+    }
+}
+
 } // namespace
