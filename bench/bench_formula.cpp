@@ -136,6 +136,58 @@ BENCHMARK_CAPTURE(Function, BARSLAST, "BARSLAST")->Apply(Sizes);
 BENCHMARK_CAPTURE(Function, WMA, "WMA")->Apply(Sizes);
 BENCHMARK_CAPTURE(Function, STD, "STD")->Args({20000, 10})->Unit(benchmark::kMicrosecond);
 
+// Programs that once grew faster than the bars or the lines, each at 20,000 bars: a SUMBARS
+// whose threshold is never reached, STD over a long window, a logical and of two tests, and
+// the compile of a program of n lines.
+void Program(benchmark::State &state, const char *source)
+{
+    const int bars = static_cast<int>(state.range(0));
+    std::vector<double> close = Prices();
+    close.resize(static_cast<size_t>(bars));
+    std::vector<double> open(close.size());
+    for (size_t i = 0; i < open.size(); ++i)
+        open[i] = close[i] + ((i * 7919) % 13 < 6 ? 0.5 : -0.5);
+    TGS gs;
+    Load(gs, "close", close);
+    Load(gs, "open", open);
+    if (gs.BarCount() != bars || !gs.Compile(source)) {
+        state.SkipWithError("no bars or compile failed");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gs.Run());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * bars);
+}
+
+void BarCounts(benchmark::internal::Benchmark *b)
+{
+    b->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_CAPTURE(Program, SumBarsUnreached, "X:=SUMBARS(C,1000000000000);")->Apply(BarCounts);
+BENCHMARK_CAPTURE(Program, Std5000, "X:=STD(C,5000);")->Apply(BarCounts);
+BENCHMARK_CAPTURE(Program, AndOfTests, "X:=C>O & C>REF(C,1);")->Apply(BarCounts);
+BENCHMARK_CAPTURE(Program, And, "X:=C&O;")->Apply(BarCounts);
+BENCHMARK_CAPTURE(Program, Plus, "X:=C+O;")->Apply(BarCounts);
+
+// Compile of a program of n lines, each a different small indicator line.
+void CompileLines(benchmark::State &state)
+{
+    TGS gs;
+    std::vector<std::string> lines;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        lines.push_back("A" + std::to_string(i) + ":=MA(C," + std::to_string(i % 50 + 2) + ")+(C-O)*"
+                        + std::to_string(i) + ";");
+    std::vector<std::string> code;
+    for (auto _ : state) {
+        code.clear();
+        benchmark::DoNotOptimize(gs.Prepare(lines, code));
+    }
+}
+BENCHMARK(CompileLines)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -26,6 +27,11 @@ void putDouble(char *p, double v)
 QByteArray TTickRec::SymbolText() const
 {
     return QByteArray(Symbol, qstrnlen(Symbol, sizeof Symbol));
+}
+
+bool TTickRec::PricesFinite() const
+{
+    return std::isfinite(Bid) && std::isfinite(Ask) && std::isfinite(High) && std::isfinite(Low);
 }
 
 void TTickRec::SetSymbol(const QByteArray &symbol)

@@ -25,6 +25,9 @@ struct TTickRec
     QByteArray SymbolText() const;
     // Sets the symbol (cut to 8 bytes, NUL-padded).
     void SetSymbol(const QByteArray &symbol);
+    // True when bid, ask, high and low are all finite numbers. A tick that fails this carries
+    // no usable price and is refused by every consumer, as history replies drop such bars.
+    bool PricesFinite() const;
 
     // Reads 45 bytes.
     static TTickRec FromBytes(const char *data);

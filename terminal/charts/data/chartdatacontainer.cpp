@@ -108,7 +108,8 @@ void TChartDataContainer::ReplyArrived(const char *Data, int Len)
 
 void TChartDataContainer::ApplyTick(const TTickRec &Tick)
 {
-    if (m_bars.empty() || !SameAsciiText(Tick.SymbolText(), Symbol))
+    // A tick without a usable price changes no bar (history replies drop such bars too).
+    if (Tick.Bid == 0 || !Tick.PricesFinite() || m_bars.empty() || !SameAsciiText(Tick.SymbolText(), Symbol))
         return;
 
     const quint32 time = static_cast<quint32>(Tick.Time);

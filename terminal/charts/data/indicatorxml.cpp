@@ -1,13 +1,13 @@
 #include "terminal/charts/data/indicatorxml.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include "public/log.h"
+#include "public/savefile.h"
 #include "terminal/charts/data/indicators.h"
 
 namespace {
@@ -300,14 +300,10 @@ bool TIndicatorXml::LoadFile(const QString &fileName, TIndicators &list)
 
 bool TIndicatorXml::SaveFile(const QString &fileName, const TIndicators &list)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Log(QStringLiteral("Chart indicators: cannot write %1: %2").arg(fileName, file.errorString()));
-        return false;
-    }
-    file.write(Write(list));
-    if (!file.commit()) {
-        Log(QStringLiteral("Chart indicators: cannot write %1: %2").arg(fileName, file.errorString()));
+    // The old file is replaced only once every byte of the new one is on the disk.
+    QString error;
+    if (!SaveFileContents(fileName, Write(list), &error)) {
+        Log(QStringLiteral("Chart indicators: cannot write %1: %2").arg(fileName, error));
         return false;
     }
     return true;

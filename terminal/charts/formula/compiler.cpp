@@ -238,6 +238,7 @@ std::string FormulaCompiler::PrepareLine(const std::string &line)
 bool FormulaCompiler::Prepare(const std::vector<std::string> &source, std::vector<std::string> &code)
 {
     code.clear();
+    m_definitions.Clear();
     m_errorText.clear();
     for (size_t line = 0; line < source.size(); ++line) {
         const std::string prepared = PrepareLine(source[line]);
@@ -329,7 +330,7 @@ bool FormulaCompiler::CompileLine(const std::string &statement, std::vector<std:
             for (std::string &argument : arguments) {
                 if (!NeedsTemporary(argument))
                     continue;
-                std::string replacement = FindDefinition(argument, code);
+                std::string replacement = m_definitions.Find(argument, code);
                 if (replacement.empty()) {
                     replacement = NewTemporary(atStart && prefix.empty() ? "L_" : "@_", argument, line, code);
                     if (replacement.empty())
@@ -343,7 +344,7 @@ bool FormulaCompiler::CompileLine(const std::string &statement, std::vector<std:
             expr = call;
             break;
         }
-        std::string replacement = FindDefinition(call, code);
+        std::string replacement = m_definitions.Find(call, code);
         if (replacement.empty()) {
             const bool commaFollows = close + 1 < expr.size() && expr[close + 1] == ',';
             const bool local = prefix.empty() && (atStart || commaFollows);
@@ -398,29 +399,70 @@ bool FormulaCompiler::CompileExpr(const std::string &statement, const std::strin
 
 std::string FormulaCompiler::FindDefinition(const std::string &expr, const std::vector<std::string> &code)
 {
-    std::vector<std::string> targets;
-    targets.reserve(code.size());
-    for (const std::string &statement : code)
-        targets.push_back(CanonicalName(TargetOf(statement)));
+    DefinitionIndex index;
+    return index.Find(expr, code);
+}
 
-    for (size_t j = 0; j < code.size(); ++j) {
-        const size_t mark = FindOutside(code[j], ":=");
-        if (mark == npos || std::string_view(code[j]).substr(mark + 2) != expr)
-            continue;
-        if (!IsPlainName(code[j].substr(0, mark)))
-            continue;
+void DefinitionIndex::Clear()
+{
+    m_code = nullptr;
+    m_taken = 0;
+    m_lastTaken.clear();
+    m_targets.clear();
+    m_byExpr.clear();
+    m_lastAssigned.clear();
+}
+
+void DefinitionIndex::Update(const std::vector<std::string> &code)
+{
+    // Statements are only ever appended; another program, or one that was cut back or
+    // rewritten, is taken in afresh.
+    if (m_code != &code || code.size() < m_taken || (m_taken > 0 && code[m_taken - 1] != m_lastTaken)) {
+        Clear();
+        m_code = &code;
+    }
+    for (; m_taken < code.size(); ++m_taken) {
+        const std::string &statement = code[m_taken];
+        std::string target = CanonicalName(TargetOf(statement));
+        if (!target.empty())
+            m_lastAssigned[target] = m_taken;
+        m_targets.push_back(std::move(target));
+        const size_t mark = FindOutside(statement, ":=");
+        if (mark != npos && IsPlainName(statement.substr(0, mark)))
+            m_byExpr[statement.substr(mark + 2)].push_back(m_taken);
+    }
+    if (m_taken > 0)
+        m_lastTaken = code[m_taken - 1];
+}
+
+std::string DefinitionIndex::Find(const std::string &expr, const std::vector<std::string> &code)
+{
+    Update(code);
+    const auto candidates = m_byExpr.find(expr);
+    if (candidates == m_byExpr.end())
+        return {};
+    const std::set<std::string> reads = NamesIn(expr);
+    auto assignedAfter = [this](const std::string &name, size_t j) {
+        const auto last = m_lastAssigned.find(name);
+        return last != m_lastAssigned.end() && last->second > j;
+    };
+    for (size_t j : candidates->second) {
         // The earlier result still holds only when neither its target nor anything it reads
         // has been assigned since (or by the statement itself, as in X:=X+1).
-        std::set<std::string> watched = NamesIn(expr);
-        const bool selfReferencing = watched.count(targets[j]) != 0;
-        watched.insert(targets[j]);
-        bool stillValid = !selfReferencing;
-        for (size_t k = j + 1; stillValid && k < code.size(); ++k) {
-            if (!targets[k].empty() && watched.count(targets[k]))
+        const std::string &target = m_targets[j];
+        if (reads.count(target) || assignedAfter(target, j))
+            continue;
+        bool stillValid = true;
+        for (const std::string &name : reads) {
+            if (assignedAfter(name, j)) {
                 stillValid = false;
+                break;
+            }
         }
-        if (stillValid)
-            return code[j].substr(0, mark);
+        if (stillValid) {
+            const std::string &statement = code[j];
+            return statement.substr(0, FindOutside(statement, ":="));
+        }
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "terminal/charts/formula/funclist.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Compiles formula source into the engine's three-address program: every statement keeps
@@ -10,6 +11,28 @@
 // temporaries "@_<line>_<position>" or "L_<line>_<position>".
 //
 // Messages land in errorText; the few that the user must see at once are also handed to show.
+// The ":=" statements of a program by their right side, and the last statement that assigns each
+// name: finds a reusable earlier result without scanning the program again, so compiling stays
+// linear in the program's length. Statements are taken in as the program grows.
+class DefinitionIndex final
+{
+public:
+    // The target of the first ":=" statement of code that computes expr and still holds it;
+    // empty when there is none.
+    std::string Find(const std::string &expr, const std::vector<std::string> &code);
+    void Clear();
+
+private:
+    void Update(const std::vector<std::string> &code);
+
+    const std::vector<std::string> *m_code = nullptr;
+    size_t m_taken = 0;
+    std::string m_lastTaken;
+    std::vector<std::string> m_targets;                              // canonical target per statement
+    std::unordered_map<std::string, std::vector<size_t>> m_byExpr;  // right side -> statements
+    std::unordered_map<std::string, size_t> m_lastAssigned;         // canonical name -> statement
+};
+
 class FormulaCompiler final
 {
 public:
@@ -41,6 +64,7 @@ private:
     const TFunclist &m_funcs;
     std::string &m_errorText;
     const MessageSink &m_show;
+    DefinitionIndex m_definitions;
 };
 
 // Where the assignment mark of a statement lies: ":=" first, else ":", else the first "="

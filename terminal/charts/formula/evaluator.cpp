@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 
 using FormulaText::AsciiLower;
@@ -51,6 +53,14 @@ Op OpOf(const std::string &op)
     if (op == "&" || op == "&&") return Op::And;
     if (op == "|") return Op::Or;
     return Op::Unknown;
+}
+
+// Truncation toward zero to 64 bits. Nearly every value fits and takes the plain conversion;
+// NaN and values beyond the range go through the saturating helper.
+inline int64_t Whole64(double v)
+{
+    constexpr double limit = 9223372036854774784.0;  // the largest double below 2^63
+    return std::fabs(v) <= limit ? static_cast<int64_t>(v) : TruncToInt64(v);
 }
 
 template<typename F>
@@ -284,12 +294,12 @@ bool FormulaEvaluator::BinaryOp(const std::string &target, const std::string &le
     case Op::Eq: ApplyOp(out, n, a, c, [](double x, double y) { return x == y ? 1.0 : 0.0; }); break;
     case Op::And:
         ApplyOp(out, n, a, c, [](double x, double y) {
-            return static_cast<double>(TruncToInt64(x) & TruncToInt64(y));
+            return static_cast<double>(Whole64(x) & Whole64(y));
         });
         break;
     case Op::Or:
         ApplyOp(out, n, a, c, [](double x, double y) {
-            return static_cast<double>(TruncToInt64(x) | TruncToInt64(y));
+            return static_cast<double>(Whole64(x) | Whole64(y));
         });
         break;
     case Op::Unknown:

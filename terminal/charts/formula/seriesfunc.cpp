@@ -3,6 +3,7 @@
 #include "terminal/charts/formula/builtins.h"
 
 #include "terminal/charts/formula/argbars.h"
+#include "terminal/charts/formula/blocksums.h"
 #include "terminal/charts/formula/gs.h"
 
 #include <algorithm>
@@ -37,72 +38,91 @@ int ClampPeriod(int period)
     return std::clamp(period, -(Tbian::Capacity + 1), Tbian::Capacity + 1);
 }
 
-// Mean of the bars so far while fewer than N exist, then of the last N (running sum). A period
-// below 1 keeps averaging all bars so far.
+// The block of the window sums for windows of `period` bars over n bars.
+int BlockOf(int period, int n)
+{
+    return std::clamp(period, 1, std::max(n, 1));
+}
+
+// Plain sums over the windows [max(0, b-N+1), b] of N >= 1 bars.
+BlockSums TrailingSums(const ArgBars &x, int n, int period)
+{
+    BlockSums sums;
+    sums.Build(n, BlockOf(period, n), [&x](int i, int) { return x[i]; });
+    return sums;
+}
+
+// Mean of the bars so far while fewer than N exist, then of the last N. A period below 1
+// averages all bars so far.
 void MovingAverage(const ArgBars &x, double *r, int n, int period)
 {
-    double sum = 0;
+    if (period < 1) {
+        double sum = 0;
+        for (int b = 0; b < n; ++b) {
+            sum += x[b];
+            r[b] = sum / (b + 1);
+        }
+        return;
+    }
+    const BlockSums sums = TrailingSums(x, n, period);
     for (int b = 0; b < n; ++b) {
-        sum += x[b];
-        if (period >= 1 && b >= period)
-            sum -= x[b - period];
-        const int bars = period >= 1 ? std::min(b + 1, period) : b + 1;
-        r[b] = sum / bars;
+        const int from = std::max(0, b - period + 1);
+        r[b] = sums.Range(from, b) / (b - from + 1);
     }
 }
 
+// R[0] = X[0]; (2X + (b-1)R) / (b+1) below bar N; then (2X + (N-1)R) / (N+1). N = -1 has no
+// divisor and gives 0, like a division by zero.
 void ExponentialAverage(const ArgBars &x, double *r, int n, int period)
 {
-    period = std::max(period, 1);
     if (n > 0)
         r[0] = x[0];
     for (int b = 1; b < n; ++b) {
         if (b < period)
             r[b] = (2 * x[b] + (b - 1) * r[b - 1]) / (b + 1);
+        else if (period == -1)
+            r[b] = 0;
         else
             r[b] = (2 * x[b] + (period - 1.0) * r[b - 1]) / (period + 1.0);
     }
 }
 
 // Weights 1, 2, ... b+1 on the oldest bars first while fewer than N bars exist; then N on the
-// current bar down to 1 on the oldest of the last N. The full windows are kept as running
-// sums: moving one bar on removes the plain sum of the old window and adds N times the new bar.
+// current bar down to 1 on the oldest of the last N. With a the anchor bar of the window, the
+// weight of bar i is (i - a) + (a - b + N), so the weighted sum is the sum of (i - a) * X[i]
+// plus (a - b + N) times the plain sum, both taken over the window only.
 void WeightedAverage(const ArgBars &x, double *r, int n, int period)
 {
     period = std::max(period, 1);
-    double weighted = 0;
-    for (int b = 0; b < n && b < period; ++b) {
-        weighted += (b + 1.0) * x[b];
-        r[b] = weighted / ((b + 1.0) * (b + 2.0) / 2.0);
-    }
-    if (n <= period)
-        return;
-    const double divisor = period * (period + 1.0) / 2.0;
-    weighted = 0;
-    double plain = 0;
-    for (int k = 0; k < period; ++k) {
-        weighted += static_cast<double>(period - k) * x[period - k];
-        plain += x[period - k];
-    }
-    r[period] = weighted / divisor;
-    for (int b = period + 1; b < n; ++b) {
-        weighted += period * x[b] - plain;
-        plain += x[b] - x[b - period];
-        r[b] = weighted / divisor;
+    const int block = BlockOf(period, n);
+    BlockSums plain;
+    plain.Build(n, block, [&x](int i, int) { return x[i]; });
+    BlockSums offsets;
+    offsets.Build(n, block, [&x](int i, int anchor) { return (i - anchor) * x[i]; });
+    for (int b = 0; b < n; ++b) {
+        if (b < period) {
+            // Window [0, b], anchored at bar 0: weights i + 1.
+            r[b] = (offsets.Range(0, b) + plain.Range(0, b)) / ((b + 1.0) * (b + 2.0) / 2.0);
+            continue;
+        }
+        const int from = b - period + 1;
+        const double shift = static_cast<double>(plain.AnchorOf(b)) - b + period;
+        r[b] = (offsets.Range(from, b) + shift * plain.Range(from, b)) / (period * (period + 1.0) / 2.0);
     }
 }
 
 // Centred mean over [b-d, b+d] cut to the bars, d = N - (N div 2 + 1).
 void CentredAverage(const ArgBars &x, double *r, int n, int period)
 {
-    const int half = std::max(period - (period / 2 + 1), 0);
-    std::vector<double> prefix(static_cast<size_t>(n) + 1, 0.0);
-    for (int b = 0; b < n; ++b)
-        prefix[static_cast<size_t>(b) + 1] = prefix[static_cast<size_t>(b)] + x[b];
+    const int64_t whole = period;
+    const int64_t reach = whole - (whole / 2 + 1);
+    const int half = static_cast<int>(std::clamp<int64_t>(reach, 0, std::max(n, 1)));
+    BlockSums sums;
+    sums.Build(n, BlockOf(2 * half + 1, n), [&x](int i, int) { return x[i]; });
     for (int b = 0; b < n; ++b) {
         const int lo = std::max(0, b - half);
         const int hi = std::min(n - 1, b + half);
-        r[b] = (prefix[static_cast<size_t>(hi) + 1] - prefix[static_cast<size_t>(lo)]) / (hi - lo + 1);
+        r[b] = sums.Range(lo, hi) / (hi - lo + 1);
     }
 }
 
@@ -127,48 +147,55 @@ void Slope(const ArgBars &x, double *r, int n, int period)
         const int64_t lin = sumJ(to) - (from > 0 ? sumJ(from - 1) : 0);
         return static_cast<double>(sq - 2 * f * lin + count * f * f);
     };
-    double prefixSum = 0;
-    double window = 0;
+    if (period < 1) {
+        for (int b = 0; b < n; ++b)
+            r[b] = 0;
+        return;
+    }
+    const BlockSums sums = TrailingSums(x, n, period);
+    const int64_t fullF = (period + 1) / 2;
+    const double fullQ = squares(1, period, fullF);
     for (int b = 0; b < n; ++b) {
         if (b < period) {
-            prefixSum += x[b];
             const int64_t f = (b + 2) / 2;
             const double q = squares(0, b, f);
-            r[b] = q == 0 ? 0 : static_cast<double>(f) * prefixSum / q;
-            continue;
-        }
-        if (period < 1) {
-            r[b] = 0;
-            continue;
-        }
-        if (b == period) {
-            window = 0;
-            for (int j = 1; j <= period; ++j)
-                window += x[b - j];
+            r[b] = q == 0 ? 0 : static_cast<double>(f) * sums.Range(0, b) / q;
         } else {
-            window += x[b - 1] - x[b - 1 - period];
+            r[b] = fullQ == 0 ? 0 : static_cast<double>(fullF) * sums.Range(b - period, b - 1) / fullQ;
         }
-        const int64_t f = (period + 1) / 2;
-        const double q = squares(1, period, f);
-        r[b] = q == 0 ? 0 : static_cast<double>(f) * window / q;
     }
 }
 
+// The sum of all bars so far for N = 0, of the last N bars for N > 0; a negative N names an
+// empty window, whose sum is 0.
 void Sum(const ArgBars &x, double *r, int n, int period)
 {
-    double sum = 0;
-    for (int b = 0; b < n; ++b) {
-        sum += x[b];
-        if (period > 0 && b >= period)
-            sum -= x[b - period];
-        r[b] = sum;
+    if (period < 0) {
+        for (int b = 0; b < n; ++b)
+            r[b] = 0;
+        return;
     }
+    if (period == 0) {
+        double sum = 0;
+        for (int b = 0; b < n; ++b)
+            r[b] = sum += x[b];
+        return;
+    }
+    const BlockSums sums = TrailingSums(x, n, period);
+    for (int b = 0; b < n; ++b)
+        r[b] = sums.Range(std::max(0, b - period + 1), b);
 }
 
+// Bars with X > 0 among all bars so far (N = 0) or the last N bars; a negative N names an
+// empty window, which counts 0.
 void Count(const ArgBars &x, double *r, int n, int period)
 {
     int count = 0;
     for (int b = 0; b < n; ++b) {
+        if (period < 0) {
+            r[b] = 0;
+            continue;
+        }
         count += x[b] > 0 ? 1 : 0;
         if (period > 0 && b >= period)
             count -= x[b - period] > 0 ? 1 : 0;
@@ -211,18 +238,50 @@ void WindowExtreme(const ArgBars &x, int n, Better better, double sentinel, Firs
     }
 }
 
-// The bars counted back from b until the sum passes the threshold.
+// The bars counted back from b until the sum of X[k..b] passes the threshold a: the largest k
+// with P[k] < P[b+1] - a, P being the sums of the bars before k. Only the strict suffix minima
+// of P can be that k, and they rise with their index, so they are kept on a stack and searched
+// by halving: O(n log n) instead of a scan back from every bar.
+//
+// A bar that is not a finite number ends every scan that reaches it: NaN never lets the sum pass,
+// +infinity passes any finite threshold there, -infinity never lets it pass again. The sums restart
+// after such a bar, so it does not spoil the bars that follow it.
 void SumBars(const ArgBars &x, double *r, int n, double threshold)
 {
+    std::vector<double> prefix;   // P over the current run of finite bars, relative to its start
+    std::vector<int> minima;      // indices into prefix, strictly rising values
+    int runStart = 0;             // first bar of the current run
+    int barrier = -1;             // the non-finite bar before the run, -1 when none
+    prefix.reserve(static_cast<size_t>(std::max(n, 0)) + 1);
+    prefix.push_back(0.0);
     for (int b = 0; b < n; ++b) {
-        double sum = 0;
-        r[b] = b;
-        for (int k = b; k >= 0; --k) {
-            sum += x[k];
-            if (sum > threshold) {
-                r[b] = b - k;
-                break;
-            }
+        const double v = x[b];
+        if (!std::isfinite(v)) {
+            r[b] = v > 0 && threshold < v ? 0 : b;
+            runStart = b + 1;
+            barrier = b;
+            prefix.assign(1, 0.0);
+            minima.clear();
+            continue;
+        }
+        // Offer P[b - runStart] (the sum before bar b) as a start of the scan.
+        const int local = b - runStart;
+        const double before = prefix[static_cast<size_t>(local)];
+        while (!minima.empty() && prefix[static_cast<size_t>(minima.back())] >= before)
+            minima.pop_back();
+        minima.push_back(local);
+        const double total = before + v;
+        prefix.push_back(total);
+
+        const double wanted = total - threshold;  // P[k] must be below this
+        auto it = std::lower_bound(minima.begin(), minima.end(), wanted,
+                                   [&prefix](int k, double w) { return prefix[static_cast<size_t>(k)] < w; });
+        if (it != minima.begin()) {
+            r[b] = local - *(it - 1);
+        } else if (barrier >= 0 && x[barrier] > 0 && threshold < x[barrier]) {
+            r[b] = b - barrier;  // the scan reaches +infinity
+        } else {
+            r[b] = b;
         }
     }
 }
@@ -289,7 +348,7 @@ bool SeriesFunc(TGS &gs, const std::string &target, const std::string &funcName,
             r[b] = 3 * weighted[static_cast<size_t>(b)] - 2 * mean[static_cast<size_t>(b)];
         break;
     }
-    case Member::Xma: CentredAverage(x, r, n, period); break;
+    case Member::Xma: CentredAverage(x, r, n, FuncArg::Whole(number)); break;
     case Member::Dma: DynamicAverage(x, r, n, number); break;
     case Member::Slope: Slope(x, r, n, period); break;
     case Member::Sum: Sum(x, r, n, period); break;
@@ -297,9 +356,15 @@ bool SeriesFunc(TGS &gs, const std::string &target, const std::string &funcName,
     case Member::Ref: Ref(x, r, n, period); break;
     case Member::Hhv:
     case Member::Llv: {
-        // N+1 bars: [b-N, b], all bars so far while b <= N; HHV(X,0) is X.
-        const int p = std::max(period, 0);
-        auto first = [p](int b) { return std::max(0, b - p); };
+        // N+1 bars: [b-N, b], all bars so far while b <= N; HHV(X,0) is X. A negative N names
+        // an empty window, which leaves the scan at its starting value.
+        if (period < 0) {
+            const double sentinel = member->second == Member::Hhv ? HighSentinel : LowSentinel;
+            for (int b = 0; b < n; ++b)
+                r[b] = sentinel;
+            break;
+        }
+        auto first = [period](int b) { return std::max(0, b - period); };
         if (member->second == Member::Hhv)
             WindowExtreme(x, n, std::greater<double>(), HighSentinel, first, r, nullptr);
         else

@@ -3,6 +3,7 @@
 #include "terminal/charts/formula/builtins.h"
 
 #include "terminal/charts/formula/argbars.h"
+#include "terminal/charts/formula/blocksums.h"
 #include "terminal/charts/formula/formulatext.h"
 #include "terminal/charts/formula/gs.h"
 
@@ -219,13 +220,12 @@ bool ExistFunc(TGS &gs, const std::string &target, const std::string &, const Fu
     Tbian *result = gs.NewSeries(target, input->Count());
     const ArgBars x(input, result, n);
     double *r = result->Span(n);
-    float sum = 0;  // kept in single precision
-    for (int b = 0; b < n; ++b) {
-        sum += ToSingle(x[b]);
-        if (b >= period)
-            sum -= ToSingle(x[b - period]);
-        r[b] = sum > 0 ? 1.0 : 0.0;
-    }
+    // Each bar counts in single precision; each window is summed from its own bars only, so a
+    // bar that has left the window no longer changes the result.
+    BlockSums sums;
+    sums.Build(n, std::min(period, std::max(n, 1)), [&x](int i, int) { return static_cast<double>(ToSingle(x[i])); });
+    for (int b = 0; b < n; ++b)
+        r[b] = sums.Range(std::max(0, b - period + 1), b) > 0 ? 1.0 : 0.0;
     return true;
 }
 
@@ -367,7 +367,8 @@ bool NDayFunc(TGS &gs, const std::string &target, const std::string &, const Fun
     int64_t run = 0;
     for (int b = 0; b < n; ++b) {
         run = x[b] > y[b] ? run + 1 : 0;
-        r[b] = period >= 1 && run >= period ? 1.0 : 0.0;
+        // N = 0 names an empty window, in which every bar trivially holds; a negative N none.
+        r[b] = period >= 0 && run >= period ? 1.0 : 0.0;
     }
     return true;
 }

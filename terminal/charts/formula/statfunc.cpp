@@ -3,6 +3,7 @@
 #include "terminal/charts/formula/builtins.h"
 
 #include "terminal/charts/formula/argbars.h"
+#include "terminal/charts/formula/blocksums.h"
 #include "terminal/charts/formula/gs.h"
 
 #include <algorithm>
@@ -67,21 +68,35 @@ bool StatFunc(TGS &gs, const std::string &target, const std::string &funcName, c
         return true;
     }
 
-    double sum = 0;
-    for (int b = std::max(from, m); b < count; ++b) {
-        if (b == std::max(from, m)) {
-            sum = 0;
-            for (int k = b - m + 1; k <= b; ++k)
-                sum += x[k];
-        } else {
-            sum += x[b] - x[b - m];
-        }
-        const double mean = sum / m;
-        double d = 0;
+    // Sums of (X - A) and (X - A)^2 over each window, A being the window's anchor bar: shifted
+    // by a value of the window itself, the squares lose no precision to a large mean, and every
+    // window's figures come from its own bars only.
+    const int first = std::max(from, m);
+    if (first >= count)
+        return true;
+    auto anchorValue = [&x, count](int anchor) { return anchor < count ? x[anchor] : 0.0; };
+    const int block = std::min(m, count);
+    BlockSums shifted;
+    shifted.Build(count, block, [&](int i, int anchor) { return x[i] - anchorValue(anchor); });
+    BlockSums squares;
+    squares.Build(count, block, [&](int i, int anchor) {
+        const double d = x[i] - anchorValue(anchor);
+        return d * d;
+    });
+    const bool absolute = member->second == Stat::AveDev;
+    for (int b = first; b < count; ++b) {
+        const int lo = b - m + 1;
+        const double anchor = anchorValue(shifted.AnchorOf(b));
+        const double s = shifted.Range(lo, b);
+        double d = squares.Range(lo, b) - s * s / m;
+        if (d < 0)
+            d = 0;  // rounding below zero; a NaN of the window stays NaN
         double e = 0;
-        for (int k = b - m + 1; k <= b; ++k) {
-            d += (x[k] - mean) * (x[k] - mean);
-            e += std::fabs(x[k] - mean);
+        if (absolute) {
+            // The absolute deviations need the mean first; they are summed over the window.
+            const double mean = anchor + s / m;
+            for (int k = lo; k <= b; ++k)
+                e += std::fabs(x[k] - mean);
         }
         r[b] = StatValue(member->second, d, e, m);
         if (b == m) {

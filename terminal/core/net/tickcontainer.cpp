@@ -339,7 +339,7 @@ void TTickContainer::DispatchTick45(TTickRec Tick)
 
 void TTickContainer::DispatchTick45At(TTickRec Tick, qint32 Now)
 {
-    if (Tick.Bid == 0)
+    if (Tick.Bid == 0 || !Tick.PricesFinite())
         return;
     if (OnSymbolFilter && !OnSymbolFilter(Tick.SymbolText()))
         return;

@@ -163,6 +163,8 @@ double TProducts::GetCrossSymbolMUSDPrice(const QByteArray &Symbol)
 
 void TProducts::ApplyTick(const TTickRec &Tick, bool &)
 {
+    if (!Tick.PricesFinite())
+        return;
     QMutexLocker locker(&Mutex());
     TProductItem *p = FindItem(Tick.SymbolText());
     if (!p)

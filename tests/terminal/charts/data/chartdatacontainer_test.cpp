@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <limits>
+
 #include "public/log.h"
 #include "terminal/charts/data/chartdatacontainer.h"
 #include "tests/support/tempdir.h"
@@ -222,6 +224,23 @@ TEST_F(FilledContainer, TicksOfOtherSymbolsAreIgnored)
     c.ApplyTick(tick("GBPUSD", hms(10, 15, 0), 1.27, 1.2702));
     c.ApplyTick(tick("EURUSD1", hms(10, 15, 0), 1.27, 1.2702));
     EXPECT_EQ(c.Count(), 1);
+    EXPECT_TRUE(events.changes.empty());
+}
+
+TEST_F(FilledContainer, TicksWithoutAUsablePriceChangeNoBar)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    TTickRec badAsk = tick("EURUSD", hms(10, 5, 0), 1.1003, nan);
+    TTickRec badHigh = tick("EURUSD", hms(10, 20, 0), 1.1003, 1.1005);
+    badHigh.High = inf;
+    for (const TTickRec &t : {tick("EURUSD", hms(10, 5, 0), nan, 1.1005), tick("EURUSD", hms(10, 20, 0), nan, nan),
+                              tick("EURUSD", hms(10, 5, 0), -inf, 1.1005), tick("EURUSD", hms(10, 5, 0), 0, 1.1005),
+                              badAsk, badHigh})
+        c.ApplyTick(t);
+    ASSERT_EQ(c.Count(), 1);
+    EXPECT_EQ(c.LastBar()->Close, 1.1005);
+    EXPECT_EQ(c.LastBar()->High, 1.1010);
     EXPECT_TRUE(events.changes.empty());
 }
 

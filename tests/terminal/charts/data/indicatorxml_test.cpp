@@ -6,6 +6,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "public/log.h"
 #include "terminal/charts/data/indicators.h"
 #include "terminal/charts/data/indicatorxml.h"
@@ -308,6 +311,37 @@ TEST(IndicatorXml, SaveFailureIsReportedAndHarmless)
     TIndicators list = richList();
     EXPECT_FALSE(list.SaveToXml(dir.file("missing-folder/Chart.ind")));
     EXPECT_FALSE(TIndicators().SaveToXml()) << "no file name known yet";
+}
+
+TEST(IndicatorXml, SaveCutShortKeepsTheOldFileWholeAndFails)
+{
+    vlmtest::ScratchDir dir;
+    const QString path = dir.file("Chart.ind");
+    TIndicators list = richList();
+    ASSERT_TRUE(list.SaveToXml(path));
+    const QByteArray before = readFile(path);
+
+    // Two hundred more definitions no longer fit under a file-size limit just above the old size.
+    for (int i = 0; i < 200; ++i) {
+        TIndicator &ind = list.Add();
+        ind.SName = "IND" + QByteArray::number(i);
+        ind.SProgram = "X:MA(CLOSE," + QByteArray::number(i + 2) + ");";
+    }
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = rlim_t(before.size() + 100);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = list.SaveToXml(path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readFile(path), before);
+    TIndicators again;
+    ASSERT_TRUE(again.LoadFromXml(path));
+    EXPECT_EQ(again.Count(), 3);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -166,6 +168,8 @@ TEST_F(TickStoreTest, WhichTicksAreStored)
         {"exact symbol", "EURUSD", 1.1, "EURUSD"},
         {"other letter case", "eurUsd", 1.1, "EURUSD"},
         {"bid 0 is dropped", "EURUSD", 0.0, nullptr},
+        {"NaN bid is dropped", "EURUSD", std::numeric_limits<double>::quiet_NaN(), nullptr},
+        {"infinite bid is dropped", "EURUSD", std::numeric_limits<double>::infinity(), nullptr},
         {"unknown symbol", "GBPUSD", 1.3, nullptr},
         {"prefix of a symbol", "EURUS", 1.1, nullptr},
         {"eight characters, no NUL", "abcdefgh", 5, "ABCDEFGH"},

@@ -69,6 +69,19 @@ TEST(Products, TickPricesAreRoundedToTheProductDecimalsTiesToEven)
     }
 }
 
+TEST(Products, TickWithoutAFinitePriceChangesNothing)
+{
+    TProducts products;
+    AddProduct(products, "EURUSD", 2, 4, 0.0001);
+    PriceTick(products, "EURUSD", 1.2050, 1.2052);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    PriceTick(products, "EURUSD", nan, 1.2052);
+    PriceTick(products, "EURUSD", 1.2050, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(products.Items(0)->Bid, 1.2050);
+    EXPECT_EQ(products.Items(0)->Ask, 1.2052);
+    EXPECT_TRUE(std::isfinite(products.Items(0)->Rate));
+}
+
 struct RateCase
 {
     const char *Name;
