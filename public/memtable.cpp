@@ -186,8 +186,12 @@ void TMemTable::Open()
         return;
     m_fields.clear();
     m_openDefs = m_defs;
+    m_fieldIndex.clear();
     for (int i = 0; i < m_defs.Count(); ++i)
         m_fields.push_back(std::unique_ptr<TField>(new TField(this, i)));
+    // From the last to the first, so that a name defined twice finds its first field.
+    for (int i = m_defs.Count(); i-- > 0;)
+        m_fieldIndex.insert(m_defs[i].Name.toLower(), i);
     m_rows.clear();
     m_pending.clear();
     m_current = 0;
@@ -197,6 +201,7 @@ void TMemTable::Open()
 void TMemTable::Close()
 {
     m_fields.clear();
+    m_fieldIndex.clear();
     m_rows.clear();
     m_pending.clear();
     m_current = 0;
@@ -212,11 +217,10 @@ TField *TMemTable::Fields(int index) const
 
 TField *TMemTable::FindField(QByteArrayView name) const
 {
-    for (const auto &f : m_fields) {
-        if (f->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    }
-    return nullptr;
+    // Field names are ASCII; the index is keyed by their lower case.
+    QByteArray key = name.toByteArray();
+    const auto it = m_fieldIndex.constFind(key.toLower());
+    return it == m_fieldIndex.constEnd() ? nullptr : m_fields[size_t(*it)].get();
 }
 
 void TMemTable::Append()
@@ -280,6 +284,29 @@ void TMemTable::EmptyTable()
     m_pending.clear();
     m_current = 0;
     m_state = TDataSetState::Browse;
+}
+
+bool TMemTable::SortOn(QByteArrayView FieldName)
+{
+    const TField *field = FindField(FieldName);
+    if (!field)
+        return false;
+    Post();
+    const size_t f = size_t(field->m_index);
+    const bool text = field->DataType() == TFieldType::String;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [f, text](const auto &a, const auto &b) {
+        const QVariant &x = a[f];
+        const QVariant &y = b[f];
+        if (!y.isValid())
+            return false;
+        if (!x.isValid())
+            return true;
+        if (text)
+            return x.toByteArray() < y.toByteArray();
+        return x.toDouble() < y.toDouble();
+    });
+    m_current = 0;
+    return true;
 }
 
 const QVariant &TMemTable::cell(int field) const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QVariant>
 
 #include <memory>
@@ -123,6 +124,9 @@ public:
     bool Eof() const { return m_current >= RecordCount(); }
     QVariant Value(int row, int field) const;
     void EmptyTable();
+    // Orders the rows by one field, ascending and stable (rows of equal value keep their order;
+    // empty values come first). Posts a pending row first. False for an unknown field.
+    bool SortOn(QByteArrayView FieldName);
 
 private:
     friend class TField;
@@ -131,6 +135,7 @@ private:
     TFieldDefs m_defs;
     TFieldDefs m_openDefs;  // the definitions the open fields were made from
     std::vector<std::unique_ptr<TField>> m_fields;
+    QHash<QByteArray, int> m_fieldIndex;  // lower-case name -> field; the first of equal names
     std::vector<std::vector<QVariant>> m_rows;
     std::vector<QVariant> m_pending;
     TDataSetState m_state = TDataSetState::Inactive;

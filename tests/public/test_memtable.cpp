@@ -103,3 +103,47 @@ TEST(MemTable, ValuesConvertToTheFieldType)
     EXPECT_EQ(t.Fields(1)->Name(), "Name");
     EXPECT_EQ(t.Fields(5), nullptr);
 }
+
+// The reports order their rows by a date or a text; rows of equal value keep the order in which
+// the server sent them, and rows without a value come first.
+TEST(MemTable, SortOnOneFieldIsStableAndAscending)
+{
+    TMemTable t;
+    define(t);
+    t.Open();
+    struct Row
+    {
+        int id;
+        const char *name; // nullptr: no value
+        double open;
+    };
+    const Row rows[] = {{1, "b", 45000.5}, {2, "a", 45000.25}, {3, nullptr, 45000.5}, {4, "b", 0}, {5, "a", 45000.5}};
+    for (const Row &r : rows) {
+        t.Append();
+        t.FindField("FId")->SetAsInteger(r.id);
+        if (r.name)
+            t.FindField("Name")->SetAsString(r.name);
+        if (r.id != 3)
+            t.FindField("dtOpen")->SetAsDateTime(r.open);
+        t.Post();
+    }
+    auto ids = [&t] {
+        std::vector<int> out;
+        for (t.First(); !t.Eof(); t.Next())
+            out.push_back(t.FindField("FId")->AsInteger());
+        return out;
+    };
+    EXPECT_FALSE(t.SortOn("NoSuchField"));
+    ASSERT_TRUE(t.SortOn("DTOPEN"));
+    EXPECT_EQ(ids(), (std::vector<int>{3, 4, 2, 1, 5}));
+    ASSERT_TRUE(t.SortOn("name"));
+    EXPECT_EQ(ids(), (std::vector<int>{3, 2, 5, 4, 1}));
+
+    // An edited row keeps its new value through a later sort.
+    t.First();
+    ASSERT_TRUE(t.Edit());
+    t.FindField("Name")->SetAsString("z");
+    t.Post();
+    ASSERT_TRUE(t.SortOn("Name"));
+    EXPECT_EQ(ids(), (std::vector<int>{2, 5, 4, 1, 3}));
+}

@@ -57,13 +57,6 @@ ProductDef Commodity(const char *symbol, const QString &name, int digit, int spr
 
 } // namespace
 
-QByteArray ToGbk(const QString &Text)
-{
-    QStringEncoder gbk("GBK");
-    QByteArray out = gbk.encode(Text);
-    return gbk.hasError() ? Text.toLatin1() : out;
-}
-
 SymbolWalk ProductDef::Walk() const
 {
     SymbolWalk w;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "public/gbktext.h"  // ToGbk: the records' text of a text written in the source
+
 #include "tools/demo-broker/marketsimulator.h"
 
 #include <QByteArray>
@@ -112,5 +114,3 @@ public:
     bool Check(QString &Error) const;
 };
 
-// Text for the records: the GBK bytes of a text written in the source.
-QByteArray ToGbk(const QString &Text);

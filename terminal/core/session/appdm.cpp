@@ -23,6 +23,7 @@
 #include "terminal/core/config/sysresources.h"
 #include "terminal/core/net/tickcontainer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -394,4 +395,29 @@ void TAppDM::SetSessionLink(std::unique_ptr<TSessionLink> Link)
 void TAppDM::SetLineProbes(TLineProbeFactory Probes)
 {
     m_probes = std::move(Probes);
+}
+
+// ---- account reports ----
+
+void TAppDM::GetReportFileName(const QByteArray &Name, QString &Path) const
+{
+    Path = QDir(m_folder).filePath(QString::fromLatin1(Name) + QStringLiteral("_cs.dat"));
+}
+
+void TAppDM::ReportSingle(double StartDate, double EndDate)
+{
+    if (!m_reportHandler) {
+        Log("Account report: no report handler");
+        return;
+    }
+    m_reportHandler("vlm_RptCustSingle", StartDate, EndDate);
+}
+
+void TAppDM::ReportTrade(double StartDate, double EndDate)
+{
+    if (!m_reportHandler) {
+        Log("Account report: no report handler");
+        return;
+    }
+    m_reportHandler("vlm_RptCustTrade", StartDate, EndDate);
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TClientConfig;
@@ -140,6 +141,19 @@ public:
     // trade. The tick store keeps their symbols.
     void FilterProducts();
 
+    // ---- account reports ----
+
+    // "<program folder>/<Name>_cs.dat".
+    void GetReportFileName(const QByteArray &Name, QString &Path) const;
+    // Builds and shows one report ("vlm_RptCustSingle" or "vlm_RptCustTrade") for a period. The
+    // report engine and its preview live outside the core; the windows install the handler.
+    using TReportHandler = std::function<void(const QByteArray &Name, double StartDate, double EndDate)>;
+    void SetReportHandler(TReportHandler Handler) { m_reportHandler = std::move(Handler); }
+    // The customer report (account figures, closed trades, open positions, pending orders).
+    void ReportSingle(double StartDate, double EndDate);
+    // The activity report (account figures and cash movements).
+    void ReportTrade(double StartDate, double EndDate);
+
     // ---- stand-ins for tests ----
     void SetSessionLink(std::unique_ptr<TSessionLink> Link);
     void SetLineProbes(TLineProbeFactory Probes);
@@ -172,6 +186,7 @@ private:
 
     std::unique_ptr<TSessionLink> m_link;
     TLineProbeFactory m_probes;
+    TReportHandler m_reportHandler;
 };
 
 // The one data module of the program (nullptr before it is created and after it is gone).

@@ -1,0 +1,221 @@
+#include "terminal/reports/reportdatasets.h"
+
+#include "public/memtable.h"
+#include "terminal/core/records/company.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/funds.h"
+#include "terminal/core/records/history.h"
+#include "terminal/core/records/products.h"
+#include "terminal/core/records/queries.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/core/session/clienttrading.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+void openEmpty(TMemTable &Table, void (*define)(TFieldDefs &))
+{
+    Table.Close();
+    define(Table.FieldDefs());
+    Table.Open();
+}
+
+// For every row: "TradeNum" := lots of the amount, then the symbol := its display name.
+void setLotsAndNames(TMemTable &Table, const TProducts *Products, const char *Symbol, const char *Amount,
+                     const char *ClosedAmount)
+{
+    TField *symbol = Table.FindField(Symbol);
+    TField *amount = Table.FindField(Amount);
+    TField *closed = ClosedAmount ? Table.FindField(ClosedAmount) : nullptr;
+    TField *lots = Table.FindField("TradeNum");
+    if (!symbol || !amount || !lots)
+        return;
+    for (Table.First(); !Table.Eof(); Table.Next()) {
+        Table.Edit();
+        const QByteArray code = symbol->AsString();
+        const qint64 units = amount->AsLargeInt() - (closed ? closed->AsLargeInt() : 0);
+        QByteArray name = code;
+        if (Products) {
+            lots->SetAsFloat(Products->GetLots(code, units));
+            Products->GetProductName(code, name);
+        } else {
+            lots->SetAsFloat(0);
+        }
+        symbol->SetAsString(name);
+        Table.Post();
+    }
+    Table.First();
+}
+
+} // namespace
+
+bool TClientTradingReportQueries::QueryFundSummaries(const TCustFund_Query &Query, TCustFundSumms &Summs)
+{
+    return m_trading.QueryFundSummaries(Query, Summs);
+}
+
+bool TClientTradingReportQueries::QueryFunds(const TCustFund_Query &Query, TCustFunds &Funds)
+{
+    return m_trading.QueryFunds(Query, Funds);
+}
+
+bool TClientTradingReportQueries::QueryHistory(const TCustBill_Query &Query, TCustHistorys &Historys)
+{
+    return m_trading.QueryHistory(Query, Historys);
+}
+
+TReportSources TReportSources::Of(TAppDM &DM, TReportQueries &Queries)
+{
+    TReportSources s;
+    s.RootCompany = &DM.RootCompany();
+    s.Customer = &DM.Customer();
+    s.Products = &DM.Products();
+    s.Bills = &DM.Bills();
+    s.PendBills = &DM.PendBills();
+    s.Queries = &Queries;
+    return s;
+}
+
+void TReportBuilder::BuildCompanyDataSet(TMemTable &Table, TReportLink &Link)
+{
+    openEmpty(Table, &TCompanys::DefineFields);
+    Link.UserName = "DBCompany";
+    Link.DataSet = &Table;
+    if (!m_src.RootCompany)
+        return;
+    Table.Append();
+    m_src.RootCompany->WriteToDataSet(&Table);
+    Table.Post();
+}
+
+void TReportBuilder::BuildCustomerDataSet(TMemTable &Table, TReportLink &Link)
+{
+    openEmpty(Table, &TCustomers::DefineFields);
+    Link.UserName = "DBCustomer";
+    Link.DataSet = &Table;
+    if (!m_src.Customer)
+        return;
+    Table.Append();
+    m_src.Customer->WriteToDataSet(&Table);
+    Table.Post();
+}
+
+bool TReportBuilder::BuildFundSummaryDataSet(TMemTable &Table, TReportLink &Link, double StartDate, double EndDate)
+{
+    openEmpty(Table, &TCustFundSumms::DefineFields);
+    Link.UserName = "DBFundSummary";
+    Link.DataSet = nullptr;
+    if (!m_src.Customer || !m_src.Queries)
+        return false;
+    TCustFund_Query query;
+    query.CustId = m_src.Customer->CustId;
+    query.CompId = m_src.Customer->CompId;
+    query.SubCust = 1;
+    query.CustiType = m_src.Customer->itype;
+    query.dtStart = StartDate;
+    query.dtEnd = EndDate;
+    TCustFundSumms summs;
+    if (!m_src.Queries->QueryFundSummaries(query, summs))
+        return false;
+    summs.SaveToDataSet(&Table);
+    Table.First();
+    Link.DataSet = &Table;
+    return true;
+}
+
+bool TReportBuilder::BuildFundListDataSet(TMemTable &Table, TReportLink &Link, double StartDate, double EndDate,
+                                          const QByteArray &Kind)
+{
+    openEmpty(Table, &TCustFunds::DefineFields);
+    Link.UserName = "DBFundList";
+    Link.DataSet = nullptr;
+    if (!m_src.Customer || !m_src.Queries)
+        return false;
+    TCustFund_Query query;
+    query.CustId = m_src.Customer->CustId;
+    query.CompId = m_src.Customer->CompId;
+    query.SubCust = 1;
+    query.CustiType = m_src.Customer->itype;
+    query.stype = Kind;
+    query.dtStart = StartDate;
+    query.dtEnd = EndDate;
+    TCustFunds funds;
+    if (!m_src.Queries->QueryFunds(query, funds))
+        return false;
+    for (int i = 0; i < funds.Count(); ++i) {
+        TCustFundItem *f = funds.Items(i);
+        if (m_src.Products) {
+            QByteArray name;
+            m_src.Products->GetProductName(f->SYMBOL, name);
+            f->SYMBOL = name;
+        }
+    }
+    funds.SaveToDataSet(&Table);
+    Table.SortOn("DTLOG");
+    Link.DataSet = &Table;
+    return true;
+}
+
+bool TReportBuilder::BuildHistoryDataSet(TMemTable &Table, TReportLink &Link, double StartDate, double EndDate)
+{
+    openEmpty(Table, &TCustHistorys::DefineFields);
+    Link.UserName = "DBHistoryList";
+    Link.DataSet = nullptr;
+    if (!m_src.Customer || !m_src.Queries)
+        return false;
+    TCustBill_Query query;
+    query.CustId = m_src.Customer->CustId;
+    query.CompId = m_src.Customer->CompId;
+    query.CustiType = -1;
+    query.subCust = 1;
+    query.BillState = -1;
+    query.dtStart = StartDate;
+    query.dtEnd = EndDate;
+    TCustHistorys historys;
+    if (!m_src.Queries->QueryHistory(query, historys))
+        return false;
+    historys.SaveToDataSet(&Table);
+    setLotsAndNames(Table, m_src.Products, "Symbol", "Amount", nullptr);
+    Table.SortOn("CLOSEDT");
+    Link.DataSet = &Table;
+    return true;
+}
+
+void TReportBuilder::fillBills(const TCustBills &Source, TMemTable &Table, TReportLink &Link, const char *Name,
+                               bool Remaining)
+{
+    openEmpty(Table, &TCustBills::DefineFields);
+    Link.UserName = Name;
+    Link.DataSet = &Table;
+    TCustBills copy(Source.Kind());
+    {
+        QMutexLocker locker(&Source.Mutex());
+        for (int i = 0; i < Source.Count(); ++i)
+            copy.Add()->Assign(*Source.Items(i));
+    }
+    copy.SaveToDataSet(&Table);
+    Table.SortOn("dtOpen");
+    setLotsAndNames(Table, m_src.Products, "Symbol", "Amount", Remaining ? "CloseAmount" : nullptr);
+}
+
+void TReportBuilder::BuildBillsDataSet(TMemTable &Table, TReportLink &Link)
+{
+    if (m_src.Bills) {
+        fillBills(*m_src.Bills, Table, Link, "DBCustBills", true);
+        return;
+    }
+    openEmpty(Table, &TCustBills::DefineFields);
+    Link = {"DBCustBills", &Table};
+}
+
+void TReportBuilder::BuildPendBillsDataSet(TMemTable &Table, TReportLink &Link)
+{
+    if (m_src.PendBills) {
+        fillBills(*m_src.PendBills, Table, Link, "DBCustPendBills", false);
+        return;
+    }
+    openEmpty(Table, &TCustBills::DefineFields);
+    Link = {"DBCustPendBills", &Table};
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "terminal/reports/reportengine.h"
+
+#include <QByteArray>
+
+class TAppDM;
+class TClientTrading;
+class TCompanyItem;
+class TCustBill_Query;
+class TCustBills;
+class TCustFund_Query;
+class TCustFunds;
+class TCustFundSumms;
+class TCustHistorys;
+class TCustomerItem;
+class TMemTable;
+class TProducts;
+
+// The three server queries of the reports, with the session's signatures.
+class TReportQueries
+{
+public:
+    virtual ~TReportQueries() = default;
+    virtual bool QueryFundSummaries(const TCustFund_Query &Query, TCustFundSumms &Summs) = 0;
+    virtual bool QueryFunds(const TCustFund_Query &Query, TCustFunds &Funds) = 0;
+    virtual bool QueryHistory(const TCustBill_Query &Query, TCustHistorys &Historys) = 0;
+};
+
+// The queries through the trading session (requests 6001, 6003 and 6022).
+class TClientTradingReportQueries final : public TReportQueries
+{
+public:
+    explicit TClientTradingReportQueries(TClientTrading &Trading) : m_trading(Trading) {}
+    bool QueryFundSummaries(const TCustFund_Query &Query, TCustFundSumms &Summs) override;
+    bool QueryFunds(const TCustFund_Query &Query, TCustFunds &Funds) override;
+    bool QueryHistory(const TCustBill_Query &Query, TCustHistorys &Historys) override;
+
+private:
+    TClientTrading &m_trading;
+};
+
+// What the data sets are built from; the data module's objects in the terminal.
+struct TReportSources
+{
+    TCompanyItem *RootCompany = nullptr;
+    TCustomerItem *Customer = nullptr;
+    TProducts *Products = nullptr;
+    TCustBills *Bills = nullptr;      // open positions
+    TCustBills *PendBills = nullptr;  // pending orders
+    TReportQueries *Queries = nullptr;
+
+    static TReportSources Of(TAppDM &DM, TReportQueries &Queries);
+};
+
+// The report data sets. Each builder defines the table's fields, opens it, fills it and names
+// the link; the request builders return False, leaving the table empty and the link without a
+// table, when their request fails. The records' password keys never reach a data set: those
+// fields are read-only.
+class TReportBuilder final
+{
+public:
+    explicit TReportBuilder(const TReportSources &Sources) : m_src(Sources) {}
+
+    void BuildCompanyDataSet(TMemTable &Table, TReportLink &Link);
+    void BuildCustomerDataSet(TMemTable &Table, TReportLink &Link);
+    bool BuildFundSummaryDataSet(TMemTable &Table, TReportLink &Link, double StartDate, double EndDate);
+    // Kind: a fund type code, empty for all kinds.
+    bool BuildFundListDataSet(TMemTable &Table, TReportLink &Link, double StartDate, double EndDate,
+                              const QByteArray &Kind = {});
+    bool BuildHistoryDataSet(TMemTable &Table, TReportLink &Link, double StartDate, double EndDate);
+    // Copies of the open positions and of the pending orders, so that pushes and ticks during
+    // the requests do not change the rows being built.
+    void BuildBillsDataSet(TMemTable &Table, TReportLink &Link);
+    void BuildPendBillsDataSet(TMemTable &Table, TReportLink &Link);
+
+private:
+    void fillBills(const TCustBills &Source, TMemTable &Table, TReportLink &Link, const char *Name, bool Remaining);
+
+    TReportSources m_src;
+};
