@@ -103,18 +103,21 @@ void TChartDataContainer::ReplyArrived(const char *Data, int Len)
                reply.Ignored, THistoryReply::MaxBars);
     }
     m_bars = std::move(reply.Bars);
+    m_replyTaken = true;
     emit OnDataArrived(this);
 }
 
 void TChartDataContainer::ApplyTick(const TTickRec &Tick)
 {
     // A tick without a usable price changes no bar (history replies drop such bars too).
-    if (Tick.Bid == 0 || !Tick.PricesFinite() || m_bars.empty() || !SameAsciiText(Tick.SymbolText(), Symbol))
+    // Ticks make bars only once a history reply has been taken over (with or without bars),
+    // so that no bar comes from ticks before the history.
+    if (Tick.Bid == 0 || !Tick.PricesFinite() || !m_replyTaken || !SameAsciiText(Tick.SymbolText(), Symbol))
         return;
 
     const quint32 time = static_cast<quint32>(Tick.Time);
-    TChartData &last = m_bars.back();
-    if (ChartPeriod::SamePeriod(m_request.Period, last.Time, time)) {
+    if (!m_bars.empty() && ChartPeriod::SamePeriod(m_request.Period, m_bars.back().Time, time)) {
+        TChartData &last = m_bars.back();
         // Only the bid moves a bar; the ask is carried along.
         last.Bid = Tick.Bid;
         last.Ask = Tick.Ask;
@@ -149,5 +152,7 @@ const TChartData *TChartDataContainer::LastBar() const
 
 void TChartDataContainer::Clear()
 {
+    // Back to the state before any reply: ticks wait for the next one.
     m_bars.clear();
+    m_replyTaken = false;
 }

@@ -19,7 +19,8 @@ class TIPClientBase;
 // every container owns its own connection.
 //
 // Owner's calling order: set the connection fields; SetRequest; set Symbol; SendRequest; then
-// ApplyTick for every tick. ApplyTick does nothing until a history reply has filled the list.
+// ApplyTick for every tick. ApplyTick does nothing until a matching history reply has been taken
+// over; after one without bars the first tick opens the first bar.
 //
 // SendRequest never blocks its caller: when there is no connection yet, the connect runs from
 // the event loop (up to ConnectAttempts attempts, each with the client's connect wait) and the
@@ -69,6 +70,7 @@ public:
     const TChartData *Items(int Index) const;
     const TChartData *LastBar() const;
     const std::vector<TChartData> &Bars() const { return m_bars; }
+    // Drops the bars; ticks change nothing again until the next reply.
     void Clear();
 
     // The connection (owned); tests and the owner may tune its waits.
@@ -87,6 +89,7 @@ private:
     THistoryRequestRec m_request;
     std::vector<TChartData> m_bars;
     bool m_connecting = false;
+    bool m_replyTaken = false;
     bool m_sendPending = false;
     // Declared last, so it goes first: no reply can arrive into half-destroyed bars.
     std::unique_ptr<TIPClientBase> m_client;

@@ -117,7 +117,7 @@ Tbian *TGS::GetSeries(const std::string &name)
         if (Tbian *series = FindSeries(full))
             return series;
     }
-    if (full == "high" || full == "low" || full == "open") {
+    if (m_closeStandsIn && (full == "high" || full == "low" || full == "open")) {
         if (Tbian *close = FindSeries("close"))
             return close;
     }

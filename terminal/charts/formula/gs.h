@@ -51,6 +51,10 @@ public:
     // Lookup with the one-letter aliases (h, l, o, c, v), the close series standing in for a
     // missing high, low or open, and the derived date and time series made on first use.
     Tbian *GetSeries(const std::string &name);
+    // Whether close stands in for a missing high, low or open (on at creation). A check of a
+    // formula over test data that holds only closes turns it off, so that a formula reading
+    // the other prices fails there.
+    void SetCloseStandsIn(bool on) { m_closeStandsIn = on; }
     // The series a statement writes: an existing one (input, computed, alias or derived) gets
     // the new count and keeps its values; otherwise a new zero-filled computed series.
     Tbian *NewSeries(const std::string &name, int count);
@@ -163,6 +167,7 @@ private:
     TFunclist m_funcs;
     std::shared_ptr<DataStore> m_data;
     bool m_sharedData = false;
+    bool m_closeStandsIn = true;
     SeriesList m_calc;
     std::vector<std::string> m_outputs;
     std::vector<std::string> m_consts;

@@ -180,6 +180,25 @@ TEST(ChartDataContainer, TicksBeforeTheFirstReplyChangeNothing)
     EXPECT_TRUE(events.changes.empty());
 }
 
+TEST(ChartDataContainer, AfterAReplyWithoutBarsTheFirstTickOpensABar)
+{
+    TChartDataContainer c;
+    c.SetRequest(request("EURUSD", 15));
+    c.Symbol = "EURUSD";
+    Events events(c);
+    c.ApplyTick(tick("EURUSD", hms(10, 7, 0), 1.1, 1.1002));
+    EXPECT_EQ(c.Count(), 0) << "no bar from ticks before the history";
+    deliver(c, replyHeader("EURUSD", 15));
+    ASSERT_EQ(events.arrived, 1);
+    EXPECT_EQ(c.Count(), 0);
+    c.ApplyTick(tick("EURUSD", hms(10, 7, 0), 1.1, 1.1002));
+    ASSERT_EQ(c.Count(), 1);
+    EXPECT_EQ(c.LastBar()->Time, hms(10, 0, 0));
+    EXPECT_EQ(c.LastBar()->Open, 1.1);
+    ASSERT_EQ(events.changes.size(), 1u);
+    EXPECT_TRUE(events.changes[0].isNew);
+}
+
 TEST_F(FilledContainer, TickInsideTheBarUpdatesIt)
 {
     c.ApplyTick(tick("eurusd", hms(10, 14, 59), 1.1015, 1.1017));

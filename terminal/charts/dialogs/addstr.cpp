@@ -1,0 +1,69 @@
+#include "terminal/charts/dialogs/addstr.h"
+
+#include <QColorDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+
+#include "terminal/charts/dialogs/flatgp.h"
+
+TAddStr::TAddStr(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("添加文字"));
+    Memo1 = new QPlainTextEdit(this);
+    Edit1 = new QSpinBox(this);
+    Edit1->setRange(1, 99);
+    Edit1->setValue(8);
+    FColor = new TFlatGP(this);
+    FColor->setFixedSize(40, 21);
+    FColor->SetColor(clBlack);
+    FColor->SetColorShadow(clBlack);
+    FColor->SetColorBorder(clGray);
+    btnOK = new TFlatGP(this);
+    btnOK->setFixedSize(75, 25);
+    btnOK->SetCaption(QStringLiteral("确定"));
+    btnOK->SetColorBorder(clGray);
+    btnOK->SetModalResult(QDialog::Accepted);
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(Memo1, 0, 0, 1, 4);
+    layout->addWidget(new QLabel(QStringLiteral("大小"), this), 1, 0);
+    layout->addWidget(Edit1, 1, 1);
+    layout->addWidget(new QLabel(QStringLiteral("颜色"), this), 1, 2);
+    layout->addWidget(FColor, 1, 3);
+    layout->addWidget(btnOK, 2, 3, Qt::AlignRight);
+    resize(300, 200);
+
+    connect(FColor, &TFlatGP::clicked, this, &TAddStr::ChooseColor);
+}
+
+TColor TAddStr::Color() const
+{
+    return FColor->Color();
+}
+
+void TAddStr::SetColor(TColor color)
+{
+    // The swatch shows its colour also while the mouse is over it.
+    FColor->SetColor(color);
+    FColor->SetColorShadow(color);
+}
+
+QString TAddStr::Text() const
+{
+    return Memo1->toPlainText();
+}
+
+int TAddStr::FontSize() const
+{
+    return Edit1->value();
+}
+
+void TAddStr::ChooseColor()
+{
+    QColorDialog dialog(ToQColor(Color()), this);
+    if (dialog.exec() == QDialog::Accepted)
+        SetColor(FromQColor(dialog.selectedColor()));
+}

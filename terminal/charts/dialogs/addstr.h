@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+
+#include "public/gfx/tcolor.h"
+
+class QPlainTextEdit;
+class QSpinBox;
+class TFlatGP;
+
+// The add-text dialog of the chart's text tool: the text, its size and its colour. The size is
+// a whole number from 1 to 99 in a spin box, so whatever the dialog hands back converts.
+class TAddStr final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TAddStr(QWidget *parent = nullptr);
+
+    // What the caller takes after OK.
+    TColor Color() const;
+    void SetColor(TColor color);
+    QString Text() const;
+    int FontSize() const;
+
+    // The swatch's click: the colour dialog, whose OK gives the swatch its colour.
+    void ChooseColor();
+
+    QPlainTextEdit *Memo1 = nullptr;
+    QSpinBox *Edit1 = nullptr;
+    TFlatGP *FColor = nullptr;
+    TFlatGP *btnOK = nullptr;
+};

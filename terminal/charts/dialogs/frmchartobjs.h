@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class TIndicators;
+
+// The object list of a chart: one ticked row per shown indicator; OK removes the unticked ones
+// from the shown list.
+class TfrmChartObjs final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmChartObjs(QWidget *parent = nullptr);
+
+    // The definitions the titles come from (not owned; may stay unset).
+    TIndicators *Indicators = nullptr;
+
+    // Runs the dialog modally on the shown names; on OK removes every unticked name, from the
+    // last row to the first, and returns true when any was removed. Otherwise shown is left
+    // as it was and the result is false.
+    bool Execute(QByteArrayList &shown);
+    // The halves of Execute around the modal run.
+    void Prepare(const QByteArrayList &shown);
+    bool Apply(QByteArrayList &shown) const;
+
+    QLabel *lblNote = nullptr;
+    QTreeWidget *lvItems = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+};

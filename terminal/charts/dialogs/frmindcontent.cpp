@@ -1,0 +1,68 @@
+#include "terminal/charts/dialogs/frmindcontent.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+#include "public/gui/messagebox.h"
+#include "terminal/charts/formula/gs.h"
+
+TfrmIndContent::TfrmIndContent(QWidget *parent)
+    : QDialog(parent)
+{
+    mmConent = new QPlainTextEdit(this);
+    mmConent->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmConent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmConent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    btnOK = new QPushButton(QStringLiteral("确定"), this);
+    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnCompile = new QPushButton(QStringLiteral("编译"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnCompile);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(mmConent, 1);
+    layout->addLayout(buttons);
+    resize(560, 420);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnCompile, &QPushButton::clicked, this, &TfrmIndContent::CompileCheck);
+}
+
+bool TfrmIndContent::Execute(const QString &caption, QString &text)
+{
+    setWindowTitle(caption);
+    mmConent->setPlainText(text);
+    if (exec() != QDialog::Accepted)
+        return false;
+    text = mmConent->toPlainText();
+    return true;
+}
+
+bool TfrmIndContent::CheckFormula(const QString &text)
+{
+    static constexpr std::array<double, 6> close = {0.191, 0.382, 0.5, 0.618, 0.809, 1.0};
+    static constexpr std::array<double, 6> date = {20120101, 20120101, 20120102, 20120103, 20120104, 20120105};
+    static constexpr std::array<double, 6> time = {1010, 1011, 1012, 1013, 1014, 1015};
+    TGS gs;
+    // Only these three series exist: close must not stand in for the other prices here.
+    gs.SetCloseStandsIn(false);
+    gs.AddValues("Close", close.data(), static_cast<int>(close.size()));
+    gs.AddValues("Date", date.data(), static_cast<int>(date.size()));
+    gs.AddValues("Time", time.data(), static_cast<int>(time.size()));
+    if (!gs.Compile(text.toStdString()))
+        return false;
+    // A program that compiled but stops at a statement (an unknown series, a failing
+    // function) does not pass either.
+    return gs.Code().empty() || gs.Run() == static_cast<int>(gs.Code().size());
+}
+
+void TfrmIndContent::CompileCheck()
+{
+    ShowInfoBox(this, CheckFormula(mmConent->toPlainText()) ? QStringLiteral("编译通过") : QStringLiteral("代码错误"));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// The indicator text editor: the full text of a definition in a memo, with a compile check
+// that compiles and runs it over a few fixed test values.
+class TfrmIndContent final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmIndContent(QWidget *parent = nullptr);
+
+    // Shows text under caption; on OK text becomes the memo's text and the result is true.
+    bool Execute(const QString &caption, QString &text);
+
+    // The compile check: a throw-away engine holding only the series "Close", "Date" and
+    // "Time" (six bars) compiles the text and runs it; true when both succeed. A formula that
+    // reads another price series fails, as does one whose run stops at a statement.
+    static bool CheckFormula(const QString &text);
+    // The "编译" button: the check, then "编译通过" or "代码错误" in a message box.
+    void CompileCheck();
+
+    QPlainTextEdit *mmConent = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QPushButton *btnCompile = nullptr;
+};

@@ -1,0 +1,245 @@
+#include "terminal/charts/dialogs/frmindicatorscfg.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "public/gbktext.h"
+#include "public/gui/messagebox.h"
+#include "terminal/charts/dialogs/frmindcontent.h"
+
+namespace {
+
+QTableWidgetItem *Cell(const QByteArray &text, bool editable)
+{
+    auto *item = new QTableWidgetItem(FromGbk(text));
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (editable)
+        flags |= Qt::ItemIsEditable;
+    item->setFlags(flags);
+    return item;
+}
+
+QTableWidget *MakeGrid(const QStringList &headers, QWidget *parent)
+{
+    auto *grid = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    grid->setHorizontalHeaderLabels(headers);
+    grid->verticalHeader()->hide();
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
+
+} // namespace
+
+TfrmIndicatorsCfg::TfrmIndicatorsCfg(QWidget *parent)
+    : QDialog(parent), m_model(std::make_unique<TIndicatorsCfgModel>(TIndicators()))
+{
+    setFont(QFont(QStringLiteral("宋体"), 9));
+    grdInds = MakeGrid({QStringLiteral("名称"), QStringLiteral("标题"), QStringLiteral("分类")}, this);
+    grdInds->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdParms = MakeGrid({QStringLiteral("参数"), QStringLiteral("值")}, this);
+    grdParms->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                              | QAbstractItemView::AnyKeyPressed);
+    mmRemark = new QPlainTextEdit(this);
+    mmRemark->setReadOnly(true);
+    btnAdd = new QPushButton(QStringLiteral("增加"), this);
+    btnDelete = new QPushButton(QStringLiteral("删除"), this);
+    btnOK = new QPushButton(QStringLiteral("确定"), this);
+    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnOK->setDefault(true);
+
+    auto *details = new QVBoxLayout;
+    details->addWidget(grdParms, 1);
+    details->addWidget(mmRemark, 1);
+    auto *top = new QHBoxLayout;
+    top->addWidget(grdInds, 3);
+    top->addLayout(details, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnAdd);
+    buttons->addWidget(btnDelete);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(buttons);
+    resize(620, 400);
+
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmIndicatorsCfg::AddIndicator);
+    connect(btnDelete, &QPushButton::clicked, this, &TfrmIndicatorsCfg::DeleteIndicator);
+    connect(grdInds, &QTableWidget::cellClicked, this, [this](int row, int) {
+        if (const TIndicator *ind = m_model->Indicators().Items(row))
+            ShowIndicator(ind->SName);
+    });
+    connect(grdInds, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (m_allowEdit)
+            EditIndicatorText(row);
+    });
+    connect(grdInds, &QTableWidget::itemChanged, this, &TfrmIndicatorsCfg::IndicatorCellChanged);
+    connect(grdParms, &QTableWidget::itemChanged, this, &TfrmIndicatorsCfg::ParamCellChanged);
+    Prepare(TIndicators(), false);
+}
+
+TfrmIndicatorsCfg::~TfrmIndicatorsCfg() = default;
+
+bool TfrmIndicatorsCfg::Execute(TIndicators &indicators, bool allowEdit)
+{
+    Prepare(indicators, allowEdit);
+    if (exec() != QDialog::Accepted)
+        return false;
+    // The list object stays the same, so whoever holds it sees the new definitions.
+    const QString fileName = indicators.XmlFileName;
+    indicators = m_model->Indicators();
+    indicators.XmlFileName = fileName;
+    return true;
+}
+
+void TfrmIndicatorsCfg::Prepare(const TIndicators &indicators, bool allowEdit)
+{
+    m_model = std::make_unique<TIndicatorsCfgModel>(indicators);
+    m_allowEdit = allowEdit;
+    btnAdd->setVisible(allowEdit);
+    btnDelete->setVisible(allowEdit);
+    FillGrid();
+    if (const TIndicator *first = m_model->Indicators().Items(0))
+        ShowIndicator(first->SName);
+    else
+        ClearDetails();
+}
+
+void TfrmIndicatorsCfg::FillGrid()
+{
+    m_filling = true;
+    const TIndicators &list = m_model->Indicators();
+    grdInds->clearContents();
+    // An empty list still shows one (empty) row under the header.
+    grdInds->setRowCount(std::max(list.Count(), 1));
+    for (int row = 0; row < list.Count(); ++row) {
+        const TIndicator *ind = list.Items(row);
+        grdInds->setItem(row, 0, Cell(ind->SName, false));
+        grdInds->setItem(row, 1, Cell(ind->STitle, m_allowEdit));
+        grdInds->setItem(row, 2, Cell(ind->GroupName, m_allowEdit));
+    }
+    grdInds->setEditTriggers(m_allowEdit ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
+                                         : QAbstractItemView::NoEditTriggers);
+    m_filling = false;
+}
+
+void TfrmIndicatorsCfg::ClearDetails()
+{
+    m_filling = true;
+    setWindowTitle(QString());
+    mmRemark->clear();
+    grdParms->clearContents();
+    grdParms->setRowCount(1);
+    m_filling = false;
+}
+
+void TfrmIndicatorsCfg::ShowIndicator(const QByteArray &name)
+{
+    ClearDetails();
+    const TIndicator *ind = m_model->Show(name);
+    if (!ind)
+        return;
+    m_filling = true;
+    mmRemark->setPlainText(FromGbk(ind->Remark));
+    grdParms->setRowCount(std::max(ind->Parameters.Count(), 1));
+    for (int row = 0; row < ind->Parameters.Count(); ++row) {
+        const TIndPara *para = ind->Parameters.Items(row);
+        grdParms->setItem(row, 0, Cell(para->STitle, false));
+        grdParms->setItem(row, 1, Cell(para->Value, true));
+    }
+    setWindowTitle(FromGbk(m_model->Caption()));
+    m_filling = false;
+}
+
+void TfrmIndicatorsCfg::ParamCellChanged(QTableWidgetItem *item)
+{
+    if (m_filling || item->column() != 1)
+        return;
+    const QTableWidgetItem *nameCell = grdParms->item(item->row(), 0);
+    const TIndicator *current = m_model->Current();
+    if (!nameCell || !current)
+        return;
+    const QByteArray name = ToGbk(nameCell->text());
+    if (!m_model->SetParamValue(name, ToGbk(item->text()))) {
+        // Refused: the cell shows the value that stays.
+        const TIndPara *para = current->Parameters.FindByName(name);
+        m_filling = true;
+        item->setText(para ? FromGbk(para->Value) : QString());
+        m_filling = false;
+    }
+}
+
+void TfrmIndicatorsCfg::IndicatorCellChanged(QTableWidgetItem *item)
+{
+    if (m_filling || !m_allowEdit)
+        return;
+    if (item->column() == 1)
+        m_model->SetTitle(item->row(), ToGbk(item->text()));
+    else if (item->column() == 2)
+        m_model->SetGroup(item->row(), ToGbk(item->text()));
+}
+
+void TfrmIndicatorsCfg::EditIndicatorText(int row)
+{
+    const TIndicator *ind = m_model->Indicators().Items(row);
+    if (!ind)
+        return;
+    QString text = FromGbk(ind->ToText());
+    TfrmIndContent editor(this);
+    if (!editor.Execute(FromGbk(ind->SName), text))
+        return;
+    m_model->SetText(row, ToGbk(text));
+    const TIndicator *changed = m_model->Indicators().Items(row);
+    m_filling = true;
+    if (QTableWidgetItem *title = grdInds->item(row, 1))
+        title->setText(FromGbk(changed->STitle));
+    if (QTableWidgetItem *group = grdInds->item(row, 2))
+        group->setText(FromGbk(changed->GroupName));
+    m_filling = false;
+    ShowIndicator(changed->SName);
+}
+
+void TfrmIndicatorsCfg::AddIndicator()
+{
+    if (!m_allowEdit)
+        return;
+    QInputDialog input(this);
+    input.setWindowTitle(QStringLiteral("指标"));
+    input.setLabelText(QStringLiteral("请输入名称:"));
+    input.setTextValue(QString());
+    if (input.exec() != QDialog::Accepted || input.textValue().trimmed().isEmpty())
+        return;
+    const TIndicator &added = m_model->Add(ToGbk(input.textValue().trimmed()));
+    const bool wasEmpty = m_model->Indicators().Count() == 1;
+    m_filling = true;
+    const int row = wasEmpty ? 0 : grdInds->rowCount();
+    grdInds->setRowCount(row + 1);
+    grdInds->setItem(row, 0, Cell(added.SName, false));
+    grdInds->setItem(row, 1, Cell(added.STitle, true));
+    grdInds->setItem(row, 2, Cell(added.GroupName, true));
+    m_filling = false;
+}
+
+void TfrmIndicatorsCfg::DeleteIndicator()
+{
+    const int row = grdInds->currentRow();
+    if (!m_allowEdit || !m_model->Indicators().Items(row))
+        return;
+    if (!AskYesNo(this, QStringLiteral("是否确定要删除该指标？")))
+        return;
+    const bool wasShown = m_model->Indicators().Items(row) == m_model->Current();
+    m_model->Delete(row);
+    FillGrid();
+    if (wasShown)
+        ClearDetails();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "terminal/charts/data/indicators.h"
+
+// The editing logic of the indicator configuration dialog over its own copy of the definitions:
+// which definition is shown, what an edit of a parameter, title or group changes, adding and
+// deleting. The dialog shows what this model holds; nothing reaches the caller's definitions
+// until the dialog's OK assigns the copy back.
+class TIndicatorsCfgModel final
+{
+public:
+    explicit TIndicatorsCfgModel(const TIndicators &indicators) : m_copy(indicators) {}
+
+    const TIndicators &Indicators() const { return m_copy; }
+    // The definition shown in the details, nullptr when none.
+    const TIndicator *Current() const { return m_current; }
+
+    // Shows the definition of that name (compared without regard to case); an unknown name
+    // leaves the details empty. Returns the definition shown.
+    const TIndicator *Show(const QByteArray &name);
+    // The details' caption: "%s - %s" of name and title; empty without a definition.
+    QByteArray Caption() const;
+
+    // A parameter value typed into the details. The value goes verbatim into the program line
+    // "name:=INPUT(low,high,default,value);", so only a whole number is taken, as the other
+    // INPUT arguments are: anything else (a word, "12);X:=1") is refused and the old value
+    // stays. The parameter is found by name in the shown definition. True when the value
+    // was taken.
+    bool SetParamValue(const QByteArray &paramName, const QByteArray &text);
+    // Title and group of definition `row` (0-based).
+    void SetTitle(int row, const QByteArray &title);
+    void SetGroup(int row, const QByteArray &group);
+    // Reads the full text of definition `row` back from the text editor and shows it again.
+    void SetText(int row, const QByteArray &text);
+    // Appends a definition of that name with an empty text.
+    TIndicator &Add(const QByteArray &name);
+    // Deletes definition `row`; the details empty when it was the shown one.
+    void Delete(int row);
+
+    // Whether text is a whole number the parameter lines accept (32 bits, optional sign).
+    static bool IsWholeNumber(const QByteArray &text);
+
+private:
+    TIndicators m_copy;
+    TIndicator *m_current = nullptr;
+};
