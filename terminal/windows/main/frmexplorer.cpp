@@ -800,9 +800,15 @@ void TfrmExplorer::showEvent(QShowEvent *Event)
 void TfrmExplorer::closeEvent(QCloseEvent *Event)
 {
     // The server's quit order ends the program without asking.
-    if (!m_serverExit && m_commands && !m_commands->FormCloseQuery()) {
-        Event->ignore();
-        return;
+    if (!m_serverExit && m_commands) {
+        const QPointer<TfrmExplorer> self(this);
+        const bool close = m_commands->FormCloseQuery();
+        if (!self)
+            return;
+        if (!close) {
+            Event->ignore();
+            return;
+        }
     }
     QMainWindow::closeEvent(Event);
 }

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimeEdit>
+#include <QTest>
 #include <QToolButton>
 
 using namespace vlmtest;
@@ -279,6 +280,22 @@ TEST_F(Commands, WithoutChartsTheChartCommandsStayDisabled)
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     EXPECT_TRUE(a.actTrade_New->isEnabled());
     EXPECT_TRUE(a.actAccountInfo->isEnabled());
+}
+
+TEST_F(Commands, ArrowKeysZoomOnlyInTheChartArea)
+{
+    open().show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    journal.clear();
+    window->RateGrid->setFocus();
+    QTest::keyClick(window->RateGrid, Qt::Key_Down);
+    EXPECT_TRUE(journal.filter("Zoom").isEmpty());
+    window->btnSell->setFocusPolicy(Qt::StrongFocus);
+    window->btnSell->setFocus();
+    QTest::keyClick(window->btnSell, Qt::Key_Up);
+    QTest::keyClick(window->btnSell, Qt::Key_Down);
+    EXPECT_EQ(journal.filter("Zoom"), QStringList({"chart.ZoomIn", "chart.ZoomOut"}));
 }
 
 TEST_F(Commands, ListTypeSwitchesBoardAndTiles)
