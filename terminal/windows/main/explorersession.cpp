@@ -1,6 +1,5 @@
 #include "terminal/windows/main/explorersession.h"
 
-#include "public/log.h"
 #include "terminal/core/net/tickcontainer.h"
 #include "terminal/core/session/appdm.h"
 #include "terminal/core/session/clienttrading.h"
@@ -24,8 +23,8 @@ public:
     {
         return m_dm.Trading().QueryHistoryByDate(CustId, BillState, Start, End, Historys);
     }
-    void ReportSingle(double, double) override { Log("Account statement: reports are not available in this build"); }
-    void ReportTrade(double, double) override { Log("Activity report: reports are not available in this build"); }
+    void ReportSingle(double Start, double End) override { m_dm.ReportSingle(Start, End); }
+    void ReportTrade(double Start, double End) override { m_dm.ReportTrade(Start, End); }
 
 private:
     TAppDM &m_dm;
