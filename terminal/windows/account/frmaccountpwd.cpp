@@ -84,8 +84,10 @@ void TfrmAccountPwd::btnOk2Click()
 
 bool TfrmAccountPwd::SendChange(const QByteArray &CustId, const QByteArray &NewKey, QByteArray &ErrMsg)
 {
-    if (m_changePassword)
-        return m_changePassword(CustId, 0, NewKey, ErrMsg);
+    // A copy: the wait pumps events, and the dialog (with its members) may be gone before the
+    // call returns.
+    if (const TChangePasswordFn change = m_changePassword)
+        return change(CustId, 0, NewKey, ErrMsg);
     if (TClientTrading *session = Session())
         return session->ChangePassword(CustId, 0, NewKey, ErrMsg);
     // No session to send through: the same text as a change that got no reply.
@@ -95,8 +97,8 @@ bool TfrmAccountPwd::SendChange(const QByteArray &CustId, const QByteArray &NewK
 
 void TfrmAccountPwd::Inform(const QString &Text)
 {
-    if (m_infoBox)
-        m_infoBox(this, Text);
+    if (const TInfoBoxFn box = m_infoBox)
+        box(this, Text);
     else
         ShowInfoBox(this, Text);
 }

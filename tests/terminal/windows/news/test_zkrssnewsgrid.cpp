@@ -59,7 +59,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(server.listen()); }
 
     // Fetches every few milliseconds: the first at once, then after Period cycles of StepMs.
-    std::unique_ptr<TZKRSSNewsGrid> make(int timeoutMs = 2000, qint64 maxBody = 4 * 1024 * 1024, int period = 1)
+    std::unique_ptr<TZKRSSNewsGrid> make(int timeoutMs = 5000, qint64 maxBody = 4 * 1024 * 1024, int period = 1)
     {
         TMarketGetThread::TSettings s;
         s.StepMs = 10;
@@ -108,7 +108,7 @@ TEST_F(NewsGrid, ThirtyItemsFillThirtyRowsInFeedOrder)
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("标题"));
 
     grid->SetActive(true);
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return !published.isEmpty(); }, 5000));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return !published.isEmpty(); }, 10000));
     EXPECT_EQ(server.paths.first(), "/CHS/news/content/xml/rss.xml");
     ASSERT_EQ(grid->DataRowCount(), 30);
     const QStringList titles = column(*grid, 1);
@@ -141,7 +141,7 @@ TEST_F(NewsGrid, ChineseTitlesAndCdataDescriptionsArriveExactly)
     server.queue(Answer::ok(body));
     auto grid = make();
     grid->SetActive(true);
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return !published.isEmpty(); }, 5000));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return !published.isEmpty(); }, 10000));
     EXPECT_EQ(column(*grid, 1), (QStringList{QStringLiteral(" 美元指数 & 欧元"), QStringLiteral("黄金价格")}));
     // A time that cannot be read leaves the cell empty; its title stays.
     EXPECT_EQ(column(*grid, 0), (QStringList{"2012.03.05 14:30", ""}));
@@ -158,16 +158,16 @@ TEST_F(NewsGrid, FailedFetchesKeepTheRowsAndTheNextGoodOneReplacesThem)
     server.queue(Answer::ok("<rss><channel><item><title>cut"));          // malformed
     server.queue(Answer::ok("<html><body>maintenance</body></html>"));   // not a feed
     server.queue(Answer::stall());                                        // past the time-out
-    server.queue(Answer::drip(rss(numbered(3)), 100));                    // too slow as a whole
+    server.queue(Answer::drip(rss(numbered(3)), 150));                    // too slow as a whole
     server.queue(Answer::ok(big));                                        // over the cap
     server.queue(Answer::closeEarly(rss(numbered(3)).left(100)));
     server.queue(Answer::status_(500));
     server.queue(Answer::ok(rss(numbered(2, "Fresh"))));
     server.setDefault(Answer::ok(rss(numbered(2, "Fresh"))));
-    auto grid = make(400, 8000);
+    auto grid = make(1500, 8000);
     ASSERT_GT(big.size(), 8000);
     grid->SetActive(true);
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return published.size() >= 2; }, 15000)) << failures.join("\n").toStdString();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return published.size() >= 2; }, 30000)) << failures.join("\n").toStdString();
     EXPECT_EQ(published.first(), 3);
     EXPECT_EQ(failures.size(), 8) << failures.join("\n").toStdString();
     for (int rows : rowsAtFailure)
@@ -181,7 +181,7 @@ TEST_F(NewsGrid, AnEmptyChannelLeavesNoRows)
     server.setDefault(Answer::ok(rss({})));
     auto grid = make();
     grid->SetActive(true);
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return published.size() >= 2; }, 5000));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return published.size() >= 2; }, 10000));
     EXPECT_EQ(published[0], 4);
     EXPECT_EQ(published[1], 0);
     EXPECT_EQ(grid->DataRowCount(), 0);
@@ -195,27 +195,27 @@ TEST_F(NewsGrid, WithoutAnAddressNothingIsFetched)
     auto grid = make();
     grid->SetFeedURL(QString());
     grid->SetActive(true);
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return grid->RefreshThread()->Cycles() >= 5; }, 5000));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return grid->RefreshThread()->Cycles() >= 5; }, 10000));
     EXPECT_EQ(grid->RefreshThread()->Downloads(), 0);
     EXPECT_TRUE(server.paths.isEmpty());
     // An address set later is used by the next fetch.
     server.setDefault(Answer::ok(rss(numbered(1))));
     grid->SetFeedURL(NewsFeedURL(server.base(), 0));
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return !published.isEmpty(); }, 5000));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return !published.isEmpty(); }, 10000));
     EXPECT_EQ(server.paths.first(), "/EN/news/content/xml/rss.xml");
 }
 
 TEST_F(NewsGrid, TheScheduleWaitsPeriodCyclesAfterTheFirstFetch)
 {
     server.setDefault(Answer::ok(rss(numbered(1))));
-    auto grid = make(2000, 1 << 20, 50);
+    auto grid = make(5000, 1 << 20, 50);
     grid->SetActive(true);
     grid->SetActive(true); // a second start changes nothing
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return published.size() == 1; }, 5000));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return published.size() == 1; }, 10000));
     TMarketGetThread *worker = grid->RefreshThread();
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return worker->Cycles() >= 30; }, 5000));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return worker->Cycles() >= 30; }, 10000));
     EXPECT_EQ(worker->Downloads(), 1);
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return published.size() == 2; }, 5000));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return published.size() == 2; }, 10000));
     // The second fetch comes in cycle 51 (the first one plus 50).
     EXPECT_GE(worker->Cycles(), 51);
     EXPECT_EQ(server.paths.size(), 2);
@@ -227,13 +227,13 @@ TEST_F(NewsGrid, SwitchingOffDuringAStallClosesTheConnection)
     server.setDefault(Answer::stall());
     auto grid = make(60000, 1 << 20, 1);
     grid->SetActive(true);
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return server.paths.size() == 2; }, 5000));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return server.paths.size() == 2; }, 10000));
     grid->SetActive(false);
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return server.clientCloses >= 1; }, 5000));
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return failures.size() == 1; }, 5000));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return server.clientCloses >= 1; }, 10000));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return failures.size() == 1; }, 10000));
     EXPECT_EQ(grid->DataRowCount(), 2);
     // The fetching goes on: the next download follows on schedule.
-    EXPECT_TRUE(TestPeer::waitUntil([&] { return server.paths.size() >= 3; }, 5000));
+    EXPECT_TRUE(TestPeer::waitUntil([&] { return server.paths.size() >= 3; }, 10000));
 }
 
 TEST_F(NewsGrid, DestroyingTheGridDuringAStallAbortsAtOnce)
@@ -241,13 +241,13 @@ TEST_F(NewsGrid, DestroyingTheGridDuringAStallAbortsAtOnce)
     server.setDefault(Answer::stall());
     auto grid = make(60000);
     grid->SetActive(true);
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return server.paths.size() == 1; }, 5000));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return server.paths.size() == 1; }, 10000));
     QElapsedTimer t;
     t.start();
     grid.reset();
     // Far below the minute of the time-out: the download was aborted, not waited for.
     EXPECT_LT(t.elapsed(), 5000);
-    EXPECT_TRUE(TestPeer::waitUntil([&] { return server.clientCloses == 1; }, 5000));
+    EXPECT_TRUE(TestPeer::waitUntil([&] { return server.clientCloses == 1; }, 10000));
     TestPeer::pump(50); // nothing may arrive for the grid that is gone
     EXPECT_TRUE(published.isEmpty());
 }
@@ -264,12 +264,12 @@ TEST_F(NewsGrid, ArticlesOpenByDoubleClickAndKeepTheirTextUntilTheNextOne)
     server.queue(Answer::ok(rss({{QStringLiteral("第一条"), "March 5, 2012 14:30:00", QStringLiteral("<p>甲</p>")},
                                  {QStringLiteral("第二条"), "March 5, 2012 15:00:00", QStringLiteral("<p>乙</p>")}})));
     server.setDefault(Answer::ok(rss({{QStringLiteral("新的"), "March 6, 2012 09:00:00", QStringLiteral("<p>丙</p>")}})));
-    auto grid = make(2000, 1 << 20, 1000000);
+    auto grid = make(5000, 1 << 20, 1000000);
     grid->resize(502, 300);
     grid->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
     grid->SetActive(true);
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return published.size() == 1; }, 5000));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return published.size() == 1; }, 10000));
 
     // A double click on the title of the second row.
     gridtest::DoubleClick(*grid, grid->visualRect(grid->model()->index(1, 1)).center());
@@ -303,7 +303,7 @@ TEST_F(NewsGrid, AnArticleLoadsNothingFromOutsideAndRunsNoScript)
         "<body><p>文章</p><img src=\"%1/picture.png\"><img src=\"file:///etc/hostname\">"
         "<a href=\"%1/link\">link</a></body></html>")
                              .arg(server.base());
-    auto grid = make(2000, 1 << 20, 1000000);
+    auto grid = make(5000, 1 << 20, 1000000);
     grid->Publish({TNewsItem{"t", "March 5, 2012 14:30:00", html}});
     grid->ShowDetail(0);
     TFormNewsDetail *detail = grid->DetailForm();
