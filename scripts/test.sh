@@ -23,12 +23,24 @@ if command -v clang++-14 >/dev/null && [ "${VLM_SKIP_FUZZ:-0}" != "1" ]; then
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
         -DVLM_FUZZ=ON -DVLM_SANITIZE=ON -DVLM_BENCH=OFF >/dev/null
   cmake --build "$FUZZ_DIR" --target fuzz_all
+  # Each target starts from its committed seeds (copied: the run adds inputs of its own). Any
+  # sanitizer report or failed check stops the target with an error, and so this script.
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   for f in "$FUZZ_DIR"/tests/fuzz/fuzz_*; do
     [ -f "$f" ] && [ -x "$f" ] || continue
+    name=$(basename "$f")
     corpus=$(mktemp -d)
-    echo "fuzzing $(basename "$f") for ${FUZZ_SECONDS:-20} s"
-    "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3
-    rm -rf "$corpus"
+    [ -d "$ROOT/tests/fuzz/corpus/$name" ] && cp "$ROOT/tests/fuzz/corpus/$name"/* "$corpus"/ 2>/dev/null || true
+    echo "fuzzing $name for ${FUZZ_SECONDS:-20} s"
+    if ! "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=1 "$corpus" \
+        > "$corpus.log" 2>&1; then
+      tail -n 60 "$corpus.log"
+      echo "fuzz target $name failed" >&2
+      exit 1
+    fi
+    grep -E "^stat::number_of_executed_units|cov: " "$corpus.log" | tail -n 2
+    rm -rf "$corpus" "$corpus.log"
   done
 fi
 echo "all tests passed"

@@ -2,6 +2,7 @@
 // Draws a pane from arbitrary bar values, output records, drawing objects, display switches,
 // picture size, first bar, spacing and cursor: nothing a formula or a saved chart can hold may
 // crash the drawing, hang it or write outside the picture.
+#include "tests/fuzz/fuzzsupport.h"
 #include "terminal/charts/canvas/imagecanvas.h"
 #include "terminal/charts/canvas/panepainter.h"
 #include "terminal/charts/formula/gs.h"
@@ -60,6 +61,16 @@ extern "C" const char *__lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    vlmfuzz::Quiet();
+    vlmfuzz::WriteSeeds([] {
+        QByteArray seed(1, char(8));
+        for (int b = 0; b < 8; ++b) {
+            const double v[9] = {20240102.0 + b, 930, 10.0 + b, 11.0 + b, 9.0 + b, 10.5 + b, 100, 1.0 * b, 2.0};
+            seed.append(reinterpret_cast<const char *>(v), sizeof v);
+        }
+        seed += QByteArray("\x02\x01\x02\x00\x01\x06CLOSE1\x03\x01\x02\x05LINE", 20);
+        return std::vector<QByteArray>{seed, seed + QByteArray(64, '\x40')};
+    });
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
     return 0;

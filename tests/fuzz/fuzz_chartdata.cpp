@@ -1,5 +1,6 @@
 // libs: vlm_chartdata
 // Chart data from outside: "Chart.ind" documents, indicator text forms and history replies.
+#include "tests/fuzz/fuzzsupport.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -7,6 +8,18 @@
 #include "terminal/charts/data/historyrequest.h"
 #include "terminal/charts/data/indicators.h"
 #include "terminal/charts/data/indicatorxml.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    vlmfuzz::Quiet();
+    vlmfuzz::WriteSeeds([] {
+        TIndicator ind;
+        ind.FromText("MACD");
+        return std::vector<QByteArray>{THistoryRequestRec{"EURUSD", 60, 4, 0}.Encode() + QByteArray(44, '\1'),
+                                       ind.ToText()};
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,8 @@
 // libs: vlm_core
 // Pushed packets from the trade server: whatever the payload of whatever code, the trading
 // session must neither crash nor read past it, and its lists must stay usable.
+#include "tests/fuzz/fuzzsupport.h"
+#include "public/serializer.h"
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/custbills.h"
@@ -89,6 +91,27 @@ constexpr std::array<quint16, 19> Codes = {108,  301,  2001, 2012, 2041, 5105, 5
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    vlmfuzz::Quiet();
+    vlmfuzz::WriteSeeds([] {
+        TCustBills bills(0);
+        TCustBillItem *b = bills.Add();
+        b->BillId = "B1";
+        b->Symbol = "EURUSD";
+        b->State = 1;
+        b->Amount = 100000;
+        TCustomerItem c;
+        c.CustId = "demo";
+        c.Balance = 1000;
+        TTradeResultRec r;
+        r.BillId = "B1";
+        r.Status = 5001;
+        TProducts products;
+        products.Add()->Symbol = "EURUSD";
+        return std::vector<QByteArray>{QByteArray(1, char(5)) + TSerializer::EncodeCollection(bills),
+                                       QByteArray(1, char(13)) + TSerializer::EncodeCollection(bills),
+                                       QByteArray(1, char(1)) + c.Encode(), QByteArray(1, char(8)) + r.Encode(),
+                                       QByteArray(1, char(3)) + TSerializer::EncodeCollection(products)};
+    });
     static QCoreApplication app(*argc, *argv);
     return 0;
 }

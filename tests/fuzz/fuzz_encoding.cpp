@@ -2,6 +2,7 @@
 // Decoder fuzzing: arbitrary bytes as a buffer of back-to-back records (every field kind), as a
 // single record, as a whole-list stream, and as ini text. Nothing may read out of bounds, crash
 // or leave a half-decoded record in a list.
+#include "tests/fuzz/fuzzsupport.h"
 #include "public/collectionex.h"
 #include "public/inifile.h"
 #include "public/serializer.h"
@@ -48,6 +49,26 @@ void check(bool condition)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    vlmfuzz::Quiet();
+    vlmfuzz::WriteSeeds([] {
+        TFuzzList list;
+        TFuzzRec *a = list.Add();
+        a->I32 = -7;
+        a->S = "\xD6\xD0\xCE\xC4";
+        a->W = QStringLiteral("text");
+        a->When = 46000.5;
+        TFuzzRec *b = list.Add();
+        b->I64 = 1234567890123;
+        b->Kind = TFuzzEnum::B;
+        b->E = 1.5;
+        return std::vector<QByteArray>{TSerializer::EncodeCollection(list), a->Encode(),
+                                       "[userConfig]\r\nlastuser=8001\r\nLastNet=$10\r\n[NetSetting]\r\nFirewallPort=0x50\r\n"};
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,7 @@
 // libs: vlm_formula
 // Compiles and runs arbitrary formula text on a few bars: nothing a user types may crash,
 // hang or read outside a series.
+#include "tests/fuzz/fuzzsupport.h"
 #include "terminal/charts/formula/gs.h"
 
 #include "public/log.h"
@@ -9,13 +10,22 @@
 #include <cstdint>
 #include <string>
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    vlmfuzz::Quiet();
+    vlmfuzz::WriteSeeds([] {
+        return std::vector<QByteArray>{"MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);",
+                                       "A:=C>O;DRAWTEXT(A,L,'up');STICKLINE(A,O,C,0.8,0),COLORRED;",
+                                       "X:=REF(C,1);Y:IF(C>X,C-X,0),LINETHICK2;Z:SUM(Y,0)/BARSCOUNT(C);"};
+    });
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 4096)
         return 0;
     const std::string text(reinterpret_cast<const char *>(data), size);
-    // Failed runs are logged; keep the fuzzer's millions of them out of a real file.
-    static LogFileRedirect quiet(QStringLiteral("/dev/null"));
 
     TGS gs;
     gs.SetMessageSink([](const std::string &) {});

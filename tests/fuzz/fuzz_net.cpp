@@ -1,6 +1,9 @@
 // libs: vlm_core
 // Bytes from the wire: the end-mark splitter, unpacking, the trade packet handling and the price
 // messages of the tick store must never crash or read past what they were given.
+#include "tests/fuzz/fuzzsupport.h"
+#include "public/tickrec.h"
+#include "public/streampack.h"
 #include "terminal/core/net/ipclient.h"
 #include "terminal/core/net/ipclienttrading.h"
 #include "terminal/core/net/messagesplitter.h"
@@ -45,6 +48,25 @@ void handle(Targets &t, const QByteArray &body)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    vlmfuzz::Quiet();
+    vlmfuzz::WriteSeeds([] {
+        QByteArray packet(6, '\0');
+        packet[4] = char(0x95); // 5301 little-endian
+        packet[5] = char(0x14);
+        packet += "payload";
+        QByteArray packed = packet;
+        PackStream(packed);
+        TTickRec t;
+        t.SetSymbol("EURUSD");
+        t.Bid = 1.25;
+        t.Ask = 1.2502;
+        QByteArray price(5, '\0');
+        price[0] = char(0x91); // 401
+        price[1] = char(0x01);
+        price += t.ToBytes();
+        return std::vector<QByteArray>{QByteArray(1, '\7') + packed + "SendOK" + "\rSendOK",
+                                       QByteArray(1, '\0') + packet + "SendOK" + price + "SendOK"};
+    });
     static QCoreApplication app(*argc, *argv);
     return 0;
 }

@@ -1,12 +1,27 @@
 // libs: vlm_public
 // Bytes from the wire and from the distribution file: unpacking a packed message body and
 // loading a distribution record must refuse bad data cleanly, never crash or over-read.
+#include "tests/fuzz/fuzzsupport.h"
 #include "public/exception.h"
 #include "public/softdistribution.h"
 #include "public/streampack.h"
 
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    vlmfuzz::Quiet();
+    vlmfuzz::WriteSeeds([] {
+        QByteArray packed = "a message body, packed";
+        PackStream(packed);
+        TSoftDistribution d;
+        d.SoftName = "Velmora";
+        d.TradeHost = "127.0.0.1";
+        return std::vector<QByteArray>{packed, d.SaveToBytes()};
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -32,6 +32,9 @@ public:
     QList<FrameConnection *> ConnectionsOf(const BrokerAccount &Account) const;
     // Orders every connection to quit (push 108).
     void SendServerExit();
+    // Handles one message as if it had arrived from Connection (for fuzzing the request
+    // handling without a socket).
+    void Receive(FrameConnection *Connection, const QByteArray &Body) { MessageReceived(Connection, Body); }
 
 protected:
     void MessageReceived(FrameConnection *Connection, const QByteArray &Body) override;

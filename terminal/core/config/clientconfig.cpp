@@ -110,8 +110,12 @@ void TClientConfig::ReadUserCfg()
 
     UserList.clear();
     for (const QByteArray &id : ini.ReadSection(SecUserList)) {
-        // A hand-edited key that could not be written back is not remembered.
-        if (IsStorableUserId(id))
+        // A hand-edited key that could not be written back is not remembered, nor an id that is
+        // there already (letter case ignored, as the file's keys are).
+        const bool known = std::any_of(UserList.cbegin(), UserList.cend(), [&id](const QByteArray &u) {
+            return QString::compare(shown(u), shown(id), Qt::CaseInsensitive) == 0;
+        });
+        if (IsStorableUserId(id) && !known)
             UserList.append(id);
     }
 

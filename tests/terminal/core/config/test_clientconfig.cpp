@@ -355,6 +355,18 @@ TEST_F(ClientConfigTest, UnsafeValuesAreLeftOutAndTheRestIsStored)
     EXPECT_EQ(valueIn(text, "lastuser"), "8000");
 }
 
+// A damaged file that names an id twice (letter case aside) remembers it once, so that what is
+// read is what a save writes back.
+TEST_F(ClientConfigTest, AnIdNamedTwiceIsRememberedOnce)
+{
+    write("user.cfg", "[userlisg]\r\n8001=8001\r\n8002=8002\r\n8001=8001\r\nAB=AB\r\nab=ab\r\n");
+    TClientConfig c = loaded();
+    EXPECT_EQ(c.UserList, (QByteArrayList{"8001", "8002", "AB"}));
+    QString error;
+    ASSERT_TRUE(c.Save(error)) << error.toStdString();
+    EXPECT_EQ(loaded().UserList, c.UserList);
+}
+
 TEST_F(ClientConfigTest, UnusableKeyStoresNoPasswordButEverythingElse)
 {
     const QString damaged = dir.file("damaged.key");
