@@ -9,8 +9,14 @@
 #include "terminal/windows/orders/frmordernewdlgex.h"
 #include "terminal/windows/orders/frmorderselldlgex.h"
 #include "terminal/windows/orders/frmtradependdlg.h"
+#include "terminal/windows/reports/frmaccountdv.h"
+#include "terminal/windows/reports/frmaccountrpt.h"
+#include "terminal/windows/reports/frmcustfundinout.h"
 #include "terminal/windows/orders/frmorderselldlgex.h"
 #include "terminal/windows/orders/frmtradependdlg.h"
+#include "terminal/windows/reports/frmaccountdv.h"
+#include "terminal/windows/reports/frmaccountrpt.h"
+#include "terminal/windows/reports/frmcustfundinout.h"
 
 #include <QPointer>
 
@@ -55,10 +61,9 @@ public:
     }
     void AccountInfo(QWidget *Owner) override { RunModal<TfrmAccountDlgX>(Owner); }
     void AccountPassword(QWidget *Owner) override { RunModal<TfrmAccountPwd>(Owner); }
-    bool ReportRange(QWidget *, double &, double &) override
+    bool ReportRange(QWidget *Owner, double &Start, double &End) override
     {
-        Missing("report range");
-        return false;
+        return TfrmAccountRpt::Execute(Owner, Start, End);
     }
     void About(QWidget *Owner) override
     {
@@ -67,8 +72,15 @@ public:
         if (about)
             about->deleteLater();
     }
-    void FundPage(QWidget *, const QString &) override { Missing("deposit and withdrawal"); }
-    void Dividends(QWidget *) override { Missing("dividends"); }
+    void FundPage(QWidget *Owner, const QString &Address) override
+    {
+        if (!WebPageAvailable()) {
+            Missing("deposit and withdrawal");
+            return;
+        }
+        TfrmCustFundInOut::OpenPage(Owner, Address);
+    }
+    void Dividends(QWidget *Owner) override { RunModal<TfrmAccountDV>(Owner); }
 
 private:
     static void Missing(const char *What, const QByteArray &Key = {})

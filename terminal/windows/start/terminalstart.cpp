@@ -8,6 +8,7 @@
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/products.h"
 #include "public/softdistribution.h"
+#include "terminal/windows/reports/accountreportrunner.h"
 #include "terminal/windows/login/appdmloginactions.h"
 #include "terminal/windows/login/frmloginx.h"
 #include "public/gbktext.h"
@@ -67,6 +68,7 @@ bool TTerminalStart::Start(const QStringList &Arguments)
         return false;
     }
     m_actions = std::make_unique<TAppDMLoginActions>(*m_dm);
+    TAccountReportRunner::Install(*m_dm);
 
     bool loggedIn = false;
     {

@@ -1,0 +1,74 @@
+// libs: vlm_windows
+// The customer report with 10,000 closed trades in the preview: from built data sets to the
+// first page on screen (laying out, the preview's page pictures, one paint).
+#include "terminal/core/records/company.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/funds.h"
+#include "terminal/core/records/history.h"
+#include "terminal/core/records/products.h"
+#include "terminal/core/records/queries.h"
+#include "terminal/reports/accountreports.h"
+#include "terminal/windows/reports/frmreportpreview.h"
+
+#include <QApplication>
+#include <QPrintPreviewWidget>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class Queries final : public TReportQueries
+{
+public:
+    bool QueryFundSummaries(const TCustFund_Query &, TCustFundSumms &Summs) override
+    {
+        Summs.Add();
+        return true;
+    }
+    bool QueryFunds(const TCustFund_Query &, TCustFunds &) override { return true; }
+    bool QueryHistory(const TCustBill_Query &, TCustHistorys &Historys) override
+    {
+        for (int i = 0; i < 10000; ++i) {
+            TCustHistoryItem *h = Historys.Add();
+            h->OPENBILLID = "T" + QByteArray::number(i);
+            h->SYMBOL = "EURUSD";
+            h->AMOUNT = 100000;
+            h->CLOSEDT = 45000 + i / 100.0;
+            h->MTMPL = i % 5 - 2;
+        }
+        return true;
+    }
+};
+
+void BM_FirstPreviewPage(benchmark::State &state)
+{
+    TCompanyItem company;
+    TCustomerItem customer;
+    TProducts products;
+    TCustBills bills(0), pend(1);
+    Queries queries;
+    TAccountReports reports({&company, &customer, &products, &bills, &pend, &queries},
+                            QStringLiteral(VLM_SOURCE_DIR "/terminal/reports/templates"));
+    auto report = reports.BuildSingle(45000, 45200);
+    for (auto _ : state) {
+        TfrmReportPreview preview(report->Prepare(), QStringLiteral("report"));
+        preview.resize(900, 760);
+        const QImage first = preview.grab().toImage();
+        benchmark::DoNotOptimize(first.constBits());
+        state.counters["pages"] = preview.PageCount();
+    }
+}
+BENCHMARK(BM_FirstPreviewPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

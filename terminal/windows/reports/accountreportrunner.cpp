@@ -1,0 +1,38 @@
+#include "terminal/windows/reports/accountreportrunner.h"
+
+#include "terminal/core/session/appdm.h"
+#include "terminal/reports/accountreports.h"
+#include "terminal/windows/reports/frmreportdesigner.h"
+#include "terminal/windows/reports/frmreportpreview.h"
+
+#include <QApplication>
+#include <QPointer>
+
+void TAccountReportRunner::Install(TAppDM &DM)
+{
+    TAppDM *dm = &DM;
+    DM.SetReportHandler([dm](const QByteArray &Name, double StartDate, double EndDate) {
+        Run(*dm, Name, StartDate, EndDate);
+    });
+}
+
+void TAccountReportRunner::Run(TAppDM &DM, const QByteArray &Name, double StartDate, double EndDate, QWidget *Owner)
+{
+    if (!Owner)
+        Owner = QApplication::activeWindow();
+    TClientTradingReportQueries queries(DM.Trading());
+    TAccountReports reports(TReportSources::Of(DM, queries), DM.Folder());
+    const bool single = Name == CustSingleReport;
+    const std::unique_ptr<TAccountReport> report =
+        single ? reports.BuildSingle(StartDate, EndDate) : reports.BuildTrade(StartDate, EndDate);
+    if (DebugReport) {
+        QPointer<TfrmReportDesigner> designer = new TfrmReportDesigner(*report, Owner);
+        designer->exec();
+        delete designer.data();
+        return;
+    }
+    QPointer<TfrmReportPreview> preview =
+        new TfrmReportPreview(report->Prepare(), single ? QStringLiteral("客户报表") : QStringLiteral("活动报表"), Owner);
+    preview->exec();
+    delete preview.data();
+}

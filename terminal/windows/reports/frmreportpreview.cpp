@@ -1,0 +1,199 @@
+#include "terminal/windows/reports/frmreportpreview.h"
+
+#include "public/gui/messagebox.h"
+#include "public/log.h"
+#include "terminal/reports/reportexport.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+void preparePrinter(QPrinter &printer, const QSizeF &pageMm)
+{
+    printer.setPageLayout(QPageLayout(QPageSize(pageMm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
+    printer.setFullPage(true);
+}
+
+} // namespace
+
+TfrmReportPreview::TfrmReportPreview(TReportDocument Document, const QString &Title, QWidget *Parent)
+    : QDialog(Parent), m_doc(std::move(Document))
+{
+    setObjectName(QStringLiteral("frmReportPreview"));
+    setWindowTitle(Title);
+    resize(900, 760);
+
+    auto *bar = new QHBoxLayout;
+    btnPrint = toolButton(this, "btnPrint", QStringLiteral("打印"));
+    btnExport = toolButton(this, "btnExport", QStringLiteral("导出"));
+    btnZoomIn = toolButton(this, "btnZoomIn", QStringLiteral("放大"));
+    btnZoomOut = toolButton(this, "btnZoomOut", QStringLiteral("缩小"));
+    btnFit = toolButton(this, "btnFit", QStringLiteral("整页"));
+    btnFirst = toolButton(this, "btnFirst", QStringLiteral("|<"));
+    btnPrior = toolButton(this, "btnPrior", QStringLiteral("<"));
+    btnNext = toolButton(this, "btnNext", QStringLiteral(">"));
+    btnLast = toolButton(this, "btnLast", QStringLiteral(">|"));
+    lblPage = new QLabel(this);
+    lblPage->setObjectName(QStringLiteral("lblPage"));
+    for (QWidget *w : std::initializer_list<QWidget *>{btnPrint, btnExport, btnZoomIn, btnZoomOut, btnFit, btnFirst,
+                                                       btnPrior, lblPage, btnNext, btnLast})
+        bar->addWidget(w);
+    bar->addStretch();
+
+    // The preview's own printer only lays the pages out on screen; printing uses the dialog's.
+    m_screenPrinter = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    preparePrinter(*m_screenPrinter, m_doc.PageSize);
+    m_preview = new QPrintPreviewWidget(m_screenPrinter.get(), this);
+    m_preview->setObjectName(QStringLiteral("Preview"));
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &TfrmReportPreview::paintPages);
+    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &TfrmReportPreview::updatePageLabel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(bar);
+    layout->addWidget(m_preview, 1);
+
+    connect(btnPrint, &QToolButton::clicked, this, &TfrmReportPreview::PrintWithDialog);
+    connect(btnExport, &QToolButton::clicked, this, &TfrmReportPreview::ExportWithDialog);
+    connect(btnZoomIn, &QToolButton::clicked, m_preview, [this] { m_preview->zoomIn(); });
+    connect(btnZoomOut, &QToolButton::clicked, m_preview, [this] { m_preview->zoomOut(); });
+    connect(btnFit, &QToolButton::clicked, m_preview, &QPrintPreviewWidget::fitInView);
+    connect(btnFirst, &QToolButton::clicked, this, [this] { m_preview->setCurrentPage(1); updatePageLabel(); });
+    connect(btnPrior, &QToolButton::clicked, this, [this] { m_preview->setCurrentPage(CurrentPage() - 1); updatePageLabel(); });
+    connect(btnNext, &QToolButton::clicked, this, [this] { m_preview->setCurrentPage(CurrentPage() + 1); updatePageLabel(); });
+    connect(btnLast, &QToolButton::clicked, this, [this] { m_preview->setCurrentPage(PageCount()); updatePageLabel(); });
+
+    m_preview->updatePreview();
+    updatePageLabel();
+}
+
+TfrmReportPreview::~TfrmReportPreview()
+{
+    // The preview uses the screen printer to its end.
+    delete m_preview;
+}
+
+int TfrmReportPreview::PageCount() const
+{
+    return m_preview->pageCount();
+}
+
+int TfrmReportPreview::CurrentPage() const
+{
+    return m_preview->currentPage();
+}
+
+void TfrmReportPreview::paintPages(QPrinter *Printer)
+{
+    QPainter painter;
+    if (!painter.begin(Printer))
+        return;
+    const QRectF target = Printer->pageLayout().fullRectPixels(Printer->resolution());
+    for (int p = 0; p < m_doc.PageCount(); ++p) {
+        if (p > 0)
+            Printer->newPage();
+        m_doc.DrawPage(painter, p, target);
+    }
+    painter.end();
+}
+
+bool TfrmReportPreview::PrintTo(QPrinter &Printer)
+{
+    preparePrinter(Printer, m_doc.PageSize);
+    QPainter painter;
+    if (!painter.begin(&Printer))
+        return false;
+    const QRectF target = Printer.pageLayout().fullRectPixels(Printer.resolution());
+    for (int p = 0; p < m_doc.PageCount(); ++p) {
+        if (p > 0 && !Printer.newPage())
+            return false;
+        m_doc.DrawPage(painter, p, target);
+    }
+    return painter.end();
+}
+
+void TfrmReportPreview::PrintWithDialog()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer, m_doc.PageSize);
+    QPointer<TfrmReportPreview> self(this);
+    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, this);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || !accepted)
+        return;
+    if (!PrintTo(printer)) {
+        const QString text = QStringLiteral("打印失败。");
+        if (m_infoBox)
+            m_infoBox(this, text);
+        else
+            ShowInfoBox(this, text);
+    }
+}
+
+void TfrmReportPreview::ExportWithDialog()
+{
+    const QStringList filters = ReportExportFilters();
+    QString filter = filters.first();
+    QString file;
+    if (m_saveFile) {
+        file = m_saveFile(this, filters, filter);
+    } else {
+        QPointer<TfrmReportPreview> self(this);
+        file = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), filters.join(QStringLiteral(";;")),
+                                            &filter);
+        if (!self)
+            return;
+    }
+    if (!file.isEmpty())
+        ExportTo(file, filter);
+}
+
+bool TfrmReportPreview::ExportTo(const QString &FileName, const QString &Filter)
+{
+    TReportExportFormat format = TReportExportFormat::Pdf;
+    QString file = FileName;
+    if (!ReportExportFormatOf(file, format)) {
+        // No known suffix: the chosen filter decides, and its suffix is added.
+        const int index = std::max(0, int(ReportExportFilters().indexOf(Filter)));
+        format = TReportExportFormat(index);
+        static const char *suffixes[] = {".pdf", ".html", ".rtf", ".csv", ".txt", ".jpg"};
+        file += QLatin1String(suffixes[index]);
+    }
+    QString error;
+    if (ExportReport(m_doc, format, file, error))
+        return true;
+    Log(QStringLiteral("Report export to %1 failed: %2").arg(file, error));
+    const QString text = QStringLiteral("导出失败：%1").arg(error);
+    if (m_infoBox)
+        m_infoBox(this, text);
+    else
+        ShowInfoBox(this, text);
+    return false;
+}
+
+void TfrmReportPreview::updatePageLabel()
+{
+    lblPage->setText(QStringLiteral("%1 / %2").arg(CurrentPage()).arg(PageCount()));
+}

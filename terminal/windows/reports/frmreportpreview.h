@@ -1,0 +1,64 @@
+#pragma once
+
+#include "terminal/reports/reportdocument.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPrinter;
+class QPrintPreviewWidget;
+class QToolButton;
+
+// The preview of a prepared report: pages, zoom and page steps, printing through the printer
+// dialog and the exports. It shows the report as it is; there is no editing and no e-mail.
+//
+//     TfrmReportPreview preview(document, QStringLiteral("客户报表"), owner);
+//     preview.exec();
+class TfrmReportPreview final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfrmReportPreview)
+
+public:
+    // Asks for the file of an export (empty: cancelled); Filter receives the chosen filter.
+    using TSaveFileFn = std::function<QString(QWidget *Owner, const QStringList &Filters, QString &Filter)>;
+    // Shows a message to the user (modal).
+    using TInfoBoxFn = std::function<void(QWidget *Owner, const QString &Text)>;
+
+    TfrmReportPreview(TReportDocument Document, const QString &Title, QWidget *Parent = nullptr);
+    ~TfrmReportPreview() override;
+
+    const TReportDocument &Document() const { return m_doc; }
+    int PageCount() const;
+    int CurrentPage() const;  // 1-based
+    QPrintPreviewWidget *Preview() const { return m_preview; }
+
+    // Draws every page on the printer (A4 without margins, one report page per sheet).
+    bool PrintTo(QPrinter &Printer);
+    // The printer dialog, then printing.
+    void PrintWithDialog();
+    // Asks for a file and writes the export its suffix (or filter) names; a failure is shown.
+    void ExportWithDialog();
+    // Writes the export to FileName; False and the error shown in an information box.
+    bool ExportTo(const QString &FileName, const QString &Filter = {});
+
+    void SetSaveFile(TSaveFileFn Fn) { m_saveFile = std::move(Fn); }
+    void SetInfoBox(TInfoBoxFn Fn) { m_infoBox = std::move(Fn); }
+
+    QToolButton *btnPrint, *btnExport, *btnZoomIn, *btnZoomOut, *btnFit, *btnFirst, *btnPrior, *btnNext, *btnLast;
+    QLabel *lblPage;
+
+private:
+    void paintPages(QPrinter *Printer);
+    void updatePageLabel();
+
+    TReportDocument m_doc;
+    std::unique_ptr<QPrinter> m_screenPrinter;
+    QPrintPreviewWidget *m_preview;
+    TSaveFileFn m_saveFile;
+    TInfoBoxFn m_infoBox;
+};

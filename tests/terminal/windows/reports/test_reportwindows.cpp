@@ -1,0 +1,298 @@
+// The report windows offscreen: the preview over a prepared report, the report range, the
+// dividends list and the deposit page with a stand-in browser.
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/funds.h"
+#include "terminal/core/records/queries.h"
+#include "terminal/reports/accountreports.h"
+#include "terminal/windows/reports/frmaccountdv.h"
+#include "terminal/windows/reports/frmaccountrpt.h"
+#include "terminal/windows/reports/frmcustfundinout.h"
+#include "terminal/windows/reports/frmreportpreview.h"
+#include "tests/support/tempdir.h"
+#include "tests/terminal/core/netlogcapture.h"
+#include "tests/terminal/reports/reportfixture.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+using vlmtest::Mar15;
+using vlmtest::ReportAccount;
+
+namespace {
+
+void grab(QWidget *w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("VLM_TEST_ARTEFACTS");
+    if (!dir.isEmpty())
+        w->grab().save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+// A customer report of three pages.
+TReportDocument threePages(ReportAccount &a)
+{
+    for (int i = 0; i < 90; ++i)
+        a.bill(a.bills, "B" + QByteArray::number(i), "EURUSD", Mar15 - 90 + i, 100000)->dUnit = 0.0001;
+    TAccountReports reports(a.sources(), QStringLiteral("/nonexistent"));
+    return reports.BuildSingle(Mar15 - 14, Mar15)->Prepare();
+}
+
+} // namespace
+
+TEST(ReportPreview, ShowsPrintsAndExportsEveryPage)
+{
+    ReportAccount a;
+    TReportDocument doc = threePages(a);
+    ASSERT_EQ(doc.PageCount(), 3);
+    TfrmReportPreview preview(doc, QStringLiteral("客户报表"));
+    preview.show();
+    QApplication::processEvents();
+    EXPECT_EQ(preview.PageCount(), 3);
+    EXPECT_EQ(preview.lblPage->text(), QStringLiteral("1 / 3"));
+    preview.btnLast->click();
+    EXPECT_EQ(preview.CurrentPage(), 3);
+    preview.btnFit->click();
+    grab(&preview, "report-preview");
+
+    vlmtest::ScratchDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.file("printed.pdf"));
+    ASSERT_TRUE(preview.PrintTo(printer));
+    QFile printed(dir.file("printed.pdf"));
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    const QByteArray pdf = printed.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 3);
+
+    // Export through the preview's button: the chosen file, its format by the chosen filter
+    // when the name has no suffix.
+    QStringList boxes;
+    preview.SetInfoBox([&boxes](QWidget *, const QString &text) { boxes << text; });
+    preview.SetSaveFile([&dir](QWidget *, const QStringList &filters, QString &filter) {
+        filter = filters.at(3);  // CSV
+        return dir.file("statement");
+    });
+    preview.btnExport->click();
+    QFile csv(dir.file("statement.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(csv.readAll()).contains(QStringLiteral("帐号:,u100")));
+    EXPECT_TRUE(boxes.isEmpty());
+
+    // A failed export says why in an information box.
+    preview.SetSaveFile([&dir](QWidget *, const QStringList &, QString &) { return dir.file("no/such/dir/r.pdf"); });
+    preview.btnExport->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("导出失败："))) << boxes[0].toStdString();
+}
+
+TEST(ReportRange, OpensOnTheServersMonthAndRefusesAnEndBeforeTheStart)
+{
+    TCustomerItem customer;
+    customer.CustId = "u100";
+    customer.FirstName = QByteArray("\xd5\xc5\xc8\xfd");
+    TDlgEnv env;
+    env.Customer = &customer;
+    const double serverNow = Mar15 + 0.75;  // 15 March 2024, 18:00 on the server's clock
+
+    struct Case
+    {
+        const char *name;
+        QDate start, end;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"as opened", {}, {}, true},
+        {"one day", QDate(2024, 3, 10), QDate(2024, 3, 10), true},
+        {"end before start", QDate(2024, 3, 10), QDate(2024, 3, 9), false},
+        {"across a year", QDate(2023, 12, 1), QDate(2024, 1, 31), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dlg = TfrmBaseDlgEx::CreateWith<TfrmAccountRpt>(env, nullptr, serverNow);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("客户报表"));
+        EXPECT_EQ(dlg->edtCustId->text(), QStringLiteral("u100"));
+        EXPECT_EQ(dlg->edtName->text(), QStringLiteral("张三"));
+        EXPECT_EQ(dlg->dtpStart->date(), QDate(2024, 3, 1));
+        EXPECT_EQ(dlg->dtpEnd->date(), QDate(2024, 3, 15));
+        dlg->show();
+        if (c.start.isValid()) {
+            dlg->dtpStart->setDate(c.start);
+            dlg->dtpEnd->setDate(c.end);
+        }
+        dlg->btnOk->click();
+        EXPECT_EQ(dlg->result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(dlg->isVisible(), !c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(DateTimeToDate(dlg->StartDate()), c.start.isValid() ? c.start : QDate(2024, 3, 1));
+            EXPECT_EQ(DateTimeToDate(dlg->EndDate()), c.end.isValid() ? c.end : QDate(2024, 3, 15));
+        }
+    }
+}
+
+namespace {
+
+struct DividendsFixture
+{
+    TCustomerItem customer;
+    TDlgEnv env;
+    std::vector<double> amounts;
+    bool ok = true;
+    int queries = 0;
+    int waitMs = 0;  // the query's wait, during which events run
+    std::optional<TCustFund_Query> last;
+
+    DividendsFixture()
+    {
+        customer.CustId = "u100";
+        customer.itype = 1;
+        env.Customer = &customer;
+    }
+
+    TDialogPtr<TfrmAccountDV> open()
+    {
+        auto dlg = TfrmBaseDlgEx::CreateWith<TfrmAccountDV>(env, nullptr);
+        dlg->SetParam([](const QByteArray &name) { return name == "SYSBalancePF" ? QByteArray("1.5") : QByteArray(); });
+        dlg->SetQueryFunds([this](const TCustFund_Query &q, TCustFunds &funds) {
+            ++queries;
+            last.emplace();
+            last->Assign(q);
+            if (waitMs)
+                QTest::qWait(waitMs);
+            if (!ok)
+                return false;
+            for (size_t i = 0; i < amounts.size(); ++i) {
+                TCustFundItem *f = funds.Add();
+                f->AMOUNT = amounts[i];
+                f->DTLOG = Mar15 + 0.5 + double(i) / 24;
+                f->DES = "dividend " + QByteArray::number(int(i + 1));
+            }
+            return true;
+        });
+        return dlg;
+    }
+};
+
+} // namespace
+
+TEST(Dividends, FirstSearchRunsByItselfAndListsTheMovementsWithTheirTotal)
+{
+    DividendsFixture f;
+    f.amounts = {1.10, 2.20, 0, 3.30, -1.00};
+    auto dlg = f.open();
+    dlg->show();
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("账户红利"));
+    EXPECT_EQ(dlg->btnSearch->text(), QStringLiteral("检索"));
+    EXPECT_EQ(dlg->dtpStartDate->date(), QDate::currentDate().addDays(-1));
+    EXPECT_EQ(dlg->dtpEndTime->time(), QTime(23, 59, 59));
+    EXPECT_EQ(f.queries, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.queries == 1; }, 3000));
+
+    ASSERT_EQ(dlg->RowCount(), 6);
+    EXPECT_EQ(dlg->Cell(1, 0), QStringLiteral("日期"));
+    EXPECT_EQ(dlg->Cell(2, 0), QStringLiteral("金额"));
+    EXPECT_EQ(dlg->Cell(3, 0), QStringLiteral("说明"));
+    const QStringList amounts = {"1.10", "2.20", "", "3.30", "-1.00"};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(dlg->Cell(0, i), QString::number(i));
+        EXPECT_EQ(dlg->Cell(2, i), amounts[i - 1]) << i;
+    }
+    EXPECT_EQ(dlg->Cell(1, 1), QStringLiteral("2024-03-15 12:00:00"));
+    EXPECT_EQ(dlg->Cell(3, 5), QStringLiteral("dividend 5"));
+    EXPECT_EQ(dlg->lblTotal->text(), QStringLiteral("红利收益： 5.60"));
+    EXPECT_EQ(dlg->lblYield->text(), QStringLiteral("收益率(日)：万分之1.5"));
+    EXPECT_TRUE(dlg->btnSearch->isEnabled());
+    grab(dlg.get(), "dividends");
+
+    // The query: the customer, company "ROOT", dividends only, the pickers' dates and times.
+    ASSERT_TRUE(f.last);
+    EXPECT_EQ(f.last->CustId, "u100");
+    EXPECT_EQ(f.last->CompId, "ROOT");
+    EXPECT_EQ(f.last->SubCust, 1);
+    EXPECT_EQ(f.last->CustiType, 1);
+    EXPECT_EQ(f.last->stype, "DV");
+    EXPECT_DOUBLE_EQ(f.last->dtStart, DateToDateTime(QDate::currentDate().addDays(-1)));
+    EXPECT_NEAR(f.last->dtEnd, DateToDateTime(QDate::currentDate()) + 86399.0 / 86400, 1e-9);
+
+    // A failed query: heading and two empty rows, an empty total.
+    f.ok = false;
+    dlg->btnSearch->click();
+    EXPECT_EQ(dlg->RowCount(), 3);
+    EXPECT_EQ(dlg->Cell(2, 1), QString());
+    EXPECT_EQ(dlg->lblTotal->text(), QStringLiteral("红利收益： "));
+}
+
+// A click before the timer, whose search waits past the timer's time: one search in all.
+TEST(Dividends, ASearchIsNotStartedTwice)
+{
+    DividendsFixture f;
+    f.waitMs = 800;
+    auto dlg = f.open();
+    dlg->show();
+    dlg->btnSearch->click();
+    QTest::qWait(700);
+    EXPECT_EQ(f.queries, 1);
+    EXPECT_FALSE(dlg->Timer().isActive());
+}
+
+namespace {
+
+class StubPage final : public TWebPage
+{
+public:
+    explicit StubPage(QWidget *parent, QList<QUrl> &loads) : m_widget(new QWidget(parent)), m_loads(loads) {}
+    QWidget *Widget() const override { return m_widget; }
+    void Load(const QUrl &Address) override { m_loads << Address; }
+
+private:
+    QPointer<QWidget> m_widget;
+    QList<QUrl> &m_loads;
+};
+
+} // namespace
+
+TEST(DepositPage, OnlyWebAddressesAreOpened)
+{
+    QList<QUrl> loads;
+    const TWebPageFactory stub = [&loads](QWidget *parent) { return std::make_unique<StubPage>(parent, loads); };
+    const struct
+    {
+        const char *address;
+        bool opened;
+    } cases[] = {
+        {"http://127.0.0.1:8080/pay?id=u100", true},
+        {"HTTPS://127.0.0.1/pay", true},
+        {"file:///x", false},
+        {"javascript:alert(1)", false},
+        {"ftp://127.0.0.1/x", false},
+        {"http://", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        loads.clear();
+        vlmtest::NetLogCapture log;
+        auto dlg = TfrmBaseDlgEx::CreateWith<TfrmCustFundInOut>(TDlgEnv{}, nullptr, stub);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("客户出入金"));
+        EXPECT_EQ(dlg->size(), QSize(1049, 606));
+        EXPECT_EQ(dlg->Navigate(QString::fromLatin1(c.address)), c.opened);
+        EXPECT_EQ(loads.size(), c.opened ? 1 : 0);
+        if (c.opened)
+            EXPECT_EQ(loads[0], QUrl(QString::fromLatin1(c.address)));
+        else
+            EXPECT_TRUE(log.lines().join(u'\n').contains(QStringLiteral("not opened"))) << log.lines().join(u'\n').toStdString();
+    }
+    // OpenPage shows nothing for a refused address.
+    EXPECT_FALSE(TfrmCustFundInOut::OpenPage(nullptr, QStringLiteral("file:///etc/passwd"), stub));
+}
