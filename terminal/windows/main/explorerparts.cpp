@@ -1,5 +1,7 @@
 #include "terminal/windows/main/explorerparts.h"
 
+#include "terminal/windows/main/chartmanagerpart.h"
+
 #include "terminal/windows/account/frmbroadcastdlg.h"
 #include "terminal/windows/base/frmbasedlgex.h"
 #include "terminal/windows/grids/zkaccountinfogrid.h"
@@ -276,7 +278,7 @@ public:
     }
     std::unique_ptr<TChartManagerPart> CreateChartManager(QWidget *Parent) override
     {
-        return std::make_unique<EmptyChartManager>(Parent, "ChartMng");
+        return MakeChartManagerPart(Parent);
     }
     std::unique_ptr<TBroadcastPart> CreateBroadcast(QWidget *Owner) override
     {

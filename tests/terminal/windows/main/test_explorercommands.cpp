@@ -269,15 +269,16 @@ TEST_F(Commands, PeriodsAndBarStylesDriveTheActiveChart)
                            "chart.StartDrawing 11", "chart.StartDrawing 17", "chart.StartDrawing 24"}));
 }
 
-TEST_F(Commands, WithoutChartsTheChartCommandsStayDisabled)
+TEST_F(Commands, TheStandardChartAreaDrawsChartsAndBindsTheirCommands)
 {
     TExplorerEnv env = TExplorerEnv::Standard(*dm);
     env.Session = std::make_unique<RecordingSession>(*dm, journal);
     TfrmExplorer w(std::move(env));
     TExplorerActions &a = *w.Actions();
+    EXPECT_TRUE(w.ChartMng->DrawsCharts());
     for (QAction *action : {a.actTrade_Sell, a.actTrade_Buy, a.actChart, a.actChart_CrossHairs, a.actChart_Zoomin,
-                            a.actChart_period_H1, a.actChart_StockBar2, a.accTrade_OrderSumm, a.actChart_Reset})
-        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+                            a.actChart_period_H1, a.actChart_StockBar2})
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     EXPECT_TRUE(a.actTrade_New->isEnabled());
     EXPECT_TRUE(a.actAccountInfo->isEnabled());
 }

@@ -1,0 +1,128 @@
+// libs: vlm_charts
+// The chart path of the price feed: five chart tabs of three panes each (price, MACD, KDJ) over
+// 1,000 bars, ticks in turn over 200 symbols of which five are charted. CPU time per tick of the
+// manager's UpdateTick, and the redraws of the active chart per second at 5,000 ticks a second.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "public/tickrec.h"
+#include "terminal/charts/control/gp.h"
+#include "terminal/charts/data/chartdatacontainer.h"
+#include "terminal/charts/data/indicators.h"
+#include "terminal/charts/frame/frmstockchart.h"
+#include "terminal/charts/frame/zkchartxmng.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int Symbols = 200;
+constexpr int Charted = 5;
+constexpr int Bars = 1000;
+
+void PutU32(QByteArray &b, int at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void PutDouble(QByteArray &b, int at, double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i)
+        b[at + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+}
+
+QByteArray Reply(const QByteArray &symbol, quint32 lastBar)
+{
+    QByteArray r(148, '\0');
+    std::memcpy(r.data() + 68, symbol.constData(), static_cast<size_t>(symbol.size()));
+    PutU32(r, 80, 1);
+    for (int i = 0; i < Bars; ++i) {
+        QByteArray b(44, '\0');
+        const double p = 1.1 + 0.01 * std::sin(i * 0.05);
+        PutU32(b, 0, lastBar - static_cast<quint32>((Bars - 1 - i) * 60));
+        PutDouble(b, 4, p);
+        PutDouble(b, 12, p - 0.001);
+        PutDouble(b, 20, p + 0.001);
+        PutDouble(b, 28, p + 0.0002);
+        r += b;
+    }
+    return r;
+}
+
+QByteArray SymbolName(int i)
+{
+    return "S" + QByteArray::number(i);
+}
+
+void ChartPath(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    TIndicators defs;
+    TIndicator &macd = defs.Add();
+    macd.SName = "MACD";
+    macd.SProgram = "DIFF:EMA(CLOSE,12)-EMA(CLOSE,26);\r\nDEA:EMA(DIFF,9);\r\nMACD:(DIFF-DEA)*2,COLORSTICK;\r\n";
+    TIndicator &kdj = defs.Add();
+    kdj.SName = "KDJ";
+    kdj.SProgram = "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;\r\nK:SMA(RSV,3,1);\r\nD:SMA(K,3,1);\r\n";
+    defs.SaveToXml(QDir(dir.path()).filePath("Chart.ind"));
+    QFile shown(QDir(dir.path()).filePath("chartind.dat"));
+    shown.open(QIODevice::WriteOnly);
+    shown.write("MACD\r\nKDJ\r\n");
+    shown.close();
+
+    TZKChartXMng mng(nullptr, dir.path());
+    mng.resize(1000, 600);
+    mng.show();
+    mng.AddEmptyTab();
+    const quint32 now = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
+    for (int i = 0; i < Charted; ++i) {
+        mng.OpenChart(SymbolName(i), SymbolName(i), SymbolName(i), 5, 1);
+        TChartDataContainer *c = mng.Tab(i)->StockChart->Container();
+        const QByteArray reply = Reply(SymbolName(i), now - 60);
+        c->ReplyArrived(reply.constData(), static_cast<int>(reply.size()));
+    }
+    mng.setCurrentIndex(0);
+    QApplication::processEvents();
+
+    TTickRec tick;
+    tick.Time = static_cast<qint32>(now);
+    int n = 0;
+    for (auto _ : state) {
+        tick.SetSymbol(SymbolName(state.range(0) == 0 ? n % Symbols : 0));
+        tick.Bid = 1.1 + 0.0001 * (n % 17);
+        tick.Ask = tick.Bid + 0.0002;
+        mng.UpdateTick(tick);
+        ++n;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+// 0: ticks in turn over the 200 symbols; 1: only ticks of the active chart's symbol, each of
+// which recomputes and redraws that chart (the cost of one redraw). At 5,000 ticks a second over
+// 200 symbols the active chart's symbol ticks 25 times a second.
+BENCHMARK(ChartPath)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
