@@ -1,4 +1,5 @@
 #include "updater/frmupdateclient.h"
+#include "public/gui/apptitle.h"
 
 #include "public/gui/messagebox.h"
 #include "public/log.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStringDecoder>
@@ -96,6 +98,7 @@ TfrmUpdateClient::TfrmUpdateClient(TOptions options, QWidget *parent)
     m_startTimer.setInterval(m_options.StartTimerMs);
     m_startTimer.setSingleShot(true);
     connect(&m_startTimer, &QTimer::timeout, this, &TfrmUpdateClient::StartTimerTick);
+    connect(&m_holdTimer, &QTimer::timeout, this, &TfrmUpdateClient::EndFailureHold);
     m_statusTimer.setInterval(m_options.StatusTimerMs);
     connect(&m_statusTimer, &QTimer::timeout, this, &TfrmUpdateClient::StatusTimerTick);
 
@@ -121,7 +124,7 @@ void TfrmUpdateClient::FormCreate()
     }
     const QString title = FromGbk(m_distribution->SoftName);
     m_headline->setText(title);
-    QGuiApplication::setApplicationDisplayName(title);
+    SetAppTitle(title);
     setWindowTitle(title);
     m_items = std::make_unique<TUpdateItems>();
     m_company->setText(FromGbk(m_distribution->CompanyName));
@@ -185,11 +188,51 @@ void TfrmUpdateClient::RunFinished(bool updated)
         m_pendingUpdated = updated;
         return;
     }
+    m_statusTimer.stop();
+    if (!updated && m_options.FailureHoldMs > 0 && !m_held) {
+        // The window would be gone before the failure could be read.
+        m_held = true;
+        m_holding = true;
+        m_pendingUpdated = false;
+        setCursor(Qt::PointingHandCursor);
+        m_holdTimer.setSingleShot(true);
+        m_holdTimer.start(m_options.FailureHoldMs);
+        return;
+    }
+    StartProgram(updated);
+}
+
+void TfrmUpdateClient::EndFailureHold()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    m_holdTimer.stop();
+    if (!m_done && !m_asking)
+        StartProgram(false);
+    else if (m_asking)
+        m_pendingFinish = true; // the answer to the close question decides
+}
+
+void TfrmUpdateClient::StartProgram(bool updated)
+{
+    if (m_done)
+        return;
     m_done = true;
     m_statusTimer.stop();
     const bool started = m_process->RestartProgram(m_options.StartProgram);
     emit Finished(updated, started);
     close();
+}
+
+void TfrmUpdateClient::mousePressEvent(QMouseEvent *event)
+{
+    if (m_holding) {
+        EndFailureHold();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void TfrmUpdateClient::CloseGlyphClicked()
@@ -208,7 +251,7 @@ void TfrmUpdateClient::CloseGlyphClicked()
         StopWorker();
         emit Finished(false, false);
         close();
-    } else if (m_pendingFinish) {
+    } else if (m_pendingFinish && !m_holding) {
         m_pendingFinish = false;
         RunFinished(m_pendingUpdated);
     }

@@ -17,7 +17,8 @@ class TUpdateItems;
 
 // The updater's only window: a borderless splash with the program's title, a status line with
 // its animation, the firm's name and a close glyph. After a short pause it runs the update on a
-// worker thread, then starts the installed program and closes. The close glyph asks first; Yes
+// worker thread, then starts the installed program and closes; a failed update is shown for a
+// few seconds (or until the window is clicked) first. The close glyph asks first; Yes
 // aborts the transfer and closes without starting anything.
 class TfrmUpdateClient final : public QWidget
 {
@@ -33,6 +34,9 @@ public:
         int PauseMs = 500;        // each of the two pauses while the window is set up
         int StartTimerMs = 1000;
         int StatusTimerMs = 1000;
+        // A failed update stays on screen this long (or until the window is clicked) before the
+        // program starts, so that "更新失败." can be read.
+        int FailureHoldMs = 4000;
     };
 
     static constexpr int Width = 417;
@@ -51,6 +55,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -61,6 +66,8 @@ private:
     void StatusTimerTick();
     void CloseGlyphClicked();
     void RunFinished(bool updated);
+    void StartProgram(bool updated);
+    void EndFailureHold();
     void StopWorker();
 
     TOptions m_options;
@@ -81,4 +88,7 @@ private:
     bool m_pendingFinish = false;
     bool m_pendingUpdated = false;
     bool m_done = false;       // started the program or closed by the user
+    bool m_holding = false;    // a failed update is being shown
+    bool m_held = false;       // ... and has been: once is enough
+    QTimer m_holdTimer;
 };

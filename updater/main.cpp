@@ -1,4 +1,5 @@
 // The updater: shows its splash, updates the installation and starts the installed program.
+#include "public/gui/qttranslations.h"
 #include "public/log.h"
 #include "public/tools.h"
 #include "updater/frmupdateclient.h"
@@ -39,6 +40,9 @@ int main(int argc, char **argv)
     const QString icon = folder + QStringLiteral("/vlm.ico");
     if (QFileInfo::exists(icon))
         QApplication::setWindowIcon(QIcon(icon));
+
+    // The window speaks Chinese: so do the buttons of its question box.
+    UseQtTranslations(QStringLiteral("zh_CN"));
 
     TfrmUpdateClient::TOptions options;
     options.ProgramFolder = folder;

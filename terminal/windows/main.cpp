@@ -5,6 +5,8 @@
 #include "terminal/windows/start/terminalstart.h"
 #include "terminal/windows/base/vlmapplication.h"
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
     // Without its switches the terminal ends before anything else, so that it needs no display
@@ -12,8 +14,13 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (!ShouldRun(arguments))
+    if (!ShouldRun(arguments)) {
+        // No window and no data module; one line for whoever started it by hand.
+        std::fputs("vlmterm: not started: it runs only with -VLMUM (as the updater vlmupd starts it) "
+                   "or -DEBUG (servers from CntConfig.ini)\n",
+                   stderr);
         return 0;
+    }
 
     TVlmApplication app(argc, argv);
     ApplyAppStyle(app);

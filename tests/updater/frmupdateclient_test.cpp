@@ -13,7 +13,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSet>
 #include <QStringEncoder>
@@ -108,6 +110,7 @@ protected:
         o.PauseMs = 0;
         o.StartTimerMs = 0;
         o.StatusTimerMs = 20;
+        o.FailureHoldMs = 0; // the hold of a failure has a test of its own
         o.MakeFtp = [this] {
             auto ftp = std::make_unique<vlmtest::FakeFtpClient>();
             TUpdateItem item;
@@ -296,6 +299,45 @@ TEST_F(UpdateWindowTest, FailedUpdateStillStartsTheTerminal)
     EXPECT_NE(window.StatusText(), QStringLiteral("更新完成."));
     EXPECT_EQ(Read("data.bin"), "old data");
     ASSERT_EQ(LogLines().size(), 1);
+}
+
+// A failed update stays readable before the terminal starts: for the hold, or until a click.
+TEST_F(UpdateWindowTest, AFailureStaysOnScreenUntilTheHoldEndsOrAClick)
+{
+    m_newData = "different from the checksum";
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "click" : "hold");
+        m_started = {};
+        TfrmUpdateClient::TOptions options = Options();
+        options.FailureHoldMs = click ? 60000 : 800;
+        const auto makeFtp = options.MakeFtp;
+        options.MakeFtp = [&] {
+            auto ftp = makeFtp();
+            m_ftp->Files["up/data.bin"] = "not what the list promises";
+            return ftp;
+        };
+        TfrmUpdateClient window(options);
+        FinishedSpy finished(window);
+        window.show();
+        ASSERT_TRUE(WaitFor([&] { return window.StatusText() == QStringLiteral("更新失败."); }));
+        QElapsedTimer shown;
+        shown.start();
+        WaitFor([] { return false; }, 300);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(m_started.count, 0);
+        EXPECT_EQ(window.StatusText(), QStringLiteral("更新失败."));
+        if (click) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 100), window.mapToGlobal(QPointF(200, 100)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &press);
+        }
+        ASSERT_TRUE(WaitFor([&] { return finished.count == 1; }));
+        EXPECT_EQ(m_started.count, 1);
+        if (click)
+            EXPECT_LT(shown.elapsed(), 5000);
+        else
+            EXPECT_GE(shown.elapsed(), 800 - 350);
+    }
 }
 
 TEST_F(UpdateWindowTest, MissingDistributionFileSkipsTheUpdateButStartsTheTerminal)

@@ -105,8 +105,10 @@ void TIPClientBase::SetActive(bool Active)
         return;
     }
 
+    if (m_abandoned)
+        return;
     auto attemptOver = [this, self] {
-        return !self || m_connectEvent || Connected() || m_socketError
+        return !self || m_abandoned || m_connectEvent || Connected() || m_socketError
             || m_client->state() == QAbstractSocket::UnconnectedState;
     };
     if (m_connecting) {
@@ -136,7 +138,7 @@ void TIPClientBase::SetActive(bool Active)
         return;
     m_connecting = false;
 
-    if (!Connected()) {
+    if (m_abandoned || !Connected()) {
         CloseSocket();
         return;
     }
@@ -145,6 +147,14 @@ void TIPClientBase::SetActive(bool Active)
         OnConnected(this, m_clientHost, m_clientPort);
     if (self && AutoReconnect)
         m_keepAliveTimer->start();
+}
+
+void TIPClientBase::Abandon()
+{
+    m_abandoned = true;
+    // A connect that waits now sees the flag and closes the socket itself when its wait ends.
+    if (!m_connecting)
+        SetActive(false);
 }
 
 void TIPClientBase::CloseSocket()

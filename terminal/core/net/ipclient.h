@@ -49,6 +49,13 @@ public:
     // Connect (with a wait of at most ConnectTimeoutMs) or close; see the .cpp for the rules.
     void SetActive(bool Active);
 
+    // Gives up what runs now: a waiting connect or request returns at once, unanswered, and the
+    // connection is closed. Until Resume() the client connects no more, so retries behind the
+    // abandoned step fail at once instead of waiting again.
+    void Abandon();
+    void Resume() { m_abandoned = false; }
+    bool Abandoned() const { return m_abandoned; }
+
     // Reads and handles whatever the socket holds; used by waits started inside our own handler.
     void DrainInput();
     // Sends one framed body; false when the socket is not up or refused the bytes.
@@ -124,6 +131,7 @@ private:
     bool m_socketError = false;
     bool m_wasConnected = false;
     bool m_connecting = false;
+    bool m_abandoned = false;
     bool m_linkUp = false;
     bool m_socks4Pending = false;
     QString m_clientHost;

@@ -83,8 +83,8 @@ bool TIPClientTrading::SendAndWait(quint16 Code, const char *Data, int Len, quin
 
     BlockingWait wait(Timeout, WaitPassMs);
     wait.addDrain(this, [this] { DrainInput(); });
-    const bool answered = wait.run([&] { return !self || slot.Done; });
-    if (!self || !answered)
+    const bool answered = wait.run([&] { return !self || slot.Done || Abandoned(); });
+    if (!self || !answered || Abandoned())
         return false;
 
     ReplyCode = qFromLittleEndian<quint16>(slot.Reply.constData() + 4);

@@ -1,4 +1,5 @@
 #include "terminal/windows/account/frmabout.h"
+#include "public/gui/apptitle.h"
 
 #include "public/gbktext.h"
 #include "public/gui/distpicture.h"
@@ -71,7 +72,7 @@ bool TfrmAbout::StatementIsMarkup(const QString &Statement)
 void TfrmAbout::FillAbout(const TSoftDistribution &Distribution)
 {
     m_distribution = &Distribution;
-    setWindowTitle(QGuiApplication::applicationDisplayName());
+    setWindowTitle(AppTitle());
 
     const QImage picture = DecodeDistPicture(Distribution.ImgCompTitle);
     imgTitle->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));

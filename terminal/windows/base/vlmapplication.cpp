@@ -1,4 +1,5 @@
 #include "terminal/windows/base/vlmapplication.h"
+#include "public/gui/apptitle.h"
 
 #include "public/exception.h"
 #include "public/log.h"
@@ -19,7 +20,7 @@ bool TVlmApplication::notify(QObject *receiver, QEvent *event)
         if (!m_mainWindowCreated && !m_showingError) {
             // One box at a time: an event that fails again while the box runs is only logged.
             m_showingError = true;
-            QMessageBox::critical(nullptr, applicationDisplayName(), message);
+            QMessageBox::critical(nullptr, AppTitle(), message);
             m_showingError = false;
         }
     }

@@ -321,8 +321,10 @@ void TZKColGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         const QSizeF size = prepared.size();
         if (size.width() > textRect.width()) {
             const QFontMetrics fm = painter->fontMetrics();
+            // Numbers stand right-aligned: when they must be cut, their last digits stay.
+            const Qt::TextElideMode elide = (align & Qt::AlignRight) ? Qt::ElideLeft : Qt::ElideRight;
             painter->drawText(textRect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine,
-                              fm.elidedText(cell->Text, Qt::ElideRight, textRect.width()));
+                              fm.elidedText(cell->Text, elide, textRect.width()));
         } else {
             qreal x = textRect.left();
             if (align & Qt::AlignRight)

@@ -5,6 +5,7 @@
 #include "public/gbktext.h"
 
 #include <QMetaMethod>
+#include <QFontMetrics>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPolygon>
@@ -66,6 +67,11 @@ constexpr ColumnLayout kColumns[TZKRateGridModel::ColumnCount] = {
     {"买价", 50, 0, Qt::AlignRight},
     {"图表", 25, 25, Qt::AlignHCenter},
 };
+
+// The name column gives the price columns room down to this width (names are cut, prices not).
+constexpr int kMinNameWidth = 40;
+// Room a cell's text leaves free: the padding of the cells and the grid line.
+constexpr int kCellPadding = 7;
 
 constexpr TColor kBidBackground = 0xFBE6C8;
 constexpr TColor kAskBackground = 0xE8E8FF;
@@ -213,6 +219,7 @@ void TZKRateGrid::LoadProducts()
 {
     if (!m_products)
         return;
+    int longest = 0;
     {
         QMutexLocker productLock(&m_products->Mutex());
         QMutexLocker lock(&m_lock);
@@ -226,9 +233,13 @@ void TZKRateGrid::LoadProducts()
             row.sName = p->sName;
             row.State = p->State;
             row.Digit = p->PriceDigits();
+            // The price the product has now, or one digit before the point until it has one.
+            const double price = qMax(1.0, qMax(qAbs(p->Bid), qAbs(p->Ask)));
+            longest = qMax(longest, int(FormatPrice(row.Digit, price).size()));
             m_rates->AppendRow(row, FromGbk(p->sName), HasChart(p->Symbol) ? m_chartBitmap : QPixmap());
         }
     }
+    FitPriceColumns(longest);
     SetFlickerActive(true);
     m_flickerTimer.start();
     if (DataRowCount() > 0) {
@@ -241,7 +252,35 @@ void TZKRateGrid::LoadProducts()
 void TZKRateGrid::UpdateTick(const TTickRec &Tick)
 {
     QMutexLocker lock(&m_lock);
-    m_rates->ApplyTick(Tick);
+    const int row = m_rates->ApplyTick(Tick);
+    if (row < 0)
+        return;
+    // Only a price longer than any before costs a measurement.
+    const TGridCell *bid = m_rates->Cell(TZKRateGridModel::colBid, row);
+    const TGridCell *ask = m_rates->Cell(TZKRateGridModel::colAsk, row);
+    const int chars = int(qMax(bid ? bid->Text.size() : 0, ask ? ask->Text.size() : 0));
+    if (chars > m_priceChars)
+        FitPriceColumns(chars);
+}
+
+void TZKRateGrid::FitPriceColumns(int Chars)
+{
+    if (Chars <= m_priceChars)
+        return;
+    m_priceChars = Chars;
+    // Digits are the widest characters of a price: a row of eights never measures short.
+    const QFontMetrics fm(m_rates->Column(TZKRateGridModel::colBid).Font);
+    const int needed = fm.horizontalAdvance(QString(Chars, QLatin1Char('8'))) + kCellPadding;
+    const int bidWidth = ColumnWidth(TZKRateGridModel::colBid);
+    const int askWidth = ColumnWidth(TZKRateGridModel::colAsk);
+    const int grow = qMax(0, needed - bidWidth) + qMax(0, needed - askWidth);
+    if (grow == 0)
+        return;
+    const int nameWidth = ColumnWidth(TZKRateGridModel::colName);
+    SetColumnWidth(TZKRateGridModel::colName, qMax(kMinNameWidth, nameWidth - grow),
+                   kColumns[TZKRateGridModel::colName].maxWidth);
+    SetColumnWidth(TZKRateGridModel::colBid, qMax(bidWidth, needed), kColumns[TZKRateGridModel::colBid].maxWidth);
+    SetColumnWidth(TZKRateGridModel::colAsk, qMax(askWidth, needed), kColumns[TZKRateGridModel::colAsk].maxWidth);
 }
 
 int TZKRateGrid::IndexOfSymbol(const QByteArray &Symbol) const
@@ -310,6 +349,10 @@ void TZKRateGrid::ApplyStandardLook()
     SetFixedRowHeight(18);
     SetColumnsFont(GridFont(QStringLiteral("宋体"), 12, true));
     SetSelectionColor(0xECECFF);
+    // The prices are measured again in the new font.
+    const int chars = m_priceChars;
+    m_priceChars = 0;
+    FitPriceColumns(chars);
 }
 
 void TZKRateGrid::ApplyTitles()

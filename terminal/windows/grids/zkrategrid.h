@@ -127,8 +127,14 @@ signals:
 protected:
     void GetCellColor(int ACol, int ARow, TGridDrawState AState, TCellColors &Colors) override;
 
+    // Widens the two price columns for prices of Chars characters, taking the room from the name
+    // column, so that the board keeps its width and the last digits of a price always show.
+    void FitPriceColumns(int Chars);
+
 private:
     TZKRateGridModel *m_rates;
+    // The longest price text the columns are sized for.
+    int m_priceChars = 0;
     TProducts *m_products = nullptr;
     // Keeps the rows consistent between a reload, a tick and the timer, which may meet through
     // nested event processing.

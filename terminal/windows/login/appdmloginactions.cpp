@@ -1,5 +1,6 @@
 #include "terminal/windows/login/appdmloginactions.h"
 
+#include "terminal/core/net/ipclienttrading.h"
 #include "terminal/core/session/appdm.h"
 #include "terminal/core/session/clienttrading.h"
 #include "public/gbktext.h"
@@ -7,6 +8,7 @@
 bool TAppDMLoginActions::Login(const QByteArray &CustId, const QString &Password, int UserType, int &Line,
                                int &ServerIndex, QString &ErrMsg)
 {
+    m_dm.Trading().IPClient()->Resume();
     QByteArray error;
     // Account types other than practice and live send nothing and fail in the data module.
     const quint8 type = (UserType >= 0 && UserType <= 255) ? quint8(UserType) : quint8(255);
@@ -29,6 +31,7 @@ bool TAppDMLoginActions::LoadSessionData(QString &ErrMsg, const TProgressEvent &
 
 bool TAppDMLoginActions::ConnectForRegistration(QString &ErrMsg)
 {
+    m_dm.Trading().IPClient()->Resume();
     QByteArray error;
     const bool ok = m_dm.ConnectForRegistration(error);
     ErrMsg = FromGbk(error);
@@ -43,6 +46,11 @@ bool TAppDMLoginActions::RegisterAccount(TCustomerItem &Customer, QString &ErrMs
     const bool ok = session.RegisterAccount(Customer, error);
     ErrMsg = FromGbk(error);
     return ok;
+}
+
+void TAppDMLoginActions::Abandon()
+{
+    m_dm.Trading().IPClient()->Abandon();
 }
 
 TDlgEnv DlgEnvOf(TAppDM &DataModule)

@@ -18,6 +18,7 @@ public:
                          const TProgressEvent &OnStep) override;
     bool ConnectForRegistration(QString &ErrMsg) override;
     bool RegisterAccount(TCustomerItem &Customer, QString &ErrMsg) override;
+    void Abandon() override;
 
 private:
     TAppDM &m_dm;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -84,6 +85,26 @@ TfrmCustRegister::TfrmCustRegister(QWidget *parent)
     DesignWidgets::TabOrder({Edit1, Edit3, Edit2, Edit6, Edit7, Edit4, Edit5, AdvGlowButton1, AdvGlowButton2});
 }
 
+void TfrmCustRegister::SetBusy(bool busy)
+{
+    m_busy = busy;
+    // One registration at a time: the fields and the submit button wait with it; closing stays.
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
+        e->setEnabled(!busy);
+    AdvGlowButton1->setEnabled(!busy);
+}
+
+void TfrmCustRegister::done(int r)
+{
+    if (m_busy && !m_closed) {
+        // The request in flight is given up; its answer is not shown.
+        m_closed = true;
+        if (m_actions)
+            m_actions->Abandon();
+    }
+    TfrmBaseDlgEx::done(r);
+}
+
 bool TfrmCustRegister::ExecuteRegister(TLoginActions &Actions, QByteArray &NewId)
 {
     m_actions = &Actions;
@@ -133,10 +154,15 @@ void TfrmCustRegister::Button1Click()
             return;
         }
     }
-    if (!m_actions)
+    if (!m_actions || m_busy)
         return;
 
     QPointer<TfrmCustRegister> self(this);
+    SetBusy(true);
+    const auto idle = qScopeGuard([self] {
+        if (self && self->m_busy)
+            self->SetBusy(false);
+    });
     TCustomerItem customer;
     QString connectError;
     bool connected = false;
@@ -162,8 +188,10 @@ void TfrmCustRegister::Button1Click()
             registered = m_actions->RegisterAccount(customer, error) && !customer.CustId.trimmed().isEmpty();
         }
     }
-    if (!self)
+    // Closed meanwhile: the user has gone, nothing more is said.
+    if (!self || m_closed)
         return;
+    SetBusy(false);
     if (!connected) {
         ShowInfoBox(this, connectError);
         return;

@@ -29,11 +29,19 @@ public:
 
     void Button1Click();
     void ResetLabelColors();
+    // A registration is on its way.
+    bool Busy() const { return m_busy; }
+
+    void done(int r) override;
 
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11;
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9;
     QPushButton *AdvGlowButton1, *AdvGlowButton2;
 
 private:
+    void SetBusy(bool busy);
+
     TLoginActions *m_actions = nullptr;
+    bool m_busy = false;
+    bool m_closed = false;
 };

@@ -1,4 +1,6 @@
 #include "terminal/windows/login/frmloginx.h"
+#include "public/gui/apptitle.h"
+#include "public/gui/qttranslations.h"
 
 #include "public/gfx/tcolor.h"
 #include "public/gui/messagebox.h"
@@ -12,6 +14,8 @@
 #include "terminal/windows/base/captionadapter.h"
 #include "terminal/windows/base/clicklabel.h"
 #include "terminal/windows/base/designwidgets.h"
+#include "terminal/windows/base/waitcursor.h"
+#include "terminal/core/config/textformat.h"
 #include "terminal/windows/base/fieldmark.h"
 #include "terminal/windows/login/frmcustregister.h"
 #include "terminal/windows/base/frmwarningdlg.h"
@@ -35,6 +39,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWindow>
 
 using namespace DesignWidgets;
@@ -197,7 +202,20 @@ void TfrmLoginX::CreateComponents()
     connect(lblConfirm, &TClickLabel::clicked, this, &TfrmLoginX::lblConfirmClick);
     connect(lblHomePage, &TClickLabel::clicked, this, &TfrmLoginX::lblHomePageClick);
 
-    TabOrder({cmbtype, cmblanguage, cmbUser, edtPwd, chbConfirm, chbRemind, BitBtn4, BitBtn1});
+    // Tab follows the page as it is read: top to bottom, left to right.
+    TabOrder({cmbtype, cmblanguage, cmbUser, edtPwd, chbConfirm, chbRemind, BitBtn1, BitBtn4, Label4});
+    TabOrder({cmbNet, cmbServer, ComboBox1, Edit1, Edit2, Edit3, Edit4, AdvGlowButton1});
+
+    // What a running login is doing, over the progress bar's place at the bottom.
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    SetTag(lblStatus, KeepDesignTextTag);
+    lblStatus->setGeometry(12, kHeight - 34, kWidth - 24, 20);
+    setTextColor(lblStatus, clWindow);
+    lblStatus->hide();
+
+    edtPwd->installEventFilter(this);
+    connect(edtPwd, &QLineEdit::textEdited, this, [this] { m_selectRefusedPassword = false; });
 }
 
 void TfrmLoginX::FormCreate()
@@ -219,7 +237,7 @@ void TfrmLoginX::FormCreate()
     Label4->setVisible(dist.UserRegType != 2);
 
     if (!title.isEmpty()) {
-        QApplication::setApplicationDisplayName(title);
+        SetAppTitle(title);
         setWindowTitle(title);
     }
     lblHomePage->setText(FromGbk(dist.CompHomepage));
@@ -277,6 +295,26 @@ void TfrmLoginX::FormCreate()
         move(screen->availableGeometry().center() - rect().center());
 }
 
+bool TfrmLoginX::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtPwd && event->type() == QEvent::FocusIn && m_selectRefusedPassword)
+        edtPwd->selectAll();
+    return QDialog::eventFilter(watched, event);
+}
+
+QWidget *TfrmLoginX::FirstInput() const
+{
+    // A remembered account leaves only the password to type.
+    return cmbUser->currentText().trimmed().isEmpty() ? static_cast<QWidget *>(cmbUser) : edtPwd;
+}
+
+void TfrmLoginX::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FirstInput()->setFocus(Qt::OtherFocusReason);
+}
+
 void TfrmLoginX::cmblanguageChange()
 {
     const int index = cmblanguage->currentIndex();
@@ -284,6 +322,8 @@ void TfrmLoginX::cmblanguageChange()
     TSYSResources &res = *m_env.Resources;
     res.FileName = ProgramFile(QString::fromLatin1(file) + QStringLiteral(".lng"));
     res.LoadFromFile();
+    // Qt's own texts (the buttons of the boxes) follow the language too.
+    UseQtTranslations(QtLocaleOfLanguage(QString::fromLatin1(file)));
     m_design->RestoreCollected();
     TCaptionAdapter::Apply(res, this);
     const int type = cmbtype->currentIndex();
@@ -299,7 +339,7 @@ bool TfrmLoginX::ExecuteLogin()
 
 void TfrmLoginX::ShowError(const QString &text)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, AppTitle(), text,
                                              QMessageBox::Ok, this);
     box->exec();
 }
@@ -337,6 +377,11 @@ void TfrmLoginX::SaveUserChoices(int line, int server)
 
 void TfrmLoginX::SetBusy(bool busy)
 {
+    if (busy && !m_waitCursor)
+        m_waitCursor = std::make_unique<TWaitCursor>();
+    else if (!busy)
+        m_waitCursor.reset();
+    lblStatus->setVisible(busy);
     m_busy = busy;
     // Everything but the close picture (and the background and progress, which take no input).
     for (QWidget *w : {RzPanel1, pnOption})
@@ -380,6 +425,9 @@ void TfrmLoginX::BitBtn4Click()
 
     int line = cmbNet->currentIndex();
     int server = cmbServer->currentIndex();
+    lblStatus->setText(FromGbk(m_env.Resources->FormatResource(
+        QByteArray(), "LoginWaiting", ToGbk(QStringLiteral("正在登录 %s, 请稍候... 点击右上角的关闭可取消.")),
+        {custId})));
     QString error;
     const bool loggedIn = m_env.Actions->Login(ToGbk(custId), password, cmbtype->currentIndex(), line, server, error);
     if (!self)
@@ -392,8 +440,13 @@ void TfrmLoginX::BitBtn4Click()
     if (!loggedIn) {
         SetBusy(false);
         ShowInfoBox(this, error);
-        if (self)
-            edtPwd->setFocus();
+        if (self) {
+            // The refused password is selected, so what the user types next replaces it; also
+            // when the field gets the focus only once the window is active again.
+            m_selectRefusedPassword = true;
+            edtPwd->setFocus(Qt::OtherFocusReason);
+            edtPwd->selectAll();
+        }
         return;
     }
     SaveUserChoices(line, server);
@@ -480,8 +533,8 @@ void TfrmLoginX::Image2Click()
 void TfrmLoginX::reject()
 {
     if (m_busy) {
-        // The running request returns first; the login handler then ends the window.
-        m_closeRequested = true;
+        // The running request is given up at once; the login handler then ends the window.
+        RequestClose();
         return;
     }
     QDialog::reject();
@@ -490,11 +543,20 @@ void TfrmLoginX::reject()
 void TfrmLoginX::closeEvent(QCloseEvent *event)
 {
     if (m_busy) {
-        m_closeRequested = true;
+        RequestClose();
         event->ignore();
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void TfrmLoginX::RequestClose()
+{
+    if (m_closeRequested)
+        return;
+    m_closeRequested = true;
+    hide();
+    m_env.Actions->Abandon();
 }
 
 bool TfrmLoginX::IsCaptionArea(const QPoint &pos) const

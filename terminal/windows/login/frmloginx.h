@@ -21,6 +21,7 @@ class TLoginActions;
 class TSoftDistribution;
 class TSYSResources;
 class QLabel;
+class TWaitCursor;
 
 // What the login window works with: the data module's distribution, configuration and text
 // table, the login actions, the program folder (pictures, "confirm.rtf", language files) and
@@ -40,8 +41,9 @@ struct TLoginEnv
 // the session loading and its progress. Ends with Accepted when the account is logged in and
 // loaded; the program entry then creates the main window.
 //
-// While a login (or its loading) runs, the whole window is disabled except the close picture;
-// closing meanwhile ends the window once the running request has returned, without going on.
+// While a login (or its loading) runs, the whole window is disabled except the close picture, the
+// wait cursor shows and a line says what runs; closing meanwhile gives the running request up at
+// once and ends the window without going on.
 class TfrmLoginX final : public QDialog
 {
     Q_OBJECT
@@ -111,12 +113,18 @@ public:
     QLabel *Label8 = nullptr;
     QLineEdit *Edit4 = nullptr;
     QPushButton *AdvGlowButton1 = nullptr;
+    // What a running login is doing (shown only meanwhile).
+    QLabel *lblStatus = nullptr;
+    // Where the typing starts: the account field, or the password when an account is remembered.
+    QWidget *FirstInput() const;
 
 public slots:
     void reject() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -128,6 +136,7 @@ private:
     bool CopyProxySettings();
     void SaveUserChoices(int line, int server);
     void ShowError(const QString &text);
+    void RequestClose();
     QString ProgramFile(const QString &name) const;
 
     TLoginEnv m_env;
@@ -136,6 +145,8 @@ private:
     std::unique_ptr<TCaptionAdapter> m_design;
     bool m_busy = false;
     bool m_closeRequested = false;
+    bool m_selectRefusedPassword = false;
+    std::unique_ptr<TWaitCursor> m_waitCursor;
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

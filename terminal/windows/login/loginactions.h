@@ -30,4 +30,8 @@ public:
     virtual bool ConnectForRegistration(QString &ErrMsg) = 0;
     // Switches the session on and sends the registration; the reply fills Customer.
     virtual bool RegisterAccount(TCustomerItem &Customer, QString &ErrMsg) = 0;
+    // Ends the running login or registration at once (the user closed its window): its wait
+    // returns unanswered, its connection is closed and nothing it would still get is used. The
+    // next Login or ConnectForRegistration starts afresh.
+    virtual void Abandon() = 0;
 };

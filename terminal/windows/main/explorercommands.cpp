@@ -1,4 +1,5 @@
 #include "terminal/windows/main/explorercommands.h"
+#include "public/gui/apptitle.h"
 
 #include "public/gbktext.h"
 #include "public/gui/messagebox.h"
@@ -403,7 +404,7 @@ bool TExplorerCommands::FormCloseQuery()
 {
     TSYSResources &res = m_window.Env().DM->Resources();
     const QString question = FromGbk(res.FormatResource({}, "ResSigoffSysConfirmMessage", "Are you sure exit the %s ?",
-                                                        {QApplication::applicationDisplayName()}));
+                                                        {AppTitle()}));
     if (AskExit)
         return AskExit(question);
     return AskYesNo(&m_window, question);

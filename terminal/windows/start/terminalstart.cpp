@@ -1,4 +1,6 @@
 #include "terminal/windows/start/terminalstart.h"
+#include "public/gui/apptitle.h"
+#include "public/gui/qttranslations.h"
 
 #include "public/log.h"
 #include "public/tools.h"
@@ -54,7 +56,9 @@ bool TTerminalStart::Start(const QStringList &Arguments)
     m_exitCode = 0;
     if (QFileInfo::exists(IconFileName()))
         QApplication::setWindowIcon(QIcon(IconFileName()));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    SetAppTitle(QStringLiteral("Velmora"));
+    // Qt's own texts in Chinese until the login window loads the chosen language.
+    UseQtTranslations(QStringLiteral("zh_CN"));
 
     DebugRun = IsDebugRun(Arguments);
     if (!ShouldRun(Arguments))
@@ -63,7 +67,7 @@ bool TTerminalStart::Start(const QStringList &Arguments)
     QString error;
     m_dm = TAppDM::Create({m_options.Folder, m_options.KeyFile}, error);
     if (!m_dm) {
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), error);
+        QMessageBox::critical(nullptr, AppTitle(), error);
         m_exitCode = 1;
         return false;
     }

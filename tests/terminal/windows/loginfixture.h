@@ -49,11 +49,14 @@ public:
     QString connectError = QStringLiteral("网络连接无效或操作超时网络连接无效或操作超时");
     bool registerOk = true;
     QByteArray newId = "D123456";
+    // Pumps events this long inside RegisterAccount, as the waiting request does.
+    int registerWaitMs = 0;
     // Pumps events this long inside Login, as a waiting request does.
     int loginWaitMs = 0;
     std::function<void()> duringLogin;
 
     QList<LoginCall> logins;
+    int abandons = 0;
     int loads = 0;
     int connects = 0;
     QList<TCustomerItem> registrations;
@@ -62,9 +65,14 @@ public:
                QString &ErrMsg) override
     {
         logins.append({CustId, Password, UserType, Line, ServerIndex});
+        m_abandoned = false;
         if (duringLogin)
             duringLogin();
-        pump(loginWaitMs);
+        wait(loginWaitMs);
+        if (m_abandoned) {
+            ErrMsg = connectError;
+            return false;
+        }
         if (!loginOk) {
             ErrMsg = loginError;
             return false;
@@ -74,6 +82,10 @@ public:
         return true;
     }
 
+private:
+    bool m_abandoned = false;
+
+public:
     bool LoadSessionData(QString &ErrMsg, const TProgressEvent &OnStart, const TDoneEvent &OnDone,
                          const TProgressEvent &OnStep) override
     {
@@ -97,6 +109,7 @@ public:
 
     bool ConnectForRegistration(QString &ErrMsg) override
     {
+        m_abandoned = false;
         ++connects;
         if (!connectOk)
             ErrMsg = connectError;
@@ -106,12 +119,28 @@ public:
     bool RegisterAccount(TCustomerItem &Customer, QString &ErrMsg) override
     {
         registrations.append(Customer);
-        if (!registerOk) {
+        wait(registerWaitMs);
+        if (m_abandoned || !registerOk) {
             ErrMsg = QStringLiteral("新建账户重复.");
             return false;
         }
         Customer.CustId = newId;
         return true;
+    }
+
+    void Abandon() override
+    {
+        ++abandons;
+        m_abandoned = true;
+    }
+
+    // Pumps events like a waiting request, until the time is up or the request is given up.
+    void wait(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!m_abandoned && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     static void pump(int ms)

@@ -592,9 +592,12 @@ TEST_F(QuoteBoard, StandardLookOfTheBoard)
         EXPECT_TRUE(f.bold());
         EXPECT_EQ(f.pointSize(), 12);
     }
-    const int widths[] = {16, 90, 50, 50, 25};
-    for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(board.ColumnWidth(c), widths[c]);
+    // The design widths; the price columns may take room from the name column for their prices.
+    EXPECT_EQ(board.ColumnWidth(0), 16);
+    EXPECT_EQ(board.ColumnWidth(4), 25);
+    EXPECT_GE(board.ColumnWidth(2), 50);
+    EXPECT_EQ(board.ColumnWidth(3), board.ColumnWidth(2));
+    EXPECT_EQ(board.ColumnWidth(1) + board.ColumnWidth(2) + board.ColumnWidth(3), 90 + 50 + 50);
     EXPECT_EQ(board.ColumnsWidth(2), 233);
     EXPECT_EQ(board.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
@@ -651,3 +654,51 @@ TEST_F(QuoteBoard, PaintedBoardAfterTicks)
     EXPECT_EQ(Bgr(image.pixelColor(c1.x(), c1.y() - 4)), board.FlickerDownColor());
     EXPECT_NE(Bgr(image.pixelColor(c1.x() - 4, c1.y() + 4)), board.FlickerDownColor());
 }
+
+namespace {
+
+// At its narrowest, the board's own width (the design widths), a price keeps its last digits:
+// the price columns take the room from the name column, also when a price grows a digit.
+TEST(QuoteBoardPrices, ShowEveryDigitAtTheNarrowestWidth)
+{
+    TProducts products;
+    addProduct(products, {"EURUSD", "欧元美元", 1, 5});
+    addProduct(products, {"USDJPY", "美元日元", 1, 3});
+    TSYSResources resources;
+    TZKRateGrid board;
+    board.ApplyStandardLook();
+    board.SetSYSResources(&resources);
+    board.SetProducts(&products);
+    board.ApplyTitles();
+    const int designWidth = 16 + 90 + 50 + 50 + 25 + 2;
+    board.resize(designWidth, 300);
+    board.show();
+
+    const QFontMetrics fm(board.RateModel()->Column(TZKRateGridModel::colBid).Font);
+    auto showsWhole = [&](int col, int row) {
+        const QString text = cell(board, col, row);
+        // The cell's text area: 2 pixels in from the left, 3 from the right.
+        const int room = board.horizontalHeader()->sectionSize(col) - 5;
+        return fm.horizontalAdvance(text) <= room;
+    };
+    struct Case
+    {
+        const char *symbol;
+        double bid, ask;
+        int row;
+    };
+    const Case cases[] = {
+        {"EURUSD", 1.08123, 1.08135, 0},
+        {"USDJPY", 148.123, 148.139, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bid);
+        board.UpdateTick(tick(c.symbol, c.bid, c.ask, 1));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(showsWhole(TZKRateGridModel::colBid, c.row)) << cell(board, TZKRateGridModel::colBid, c.row).toStdString();
+        EXPECT_TRUE(showsWhole(TZKRateGridModel::colAsk, c.row)) << cell(board, TZKRateGridModel::colAsk, c.row).toStdString();
+        EXPECT_EQ(board.ColumnsWidth(2), designWidth);
+    }
+}
+
+} // namespace

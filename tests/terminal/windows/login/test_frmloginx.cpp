@@ -1,6 +1,7 @@
 // The login window on the offscreen platform, driven through its widgets, with scripted login
 // actions behind it.
 #include "terminal/windows/base/clicklabel.h"
+#include "public/gui/apptitle.h"
 #include "terminal/windows/base/fieldmark.h"
 #include "terminal/windows/login/frmcustregister.h"
 #include "terminal/windows/login/frmloginx.h"
@@ -16,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTest>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +81,7 @@ TEST_F(LoginWindow, StartsFromTheDistributionAndTheSavedChoices)
     EXPECT_EQ(w->ComboBox1->currentIndex(), 0);
     EXPECT_EQ(w->cmbNet->currentIndex(), 0);
     EXPECT_EQ(w->lblHomePage->text(), QStringLiteral("www.example.com"));
-    EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("维尔莫拉交易终端"));
+    EXPECT_EQ(AppTitle(), QStringLiteral("维尔莫拉交易终端"));
     EXPECT_TRUE(w->Label4->isVisibleTo(w.get()));
     EXPECT_FALSE(w->pnOption->isVisibleTo(w.get()));
     EXPECT_EQ(w->pnOption->pos(), QPoint(0, 63));
@@ -321,23 +324,86 @@ TEST_F(LoginWindow, AFailedLoadingShowsItsTextAndAClickLogsInAgain)
     EXPECT_EQ(w->result(), QDialog::Accepted);
 }
 
-TEST_F(LoginWindow, ClosingDuringTheLoginEndsTheWindowOnceTheRequestReturns)
+TEST_F(LoginWindow, ClosingDuringTheLoginGivesTheRequestUpAtOnce)
 {
-    actions.loginWaitMs = 300;
+    actions.loginWaitMs = 30000; // a server that does not answer
     auto w = open();
     fillIn(*w);
     bool clickedWhileBusy = false;
+    QElapsedTimer clock;
     QTimer::singleShot(50, w.get(), [&] {
         clickedWhileBusy = w->Busy();
+        clock.start();
         clickAt(w->Image2);
     });
     w->BitBtn4->click();
     EXPECT_TRUE(clickedWhileBusy);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(actions.abandons, 1);
     EXPECT_EQ(actions.logins.size(), 1);
     EXPECT_EQ(actions.loads, 0);
     EXPECT_FALSE(QFile::exists(dir.file("user.cfg")));
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->result(), QDialog::Rejected);
+}
+
+// Keys go wherever the focus is, as from a keyboard.
+void typeIntoFocus(const QString &text)
+{
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+void keyIntoFocus(Qt::Key key)
+{
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+TEST_F(LoginWindow, TheKeyboardAloneLogsInAndARefusedPasswordIsReplacedByTheNextOne)
+{
+    actions.loginOk = false;
+    auto w = open();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ModalDriver driver;
+    // An empty account field takes the first keys; Tab leads to the password, Enter logs in.
+    EXPECT_TRUE(QApplication::focusWidget() == w->cmbUser || QApplication::focusWidget() == w->cmbUser->lineEdit());
+    typeIntoFocus("u100");
+    keyIntoFocus(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w->edtPwd);
+    typeIntoFocus("wrong");
+    keyIntoFocus(Qt::Key_Return);
+    ASSERT_EQ(actions.logins.size(), 1);
+    EXPECT_EQ(actions.logins[0].custId, QByteArray("U100"));
+    EXPECT_EQ(actions.logins[0].password, QStringLiteral("wrong"));
+    ASSERT_EQ(driver.boxes.size(), 1);
+
+    // After the refusal the password is typed anew, not appended to the refused one (the window
+    // manager gives the window back its activation when the box goes).
+    actions.loginOk = true;
+    QApplication::setActiveWindow(w.get());
+    EXPECT_EQ(QApplication::focusWidget(), w->edtPwd);
+    typeIntoFocus("right");
+    keyIntoFocus(Qt::Key_Return);
+    ASSERT_EQ(actions.logins.size(), 2);
+    EXPECT_EQ(actions.logins[1].password, QStringLiteral("right"));
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+}
+
+TEST_F(LoginWindow, ARememberedAccountLeavesThePasswordToType)
+{
+    config.UserList = {"U100", "U200"};
+    config.lastuser = "U200";
+    auto w = open();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_EQ(QApplication::focusWidget(), w->edtPwd);
+    typeIntoFocus("pw");
+    keyIntoFocus(Qt::Key_Return);
+    ASSERT_EQ(actions.logins.size(), 1);
+    EXPECT_EQ(actions.logins[0].custId, QByteArray("U200"));
+    EXPECT_EQ(actions.logins[0].password, QStringLiteral("pw"));
 }
 
 TEST_F(LoginWindow, TheLoginButtonDoesNotRunTwice)

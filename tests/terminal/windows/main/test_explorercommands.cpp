@@ -1,6 +1,7 @@
 // The main window's commands: trade actions, payment menus, tools menu, chart periods and
 // styles, the quote area's list type, the history search and the exit question.
 #include "public/gbktext.h"
+#include "public/gui/apptitle.h"
 #include "public/softdistribution.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
@@ -332,7 +333,7 @@ TEST_F(Commands, HistorySearchSendsTheWholeDaysAndWaitsWithTheButtonOff)
 
 TEST_F(Commands, TheExitQuestionDecidesAndTheServerDoesNotAsk)
 {
-    QApplication::setApplicationDisplayName("Velmora");
+    SetAppTitle("Velmora");
     open().show();
     QStringList asked;
     bool answer = false;

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,49 @@ TEST_F(AgainstTheDemoBroker, APracticeAccountLogsInAndLoadsIntoTheMainWindow)
     EXPECT_TRUE(main->lblCustInfo->text().toUpper().contains(QStringLiteral("DEMO")));
     EXPECT_GT(AppDM->Products().Count(), 0);
     EXPECT_EQ(progress.mid(progress.size() - 9), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+// Keys go wherever the focus is, as from a keyboard: nothing is put into a field by the test.
+void typeIntoFocus(const QString &text)
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClicks(target, text);
+}
+
+void keyIntoFocus(Qt::Key key)
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key);
+}
+
+TEST_F(AgainstTheDemoBroker, TheKeyboardAloneLogsIn)
+{
+    // A first start (empty account field: account, Tab, password, Enter) and a start with the
+    // account remembered from it (password, Enter).
+    for (const bool remembered : {false, true}) {
+        SCOPED_TRACE(remembered ? "remembered account" : "first start");
+        QString error;
+        auto dm = TAppDM::Create(folder.setup(), error);
+        ASSERT_TRUE(dm) << error.toStdString();
+        TAppDMLoginActions actions(*dm);
+        TfrmLoginX login(LoginEnvOf(*dm, actions));
+        login.show();
+        QApplication::setActiveWindow(&login);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+        ModalDriver driver;
+        if (!remembered) {
+            EXPECT_TRUE(QApplication::focusWidget() == login.cmbUser || QApplication::focusWidget() == login.cmbUser->lineEdit());
+            typeIntoFocus("demo");
+            keyIntoFocus(Qt::Key_Tab);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), login.edtPwd);
+        typeIntoFocus("demo");
+        keyIntoFocus(Qt::Key_Return);
+        EXPECT_EQ(login.result(), QDialog::Accepted) << driver.boxes.value(0).text.toStdString();
+        EXPECT_EQ(dm->Customer().CustId.toUpper(), QByteArray("DEMO"));
+    }
 }
 
 TEST_F(AgainstTheDemoBroker, AWrongPasswordIsRefusedWithTheServersText)

@@ -1,5 +1,5 @@
 // The run command's pieces that the terminal depends on: the program ends at once without its
-// switches (even without a display), and the demo "Distribution.dst" that the run command writes
+// switches (even without a display), saying why in one line, and the demo "Distribution.dst" that the run command writes
 // is one the terminal reads.
 #include "public/softdistribution.h"
 #include "tests/support/tempdir.h"
@@ -29,7 +29,10 @@ TEST(RunCommand, TheTerminalWithoutItsSwitchEndsAtOnceWithoutADisplay)
         ASSERT_TRUE(p.waitForFinished(10000)) << args.join(' ').toStdString();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
-        EXPECT_TRUE(p.readAllStandardError().isEmpty());
+        // One line that tells a user who started it by hand what it needs.
+        const QString said = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains("-VLMUM") && said.contains("-DEBUG")) << said.toStdString();
     }
 }
 

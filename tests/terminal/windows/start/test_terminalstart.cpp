@@ -19,6 +19,9 @@
 #include "tests/terminal/windows/widgetinput.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -239,6 +242,98 @@ TEST_F(TerminalStart, ANewPracticeAccountIsRegisteredThroughTheSession)
     EXPECT_EQ(login.result(), QDialog::Accepted);
     ASSERT_EQ(server.logins.size(), 1);
     EXPECT_EQ(server.logins[0].CustId, QByteArray("D777"));
+}
+
+} // namespace
+
+namespace {
+
+// A server that takes the connection and never answers: closing the login window (or the
+// registration) gives the request up at once, sends nothing more and shows nothing later.
+TEST_F(TerminalStart, ClosingDuringASilentServerEndsAtOnceAndSaysNothingLater)
+{
+    peer.setPacked(true);
+    peer.setTradeHandler([](const TradePacket &) { return TradeAnswer::silent(); });
+    folder.writeDistribution();
+    TTerminalStart start(options());
+    ModalDriver driver;
+    QElapsedTimer clock;
+    qint64 closedAt = -1;
+    bool waitingShown = false;
+    driver.onWindow<TfrmLoginX>([&](TfrmLoginX *w) {
+        typeText(w->cmbUser->lineEdit(), "u100");
+        typeText(w->edtPwd, "pw");
+        QTimer::singleShot(300, w, [&, w] {
+            // What runs is shown while it runs.
+            waitingShown = w->lblStatus->isVisible() && w->lblStatus->text().contains("U100")
+                && QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            closedAt = clock.elapsed();
+            clickAt(w->Image2);
+        });
+        w->BitBtn4->click();
+    });
+    clock.start();
+    EXPECT_FALSE(start.Start({"-VLMUM"}));
+    ASSERT_GE(closedAt, 0);
+    EXPECT_LT(clock.elapsed() - closedAt, 1000);
+    EXPECT_TRUE(waitingShown);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(start.MainWindow(), nullptr);
+    // One login request and no retry; the connection is closed.
+    TestPeer::pump(200);
+    int logins = 0;
+    for (const TradePacket &p : peer.trades())
+        logins += p.code == 306;
+    EXPECT_EQ(logins, 1) << [&] { QString c; for (const TradePacket &p : peer.trades()) c += QString::number(p.code) + ' '; return c.toStdString(); }();
+    EXPECT_EQ(peer.connectionCount(), 0);
+    EXPECT_TRUE(driver.boxes.isEmpty());
+}
+
+TEST_F(TerminalStart, ARegistrationClosedDuringASilentServerSendsOnceAndSaysNothing)
+{
+    peer.setPacked(true);
+    peer.setTradeHandler([](const TradePacket &) { return TradeAnswer::silent(); });
+    folder.writeDistribution();
+    QString error;
+    auto dm = TAppDM::Create(folder.setup(), error);
+    ASSERT_TRUE(dm) << error.toStdString();
+    TAppDMLoginActions actions(*dm);
+    TfrmLoginX login(LoginEnvOf(*dm, actions));
+    login.show();
+    ModalDriver driver;
+    QElapsedTimer clock;
+    qint64 closedAt = -1;
+    bool lockedWhileWaiting = false;
+    driver.onWindow<TfrmCustRegister>([&](TfrmCustRegister *r) {
+        r->Edit1->setText(QStringLiteral("王五"));
+        r->Edit3->setText(QStringLiteral("广州"));
+        r->Edit2->setText("44010519800101002X");
+        r->Edit6->setText("wang@example.com");
+        r->Edit7->setText(QStringLiteral("天河路 3 号"));
+        r->Edit4->setText("020-5550100");
+        r->Edit5->setText("13700000000");
+        QTimer::singleShot(300, r, [&, r] {
+            // Clicks while the request waits send nothing more.
+            r->AdvGlowButton1->click();
+            r->Button1Click();
+            lockedWhileWaiting = !r->AdvGlowButton1->isEnabled() && !r->Edit1->isEnabled();
+            closedAt = clock.elapsed();
+            r->AdvGlowButton2->click();
+        });
+        r->AdvGlowButton1->click();
+    });
+    clock.start();
+    clickAt(login.Label4);
+    ASSERT_GE(closedAt, 0);
+    EXPECT_LT(clock.elapsed() - closedAt, 1000);
+    EXPECT_TRUE(lockedWhileWaiting);
+    TestPeer::pump(200);
+    int registrations = 0;
+    for (const TradePacket &p : peer.trades())
+        registrations += p.code == 303;
+    EXPECT_EQ(registrations, 1);
+    EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.value(0).text.toStdString();
+    EXPECT_TRUE(login.cmbUser->currentText().isEmpty());
 }
 
 } // namespace
