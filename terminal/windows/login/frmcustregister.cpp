@@ -5,6 +5,7 @@
 #include "public/validators.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/windows/base/appstyle.h"
+#include "terminal/windows/base/captionfit.h"
 #include "terminal/windows/base/designwidgets.h"
 #include "terminal/windows/base/fieldmark.h"
 #include "public/gbktext.h"
@@ -83,6 +84,11 @@ TfrmCustRegister::TfrmCustRegister(QWidget *parent)
     connect(AdvGlowButton1, &QPushButton::clicked, this, &TfrmCustRegister::Button1Click);
     connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     DesignWidgets::TabOrder({Edit1, Edit3, Edit2, Edit6, Edit7, Edit4, Edit5, AdvGlowButton1, AdvGlowButton2});
+}
+
+void TfrmCustRegister::ApplyCaptions()
+{
+    FitCaptions(this);
 }
 
 void TfrmCustRegister::SetBusy(bool busy)

@@ -38,6 +38,9 @@ public:
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9;
     QPushButton *AdvGlowButton1, *AdvGlowButton2;
 
+protected:
+    void ApplyCaptions() override;
+
 private:
     void SetBusy(bool busy);
 

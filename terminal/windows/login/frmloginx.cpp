@@ -12,6 +12,7 @@
 #include "terminal/core/config/sysresources.h"
 #include "terminal/windows/base/appstyle.h"
 #include "terminal/windows/base/captionadapter.h"
+#include "terminal/windows/base/captionfit.h"
 #include "terminal/windows/base/clicklabel.h"
 #include "terminal/windows/base/designwidgets.h"
 #include "terminal/windows/base/waitcursor.h"
@@ -326,6 +327,7 @@ void TfrmLoginX::cmblanguageChange()
     UseQtTranslations(QtLocaleOfLanguage(QString::fromLatin1(file)));
     m_design->RestoreCollected();
     TCaptionAdapter::Apply(res, this);
+    FitCaptions(this);
     const int type = cmbtype->currentIndex();
     cmbtype->setItemText(0, FromGbk(res.GetResource(QByteArray(), "PRACTICE", ToGbk(QStringLiteral("模拟账户")))));
     cmbtype->setItemText(1, FromGbk(res.GetResource(QByteArray(), "LIVE", ToGbk(QStringLiteral("真实账户")))));
