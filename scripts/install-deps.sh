@@ -10,6 +10,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   python3-pyftpdlib fonts-wqy-microhei
+  qt6-translations-l10n opencc
 )
 missing=()
 for p in "${PKGS[@]}"; do
