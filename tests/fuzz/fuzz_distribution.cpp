@@ -13,6 +13,8 @@
 #include <QImageReader>
 
 #include <cstddef>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdint>
 
 namespace {
@@ -77,8 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const TDistPicture *p : {&d.ImgSoftTitle, &d.ImgCompTitle}) {
         if (p->IsEmpty())
             continue;
+        // The image libraries write their complaints about a damaged picture straight to the
+        // error output; it is closed while they read (a sanitizer report still stops the run).
+        static const int errorOutput = ::dup(2);
+        static const int nowhere = ::open("/dev/null", O_WRONLY);
+        ::dup2(nowhere, 2);
         QImage image;
         image.loadFromData(p->Data, TDistPicture::ReaderFormat(p->Format).constData());
+        ::dup2(errorOutput, 2);
     }
     return 0;
 }

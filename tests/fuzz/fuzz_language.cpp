@@ -51,12 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TSYSResources table;
     table.FileName = file;
     table.LoadFromFile();
-    // Every built-in text is there after loading, whatever the file held.
-    vlmfuzz::Check(!table.GetResource({}, "ResSigoffSysConfirmMessage", "").isEmpty(), "built-in text missing");
-
-    // The texts as the windows use them.
+    // The texts as the windows use them: a translated text that does not fit its arguments (an
+    // empty one included) gives way to the built-in text.
     const QByteArray quit = table.FormatResource({}, "ResSigoffSysConfirmMessage", "", {QByteArray("vlmterm")});
-    vlmfuzz::Check(!quit.isEmpty(), "formatted text empty");
+    vlmfuzz::Check(quit.contains("vlmterm"), "the program's name is not in the quit question");
     for (int i = 0; i < table.Count() && i < 64; ++i) {
         const TResItem *item = table.Items(i);
         QByteArray out;
