@@ -30,21 +30,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-template <class W>
-W *Named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 using OrderWidgets::Button;
+using OrderWidgets::Label;
+using OrderWidgets::Named;
 using OrderWidgets::ReadOnlyEdit;
-QLabel *NewLabel(QWidget *parent, const char *name, const QString &text = QString())
-{
-    return OrderWidgets::Label(parent, name, text);
-}
+
+namespace {
 
 // The price panel of one side: title, price in two sizes, and the extreme of the tick below.
 TClickPanel *PricePanel(QWidget *parent, const char *name, QLabel *&title, const char *titleName, QLabel *&large,
@@ -58,17 +49,17 @@ TClickPanel *PricePanel(QWidget *parent, const char *name, QLabel *&title, const
     v->addWidget(title);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    large = NewLabel(panel, largeName);
+    large = Label(panel, largeName);
     large->setFont(DesignFont(QStringLiteral("Arial"), 18, true));
     large->setAlignment(Qt::AlignRight | Qt::AlignBottom);
-    small = NewLabel(panel, smallName);
+    small = Label(panel, smallName);
     small->setFont(DesignFont(QStringLiteral("Arial"), 30, true));
     small->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     row->addWidget(large);
     row->addWidget(small);
     row->addStretch();
     v->addLayout(row);
-    extreme = NewLabel(panel, extremeName);
+    extreme = Label(panel, extremeName);
     extreme->setAlignment(Qt::AlignCenter);
     v->addWidget(extreme);
     panel->setMinimumSize(150, 100);
@@ -101,7 +92,7 @@ TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(QWidget *parent)
     setFont(DesignFont(QStringLiteral("宋体"), 13));
 
     auto *root = new QVBoxLayout(this);
-    Label1 = NewLabel(this, "Label1");
+    Label1 = Label(this, "Label1");
     Label1->setFont(DesignFont(QStringLiteral("宋体"), 16, true));
     Label1->setMinimumHeight(28);
     root->addWidget(Label1);
@@ -138,7 +129,6 @@ TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(QWidget *parent)
     connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(AdvGlowButton3, &QPushButton::clicked, this, [this] { ShowPage(m_pages->LastEntry()); });
 
-    m_order.State = 0;
     resize(430, 380);
 }
 
@@ -155,33 +145,33 @@ QWidget *TfrmOrderNewDlgEx::BuildMarketPage()
 {
     auto *page = Named(new QWidget, "tbsMO");
     auto *grid = new QGridLayout(page);
-    grid->addWidget(NewLabel(page, "Label2", QStringLiteral("数量(手):")), 0, 0);
+    grid->addWidget(Label(page, "Label2", QStringLiteral("数量(手):")), 0, 0);
     cmbQty = Named(new TQuantityCombo(page), "cmbQty");
     grid->addWidget(cmbQty, 0, 1);
-    grid->addWidget(NewLabel(page, "Label3", QStringLiteral("合约数:")), 0, 2);
+    grid->addWidget(Label(page, "Label3", QStringLiteral("合约数:")), 0, 2);
     edtAmount = ReadOnlyEdit(page, "edtAmount");
     grid->addWidget(edtAmount, 0, 3);
 
     chbStop = Named(new QCheckBox(QStringLiteral("止损"), page), "chbStop");
     edtStop = Named(new TPriceField(page), "edtStop");
-    edtStopHint = NewLabel(page, "edtStopHint");
+    edtStopHint = Label(page, "edtStopHint");
     grid->addWidget(chbStop, 1, 0);
     grid->addWidget(edtStop, 1, 1);
     grid->addWidget(edtStopHint, 1, 2, 1, 2);
     chbLimit = Named(new QCheckBox(QStringLiteral("止盈"), page), "chbLimit");
     edtLimit = Named(new TPriceField(page), "edtLimit");
-    edtLimitHint = NewLabel(page, "edtLimitHint");
+    edtLimitHint = Label(page, "edtLimitHint");
     grid->addWidget(chbLimit, 2, 0);
     grid->addWidget(edtLimit, 2, 1);
     grid->addWidget(edtLimitHint, 2, 2, 1, 2);
     edtStop->setEnabled(false);
     edtLimit->setEnabled(false);
 
-    grid->addWidget(NewLabel(page, "Label4", QStringLiteral("要求已付预付款:")), 3, 0);
+    grid->addWidget(Label(page, "Label4", QStringLiteral("要求已付预付款:")), 3, 0);
     sEdit1 = ReadOnlyEdit(page, "sEdit1");
     grid->addWidget(sEdit1, 3, 1, 1, 3);
-    grid->addWidget(NewLabel(page, "Label6", QStringLiteral("账户:")), 4, 0);
-    Label5 = NewLabel(page, "Label5");
+    grid->addWidget(Label(page, "Label6", QStringLiteral("账户:")), 4, 0);
+    Label5 = Label(page, "Label5");
     grid->addWidget(Label5, 4, 1, 1, 3);
 
     auto *panels = new QHBoxLayout;
@@ -202,7 +192,7 @@ QWidget *TfrmOrderNewDlgEx::BuildPendingPage()
 {
     auto *page = Named(new QWidget, "tbsPend");
     auto *grid = new QGridLayout(page);
-    lblTickCaption = NewLabel(page, "lblTickCaption");
+    lblTickCaption = Label(page, "lblTickCaption");
     lblTickCaption->setFont(DesignFont(QStringLiteral("Arial"), 15, true));
     grid->addWidget(lblTickCaption, 0, 0, 1, 4, Qt::AlignHCenter);
 
@@ -211,43 +201,43 @@ QWidget *TfrmOrderNewDlgEx::BuildPendingPage()
     auto *sides = new QHBoxLayout;
     sides->addWidget(rbSell);
     sides->addWidget(rbBuy);
-    grid->addWidget(NewLabel(page, "Label7", QStringLiteral("方向:")), 1, 0);
+    grid->addWidget(Label(page, "Label7", QStringLiteral("方向:")), 1, 0);
     grid->addLayout(sides, 1, 1);
-    grid->addWidget(NewLabel(page, "Label8", QStringLiteral("类型:")), 1, 2);
+    grid->addWidget(Label(page, "Label8", QStringLiteral("类型:")), 1, 2);
     cmbPendType = Named(new QComboBox(page), "cmbPendType");
     cmbPendType->addItems({QStringLiteral("止盈"), QStringLiteral("止损")});
     grid->addWidget(cmbPendType, 1, 3);
 
-    grid->addWidget(NewLabel(page, "Label9", QStringLiteral("委托价:")), 2, 0);
+    grid->addWidget(Label(page, "Label9", QStringLiteral("委托价:")), 2, 0);
     edtStopLimit = Named(new TPriceField(page), "edtStopLimit");
     grid->addWidget(edtStopLimit, 2, 1);
-    edtStopLimitHint = NewLabel(page, "edtStopLimitHint");
+    edtStopLimitHint = Label(page, "edtStopLimitHint");
     grid->addWidget(edtStopLimitHint, 2, 2, 1, 2);
 
-    grid->addWidget(NewLabel(page, "Label11", QStringLiteral("数量(手):")), 3, 0);
+    grid->addWidget(Label(page, "Label11", QStringLiteral("数量(手):")), 3, 0);
     cmbQty2 = Named(new TQuantityCombo(page), "cmbQty2");
     grid->addWidget(cmbQty2, 3, 1);
-    grid->addWidget(NewLabel(page, "Label12", QStringLiteral("合约数:")), 3, 2);
+    grid->addWidget(Label(page, "Label12", QStringLiteral("合约数:")), 3, 2);
     edtAmount2 = ReadOnlyEdit(page, "edtAmount2");
     grid->addWidget(edtAmount2, 3, 3);
 
     chbStop2 = Named(new QCheckBox(QStringLiteral("止损"), page), "chbStop2");
     edtStop2 = Named(new TPriceField(page), "edtStop2");
-    edtStopHint2 = NewLabel(page, "edtStopHint2");
+    edtStopHint2 = Label(page, "edtStopHint2");
     grid->addWidget(chbStop2, 4, 0);
     grid->addWidget(edtStop2, 4, 1);
     grid->addWidget(edtStopHint2, 4, 2, 1, 2);
     chbLimit2 = Named(new QCheckBox(QStringLiteral("止盈"), page), "chbLimit2");
     edtLimit2 = Named(new TPriceField(page), "edtLimit2");
-    edtLimitHint2 = NewLabel(page, "edtLimitHint2");
+    edtLimitHint2 = Label(page, "edtLimitHint2");
     grid->addWidget(chbLimit2, 5, 0);
     grid->addWidget(edtLimit2, 5, 1);
     grid->addWidget(edtLimitHint2, 5, 2, 1, 2);
     edtStop2->setEnabled(false);
     edtLimit2->setEnabled(false);
 
-    grid->addWidget(NewLabel(page, "Label13", QStringLiteral("账户:")), 6, 0);
-    Label23 = NewLabel(page, "Label23");
+    grid->addWidget(Label(page, "Label13", QStringLiteral("账户:")), 6, 0);
+    Label23 = Label(page, "Label23");
     grid->addWidget(Label23, 6, 1);
     AdvGlowButton4 = Button(page, "AdvGlowButton4", QStringLiteral("提交"));
     AdvGlowButton6 = Button(page, "AdvGlowButton6", QStringLiteral("取消"));

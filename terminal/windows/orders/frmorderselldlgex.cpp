@@ -33,18 +33,8 @@
 
 using OrderWidgets::Button;
 using OrderWidgets::Label;
+using OrderWidgets::Named;
 using OrderWidgets::ReadOnlyEdit;
-
-namespace {
-
-template <class W>
-W *Named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
 
 bool TfrmOrderSellDlgEx::OpenClose(QWidget *Parent, const QByteArray &BillId)
 {

@@ -11,6 +11,14 @@ class QWidget;
 // table translates by.
 namespace OrderWidgets {
 
+// Widget gets its design name.
+template <class W>
+W *Named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
 QLabel *Label(QWidget *parent, const char *name, const QString &text = QString());
 QLineEdit *ReadOnlyEdit(QWidget *parent, const char *name);
 // A push button that does not take the Enter key.
