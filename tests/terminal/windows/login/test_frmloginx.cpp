@@ -82,6 +82,8 @@ TEST_F(LoginWindow, StartsFromTheDistributionAndTheSavedChoices)
     EXPECT_EQ(w->cmbNet->currentIndex(), 0);
     EXPECT_EQ(w->lblHomePage->text(), QStringLiteral("www.example.com"));
     EXPECT_EQ(AppTitle(), QStringLiteral("维尔莫拉交易终端"));
+    // Not as Qt's display name: the platform would append it to every window title.
+    EXPECT_NE(QApplication::applicationDisplayName(), AppTitle());
     EXPECT_TRUE(w->Label4->isVisibleTo(w.get()));
     EXPECT_FALSE(w->pnOption->isVisibleTo(w.get()));
     EXPECT_EQ(w->pnOption->pos(), QPoint(0, 63));
