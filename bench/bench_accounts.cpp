@@ -2,6 +2,7 @@
 // The per-tick account path: a tick goes through the product list, the open positions, the
 // pending orders and the summaries (the tick store's observer order), then the customer's
 // figures are rebuilt. 500 open positions; ticks per second.
+#include "bench/benchmain.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/custbillsumms.h"
 #include "terminal/core/records/customer.h"
@@ -110,4 +111,4 @@ void BM_TickAccount500OneSymbol(benchmark::State &state) { RunTicks(state, 1); }
 BENCHMARK(BM_TickAccount500Over20Symbols);
 BENCHMARK(BM_TickAccount500OneSymbol);
 
-BENCHMARK_MAIN();
+VLM_BENCHMARK_MAIN(QCoreApplication)

@@ -2,6 +2,7 @@
 // A price pane of 1,489 bars (one history reply) with candles and three lines at 1600 x 900:
 // the whole pane drawing (layout, value range, axes, title, legends, date axis, cross-hair,
 // candles with their marks, lines) against a bare QPainter frame of the same candles and lines.
+#include "bench/benchmain.h"
 #include "terminal/charts/canvas/imagecanvas.h"
 #include "terminal/charts/canvas/panepainter.h"
 #include "terminal/charts/formula/gs.h"
@@ -153,14 +154,4 @@ BENCHMARK(DrawPane)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawPaneAntiAliased)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareQPainterFrame)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv)
-{
-    // Text needs a GUI application; the offscreen platform needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VLM_BENCHMARK_MAIN(QGuiApplication)

@@ -3,6 +3,7 @@
 // several bar spacings, plain and anti-aliased; anti-aliased lines across the picture and with an
 // end point far outside it (the cost must not grow with the distance); a pane full of drawing
 // objects.
+#include "bench/benchmain.h"
 #include "terminal/charts/canvas/imagecanvas.h"
 #include "terminal/charts/canvas/outputprimitives.h"
 #include "terminal/charts/canvas/panepainter.h"
@@ -115,14 +116,4 @@ BENCHMARK(DrawingObjects)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    // Text needs a GUI application; the offscreen platform needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VLM_BENCHMARK_MAIN(QGuiApplication)

@@ -1,6 +1,7 @@
 // libs: vlm_public
 // Encoding and decoding speed of a 40-field record (the four kinds broker records use: 32-bit
 // integers, doubles, date-times and 8-bit strings) and of a list of 10,000 such records.
+#include "bench/benchmain.h"
 #include "public/collectionex.h"
 #include "public/serializer.h"
 
@@ -120,4 +121,4 @@ BENCHMARK(BM_DecodeList)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+VLM_BENCHMARK_MAIN(QCoreApplication)

@@ -1,5 +1,6 @@
 // libs: vlm_formula
 // The formula engine against the same arithmetic written by hand: a MACD over 20,000 bars.
+#include "bench/benchmain.h"
 #include "terminal/charts/formula/gs.h"
 
 #include <benchmark/benchmark.h>
@@ -190,4 +191,4 @@ BENCHMARK(CompileLines)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillise
 
 } // namespace
 
-BENCHMARK_MAIN();
+VLM_BENCHMARK_MAIN(QCoreApplication)

@@ -3,6 +3,7 @@
 // 200 products: a fresh data module per run (so the line test runs each time), the two lines of
 // the server on 127.0.0.1 and 127.0.0.2. The history of 10,000 closed trades is not part of the
 // loading; the second benchmark adds the history query by date that follows it.
+#include "bench/benchmain.h"
 #include "terminal/core/session/appdm.h"
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/core/records/custbills.h"
@@ -80,11 +81,4 @@ BENCHMARK(BM_LoginAndLoad)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMi
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VLM_BENCHMARK_MAIN(QCoreApplication)

@@ -20,6 +20,7 @@
 //                      cpu_us_per_tick(arg 0); arg 1 splits it into rows and painting.
 //
 // VLM_BENCH_SECONDS shortens or lengthens the stream (default 10).
+#include "bench/benchmain.h"
 #include "terminal/core/records/products.h"
 #include "terminal/core/net/tickcontainer.h"
 #include "terminal/windows/grids/zkrategrid.h"
@@ -284,15 +285,4 @@ BENCHMARK(BM_TickStream)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark:
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VLM_BENCHMARK_MAIN(QApplication)

@@ -1,5 +1,6 @@
 // libs: vlm_core vlm_testsupport
 // Request round trip on loopback: SendAndWait against the test peer on 127.0.0.1.
+#include "bench/benchmain.h"
 #include "terminal/core/net/ipclienttrading.h"
 #include "tests/support/testpeer.h"
 
@@ -57,11 +58,4 @@ BENCHMARK(BM_SendAndWait)->Args({0, 64})->Args({1, 64})->Args({1, 4096})->UseRea
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VLM_BENCHMARK_MAIN(QCoreApplication)

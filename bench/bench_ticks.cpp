@@ -1,5 +1,6 @@
 // libs: vlm_core
 // The tick path: price messages decoded and dispatched through the store to four observers.
+#include "bench/benchmain.h"
 #include "terminal/core/net/tickcontainer.h"
 
 #include <QCoreApplication>
@@ -96,11 +97,4 @@ BENCHMARK(BM_TickPath)->Arg(1)->Arg(10)->Arg(100);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VLM_BENCHMARK_MAIN(QCoreApplication)

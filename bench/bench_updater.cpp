@@ -2,6 +2,7 @@
 // The daily update check of an installation where nothing changed: 200 files, 100 MiB in all,
 // every one up to date. Measures the MD5 pass of the update procedure against md5sum over
 // the same files (both read from the page cache after the first round).
+#include "bench/benchmain.h"
 #include "updater/logic/ftpclient.h"
 #include "updater/logic/updateitem.h"
 #include "updater/logic/updateprocess.h"
@@ -111,11 +112,4 @@ BENCHMARK(BM_Md5sumSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VLM_BENCHMARK_MAIN(QCoreApplication)

@@ -3,15 +3,14 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-QString FromGbk(const QByteArray &bytes)
+QString FromGbk(QByteArrayView bytes)
 {
-    // Stateless: a cut-off character at the end becomes a replacement character.
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }
 
-QByteArray ToGbk(const QString &text)
+QByteArray ToGbk(QStringView text)
 {
-    QStringEncoder encoder("GBK");
+    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     return encoder.encode(text);
 }

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
-// Where 8-bit text (GBK bytes from records, files and the text table) meets a widget.
-QString FromGbk(const QByteArray &bytes);
-QByteArray ToGbk(const QString &text);
+// The one conversion between the 8-bit text of records, files and the text table (GBK bytes)
+// and QString, used wherever such text meets a widget, a file that is not GBK or a Qt call.
+// Decoding is stateless: a character cut off at the end becomes a replacement character
+// rather than disappearing.
+QString FromGbk(QByteArrayView bytes);
+QByteArray ToGbk(QStringView text);

@@ -1,10 +1,11 @@
 #include "public/log.h"
 
+#include "public/gbktext.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
 
 #include <cstdio>
 
@@ -55,8 +56,7 @@ void Log(const QByteArray &Msg)
 
 void Log(const QString &Msg)
 {
-    QStringEncoder gbk("GBK");
-    Log(QByteArray(gbk.encode(Msg)));
+    Log(ToGbk(Msg));
 }
 
 LogFileRedirect::LogFileRedirect(const QString &fileName)
@@ -73,8 +73,7 @@ LogFileRedirect::~LogFileRedirect()
 LogArg::LogArg(const QString &v)
     : m_type(Type::Text)
 {
-    QStringEncoder gbk("GBK");
-    m_text = gbk.encode(v);
+    m_text = ToGbk(v);
 }
 
 QByteArray LogArg::Format(const QByteArray &placeholder) const

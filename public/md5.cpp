@@ -1,8 +1,9 @@
 #include "public/md5.h"
 
+#include "public/gbktext.h"
+
 #include <QCryptographicHash>
 #include <QFile>
-#include <QStringEncoder>
 
 namespace {
 
@@ -47,8 +48,7 @@ QByteArray HashPassword(const QByteArray &password)
 
 QByteArray HashPassword(const QString &password)
 {
-    QStringEncoder toGbk("GBK");
-    return HashPassword(QByteArray(toGbk(password)));
+    return HashPassword(ToGbk(password));
 }
 
 QByteArray GetFileMD5(const QString &fileName)

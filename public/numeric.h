@@ -27,6 +27,15 @@ int64_t TruncToInt64(long double v);
 // values); NaN gives 0, values beyond the range are clamped.
 int64_t RoundToInt64(long double v);
 
+// A 64-bit total kept within a 32-bit record field: beyond the range it stays at the bound, so
+// a large book never wraps into a wrong sign.
+constexpr int32_t Clamp32(int64_t v)
+{
+    return v < std::numeric_limits<int32_t>::min()   ? std::numeric_limits<int32_t>::min()
+           : v > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                     : int32_t(v);
+}
+
 // Prices ---------------------------------------------------------------------------------
 
 // True when A and B agree in their first six decimals: Trunc(A * 10^6) = Trunc(B * 10^6).

@@ -1,7 +1,7 @@
 #include "public/publishedobject.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "public/gbktext.h"
+
 
 #include <algorithm>
 #include <cmath>
@@ -213,10 +213,7 @@ QByteArray TRecordField::Text(const TPublishedObject &obj) const
     switch (Kind) {
     case TFieldKind::String:
     case TFieldKind::ShortString: return Ref<QByteArray>(obj);
-    case TFieldKind::WideString: {
-        QStringEncoder gbk("GBK");
-        return gbk.encode(Ref<QString>(obj));
-    }
+    case TFieldKind::WideString: return ToGbk(Ref<QString>(obj));
     default: return {};
     }
 }
@@ -228,11 +225,7 @@ void TRecordField::SetText(TPublishedObject &obj, const QByteArray &value) const
     switch (Kind) {
     case TFieldKind::String:
     case TFieldKind::ShortString: Ref<QByteArray>(obj) = value; break;
-    case TFieldKind::WideString: {
-        QStringDecoder gbk("GBK");
-        Ref<QString>(obj) = gbk.decode(value);
-        break;
-    }
+    case TFieldKind::WideString: Ref<QString>(obj) = FromGbk(value); break;
     default: break;
     }
 }

@@ -1,6 +1,7 @@
 #include "updater/frmupdateclient.h"
 #include "public/gui/apptitle.h"
 
+#include "public/gbktext.h"
 #include "public/gui/messagebox.h"
 #include "public/log.h"
 #include "public/softdistribution.h"
@@ -15,16 +16,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QStringDecoder>
 #include <QToolButton>
 
 namespace {
-
-QString FromGbk(const QByteArray &text)
-{
-    QStringDecoder decoder("GBK");
-    return decoder.decode(text);
-}
 
 QLabel *MakeLabel(QWidget *parent, const char *name, const QRect &geometry, int pointSize, bool bold)
 {

@@ -1,6 +1,22 @@
 #include "public/gui/messagebox.h"
 
 #include <QMessageBox>
+#include <QPointer>
+
+namespace {
+
+// Runs a box modally. Its owner may be deleted while the box's loop runs (a push, a timer):
+// the owner then deletes the box with its other children, so the box is watched rather than
+// owned here, and freed only when it is still there afterwards.
+int ExecBox(std::unique_ptr<QMessageBox> made)
+{
+    QPointer<QMessageBox> box(made.release());
+    const int result = box->exec();
+    delete box.data();
+    return result;
+}
+
+} // namespace
 
 std::unique_ptr<QMessageBox> MakeInfoBox(QWidget *owner, const QString &text)
 {
@@ -20,10 +36,10 @@ std::unique_ptr<QMessageBox> MakeYesNoBox(QWidget *owner, const QString &text)
 
 void ShowInfoBox(QWidget *owner, const QString &text)
 {
-    MakeInfoBox(owner, text)->exec();
+    ExecBox(MakeInfoBox(owner, text));
 }
 
 bool AskYesNo(QWidget *owner, const QString &text)
 {
-    return MakeYesNoBox(owner, text)->exec() == QMessageBox::Yes;
+    return ExecBox(MakeYesNoBox(owner, text)) == QMessageBox::Yes;
 }

@@ -20,13 +20,6 @@ QString writeFile(const vlmtest::ScratchDir &dir, const char *name, const QByteA
     return path;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 TIniFile fromText(const QByteArray &text)
 {
     TIniFile ini(QString{});
@@ -127,7 +120,7 @@ TEST(IniFile, WritingKeepsOrderCommentsAndUntouchedLines)
     ini.WriteBool("NetSetting", "savepassword", true);
     ini.WriteFloat("Other", "Rate", 0.5);                   // new section at the end
     ASSERT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(readFile(path), QByteArray("; kept\r\n[userConfig]\r\nlastuser=\xd5\xc5\r\nLastNet=1\r\nLastServer=2\r\n\r\n"
+    EXPECT_EQ(vlmtest::ReadFile(path), QByteArray("; kept\r\n[userConfig]\r\nlastuser=\xd5\xc5\r\nLastNet=1\r\nLastServer=2\r\n\r\n"
                                          "[NetSetting]\r\nFirewallPort=1080\r\nsavepassword=1\r\n[Other]\r\nRate=0.5\r\n"));
 
     TIniFile again(path);

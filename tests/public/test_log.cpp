@@ -12,13 +12,6 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 } // namespace
 
 TEST(Log, FileIsNamedAfterTheProgram)
@@ -40,7 +33,7 @@ TEST(Log, FirstCallCreatesLaterCallsAppendUnchangedText)
     Log("first; with a semicolon");
     Log(QByteArray("line\r\nbreak \xd6\xd0"));  // written unchanged, GBK bytes included
     Log(QStringLiteral("中"));                  // text is written as GBK
-    const QByteArray text = readFile(path);
+    const QByteArray text = vlmtest::ReadFile(path);
     const QRegularExpression line(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d;"));
     const QList<QByteArray> parts = text.split('\n');
     ASSERT_EQ(parts.size(), 5);  // the message with its own line break makes one more
@@ -92,5 +85,5 @@ TEST(Log, LogFmtWritesOneLine)
     vlmtest::ScratchDir dir;
     LogFileRedirect redirect(dir.file("fmt.log"));
     LogFmt("%s failed: %d", QStringLiteral("TClientSocket"), 10061);
-    EXPECT_TRUE(readFile(dir.file("fmt.log")).endsWith(";TClientSocket failed: 10061\r\n"));
+    EXPECT_TRUE(vlmtest::ReadFile(dir.file("fmt.log")).endsWith(";TClientSocket failed: 10061\r\n"));
 }

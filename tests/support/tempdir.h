@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -16,5 +17,10 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Writes Bytes to Path (creating its folder); a failed write fails the running test.
+void WriteFile(const QString &path, const QByteArray &bytes);
+// The whole file, or IfMissing when it cannot be read.
+QByteArray ReadFile(const QString &path, const QByteArray &ifMissing = {});
 
 } // namespace vlmtest

@@ -1,5 +1,6 @@
 // The updater's window on the offscreen platform, with an FTP client without a server.
 #include "updater/frmupdateclient.h"
+#include "public/gbktext.h"
 
 #include "public/log.h"
 #include "public/programfiles.h"
@@ -18,7 +19,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSet>
-#include <QStringEncoder>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -27,8 +27,7 @@ namespace {
 
 QByteArray Gbk(const QString &text)
 {
-    QStringEncoder encoder("GBK");
-    return encoder.encode(text);
+    return ToGbk(text);
 }
 
 QByteArray Md5Hex(const QByteArray &data)

@@ -19,20 +19,6 @@ namespace {
 
 const QString kPassword = QStringLiteral("Kx7:pw@Upd#");
 
-void WriteFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QByteArray Md5Hex(const QByteArray &data)
 {
     return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
@@ -49,9 +35,9 @@ void Install(const vlmtest::ScratchDir &program, int port)
     dist.UpdatePort = port;
     dist.ClientUpdateFile = "lists\\client.lst";
     dist.SaveToFile(program.file("Distribution.dst"));
-    WriteFile(program.file("vlmupd.ini"), "[Update]\nFtpPassword=" + kPassword.toUtf8() + "\n");
+    vlmtest::WriteFile(program.file("vlmupd.ini"), "[Update]\nFtpPassword=" + kPassword.toUtf8() + "\n");
     ASSERT_TRUE(vlmtest::WriteStandInProgram(program.file(ProgramFiles::Terminal)));
-    WriteFile(program.file("skin/main.png"), "old picture");
+    vlmtest::WriteFile(program.file("skin/main.png"), "old picture");
 }
 
 int RunUpdater(const vlmtest::ScratchDir &program)
@@ -83,20 +69,20 @@ TEST(VlmupdProgram, UpdatesFromALoopbackServerAndStartsTheTerminal)
     added.SourcePath = "client";
     added.FileName = "notes.txt";
     added.CheckSum = Md5Hex("notes");
-    WriteFile(server.file("lists/client.lst"), item.Encode() + added.Encode());
-    WriteFile(server.file("client/skin/main.png"), picture);
-    WriteFile(server.file("client/notes.txt"), "notes");
+    vlmtest::WriteFile(server.file("lists/client.lst"), item.Encode() + added.Encode());
+    vlmtest::WriteFile(server.file("client/skin/main.png"), picture);
+    vlmtest::WriteFile(server.file("client/notes.txt"), "notes");
 
     vlmtest::LoopbackFtpServer ftp;
     ASSERT_TRUE(ftp.Start(server.path(), QStringLiteral("jfiniau"), kPassword)) << ftp.Error().toStdString();
     Install(program, ftp.Port());
 
     EXPECT_EQ(RunUpdater(program), 0);
-    EXPECT_EQ(ReadFile(program.file("skin/main.png")), picture);
-    EXPECT_EQ(ReadFile(program.file("notes.txt")), "notes");
+    EXPECT_EQ(vlmtest::ReadFile(program.file("skin/main.png"), "<missing>"), picture);
+    EXPECT_EQ(vlmtest::ReadFile(program.file("notes.txt"), "<missing>"), "notes");
     EXPECT_EQ(vlmtest::WaitForStandIn(program.path()),
               (QStringList{program.file(ProgramFiles::Terminal), QStringLiteral("-VLMUM"), program.path()}));
-    EXPECT_FALSE(QFile::exists(program.file("vlmupd.log"))) << ReadFile(program.file("vlmupd.log")).constData();
+    EXPECT_FALSE(QFile::exists(program.file("vlmupd.log"))) << vlmtest::ReadFile(program.file("vlmupd.log"), "<missing>").constData();
 }
 
 TEST(VlmupdProgram, DeadServerStillStartsTheTerminal)
@@ -111,10 +97,10 @@ TEST(VlmupdProgram, DeadServerStillStartsTheTerminal)
     Install(program, closedPort);
 
     EXPECT_EQ(RunUpdater(program), 0);
-    EXPECT_EQ(ReadFile(program.file("skin/main.png")), "old picture");
+    EXPECT_EQ(vlmtest::ReadFile(program.file("skin/main.png"), "<missing>"), "old picture");
     EXPECT_EQ(vlmtest::WaitForStandIn(program.path()),
               (QStringList{program.file(ProgramFiles::Terminal), QStringLiteral("-VLMUM"), program.path()}));
-    const QByteArray log = ReadFile(program.file("vlmupd.log"));
+    const QByteArray log = vlmtest::ReadFile(program.file("vlmupd.log"), "<missing>");
     EXPECT_TRUE(log.contains("login")) << log.constData();
     EXPECT_FALSE(log.contains(kPassword.toUtf8()));
 }

@@ -1,10 +1,10 @@
 #include "tools/demo-broker/brokercatalogue.h"
 
+#include "public/gbktext.h"
 #include "public/inifile.h"
 #include "public/md5.h"
 
 #include <QFileInfo>
-#include <QStringEncoder>
 
 #include <cmath>
 

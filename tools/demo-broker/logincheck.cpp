@@ -1,16 +1,17 @@
 #include "tools/demo-broker/logincheck.h"
 
+#include "public/gbktext.h"
 #include "public/softdistribution.h"
 #include "terminal/charts/data/chartdatacontainer.h"
-#include "terminal/core/session/appdm.h"
 #include "terminal/core/config/clientconfig.h"
-#include "terminal/core/session/clienttrading.h"
+#include "terminal/core/net/linechooser.h"
+#include "terminal/core/net/tickcontainer.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
-#include "terminal/core/net/linechooser.h"
 #include "terminal/core/records/products.h"
 #include "terminal/core/records/sysparams.h"
-#include "terminal/core/net/tickcontainer.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/core/session/clienttrading.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -63,13 +64,13 @@ bool LoginCheck::Run()
         return false;
     dm->Trading().Timeout = TimeoutMs;
 
-    if (!Step(dm->PingHost(host, TradePort), QStringLiteral("line test of %1:%2").arg(GbkText(host)).arg(TradePort)))
+    if (!Step(dm->PingHost(host, TradePort), QStringLiteral("line test of %1:%2").arg(FromGbk(host)).arg(TradePort)))
         return false;
     int line = 0;
     int server = 0;
     QByteArray message;
     if (!Step(dm->Login(User, Password, 0, line, server, message),
-              QStringLiteral("login of %1 %2").arg(GbkText(User), GbkText(message))))
+              QStringLiteral("login of %1 %2").arg(FromGbk(User), FromGbk(message))))
         return false;
 
     int steps = 0;
@@ -78,11 +79,11 @@ bool LoginCheck::Run()
     if (!Step(loaded, QStringLiteral("%1 loading steps: balance %2 %3, %4 products, %5 positions, %6 pending orders %7")
                           .arg(steps)
                           .arg(c.Balance, 0, 'f', 2)
-                          .arg(GbkText(c.Currency))
+                          .arg(FromGbk(c.Currency))
                           .arg(dm->Products().Count())
                           .arg(dm->Bills().Count())
                           .arg(dm->PendBills().Count())
-                          .arg(GbkText(message))))
+                          .arg(FromGbk(message))))
         return false;
     if (!Step(dm->Products().Count() > 0, QStringLiteral("server time zone %1").arg(dm->SysParams().GetServerTimeZone())))
         return false;
@@ -93,11 +94,11 @@ bool LoginCheck::Run()
     TTickRec tick;
     const bool priced = WaitFor([&] { return dm->TickContainer().GetLastTick(first.Symbol, tick) && tick.Bid != 0; },
                                 TimeoutMs);
-    if (!Step(priced, QStringLiteral("price of %1: %2 / %3").arg(GbkText(first.Symbol)).arg(tick.Bid).arg(tick.Ask)))
+    if (!Step(priced, QStringLiteral("price of %1: %2 / %3").arg(FromGbk(first.Symbol)).arg(tick.Bid).arg(tick.Ask)))
         return false;
 
     TChartDataContainer chart;
-    chart.TickCenter_Host = GbkText(dm->Config().TickCenter_Host);
+    chart.TickCenter_Host = FromGbk(dm->Config().TickCenter_Host);
     chart.TickCenter_Port = dm->Config().TickCenter_Port;
     bool arrived = false;
     QObject::connect(&chart, &TChartDataContainer::OnDataArrived, [&] { arrived = true; });
@@ -110,5 +111,5 @@ bool LoginCheck::Run()
     chart.Symbol = first.Symbol;
     chart.SendRequest();
     const bool charted = WaitFor([&] { return arrived; }, TimeoutMs) && chart.Count() > 0;
-    return Step(charted, QStringLiteral("%1 hourly bars of %2").arg(chart.Count()).arg(GbkText(first.DSymbol)));
+    return Step(charted, QStringLiteral("%1 hourly bars of %2").arg(chart.Count()).arg(FromGbk(first.DSymbol)));
 }

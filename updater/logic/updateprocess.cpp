@@ -1,5 +1,6 @@
 #include "updater/logic/updateprocess.h"
 
+#include "public/gbktext.h"
 #include "public/log.h"
 #include "public/md5.h"
 #include "public/programfiles.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <exception>
 
@@ -31,12 +31,6 @@ QString NextStatusFrame(const QString &current)
 } // namespace UpdateTexts
 
 namespace {
-
-QString FromGbk(const QByteArray &text)
-{
-    QStringDecoder decoder("GBK");
-    return decoder.decode(text);
-}
 
 // Program files that must be runnable when they arrive new; a file that is replaced keeps the
 // permissions it had.

@@ -59,13 +59,8 @@ void TChartDataContainer::ConnectAndSend()
 {
     QPointer<TChartDataContainer> self(this);
     for (int attempt = 0; attempt < ConnectAttempts && !m_client->Connected(); ++attempt) {
-        m_client->RemoteHost = TickCenter_Host;
-        m_client->RemotePort = TickCenter_Port;
-        m_client->FirewallType = ProxyIs;
-        m_client->FirewallHost = ProxyHost;
-        m_client->FirewallPort = ProxyPort;
-        m_client->FirewallUser = ProxyUser;
-        m_client->FirewallPassword = ProxyPassword;
+        m_client->SetConnection(
+            {TickCenter_Host, TickCenter_Port, ProxyIs, ProxyHost, ProxyPort, ProxyUser, ProxyPassword});
         m_client->SetActive(true);
         if (!self)
             return;

@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "public/gbktext.h"
 #include "public/log.h"
 #include "public/savefile.h"
 #include "terminal/charts/data/indicators.h"
@@ -128,8 +128,7 @@ QString decodeDocument(const QByteArray &bytes)
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
-    QStringDecoder gbk("GBK", QStringConverter::Flag::Stateless);
-    return gbk(bytes);
+    return FromGbk(bytes);
 }
 
 QString describeError(const QXmlStreamReader &xml)
@@ -200,8 +199,7 @@ void writeIndicator(QXmlStreamWriter &xml, const TIndicator &ind)
 
 QString TIndicatorXml::ToFileText(const QByteArray &gbk)
 {
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    QString text = decoder(gbk);
+    QString text = FromGbk(gbk);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
@@ -211,8 +209,7 @@ QByteArray TIndicatorXml::FromFileText(const QString &text)
     QString crlf = text;
     crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
-    return encoder(crlf);
+    return ToGbk(crlf);
 }
 
 TIndicatorXml::LoadResult TIndicatorXml::Read(const QByteArray &document, TIndicators &list)

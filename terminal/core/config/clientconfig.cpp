@@ -1,5 +1,6 @@
 #include "terminal/core/config/clientconfig.h"
 
+#include "public/gbktext.h"
 #include "public/inifile.h"
 #include "public/iniserializer.h"
 #include "public/log.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -53,12 +53,6 @@ const char DefaultLanguage[] = "Simplified";
 bool holdsLineBreak(const QByteArray &text)
 {
     return text.contains('\r') || text.contains('\n');
-}
-
-QString shown(const QByteArray &gbk)
-{
-    QStringDecoder fromGbk("GBK");
-    return fromGbk.decode(gbk);
 }
 
 } // namespace
@@ -170,7 +164,7 @@ bool TClientConfig::Save(QString &Error)
     if (!lastuser.isEmpty() && !IsStorableUserId(lastuser)) {
         skipped(QStringLiteral("The user id \"%1\" cannot be remembered: a user id must not hold "
                                "\"=\", \"[\", \"]\", a line break or a leading \";\".")
-                    .arg(shown(lastuser)));
+                    .arg(FromGbk(lastuser)));
         lastuser.clear();
     }
     QByteArrayList users;
@@ -178,18 +172,18 @@ bool TClientConfig::Save(QString &Error)
         if (IsStorableUserId(id))
             users.append(id);
         else
-            skipped(QStringLiteral("The user id \"%1\" cannot be remembered and was left out.").arg(shown(id)));
+            skipped(QStringLiteral("The user id \"%1\" cannot be remembered and was left out.").arg(FromGbk(id)));
     }
     if (!lastuser.isEmpty()) {
         const bool known = std::any_of(users.cbegin(), users.cend(), [this](const QByteArray &u) {
-            return QString::compare(shown(u), shown(lastuser), Qt::CaseInsensitive) == 0;
+            return QString::compare(FromGbk(u), FromGbk(lastuser), Qt::CaseInsensitive) == 0;
         });
         if (!known)
             users.append(lastuser);
     }
     for (QByteArray *text : {&SYSResourceFile, &ProxyHost, &ProxyUser}) {
         if (holdsLineBreak(*text)) {
-            skipped(QStringLiteral("The setting \"%1\" holds a line break and was not stored.").arg(shown(*text)));
+            skipped(QStringLiteral("The setting \"%1\" holds a line break and was not stored.").arg(FromGbk(*text)));
             text->clear();
         }
     }
@@ -231,6 +225,11 @@ bool TClientConfig::Save(QString &Error)
         return false;
     }
     return Error.isEmpty();
+}
+
+TConnectionSettings TClientConfig::Connection(const QByteArray &Host, int Port) const
+{
+    return {FromGbk(Host), Port, ProxyIs, FromGbk(ProxyHost), ProxyPort, FromGbk(ProxyUser), FromGbk(ProxyPassword)};
 }
 
 bool TClientConfig::ReadDebugReport(const QString &Folder)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "public/connectionsettings.h"
 #include "public/publishedobject.h"
 
 #include <QByteArray>
@@ -84,6 +85,9 @@ public:
     //     written and that password is stored empty, never in clear;
     //   - the file cannot be written: "Unable to write to <file>".
     bool Save(QString &Error);
+
+    // Host and port as given, with the proxy of the login window, as text for the sockets.
+    TConnectionSettings Connection(const QByteArray &Host, int Port) const;
 
     // "Debug" of section "Client" of "CntConfig.ini" in Folder (False without the file).
     static bool ReadDebugReport(const QString &Folder);

@@ -1,10 +1,9 @@
 #include "terminal/core/config/sysresources.h"
 
+#include "public/gbktext.h"
 #include "public/log.h"
 
 #include <QFileInfo>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <memory>
@@ -123,11 +122,10 @@ const std::vector<BuiltIn> &builtIns()
 {
     static const std::vector<BuiltIn> table = [] {
         std::vector<BuiltIn> t;
-        QStringEncoder toGbk("GBK");
         for (const BuiltInSource &s : BuiltInTextSource)
-            t.push_back({QByteArray(s.ResID), toGbk.encode(QString::fromUtf8(s.Text))});
+            t.push_back({QByteArray(s.ResID), ToGbk(QString::fromUtf8(s.Text))});
         for (const BuiltInCodeSource &s : BuiltInCodeTextSource)
-            t.push_back({QByteArray::number(s.Code), toGbk.encode(QString::fromUtf8(s.Text))});
+            t.push_back({QByteArray::number(s.Code), ToGbk(QString::fromUtf8(s.Text))});
         return t;
     }();
     return table;
@@ -143,12 +141,6 @@ bool asciiSameText(QByteArrayView a, QByteArrayView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString fromGbk(QByteArrayView bytes)
-{
-    QStringDecoder gbk("GBK");
-    return gbk.decode(bytes);
-}
-
 // A key of a lookup, compared with the keys of the entries without regard to case. Names are
 // almost always ASCII and compare byte-wise; GBK text is compared as characters, so that the
 // trail byte of a Chinese character is never folded like a letter.
@@ -157,7 +149,7 @@ class LookupKey final
 public:
     explicit LookupKey(const QByteArray &bytes) : m_bytes(bytes), m_ascii(isAscii(bytes))
     {
-        m_text = m_ascii ? QString::fromLatin1(bytes) : fromGbk(bytes);
+        m_text = m_ascii ? QString::fromLatin1(bytes) : FromGbk(bytes);
     }
 
     bool matches(const QByteArray &other) const
@@ -167,7 +159,7 @@ public:
             return asciiSameText(m_bytes, other);
         if (m_bytes == other)
             return true;
-        return QString::compare(m_text, fromGbk(other), Qt::CaseInsensitive) == 0;
+        return QString::compare(m_text, FromGbk(other), Qt::CaseInsensitive) == 0;
     }
 
 private:

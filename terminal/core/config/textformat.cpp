@@ -1,11 +1,11 @@
 #include "terminal/core/config/textformat.h"
 
-#include <QStringEncoder>
+#include "public/gbktext.h"
+
 
 TextArg::TextArg(const QString &text) : m_kind(Kind::Text)
 {
-    QStringEncoder toGbk("GBK");
-    m_text = toGbk.encode(text);
+    m_text = ToGbk(text);
 }
 
 namespace TextFormat {

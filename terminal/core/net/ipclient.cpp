@@ -93,6 +93,17 @@ bool TIPClientBase::KeepAliveRunning() const
 //   later behind the caller's back. OnConnected is raised once, here, for a successful connect.
 // - A SetActive(true) entered from a handler while a connect of this client is already waiting
 //   joins that connect instead of restarting it.
+void TIPClientBase::SetConnection(const TConnectionSettings &Settings)
+{
+    RemoteHost = Settings.Host;
+    RemotePort = Settings.Port;
+    FirewallType = Settings.ProxyKind;
+    FirewallHost = Settings.ProxyHost;
+    FirewallPort = Settings.ProxyPort;
+    FirewallUser = Settings.ProxyUser;
+    FirewallPassword = Settings.ProxyPassword;
+}
+
 void TIPClientBase::SetActive(bool Active)
 {
     if (Active == Connected())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "public/connectionsettings.h"
 #include "terminal/core/net/messagesplitter.h"
 
 #include <QByteArray>
@@ -48,6 +49,8 @@ public:
     bool Connected() const;
     // Connect (with a wait of at most ConnectTimeoutMs) or close; see the .cpp for the rules.
     void SetActive(bool Active);
+    // Takes host, port and proxy from one set (the fields below); used at the next connect.
+    void SetConnection(const TConnectionSettings &Settings);
 
     // Gives up what runs now: a waiting connect or request returns at once, unanswered, and the
     // connection is closed. Until Resume() the client connects no more, so retries behind the

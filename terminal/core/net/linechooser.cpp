@@ -1,19 +1,13 @@
 #include "terminal/core/net/linechooser.h"
 
+#include "public/gbktext.h"
 #include "terminal/core/config/clientconfig.h"
 #include "terminal/core/net/ipclienttrading.h"
 
-#include <QStringDecoder>
 
 QByteArray HostByLine(int Line, const QByteArray &HostA, const QByteArray &HostB)
 {
     return Line == tlLineA ? HostA : HostB;
-}
-
-QString GbkText(const QByteArray &Bytes)
-{
-    QStringDecoder gbk("GBK");
-    return gbk.decode(Bytes);
 }
 
 TTransportProbe::TTransportProbe(const TClientConfig &Config, int TimeoutMs)
@@ -21,11 +15,7 @@ TTransportProbe::TTransportProbe(const TClientConfig &Config, int TimeoutMs)
 {
     m_client->Timeout = TimeoutMs;
     m_client->Compress = true;
-    m_client->FirewallType = Config.ProxyIs;
-    m_client->FirewallHost = GbkText(Config.ProxyHost);
-    m_client->FirewallPort = Config.ProxyPort;
-    m_client->FirewallUser = GbkText(Config.ProxyUser);
-    m_client->FirewallPassword = GbkText(Config.ProxyPassword);
+    m_client->SetConnection(Config.Connection({}, 0));  // the host is given to each ping
 }
 
 TTransportProbe::~TTransportProbe() = default;
@@ -46,8 +36,8 @@ bool ChooseLine(TLineProbe &Probe, const QByteArray &HostA, const QByteArray &Ho
     // Both lines are always tested, so that the faster one wins even when A answers.
     qint64 elapsedA = 0;
     qint64 elapsedB = 0;
-    const bool answeredA = Probe.Ping(GbkText(HostA), Port, elapsedA);
-    const bool answeredB = Probe.Ping(GbkText(HostB), Port, elapsedB);
+    const bool answeredA = Probe.Ping(FromGbk(HostA), Port, elapsedA);
+    const bool answeredB = Probe.Ping(FromGbk(HostB), Port, elapsedB);
     if (answeredA && answeredB)
         Line = elapsedA < elapsedB ? tlLineA : tlLineB;
     else if (answeredA)

@@ -54,5 +54,3 @@ private:
 //     faster, else line 2 (a tie goes to line B); only A: 1; only B: 2; neither: False, Line 0.
 bool ChooseLine(TLineProbe &Probe, const QByteArray &HostA, const QByteArray &HostB, int Port, int &Line);
 
-// Host names, proxy users and passwords of the configuration are GBK bytes; the sockets take text.
-QString GbkText(const QByteArray &Bytes);

@@ -2,6 +2,7 @@
 
 #include "public/log.h"
 #include "public/numeric.h"
+#include "public/symbolkey.h"
 #include "terminal/core/net/ipclient.h"
 
 #include <QDateTime>
@@ -10,15 +11,6 @@
 
 #include <cstring>
 #include <exception>
-
-namespace {
-
-inline char UpperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TSymbolTicks
@@ -165,35 +157,13 @@ void TTickContainer::SetActive(bool Active)
     m_active = true;
     if (!m_ipClient || m_ipClient->Connected())
         return;
-    m_ipClient->RemoteHost = RemoteHost;
-    m_ipClient->RemotePort = RemotePort;
-    m_ipClient->FirewallType = FirewallType;
-    m_ipClient->FirewallHost = FirewallHost;
-    m_ipClient->FirewallPort = FirewallPort;
-    m_ipClient->FirewallUser = FirewallUser;
-    m_ipClient->FirewallPassword = FirewallPassword;
+    m_ipClient->SetConnection(
+        {RemoteHost, RemotePort, FirewallType, FirewallHost, FirewallPort, FirewallUser, FirewallPassword});
     try {
         m_ipClient->SetActive(true);
     } catch (...) {
         // A failed connect is silent; the caller looks at the feed's state when it cares.
     }
-}
-
-QByteArray TTickContainer::FoldCase(const QByteArray &Symbol)
-{
-    QByteArray out = Symbol;
-    for (char &c : out)
-        c = UpperAscii(c);
-    return out;
-}
-
-// The 8 symbol bytes of a tick up to the first NUL, upper-cased, zero-padded, as one number.
-quint64 TTickContainer::TickKey(const char *Symbol8)
-{
-    quint64 key = 0;
-    for (int i = 0; i < 8 && Symbol8[i] != 0; ++i)
-        key |= quint64(quint8(UpperAscii(Symbol8[i]))) << (8 * i);
-    return key;
 }
 
 void TTickContainer::RebuildIndex()
@@ -202,25 +172,36 @@ void TTickContainer::RebuildIndex()
     m_byKey.clear();
     for (int i = 0; i < Count(); ++i) {
         TSymbolTicks *s = Items(i);
-        const QByteArray name = FoldCase(s->Symbol);
+        const QByteArray name = SymbolIndexKey(s->Symbol);
         if (!m_byName.contains(name))
             m_byName.insert(name, s);
         if (name.size() <= 8 && !name.contains('\0')) {
             char raw[8] = {};
             std::memcpy(raw, name.constData(), size_t(name.size()));
-            const quint64 key = TickKey(raw);
+            const quint64 key = TickSymbolKey(raw);
             if (!m_byKey.contains(key))
                 m_byKey.insert(key, s);
         }
     }
 }
 
+void TTickContainer::SetConnection(const TConnectionSettings &Settings)
+{
+    RemoteHost = Settings.Host;
+    RemotePort = Settings.Port;
+    FirewallType = Settings.ProxyKind;
+    FirewallHost = Settings.ProxyHost;
+    FirewallPort = Settings.ProxyPort;
+    FirewallUser = Settings.ProxyUser;
+    FirewallPassword = Settings.ProxyPassword;
+}
+
 TSymbolTicks *TTickContainer::Lookup(const TTickRec &Tick)
 {
-    TSymbolTicks *s = m_byKey.value(TickKey(Tick.Symbol), nullptr);
+    TSymbolTicks *s = m_byKey.value(TickSymbolKey(Tick.Symbol), nullptr);
     if (s && !s->SymbolMatches(Tick)) {
         RebuildIndex();
-        s = m_byKey.value(TickKey(Tick.Symbol), nullptr);
+        s = m_byKey.value(TickSymbolKey(Tick.Symbol), nullptr);
     }
     return s;
 }
@@ -228,9 +209,9 @@ TSymbolTicks *TTickContainer::Lookup(const TTickRec &Tick)
 bool TTickContainer::FindSymbol(const QByteArray &Symbol, TSymbolTicks *&SymbolTicks)
 {
     QMutexLocker lock(&Mutex());
-    const QByteArray name = FoldCase(Symbol);
+    const QByteArray name = SymbolIndexKey(Symbol);
     SymbolTicks = m_byName.value(name, nullptr);
-    if (SymbolTicks && FoldCase(SymbolTicks->Symbol) != name) {
+    if (SymbolTicks && SymbolIndexKey(SymbolTicks->Symbol) != name) {
         RebuildIndex();
         SymbolTicks = m_byName.value(name, nullptr);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "public/collectionex.h"
+#include "public/connectionsettings.h"
 #include "public/tickrec.h"
 
 #include <QByteArray>
@@ -86,6 +87,7 @@ public:
     int FirewallPort = 0;
     QString FirewallUser;
     QString FirewallPassword;
+    void SetConnection(const TConnectionSettings &Settings);
 
     int MaxTicks = DefaultMaxTicks; // handed to each new symbol
     TTickEvent OnTick;
@@ -138,8 +140,6 @@ private:
     void DispatchTick45At(TTickRec Tick, qint32 Now);
     TSymbolTicks *Lookup(const TTickRec &Tick);
     void RebuildIndex();
-    static QByteArray FoldCase(const QByteArray &Symbol);
-    static quint64 TickKey(const char *Symbol8);
     qint32 LocalClockSeconds();
 
     std::unique_ptr<TIPClientX> m_ipClient;

@@ -1,5 +1,6 @@
 #include "terminal/core/records/custbillsumms.h"
 
+#include "public/numeric.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/recordkeys.h"
 
@@ -7,17 +8,6 @@
 
 #include <algorithm>
 #include <limits>
-
-namespace {
-
-// Quantity and amount totals are added in 64 bits and kept within the 32-bit field, so a
-// large book never overflows into a wrong sign.
-qint32 Clamp32(qint64 v)
-{
-    return qint32(std::clamp<qint64>(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-}
-
-} // namespace
 
 bool TCustBillSumms::Find(const QByteArray &Symbol, qint32 itype, TCustBillSummItem *&Row) const
 {

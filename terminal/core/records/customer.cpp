@@ -66,15 +66,6 @@ VLM_DEFINE_FIELDS(TCustomerItem, TCollectionDBItem,
     VLM_FIELD(usedMrg),
     VLM_FIELD(usedMrgScale))
 
-namespace {
-
-qint32 Clamp32(qint64 v)
-{
-    return qint32(std::clamp<qint64>(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-}
-
-} // namespace
-
 double TCustomerItem::GetRiskRate() const
 {
     if (usedMrg == 0)

@@ -1,6 +1,7 @@
 #include "terminal/core/session/appdm.h"
 
 #include "public/exception.h"
+#include "public/gbktext.h"
 #include "public/log.h"
 #include "public/md5.h"
 #include "public/processes.h"
@@ -8,7 +9,8 @@
 #include "public/softdistribution.h"
 #include "public/tools.h"
 #include "terminal/core/config/clientconfig.h"
-#include "terminal/core/session/clienttrading.h"
+#include "terminal/core/config/sysresources.h"
+#include "terminal/core/net/tickcontainer.h"
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/compparams.h"
 #include "terminal/core/records/custbills.h"
@@ -17,11 +19,10 @@
 #include "terminal/core/records/history.h"
 #include "terminal/core/records/mails.h"
 #include "terminal/core/records/products.h"
+#include "terminal/core/records/sysparams.h"
+#include "terminal/core/session/clienttrading.h"
 #include "terminal/core/session/serverlogin.h"
 #include "terminal/core/session/sessionlink.h"
-#include "terminal/core/records/sysparams.h"
-#include "terminal/core/config/sysresources.h"
-#include "terminal/core/net/tickcontainer.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,7 +248,7 @@ void TAppDM::LoadConfig()
         m_config->TickCenter_Port = d.DataPort;
     }
     // Only a file name of the program folder: the text table is written back there in debug mode.
-    const QString language = QFileInfo(GbkText(m_config->SYSResourceFile)).fileName();
+    const QString language = QFileInfo(FromGbk(m_config->SYSResourceFile)).fileName();
     m_resources->FileName = JoinPath({m_folder, language});
     m_resources->LoadFromFile();
     DebugReport = TClientConfig::ReadDebugReport(m_folder);
@@ -264,14 +265,7 @@ void TAppDM::RegisterTickObservers()
 void TAppDM::SetTickConnection(bool Active)
 {
     if (Active) {
-        TTickContainer &t = *m_tickContainer;
-        t.RemoteHost = GbkText(m_config->VLM_Host);
-        t.RemotePort = m_config->Tick_Port;
-        t.FirewallType = m_config->ProxyIs;
-        t.FirewallHost = GbkText(m_config->ProxyHost);
-        t.FirewallPort = m_config->ProxyPort;
-        t.FirewallUser = GbkText(m_config->ProxyUser);
-        t.FirewallPassword = GbkText(m_config->ProxyPassword);
+        m_tickContainer->SetConnection(m_config->Connection(m_config->VLM_Host, m_config->Tick_Port));
     }
     m_tickContainer->SetActive(Active);
 }

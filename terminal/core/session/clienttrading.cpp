@@ -1,7 +1,11 @@
 #include "terminal/core/session/clienttrading.h"
 
+#include "public/gbktext.h"
 #include "public/log.h"
 #include "terminal/core/config/clientconfig.h"
+#include "terminal/core/config/sysresources.h"
+#include "terminal/core/net/ipclienttrading.h"
+#include "terminal/core/net/tickcontainer.h"
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/compparams.h"
 #include "terminal/core/records/custbills.h"
@@ -9,20 +13,15 @@
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/funds.h"
 #include "terminal/core/records/history.h"
-#include "terminal/core/net/ipclienttrading.h"
 #include "terminal/core/records/mails.h"
 #include "terminal/core/records/passwordrecord.h"
 #include "terminal/core/records/products.h"
 #include "terminal/core/records/queries.h"
 #include "terminal/core/records/sysparams.h"
-#include "terminal/core/config/sysresources.h"
-#include "terminal/core/net/tickcontainer.h"
 
 #include <QList>
 #include <QMetaObject>
 #include <QMutexLocker>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QtEndian>
 
 namespace {
@@ -33,7 +32,6 @@ enum class TDefaultText { Undecodable, NoReply, Encode, Order, Login, Register, 
 QByteArray DefaultText(TDefaultText Which)
 {
     static const QList<QByteArray> texts = [] {
-        QStringEncoder toGbk("GBK");
         QList<QByteArray> t;
         for (const char *utf8 : {
                  "未知的错误.",
@@ -44,7 +42,7 @@ QByteArray DefaultText(TDefaultText Which)
                  "新建账户未知错误.",
                  "修改密码失败",
              })
-            t.append(toGbk.encode(QString::fromUtf8(utf8)));
+            t.append(ToGbk(QString::fromUtf8(utf8)));
         return t;
     }();
     return texts[int(Which)];
@@ -71,12 +69,6 @@ int ServerErrorCode(const QByteArray &Reply)
     if (Reply.size() < int(sizeof(qint32)))
         return TClientTrading::ErrUndecodable;
     return qFromLittleEndian<qint32>(Reply.constData());
-}
-
-QString FromGbk(const QByteArray &Text)
-{
-    QStringDecoder fromGbk("GBK");
-    return fromGbk.decode(Text);
 }
 
 // Moves the records of Source into Target (emptied first) under Target's lock.
@@ -134,13 +126,7 @@ void TClientTrading::SetActive(bool Active)
     m_ipClient->SetActive(false);
     m_ipClient->Timeout = Timeout;
     if (Config) {
-        m_ipClient->RemoteHost = FromGbk(Config->VLM_Host);
-        m_ipClient->RemotePort = Config->Trade_Port;
-        m_ipClient->FirewallType = Config->ProxyIs;
-        m_ipClient->FirewallHost = FromGbk(Config->ProxyHost);
-        m_ipClient->FirewallPort = Config->ProxyPort;
-        m_ipClient->FirewallUser = FromGbk(Config->ProxyUser);
-        m_ipClient->FirewallPassword = FromGbk(Config->ProxyPassword);
+        m_ipClient->SetConnection(Config->Connection(Config->VLM_Host, Config->Trade_Port));
     }
     m_ipClient->SetActive(true);
 }

@@ -1,15 +1,14 @@
 #include "terminal/core/session/serverlogin.h"
 
+#include "public/gbktext.h"
 #include "public/softdistribution.h"
 
-#include <QStringEncoder>
 
 namespace {
 
 QByteArray gbk(const char *utf8)
 {
-    QStringEncoder toGbk("GBK");
-    return toGbk.encode(QString::fromUtf8(utf8));
+    return ToGbk(QString::fromUtf8(utf8));
 }
 
 bool triesNextServer(int errCode)
@@ -79,7 +78,7 @@ bool TServerLogin::PingHost(const QByteArray &Host, int Port)
 {
     LazyProbe probe(m_probes);
     qint64 elapsed = 0;
-    return probe.Ping(GbkText(Host), Port, elapsed);
+    return probe.Ping(FromGbk(Host), Port, elapsed);
 }
 
 bool TServerLogin::ChooseLine(const QByteArray &HostA, const QByteArray &HostB, int Port, int &Line)

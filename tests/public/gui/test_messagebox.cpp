@@ -1,7 +1,10 @@
 #include "public/gui/messagebox.h"
 #include "public/gui/openurl.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -30,6 +33,23 @@ TEST(MessageBoxes, QuestionBoxHasYesAndNo)
     box->show();
     box->button(QMessageBox::No)->click();
     EXPECT_EQ(box->result(), QMessageBox::No);
+}
+
+// The owner of a shown box goes while the box's loop runs (a push closing its window): the box
+// goes with it, and the helper returns without touching it again.
+TEST(MessageBoxes, OwnerDeletedWhileTheBoxIsShown)
+{
+    for (const bool question : {false, true}) {
+        auto *owner = new QWidget;
+        QPointer<QWidget> watched(owner);
+        QTimer::singleShot(0, [owner] { delete owner; });
+        if (question)
+            EXPECT_FALSE(AskYesNo(owner, QStringLiteral("确定退出吗?")));
+        else
+            ShowInfoBox(owner, QStringLiteral("保存成功"));
+        EXPECT_TRUE(watched.isNull());
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+    }
 }
 
 } // namespace

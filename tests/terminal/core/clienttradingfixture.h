@@ -3,6 +3,7 @@
 // A trading session wired to every record and list it serves, connected over 127.0.0.1 to the
 // scriptable peer, with every event it raises written down in order.
 #include "public/serializer.h"
+#include "public/gbktext.h"
 #include "terminal/core/config/clientconfig.h"
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/core/records/company.h"
@@ -22,7 +23,6 @@
 #include "tests/support/tempdir.h"
 #include "tests/support/testpeer.h"
 
-#include <QStringEncoder>
 #include <QStringList>
 #include <QtEndian>
 
@@ -33,8 +33,7 @@ namespace vlmtest {
 
 inline QByteArray gbk(const char *utf8)
 {
-    QStringEncoder toGbk("GBK");
-    return toGbk.encode(QString::fromUtf8(utf8));
+    return ToGbk(QString::fromUtf8(utf8));
 }
 
 // Little-endian bytes written field by field, for expected payloads.

@@ -53,9 +53,7 @@ public:
 
     void writeFile(const QString &name, const QByteArray &bytes) const
     {
-        QFile f(file(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
+        vlmtest::WriteFile(file(name), bytes);
     }
 
     void writeDistribution() const { distribution.SaveToFile(file("Distribution.dst")); }

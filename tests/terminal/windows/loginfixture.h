@@ -183,9 +183,7 @@ public:
 
     void writeFile(const QString &name, const QByteArray &bytes) const
     {
-        QFile f(dir.file(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
+        vlmtest::WriteFile(dir.file(name), bytes);
     }
 
     // The configuration as the next start reads it.

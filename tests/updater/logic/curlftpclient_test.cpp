@@ -21,14 +21,6 @@ const QString kUser = QStringLiteral("updater");
 // Characters that would break an address if the login were written into one.
 const QString kPassword = QStringLiteral("p@ss:w/rd#1?");
 
-void WriteFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(data), data.size());
-}
-
 QByteArray Pattern(qsizetype size)
 {
     QByteArray data(size, '\0');
@@ -67,8 +59,8 @@ protected:
 TEST_F(CurlFtpClientTest, LogsInAndReadsSizesAndFiles)
 {
     const QByteArray content = Pattern(300000);
-    WriteFile(m_root.file("update/client/data.bin"), content);
-    WriteFile(m_root.file("empty.txt"), QByteArray());
+    vlmtest::WriteFile(m_root.file("update/client/data.bin"), content);
+    vlmtest::WriteFile(m_root.file("empty.txt"), QByteArray());
     StartServer();
 
     TCurlFtpClient ftp(ShortLimits());
@@ -139,7 +131,7 @@ TEST_F(CurlFtpClientTest, BadHostOrPortIsRefusedBeforeConnecting)
 
 TEST_F(CurlFtpClientTest, DownloadsAreBounded)
 {
-    WriteFile(m_root.file("big.bin"), Pattern(100000));
+    vlmtest::WriteFile(m_root.file("big.bin"), Pattern(100000));
     StartServer();
     TCurlFtpClient ftp(ShortLimits());
     ftp.SetLogin(Login());
@@ -163,7 +155,7 @@ TEST_F(CurlFtpClientTest, DownloadsAreBounded)
 
 TEST_F(CurlFtpClientTest, AbortFromAnotherThreadStopsTheTransferAndLaterOnes)
 {
-    WriteFile(m_root.file("slow.bin"), Pattern(2 << 20));
+    vlmtest::WriteFile(m_root.file("slow.bin"), Pattern(2 << 20));
     StartServer(32 * 1024); // about a minute for the whole file
     TCurlFtpClient ftp(ShortLimits());
     ftp.SetLogin(Login());

@@ -25,20 +25,6 @@ public:
     QString Last;
 };
 
-void WriteFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QByteArray Md5Hex(const QByteArray &data)
 {
     return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
@@ -53,9 +39,9 @@ TEST(UpdateEndToEnd, UpdatesFromALoopbackServerAndStartsTheTerminal)
     for (qsizetype i = 0; i < big.size(); ++i)
         big[i] = char((i * 7919) >> 5);
     const QByteArray same = "unchanged settings";
-    WriteFile(server.file("pub/client/data/big.bin"), big);
-    WriteFile(server.file("pub/client/readme.txt"), "new readme");
-    WriteFile(server.file("pub/client/same.ini"), "the server's copy is never fetched");
+    vlmtest::WriteFile(server.file("pub/client/data/big.bin"), big);
+    vlmtest::WriteFile(server.file("pub/client/readme.txt"), "new readme");
+    vlmtest::WriteFile(server.file("pub/client/same.ini"), "the server's copy is never fetched");
 
     TUpdateItems list;
     const auto add = [&list](QByteArray source, QByteArray des, QByteArray name, QByteArray sum) {
@@ -71,11 +57,11 @@ TEST(UpdateEndToEnd, UpdatesFromALoopbackServerAndStartsTheTerminal)
     QByteArray listBytes;
     for (int i = 0; i < list.Count(); ++i)
         listBytes += list.Items(i)->Encode();
-    WriteFile(server.file("lists/client.lst"), listBytes);
+    vlmtest::WriteFile(server.file("lists/client.lst"), listBytes);
 
     ASSERT_TRUE(vlmtest::WriteStandInProgram(program.file(ProgramFiles::Terminal)));
-    WriteFile(program.file("readme.txt"), "old readme");
-    WriteFile(program.file("same.ini"), same);
+    vlmtest::WriteFile(program.file("readme.txt"), "old readme");
+    vlmtest::WriteFile(program.file("same.ini"), same);
 
     vlmtest::LoopbackFtpServer ftpServer;
     const QString password = QStringLiteral("Upd4te:pw@x");
@@ -93,12 +79,12 @@ TEST(UpdateEndToEnd, UpdatesFromALoopbackServerAndStartsTheTerminal)
     TUpdateItems items;
     TUpdateProcess process(program.path(), source, items, ftp, view);
 
-    ASSERT_TRUE(process.RunUpdate()) << ReadFile(logDir.file("vlmupd.log")).constData();
+    ASSERT_TRUE(process.RunUpdate()) << vlmtest::ReadFile(logDir.file("vlmupd.log"), "<missing>").constData();
     EXPECT_EQ(view.Last, UpdateTexts::Done);
     EXPECT_EQ(items.Count(), 3);
-    EXPECT_EQ(ReadFile(program.file("data/big.bin")), big);
-    EXPECT_EQ(ReadFile(program.file("readme.txt")), "new readme");
-    EXPECT_EQ(ReadFile(program.file("same.ini")), same);
+    EXPECT_EQ(vlmtest::ReadFile(program.file("data/big.bin"), "<missing>"), big);
+    EXPECT_EQ(vlmtest::ReadFile(program.file("readme.txt"), "<missing>"), "new readme");
+    EXPECT_EQ(vlmtest::ReadFile(program.file("same.ini"), "<missing>"), same);
 
     ASSERT_TRUE(process.RestartProgram(&TUpdateProcess::StartDetached));
     const QStringList started = vlmtest::WaitForStandIn(program.path());

@@ -1,5 +1,6 @@
 // The update procedure against an FTP client without a server.
 #include "updater/logic/updateprocess.h"
+#include "public/gbktext.h"
 
 #include "public/log.h"
 #include "public/programfiles.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <gtest/gtest.h>
 
@@ -129,8 +129,7 @@ protected:
         QFile f(m_logDir.file("vlmupd.log"));
         if (!f.open(QIODevice::ReadOnly))
             return {};
-        QStringDecoder gbk("GBK");
-        return QString(gbk.decode(f.readAll())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return FromGbk(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
 
     void ClearLog() { QFile::remove(m_logDir.file("vlmupd.log")); }

@@ -1,17 +1,16 @@
 // Indicator definitions: the text form handed to the formula editor and engine.
 #include <gtest/gtest.h>
 
-#include <QStringEncoder>
 
 #include "terminal/charts/data/indicators.h"
+#include "public/gbktext.h"
 
 namespace {
 
 // Record strings are GBK; the test source is UTF-8.
 QByteArray gbk(const char *utf8)
 {
-    QStringEncoder encoder("GBK");
-    return encoder(QString::fromUtf8(utf8));
+    return ToGbk(QString::fromUtf8(utf8));
 }
 
 struct ParaLineCase

@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <csignal>
 #include <sys/resource.h>
 
 #include "public/log.h"
+#include "public/gbktext.h"
 #include "terminal/charts/data/indicators.h"
 #include "terminal/charts/data/indicatorxml.h"
 #include "tests/support/tempdir.h"
@@ -18,21 +18,7 @@ namespace {
 
 QByteArray gbk(const char *utf8)
 {
-    QStringEncoder encoder("GBK");
-    return encoder(QString::fromUtf8(utf8));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    return ToGbk(QString::fromUtf8(utf8));
 }
 
 QString dataFile(const char *name)
@@ -179,7 +165,7 @@ TEST(IndicatorXml, LegacyFileIsRewrittenAsUtf8)
     ASSERT_TRUE(list.LoadFromXml(dataFile("legacy-gbk.ind")));
     const QString path = dir.file("Chart.ind");
     ASSERT_TRUE(list.SaveToXml(path));
-    EXPECT_TRUE(readFile(path).contains(QString::fromUtf8("<GroupName>趋势指标</GroupName>").toUtf8()));
+    EXPECT_TRUE(vlmtest::ReadFile(path).contains(QString::fromUtf8("<GroupName>趋势指标</GroupName>").toUtf8()));
 }
 
 struct DamagedCase
@@ -236,7 +222,7 @@ TEST(IndicatorXml, DamagedFileIsLeftAloneByLoading)
     vlmtest::ScratchDir dir;
     const QString path = dir.file("Chart.ind");
     const QByteArray damaged = kHead + kFirst + "<TIndicator><SName>SECOND";
-    writeFile(path, damaged);
+    vlmtest::WriteFile(path, damaged);
     const QString logFile = dir.file("test.log");
 
     TIndicators list;
@@ -245,8 +231,8 @@ TEST(IndicatorXml, DamagedFileIsLeftAloneByLoading)
         EXPECT_FALSE(list.LoadFromXml(path));
     }
     EXPECT_EQ(names(list), QStringList{"FIRST"});
-    EXPECT_EQ(readFile(path), damaged);
-    const QByteArray log = readFile(logFile);
+    EXPECT_EQ(vlmtest::ReadFile(path), damaged);
+    const QByteArray log = vlmtest::ReadFile(logFile);
     EXPECT_EQ(log.count("\r\n"), 1) << log.constData();
     EXPECT_TRUE(log.contains("Chart.ind")) << log.constData();
 }
@@ -260,13 +246,13 @@ TEST(IndicatorXml, MissingFileOrListLeavesTheDefinitionsAlone)
     EXPECT_EQ(names(list), QStringList{"OLD"});
 
     const QString other = dir.file("other.ind");
-    writeFile(other, "<?xml version=\"1.0\"?><StyleSheets><Something/></StyleSheets>");
+    vlmtest::WriteFile(other, "<?xml version=\"1.0\"?><StyleSheets><Something/></StyleSheets>");
     EXPECT_TRUE(list.LoadFromXml(other));
     EXPECT_EQ(names(list), QStringList{"OLD"});
     EXPECT_EQ(list.XmlFileName, other);
 
     // An empty list element empties the list.
-    writeFile(other, "<StyleSheets><ChartIndicators/></StyleSheets>");
+    vlmtest::WriteFile(other, "<StyleSheets><ChartIndicators/></StyleSheets>");
     EXPECT_TRUE(list.LoadFromXml());
     EXPECT_EQ(list.Count(), 0);
 }
@@ -289,7 +275,7 @@ TEST(IndicatorXml, SaveReplacesTheFileAndKeepsTheRememberedName)
 {
     vlmtest::ScratchDir dir;
     const QString path = dir.file("Chart.ind");
-    writeFile(path, "<StyleSheets><ChartIndicators><TIndicator><SName>GONE</SName></TIndicator></ChartIndicators></StyleSheets>");
+    vlmtest::WriteFile(path, "<StyleSheets><ChartIndicators><TIndicator><SName>GONE</SName></TIndicator></ChartIndicators></StyleSheets>");
 
     TIndicators list;
     ASSERT_TRUE(list.LoadFromXml(path));

@@ -28,13 +28,6 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // One encoded entry: three length-prefixed 8-bit strings.
 QByteArray record(const QByteArray &cls, const QByteArray &id, const QByteArray &text)
 {
@@ -182,7 +175,7 @@ TEST(SYSResources, LoadFromFileReplacesAddsMissingBuiltInsAndSorts)
 {
     vlmtest::ScratchDir dir;
     const QString file = dir.file("English.lng");
-    writeFile(file, record("TfrmMain", "Caption", "Main") + record("", "Bid", "Bid")
+    vlmtest::WriteFile(file, record("TfrmMain", "Caption", "Main") + record("", "Bid", "Bid")
                         + record("", "PRACTICE", "Practice"));
     TSYSResources res;
     res.GetResource("TfrmGone", "Label", "dropped by the load");
@@ -224,7 +217,7 @@ TEST(SYSResources, MissingOrDamagedFileFallsBackToBuiltIns)
     // Two good entries, then one whose text length runs past the end of the file.
     QByteArray damaged = record("F", "A", "a") + record("F", "B", "b") + record("F", "C", "c");
     damaged.chop(1);
-    writeFile(res.FileName, damaged);
+    vlmtest::WriteFile(res.FileName, damaged);
     res.LoadFromFile();
     EXPECT_EQ(res.GetResource("F", "A", ""), "a");
     EXPECT_EQ(res.GetResource("F", "B", ""), "b");

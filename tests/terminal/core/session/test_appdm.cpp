@@ -15,6 +15,7 @@
 #include "terminal/core/net/tickcontainer.h"
 #include "tests/support/testpeer.h"
 #include "tests/terminal/core/test_appdm_support.h"
+#include "tests/support/tempdir.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,12 +27,6 @@ using vlmtest::DebugRunGuard;
 using vlmtest::ProgramFolder;
 
 namespace {
-
-QByteArray readAll(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -273,8 +268,8 @@ TEST_F(UpdateUpdaterTest, CopiesTheNewFileOverTheUpdaterAndKeepsIt)
             f.writeFile(ProgramFiles::Updater, "old updater, longer than the new one");
         f.writeFile(ProgramFiles::UpdaterNew, "new updater");
         EXPECT_TRUE(TAppDM::UpdateUpdater(f.path()));
-        EXPECT_EQ(readAll(f.file(ProgramFiles::Updater)), "new updater");
-        EXPECT_EQ(readAll(f.file(ProgramFiles::UpdaterNew)), "new updater");
+        EXPECT_EQ(vlmtest::ReadFile(f.file(ProgramFiles::Updater)), "new updater");
+        EXPECT_EQ(vlmtest::ReadFile(f.file(ProgramFiles::UpdaterNew)), "new updater");
         const QFileDevice::Permissions p = QFile::permissions(f.file(ProgramFiles::Updater));
         EXPECT_TRUE(p & QFileDevice::ExeOwner);
         // No temporary file is left behind.
@@ -283,7 +278,7 @@ TEST_F(UpdateUpdaterTest, CopiesTheNewFileOverTheUpdaterAndKeepsIt)
         // The next start copies it again.
         f.writeFile(ProgramFiles::UpdaterNew, "newer updater");
         EXPECT_TRUE(TAppDM::UpdateUpdater(f.path()));
-        EXPECT_EQ(readAll(f.file(ProgramFiles::Updater)), "newer updater");
+        EXPECT_EQ(vlmtest::ReadFile(f.file(ProgramFiles::Updater)), "newer updater");
     }
 }
 
@@ -296,7 +291,7 @@ TEST_F(UpdateUpdaterTest, StopsOnlyThisFoldersRunningUpdater)
 
     EXPECT_TRUE(TAppDM::UpdateUpdater(folder.path()));
     EXPECT_TRUE(mine->waitForFinished(5000));
-    EXPECT_EQ(readAll(updater()), "new updater");
+    EXPECT_EQ(vlmtest::ReadFile(updater()), "new updater");
     EXPECT_EQ(theirs->state(), QProcess::Running);
     theirs->kill();
     theirs->waitForFinished(5000);
@@ -317,7 +312,7 @@ TEST_F(UpdateUpdaterTest, RunsAtCreation)
     folder.writeFile(ProgramFiles::UpdaterNew, "new updater");
     std::unique_ptr<TAppDM> dm = folder.create();
     ASSERT_TRUE(dm);
-    EXPECT_EQ(readAll(updater()), "new updater");
+    EXPECT_EQ(vlmtest::ReadFile(updater()), "new updater");
 }
 
 // ---- price feed ----

@@ -3,11 +3,11 @@
 // Helpers shared by the grid tests: a model checker whose findings fail the test instead of
 // aborting the program, GBK text, and pixel sampling of a painted grid.
 #include "terminal/windows/grids/zkcolgrid.h"
+#include "public/gbktext.h"
 
 #include <QAbstractItemModelTester>
 #include <QImage>
 #include <QMutex>
-#include <QStringEncoder>
 #include <QStringList>
 #include <QTableView>
 #include <QTest>
@@ -70,8 +70,7 @@ private:
 
 inline QByteArray Gbk(const char *utf8)
 {
-    QStringEncoder encode("GBK");
-    return encode(QString::fromUtf8(utf8));
+    return ToGbk(QString::fromUtf8(utf8));
 }
 
 // The $BBGGRR value of a colour, to compare painted pixels with the grid's colour values.
