@@ -305,7 +305,7 @@ TEST(IndicatorXml, SaveCutShortKeepsTheOldFileWholeAndFails)
     const QString path = dir.file("Chart.ind");
     TIndicators list = richList();
     ASSERT_TRUE(list.SaveToXml(path));
-    const QByteArray before = readFile(path);
+    const QByteArray before = vlmtest::ReadFile(path);
 
     // Two hundred more definitions no longer fit under a file-size limit just above the old size.
     for (int i = 0; i < 200; ++i) {
@@ -324,7 +324,7 @@ TEST(IndicatorXml, SaveCutShortKeepsTheOldFileWholeAndFails)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(saved);
-    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(vlmtest::ReadFile(path), before);
     TIndicators again;
     ASSERT_TRUE(again.LoadFromXml(path));
     EXPECT_EQ(again.Count(), 3);
