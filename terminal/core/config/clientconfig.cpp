@@ -107,7 +107,7 @@ void TClientConfig::ReadUserCfg()
         // A hand-edited key that could not be written back is not remembered, nor an id that is
         // there already (letter case ignored, as the file's keys are).
         const bool known = std::any_of(UserList.cbegin(), UserList.cend(), [&id](const QByteArray &u) {
-            return QString::compare(shown(u), shown(id), Qt::CaseInsensitive) == 0;
+            return QString::compare(FromGbk(u), FromGbk(id), Qt::CaseInsensitive) == 0;
         });
         if (IsStorableUserId(id) && !known)
             UserList.append(id);
