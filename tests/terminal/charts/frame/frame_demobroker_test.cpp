@@ -2,9 +2,13 @@
 // history port, periods switched, and live bars and the live line fed by the price port.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <cmath>
+#include <set>
 
 #include "public/log.h"
 #include "terminal/charts/control/gp.h"
@@ -175,6 +179,51 @@ TEST_F(ChartsOnDemoBroker, TwoSymbolsPeriodsAndLiveBars)
     EXPECT_EQ(eur->Period, 5);
     ASSERT_TRUE(broker->SetPrice("USDJPY", 150.75));
     ASSERT_TRUE(TestPeer::waitUntil([&] { return LastClose(jpy) == 150.75; }, 10000));
+}
+
+// Tabs closed while their history is still coming: one at once (its connects under way), one
+// whose requests are out to a history server that holds its replies. The sanitizer build runs
+// this too.
+TEST_F(ChartsOnDemoBroker, TabsClosedWhileTheirHistoryIsComing)
+{
+    QTcpServer holding;
+    ASSERT_TRUE(holding.listen(QHostAddress::LocalHost, 0));
+    std::set<QTcpSocket *> asked;  // connections whose request came
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    QObject::connect(&holding, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = holding.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::readyRead, [&asked, s] {
+                s->readAll();
+                asked.insert(s);
+            });
+            held.emplace_back(s);
+        }
+    });
+
+    mng->OpenChart("EURUSD", "EURUSD", "EURUSD", 4, 30);
+    mng->OpenChart("USDJPY", "USDJPY", "USDJPY", 2, 30);
+    mng->TickCenter_Port = holding.serverPort();
+    mng->OpenChart("GBPUSD", "GBPUSD", "GBPUSD", 4, 30);
+    ASSERT_EQ(mng->count(), 3);
+    EXPECT_TRUE(mng->Tab(1)->StockChart->Container()->Connecting());
+    mng->CloseTab(1);
+    // Both its connections (bar chart and live line) have sent their requests.
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return asked.size() == 2; }, 10000));
+    EXPECT_FALSE(mng->Tab(1)->StockChart->DataReady);
+    mng->CloseTab(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(mng->count(), 1);
+
+    // The replies of the closed tabs land nowhere; the remaining tab goes on.
+    ASSERT_TRUE(HistoryShown(0));
+    TestPeer::waitUntil([] { return false; }, 300);
+    store.SetActive(true);
+    ASSERT_TRUE(broker->SetPrice("EURUSD", 1.1111));
+    TfrmStockChart *eur = mng->Tab(0)->StockChart;
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return LastClose(eur) == 1.1111; }, 10000));
+    for (const auto &s : held)
+        EXPECT_TRUE(TestPeer::waitUntil([&] { return s->state() != QAbstractSocket::ConnectedState; }, 5000))
+            << "a closed tab's connection ends with it";
 }
 
 } // namespace
