@@ -43,3 +43,20 @@ inline quint64 TickSymbolKey(const char *symbol8)
         key |= quint64(quint8(UpperAscii(symbol8[i]))) << (8 * i);
     return key;
 }
+
+// A symbol of a list as a number for the per-tick lookups of the windows: up to 8 bytes (all a
+// tick carries), folded as above, the first byte lowest, so it equals TickSymbolKey of a tick
+// of that symbol. 0 for a symbol that no tick can carry (empty, longer than 8 bytes, or holding
+// a NUL byte).
+inline quint64 SymbolKey(const char *symbol, qsizetype length)
+{
+    if (length <= 0 || length > 8)
+        return 0;
+    quint64 key = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        if (symbol[i] == 0)
+            return 0;
+        key |= quint64(quint8(UpperAscii(symbol[i]))) << (8 * i);
+    }
+    return key;
+}

@@ -2,11 +2,11 @@
 
 #include "public/gbktext.h"
 #include "public/numeric.h"
+#include "public/symbolkey.h"
 #include "public/tools.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/products.h"
 #include "terminal/windows/grids/gridtexts.h"
-#include "terminal/windows/grids/symbolkey.h"
 
 #include <QMutexLocker>
 

@@ -1,8 +1,9 @@
 #include "terminal/windows/grids/zkrategrid.h"
 
-#include "public/numeric.h"
-#include "terminal/core/records/products.h"
 #include "public/gbktext.h"
+#include "public/numeric.h"
+#include "public/symbolkey.h"
+#include "terminal/core/records/products.h"
 
 #include <QMetaMethod>
 #include <QFontMetrics>
@@ -13,24 +14,6 @@
 #include <cstring>
 
 namespace {
-
-// The symbol as a number: up to 8 bytes, ASCII letters upper-cased, the first byte lowest.
-// 0 for a symbol that no tick can carry (empty, longer than 8 bytes, or with a NUL byte).
-quint64 symbolKey(const char *symbol, qsizetype length)
-{
-    if (length <= 0 || length > 8)
-        return 0;
-    quint64 key = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        uchar c = uchar(symbol[i]);
-        if (c == 0)
-            return 0;
-        if (c >= 'a' && c <= 'z')
-            c = uchar(c - 'a' + 'A');
-        key |= quint64(c) << (8 * i);
-    }
-    return key;
-}
 
 // The board's chart icon (18 x 18, transparent): three candles over a base line.
 QPixmap chartPicture()
@@ -96,7 +79,7 @@ void TZKRateGridModel::AppendRow(const TRowDatas &Row, const QString &Name, cons
 {
     const int row = int(m_rows.size());
     m_rows.push_back(Row);
-    const quint64 key = symbolKey(Row.Symbol.constData(), Row.Symbol.size());
+    const quint64 key = SymbolKey(Row.Symbol.constData(), Row.Symbol.size());
     if (key != 0 && !m_index.contains(key))
         m_index.insert(key, row);
     SetDataRowCount(row + 1);
@@ -107,7 +90,7 @@ void TZKRateGridModel::AppendRow(const TRowDatas &Row, const QString &Name, cons
 
 int TZKRateGridModel::IndexOfSymbol(const QByteArray &Symbol) const
 {
-    const quint64 key = symbolKey(Symbol.constData(), Symbol.size());
+    const quint64 key = SymbolKey(Symbol.constData(), Symbol.size());
     if (key != 0)
         return m_index.value(key, -1);
     // Symbols that do not fit a tick are rare: compare row by row.

@@ -1,9 +1,9 @@
 #include "terminal/windows/grids/zkratepanel.h"
 
+#include "public/symbolkey.h"
 #include "terminal/core/config/sysresources.h"
 #include "terminal/core/records/products.h"
 #include "terminal/windows/grids/gridpictures.h"
-#include "terminal/windows/grids/symbolkey.h"
 #include "terminal/windows/grids/tilegeometry.h"
 #include "terminal/windows/grids/zkcolgrid.h"
 #include "terminal/windows/grids/zktickcontrol.h"

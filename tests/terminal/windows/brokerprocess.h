@@ -13,7 +13,8 @@ namespace vlmtest {
 class BrokerProcess final
 {
 public:
-    bool start(QString &error)
+    // HistoryDays: how much minute history the broker makes up at its start (less starts faster).
+    bool start(QString &error, int historyDays = 5)
     {
         const QString program = QStringLiteral(VLM_BINARY_DIR "/bin/vlm-demo-broker");
         if (!QFileInfo::exists(program)) {
@@ -22,7 +23,7 @@ public:
         }
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(program, {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--exit-after",
-                                  "120", "--history-days", "5"});
+                                  "120", "--history-days", QString::number(historyDays)});
         if (!m_process.waitForStarted(5000)) {
             error = m_process.errorString();
             return false;

@@ -15,10 +15,8 @@
 #include "terminal/windows/grids/zktickcontrol.h"
 #include "tests/support/testpeer.h"
 #include "tests/terminal/core/test_appdm_support.h"
+#include "tests/terminal/windows/brokerprocess.h"
 
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 
@@ -27,56 +25,6 @@
 using namespace vlmtest;
 
 namespace {
-
-// The broker program on free loopback ports; it ends by itself after two minutes should the
-// test program die first.
-class GridBroker final
-{
-public:
-    bool start(QString &error)
-    {
-        const QString program = QStringLiteral(VLM_BINARY_DIR "/bin/vlm-demo-broker");
-        if (!QFileInfo::exists(program)) {
-            error = QStringLiteral("the demo broker is not built");
-            return false;
-        }
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--exit-after",
-                                  "120", "--history-days", "2"});
-        if (!m_process.waitForStarted(5000)) {
-            error = m_process.errorString();
-            return false;
-        }
-        const QRegularExpression ports(QStringLiteral("trade (\\d+), price (\\d+), history (\\d+)"));
-        QByteArray output;
-        while (m_process.waitForReadyRead(10000)) {
-            output += m_process.readAll();
-            const QRegularExpressionMatch m = ports.match(QString::fromUtf8(output));
-            if (m.hasMatch()) {
-                trade = m.captured(1).toInt();
-                price = m.captured(2).toInt();
-                history = m.captured(3).toInt();
-                return true;
-            }
-        }
-        error = QStringLiteral("the broker did not report its ports: ") + QString::fromUtf8(output);
-        return false;
-    }
-
-    ~GridBroker()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-        }
-    }
-
-    int trade = 0, price = 0, history = 0;
-
-private:
-    QProcess m_process;
-};
 
 QString cell(const TZKColGrid &grid, int col, int row)
 {
@@ -89,9 +37,9 @@ QString cell(const TZKColGrid &grid, int col, int row)
 
 TEST(GridsAgainstTheDemoBroker, AMarketOrderAppearsAndItsProfitFollowsThePrice)
 {
-    GridBroker broker;
+    BrokerProcess broker;
     QString error;
-    if (!broker.start(error))
+    if (!broker.start(error, 2))
         GTEST_SKIP() << error.toStdString();
     DebugRunGuard debug{false};
     ProgramFolder folder;

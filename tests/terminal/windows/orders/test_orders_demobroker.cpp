@@ -13,17 +13,15 @@
 #include "terminal/windows/orders/pricefield.h"
 #include "tests/support/testpeer.h"
 #include "tests/terminal/core/test_appdm_support.h"
+#include "tests/terminal/windows/brokerprocess.h"
 #include "tests/terminal/windows/modaldriver.h"
 #include "tests/terminal/windows/widgetinput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -34,63 +32,13 @@ using namespace vlmtest;
 
 namespace {
 
-// The broker program on free loopback ports; it ends by itself after two minutes should the
-// test program die first.
-class OrderBroker final
-{
-public:
-    bool start(QString &error)
-    {
-        const QString program = QStringLiteral(VLM_BINARY_DIR "/bin/vlm-demo-broker");
-        if (!QFileInfo::exists(program)) {
-            error = QStringLiteral("the demo broker is not built");
-            return false;
-        }
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--exit-after",
-                                  "120", "--history-days", "2"});
-        if (!m_process.waitForStarted(5000)) {
-            error = m_process.errorString();
-            return false;
-        }
-        const QRegularExpression ports(QStringLiteral("trade (\\d+), price (\\d+), history (\\d+)"));
-        QByteArray output;
-        while (m_process.waitForReadyRead(10000)) {
-            output += m_process.readAll();
-            const QRegularExpressionMatch m = ports.match(QString::fromUtf8(output));
-            if (m.hasMatch()) {
-                trade = m.captured(1).toInt();
-                price = m.captured(2).toInt();
-                history = m.captured(3).toInt();
-                return true;
-            }
-        }
-        error = QStringLiteral("the broker did not report its ports: ") + QString::fromUtf8(output);
-        return false;
-    }
-
-    ~OrderBroker()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-        }
-    }
-
-    int trade = 0, price = 0, history = 0;
-
-private:
-    QProcess m_process;
-};
-
 class OrdersAgainstTheDemoBroker : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_broker = new OrderBroker;
-        if (!s_broker->start(s_error)) {
+        s_broker = new BrokerProcess;
+        if (!s_broker->start(s_error, 2)) {
             delete s_broker;
             s_broker = nullptr;
         }
@@ -172,7 +120,7 @@ protected:
         return id;
     }
 
-    static inline OrderBroker *s_broker = nullptr;
+    static inline BrokerProcess *s_broker = nullptr;
     static inline QString s_error;
     DebugRunGuard debug{false};
     ProgramFolder folder;
