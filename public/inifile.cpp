@@ -218,13 +218,29 @@ void TIniFile::WriteString(QByteArrayView Section, QByteArrayView Ident, const Q
         m_sections.push_back(std::move(fresh));
         s = &m_sections.back();
     }
-    for (Line &l : s->lines) {
-        if (l.entry && sameName(l.key, Ident)) {
-            l.value = Value;
-            l.raw.clear();
-            return;
+    // The first entry of the key takes the value. Further entries of the same key (a hand-edited
+    // or damaged file) go: left in place they would keep their old value, a password in the
+    // clear among them, beside the new one.
+    bool written = false;
+    for (IniSection &other : m_sections) {
+        if (&other != s && !sameName(other.name, Section))
+            continue;
+        auto &lines = other.lines;
+        for (auto it = lines.begin(); it != lines.end();) {
+            if (!it->entry || !sameName(it->key, Ident) || (&other == s && !written)) {
+                if (it->entry && sameName(it->key, Ident)) {
+                    it->value = Value;
+                    it->raw.clear();
+                    written = true;
+                }
+                ++it;
+                continue;
+            }
+            it = lines.erase(it);
         }
     }
+    if (written)
+        return;
     Line line;
     line.entry = true;
     line.key = Ident.toByteArray();

@@ -133,6 +133,21 @@ TEST(IniFile, WritingKeepsOrderCommentsAndUntouchedLines)
     EXPECT_EQ(again.ReadSections(), (QByteArrayList{"NetSetting", "Other"}));
 }
 
+// A key written twice in a damaged or hand-edited file (here a password key, in both copies of
+// its section) ends up once, with the new value: an old value left beside it would stay in clear.
+TEST(IniFile, WritingAKeyDropsItsOtherEntries)
+{
+    TIniFile ini = fromText("[userConfig]\nuserpassword=clear\nLastNet=1\nUSERPASSWORD=clear2\n"
+                            "[NetSetting]\nuserpassword=other\n[userconfig]\nuserpassword=clear3\nk=v\n");
+    ini.WriteString("userConfig", "userpassword", "protected");
+    EXPECT_EQ(ini.ReadString("userConfig", "userpassword", ""), "protected");
+    const QByteArray text = ini.ToText();
+    EXPECT_EQ(text.count("userpassword="), 2) << text.constData();  // ours and NetSetting's own
+    EXPECT_FALSE(text.contains("clear")) << text.constData();
+    EXPECT_TRUE(text.contains("[NetSetting]\r\nuserpassword=other")) << text.constData();
+    EXPECT_TRUE(text.contains("k=v")) << text.constData();
+}
+
 TEST(IniFile, MissingFileIsEmptyAndAnUnwritableOneFails)
 {
     vlmtest::ScratchDir dir;
