@@ -2,6 +2,7 @@
 // "user.cfg" of any bytes, with its protected passwords: read, saved and read again. Nothing
 // stored leaves a password in the clear, and once saved the file is settled: saving what it
 // reads back changes none of the choices or passwords.
+#include "public/inifile.h"
 #include "terminal/core/config/clientconfig.h"
 #include "tests/fuzz/fuzzsupport.h"
 
@@ -78,8 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString error;
     first.Save(error);
     const QByteArray saved = ReadFile(first.UserCfgFile());
-    if (!first.userpassword.isEmpty())
-        vlmfuzz::Check(!saved.contains("userpassword=" + first.userpassword + "\r\n"), "a password stored in the clear");
+    // The password the terminal keeps is stored protected. (Sections the terminal does not own are
+    // kept as the file had them, whatever they hold.)
+    if (!first.userpassword.isEmpty()) {
+        TIniFile savedIni(QString{});
+        savedIni.SetText(saved);
+        for (const QByteArray &entry : savedIni.ReadSectionValues("userConfig")) {
+            const qsizetype eq = entry.indexOf('=');
+            const bool passwordEntry = eq > 0 && entry.left(eq).trimmed().compare("userpassword", Qt::CaseInsensitive) == 0;
+            vlmfuzz::Check(!passwordEntry || entry.mid(eq + 1).trimmed() != first.userpassword.trimmed(),
+                           "a password stored in the clear");
+        }
+    }
 
     // Once saved, the file is in its settled form: saving what it reads changes nothing more.
     TClientConfig second(folder, KeyFile());
