@@ -1,6 +1,7 @@
 // libs: vlm_windows
 // The customer report with 10,000 closed trades in the preview: from built data sets to the
-// first page on screen (laying out, the preview's page pictures, one paint).
+// first page on screen (laying out, the pages in view, one paint). The stock print preview over
+// the same pages, which draws every page before it shows one, runs beside it as the baseline.
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
@@ -12,7 +13,11 @@
 #include "terminal/windows/reports/frmreportpreview.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 
 #include <benchmark/benchmark.h>
 
@@ -41,18 +46,23 @@ public:
     }
 };
 
-void BM_FirstPreviewPage(benchmark::State &state)
+struct Account
 {
     TCompanyItem company;
     TCustomerItem customer;
     TProducts products;
-    TCustBills bills(0), pend(1);
+    TCustBills bills{0}, pend{1};
     Queries queries;
-    TAccountReports reports({&company, &customer, &products, &bills, &pend, &queries},
-                            QStringLiteral(VLM_SOURCE_DIR "/terminal/reports/templates"));
-    auto report = reports.BuildSingle(45000, 45200);
+    TAccountReports reports{{&company, &customer, &products, &bills, &pend, &queries},
+                            QStringLiteral(VLM_SOURCE_DIR "/terminal/reports/templates")};
+    std::unique_ptr<TAccountReport> report = reports.BuildSingle(45000, 45200);
+};
+
+void BM_FirstPreviewPage(benchmark::State &state)
+{
+    Account account;
     for (auto _ : state) {
-        TfrmReportPreview preview(report->Prepare(), QStringLiteral("report"));
+        TfrmReportPreview preview(account.report->Prepare(), QStringLiteral("report"));
         preview.resize(900, 760);
         const QImage first = preview.grab().toImage();
         benchmark::DoNotOptimize(first.constBits());
@@ -60,6 +70,34 @@ void BM_FirstPreviewPage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FirstPreviewPage)->Unit(benchmark::kMillisecond);
+
+void BM_FirstPreviewPage_StockPreview(benchmark::State &state)
+{
+    Account account;
+    for (auto _ : state) {
+        const TReportDocument doc = account.report->Prepare();
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setPageLayout(
+            QPageLayout(QPageSize(doc.PageSize, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
+        printer.setFullPage(true);
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview, [&doc](QPrinter *p) {
+            QPainter painter(p);
+            const QRectF target = p->pageLayout().fullRectPixels(p->resolution());
+            for (int i = 0; i < doc.PageCount(); ++i) {
+                if (i > 0)
+                    p->newPage();
+                doc.DrawPage(painter, i, target);
+            }
+        });
+        preview.resize(890, 720);
+        preview.updatePreview();
+        const QImage first = preview.grab().toImage();
+        benchmark::DoNotOptimize(first.constBits());
+        state.counters["pages"] = preview.pageCount();
+    }
+}
+BENCHMARK(BM_FirstPreviewPage_StockPreview)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "public/gui/messagebox.h"
 #include "public/log.h"
 #include "terminal/reports/reportexport.h"
+#include "terminal/windows/reports/reportpageview.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,61 +60,41 @@ TfrmReportPreview::TfrmReportPreview(TReportDocument Document, const QString &Ti
         bar->addWidget(w);
     bar->addStretch();
 
-    // The preview's own printer only lays the pages out on screen; printing uses the dialog's.
-    m_screenPrinter = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
-    preparePrinter(*m_screenPrinter, m_doc.PageSize);
-    m_preview = new QPrintPreviewWidget(m_screenPrinter.get(), this);
-    m_preview->setObjectName(QStringLiteral("Preview"));
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &TfrmReportPreview::paintPages);
-    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &TfrmReportPreview::updatePageLabel);
+    m_view = new TReportPageView(m_doc, this);
+    connect(m_view, &TReportPageView::CurrentPageChanged, this, &TfrmReportPreview::updatePageLabel);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(bar);
-    layout->addWidget(m_preview, 1);
+    layout->addWidget(m_view, 1);
 
     connect(btnPrint, &QToolButton::clicked, this, &TfrmReportPreview::PrintWithDialog);
     connect(btnExport, &QToolButton::clicked, this, &TfrmReportPreview::ExportWithDialog);
-    connect(btnZoomIn, &QToolButton::clicked, m_preview, [this] { m_preview->zoomIn(); });
-    connect(btnZoomOut, &QToolButton::clicked, m_preview, [this] { m_preview->zoomOut(); });
-    connect(btnFit, &QToolButton::clicked, m_preview, &QPrintPreviewWidget::fitInView);
-    connect(btnFirst, &QToolButton::clicked, this, [this] { m_preview->setCurrentPage(1); updatePageLabel(); });
-    connect(btnPrior, &QToolButton::clicked, this, [this] { m_preview->setCurrentPage(CurrentPage() - 1); updatePageLabel(); });
-    connect(btnNext, &QToolButton::clicked, this, [this] { m_preview->setCurrentPage(CurrentPage() + 1); updatePageLabel(); });
-    connect(btnLast, &QToolButton::clicked, this, [this] { m_preview->setCurrentPage(PageCount()); updatePageLabel(); });
+    connect(btnZoomIn, &QToolButton::clicked, m_view, [this] { m_view->ZoomIn(); });
+    connect(btnZoomOut, &QToolButton::clicked, m_view, [this] { m_view->ZoomOut(); });
+    connect(btnFit, &QToolButton::clicked, m_view, &TReportPageView::FitInView);
+    connect(btnFirst, &QToolButton::clicked, m_view, [this] { m_view->SetCurrentPage(1); });
+    connect(btnPrior, &QToolButton::clicked, m_view, [this] { m_view->SetCurrentPage(CurrentPage() - 1); });
+    connect(btnNext, &QToolButton::clicked, m_view, [this] { m_view->SetCurrentPage(CurrentPage() + 1); });
+    connect(btnLast, &QToolButton::clicked, m_view, [this] { m_view->SetCurrentPage(PageCount()); });
 
-    m_preview->updatePreview();
     updatePageLabel();
 }
 
 TfrmReportPreview::~TfrmReportPreview()
 {
-    // The preview uses the screen printer to its end.
-    delete m_preview;
+    // The view draws from the document, which goes before the dialog's children do.
+    delete m_view;
 }
 
 int TfrmReportPreview::PageCount() const
 {
-    return m_preview->pageCount();
+    return m_view->PageCount();
 }
 
 int TfrmReportPreview::CurrentPage() const
 {
-    return m_preview->currentPage();
-}
-
-void TfrmReportPreview::paintPages(QPrinter *Printer)
-{
-    QPainter painter;
-    if (!painter.begin(Printer))
-        return;
-    const QRectF target = Printer->pageLayout().fullRectPixels(Printer->resolution());
-    for (int p = 0; p < m_doc.PageCount(); ++p) {
-        if (p > 0)
-            Printer->newPage();
-        m_doc.DrawPage(painter, p, target);
-    }
-    painter.end();
+    return m_view->CurrentPage();
 }
 
 bool TfrmReportPreview::PrintTo(QPrinter &Printer)

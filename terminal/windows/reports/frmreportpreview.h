@@ -6,12 +6,11 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QLabel;
 class QPrinter;
-class QPrintPreviewWidget;
 class QToolButton;
+class TReportPageView;
 
 // The preview of a prepared report: pages, zoom and page steps, printing through the printer
 // dialog and the exports. It shows the report as it is; there is no editing and no e-mail.
@@ -35,7 +34,7 @@ public:
     const TReportDocument &Document() const { return m_doc; }
     int PageCount() const;
     int CurrentPage() const;  // 1-based
-    QPrintPreviewWidget *Preview() const { return m_preview; }
+    TReportPageView *View() const { return m_view; }
 
     // Draws every page on the printer (A4 without margins, one report page per sheet).
     bool PrintTo(QPrinter &Printer);
@@ -53,12 +52,10 @@ public:
     QLabel *lblPage;
 
 private:
-    void paintPages(QPrinter *Printer);
     void updatePageLabel();
 
     TReportDocument m_doc;
-    std::unique_ptr<QPrinter> m_screenPrinter;
-    QPrintPreviewWidget *m_preview;
+    TReportPageView *m_view;
     TSaveFileFn m_saveFile;
     TInfoBoxFn m_infoBox;
 };

@@ -1,5 +1,5 @@
-// The report windows offscreen: the preview over a prepared report, the report range, the
-// dividends list and the deposit page with a stand-in browser.
+// The report windows offscreen: the preview over a prepared report, the designer, the report
+// range, the dividends list and the deposit page with a stand-in browser.
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/funds.h"
 #include "terminal/core/records/queries.h"
@@ -7,18 +7,24 @@
 #include "terminal/windows/reports/frmaccountdv.h"
 #include "terminal/windows/reports/frmaccountrpt.h"
 #include "terminal/windows/reports/frmcustfundinout.h"
+#include "terminal/reports/reportdesign.h"
+#include "terminal/windows/reports/frmreportdesigner.h"
 #include "terminal/windows/reports/frmreportpreview.h"
+#include "terminal/windows/reports/reportpageview.h"
 #include "tests/support/tempdir.h"
 #include "tests/terminal/core/netlogcapture.h"
 #include "tests/terminal/reports/reportfixture.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QToolButton>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -32,11 +38,12 @@ using vlmtest::ReportAccount;
 
 namespace {
 
+// A picture of the window beside the build's other screenshots, for a look by eye.
 void grab(QWidget *w, const char *name)
 {
-    const QString dir = qEnvironmentVariable("VLM_TEST_ARTEFACTS");
-    if (!dir.isEmpty())
-        w->grab().save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+    const QString dir = QStringLiteral(VLM_BINARY_DIR "/artefacts/reports");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w->grab().save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png")));
 }
 
 // A customer report of three pages.
@@ -95,6 +102,185 @@ TEST(ReportPreview, ShowsPrintsAndExportsEveryPage)
     preview.btnExport->click();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("导出失败："))) << boxes[0].toStdString();
+}
+
+namespace {
+
+// Pages that differ where they are drawn: a framed "Page n" box at a height that changes from
+// page to page.
+TReportDocument numberedPages(int count)
+{
+    TReportDocument doc;
+    for (int i = 0; i < count; ++i) {
+        TReportCell cell;
+        cell.Rect = QRectF(20, 20 + (i % 10) * 25, 170, 20);
+        cell.Text = QStringLiteral("Page %1").arg(i + 1);
+        cell.FontSize = 36;
+        cell.Frame = FrameAll;
+        TReportRow row;
+        row.Cells.push_back(cell);
+        doc.Pages.emplace_back().Rows.push_back(row);
+    }
+    return doc;
+}
+
+// Whether the view shows page Page (0-based) of doc where it says it does: the part in the
+// viewport equals the page drawn on its own at the same size.
+bool showsPage(TReportPageView &view, const TReportDocument &doc, int Page)
+{
+    const QRect rect = view.PageRect(Page);
+    const QRect shown = rect & view.viewport()->rect();
+    if (shown.isEmpty())
+        return false;
+    QImage page(rect.size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    doc.DrawPage(painter, Page, QRectF(QPointF(0, 0), QSizeF(rect.size())));
+    painter.end();
+    const QImage onScreen = view.viewport()->grab(shown).toImage().convertToFormat(QImage::Format_RGB32);
+    return onScreen == page.copy(shown.translated(-rect.topLeft()));
+}
+
+} // namespace
+
+// A long report: only the pages in view are drawn, and the steps, the scroll bar and the zoom
+// show the page that the label names.
+TEST(ReportPreview, DrawsThePagesInViewOnly)
+{
+    const TReportDocument doc = numberedPages(200);
+    TfrmReportPreview preview(doc, QStringLiteral("客户报表"));
+    preview.resize(900, 760);
+    preview.show();
+    QApplication::processEvents();
+    TReportPageView &view = *preview.View();
+    EXPECT_EQ(view.ZoomMode(), TReportPageView::TZoomMode::FitToWidth);
+    EXPECT_EQ(view.PageRect(0).width() + 2 * 12, view.viewport()->width());
+
+    EXPECT_EQ(preview.lblPage->text(), QStringLiteral("1 / 200"));
+    EXPECT_TRUE(showsPage(view, doc, 0));
+    EXPECT_FALSE(showsPage(view, doc, 1)) << "a fitted page is taller than the window";
+    EXPECT_LE(view.DrawnPages(), 2);
+
+    const struct
+    {
+        const char *step;
+        QToolButton *button;
+        int page;
+    } steps[] = {
+        {"last", preview.btnLast, 200}, {"prior", preview.btnPrior, 199}, {"next", preview.btnNext, 200},
+        {"next at the end", preview.btnNext, 200}, {"first", preview.btnFirst, 1}, {"prior at the start", preview.btnPrior, 1},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.button->click();
+        QApplication::processEvents();
+        EXPECT_EQ(preview.CurrentPage(), s.page);
+        EXPECT_EQ(preview.lblPage->text(), QStringLiteral("%1 / 200").arg(s.page));
+        EXPECT_TRUE(showsPage(view, doc, s.page - 1));
+    }
+    EXPECT_LE(view.DrawnPages(), 8);
+
+    // The scroll bar moves the label along.
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    EXPECT_EQ(preview.lblPage->text(), QStringLiteral("200 / 200"));
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+    const int middle = preview.CurrentPage();
+    EXPECT_TRUE(middle >= 99 && middle <= 101) << middle;
+    EXPECT_TRUE(showsPage(view, doc, middle - 1));
+
+    // Zooming keeps the page being read; the whole page fits after "整页".
+    view.SetCurrentPage(120);
+    const double fitted = view.ZoomFactor();
+    preview.btnZoomIn->click();
+    EXPECT_DOUBLE_EQ(view.ZoomFactor(), fitted * 1.25);
+    EXPECT_EQ(preview.CurrentPage(), 120);
+    EXPECT_TRUE(showsPage(view, doc, 119));
+    preview.btnZoomOut->click();
+    preview.btnZoomOut->click();
+    EXPECT_DOUBLE_EQ(view.ZoomFactor(), fitted / 1.25);
+    EXPECT_EQ(preview.CurrentPage(), 120);
+    preview.btnFit->click();
+    EXPECT_EQ(preview.CurrentPage(), 120);
+    EXPECT_TRUE(view.viewport()->rect().contains(view.PageRect(119)));
+    EXPECT_TRUE(showsPage(view, doc, 119));
+}
+
+// A report without pages opens an empty preview that steps nowhere.
+TEST(ReportPreview, ShowsAReportWithoutPages)
+{
+    TfrmReportPreview preview(TReportDocument{}, QStringLiteral("客户报表"));
+    preview.show();
+    QApplication::processEvents();
+    EXPECT_EQ(preview.lblPage->text(), QStringLiteral("0 / 0"));
+    for (QToolButton *b : {preview.btnLast, preview.btnNext, preview.btnZoomIn, preview.btnFit})
+        b->click();
+    EXPECT_EQ(preview.CurrentPage(), 0);
+    EXPECT_FALSE(preview.grab().isNull());
+    EXPECT_EQ(preview.View()->DrawnPages(), 0);
+}
+
+namespace {
+
+bool hasText(const TReportDocument &doc, const QString &text)
+{
+    for (const TReportPage &page : doc.Pages)
+        for (const TReportRow &row : page.Rows)
+            for (const TReportCell &cell : row.Cells)
+                if (cell.Text == text)
+                    return true;
+    return false;
+}
+
+} // namespace
+
+// The designer of the debug setting: an edit of the built-in design shows in its preview, is
+// saved as the report's template file and is what the next report is built with; a broken
+// edit is refused and leaves the file as it was.
+TEST(ReportDesigner, ASavedEditIsWhatThePreviewAndTheNextReportShow)
+{
+    ReportAccount a;
+    vlmtest::ScratchDir dir;
+    TAccountReports reports(a.sources(), dir.path());
+    const auto report = reports.BuildSingle(Mar15 - 14, Mar15);
+    ASSERT_FALSE(report->TemplateLoaded);
+    ASSERT_TRUE(hasText(report->Prepare(), QStringLiteral("客户报表")));
+
+    TfrmReportDesigner designer(*report);
+    QStringList boxes;
+    designer.SetInfoBox([&boxes](QWidget *, const QString &text) { boxes << text; });
+    std::vector<TReportDocument> previews;
+    designer.SetPreview([&previews](QWidget *, TAccountReport &r) { previews.push_back(r.Prepare()); });
+    designer.show();
+    QString text = designer.Editor->toPlainText();
+    ASSERT_TRUE(text.contains(QStringLiteral("\"客户报表\""))) << text.left(400).toStdString();
+    designer.Editor->setPlainText(text.replace(QStringLiteral("\"客户报表\""), QStringLiteral("\"客户对账单\"")));
+
+    designer.btnPreview->click();
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_TRUE(hasText(previews[0], QStringLiteral("客户对账单")));
+    EXPECT_FALSE(hasText(previews[0], QStringLiteral("客户报表")));
+    EXPECT_FALSE(QFile::exists(report->TemplateFile)) << "a preview does not save";
+
+    ASSERT_TRUE(designer.btnSaveClick());
+    EXPECT_EQ(report->TemplateFile, reports.ReportFileName(CustSingleReport));
+    QFile saved(report->TemplateFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray savedBytes = saved.readAll();
+    saved.close();
+    EXPECT_TRUE(savedBytes.contains("客户对账单"));
+    const auto next = TAccountReports(a.sources(), dir.path()).BuildSingle(Mar15 - 14, Mar15);
+    EXPECT_TRUE(next->TemplateLoaded) << next->TemplateError.toStdString();
+    EXPECT_TRUE(hasText(next->Prepare(), QStringLiteral("客户对账单")));
+    EXPECT_TRUE(boxes.isEmpty());
+
+    designer.Editor->setPlainText(QStringLiteral("{ \"format\": "));
+    EXPECT_FALSE(designer.btnSaveClick());
+    designer.btnPreview->click();
+    EXPECT_EQ(previews.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("报表模板有误："))) << boxes[0].toStdString();
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), savedBytes);
 }
 
 TEST(ReportRange, OpensOnTheServersMonthAndRefusesAnEndBeforeTheStart)
@@ -295,4 +481,14 @@ TEST(DepositPage, OnlyWebAddressesAreOpened)
     }
     // OpenPage shows nothing for a refused address.
     EXPECT_FALSE(TfrmCustFundInOut::OpenPage(nullptr, QStringLiteral("file:///etc/passwd"), stub));
+
+    // The main window asks the build whether it has a browser; the answer follows the build option.
+#ifdef VLM_HAVE_WEBENGINE
+    EXPECT_TRUE(WebPageAvailable());
+#else
+    EXPECT_FALSE(WebPageAvailable());
+    auto without = TfrmBaseDlgEx::Create<TfrmCustFundInOut>(nullptr);
+    EXPECT_EQ(without->Page(), nullptr);
+    EXPECT_FALSE(without->Navigate(QStringLiteral("https://127.0.0.1/pay")));
+#endif
 }
