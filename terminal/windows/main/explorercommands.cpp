@@ -5,6 +5,7 @@
 #include "public/gui/messagebox.h"
 #include "public/inifile.h"
 #include "public/log.h"
+#include "public/softdistribution.h"
 #include "public/tools.h"
 #include "terminal/core/config/sysresources.h"
 #include "terminal/core/records/custbills.h"
@@ -120,6 +121,7 @@ void TExplorerCommands::BindMenus()
     TExplorerActions &a = *m_window.Actions();
     a.Bind(a.miPay, [this] { miPayClick(); });
     a.Bind(a.miPay2, [this] { miPay2Click(); });
+    DisableFundPageEntries();
     FindTools();
     if (!m_calculator.isEmpty())
         a.Bind(a.N17, [this] { N17Click(); });
@@ -258,6 +260,27 @@ void TExplorerCommands::RunPayment(const TPaymentStep &Step, const char *Menu)
     case TPaymentStep::Refused:
         Log(QStringLiteral("%1: %2 is not opened (%3)").arg(QString::fromLatin1(Menu), Step.Address, Step.Reason));
         break;
+    }
+}
+
+void TExplorerCommands::DisableFundPageEntries()
+{
+    if (m_window.Env().Dialogs->FundPageAvailable())
+        return;
+    // Decided by the installation alone: the entries as an account that may move funds has them.
+    const TSoftDistribution &dist = m_window.Env().DM->Distribution();
+    TCustomerItem funded;
+    funded.itype = 1;
+    funded.bCanFund = 1;
+    TExplorerActions &a = *m_window.Actions();
+    const std::pair<QAction *, TPaymentStep> entries[] = {{a.miPay, TPaymentStep::Pay(dist, funded)},
+                                                          {a.miPay2, TPaymentStep::Pay2(dist, funded)}};
+    for (const auto &[action, step] : entries) {
+        if (step.Kind != TPaymentStep::FundPage)
+            continue;
+        action->setEnabled(false);
+        Log(QStringLiteral("%1: disabled, this build has no web browser for the deposit and withdrawal page")
+                .arg(action->objectName()));
     }
 }
 

@@ -54,6 +54,9 @@ public:
     // ---- menus ----
     void miPayClick();
     void miPay2Click();
+    // Without the embedded browser the entries that would show the deposit and withdrawal page
+    // are disabled (and that is logged): there is nothing to show it in.
+    void DisableFundPageEntries();
     void LoadGameMenu();
     void RunGameEntry(int Index);
     void N17Click();  // calculator

@@ -12,11 +12,6 @@
 #include "terminal/windows/reports/frmaccountdv.h"
 #include "terminal/windows/reports/frmaccountrpt.h"
 #include "terminal/windows/reports/frmcustfundinout.h"
-#include "terminal/windows/orders/frmorderselldlgex.h"
-#include "terminal/windows/orders/frmtradependdlg.h"
-#include "terminal/windows/reports/frmaccountdv.h"
-#include "terminal/windows/reports/frmaccountrpt.h"
-#include "terminal/windows/reports/frmcustfundinout.h"
 
 #include <QPointer>
 
@@ -74,7 +69,7 @@ public:
     }
     void FundPage(QWidget *Owner, const QString &Address) override
     {
-        if (!WebPageAvailable()) {
+        if (!FundPageAvailable()) {
             Missing("deposit and withdrawal");
             return;
         }
@@ -92,6 +87,11 @@ private:
 };
 
 } // namespace
+
+bool TExplorerDialogs::FundPageAvailable() const
+{
+    return WebPageAvailable();
+}
 
 std::unique_ptr<TExplorerDialogs> TExplorerDialogs::Standard(TAppDM &DM)
 {

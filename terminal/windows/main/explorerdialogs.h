@@ -33,6 +33,8 @@ public:
     virtual void About(QWidget *Owner) = 0;
     // The deposit and withdrawal page at Address.
     virtual void FundPage(QWidget *Owner, const QString &Address) = 0;
+    // False when there is nothing to show that page in (a build without the embedded browser).
+    virtual bool FundPageAvailable() const;
     virtual void Dividends(QWidget *Owner) = 0;
 
     static std::unique_ptr<TExplorerDialogs> Standard(TAppDM &DM);

@@ -110,6 +110,7 @@ public:
     void About(QWidget *) override { Note("About"); }
     void FundPage(QWidget *, const QString &Address) override { Note("FundPage", Address.toUtf8()); }
     void Dividends(QWidget *) override { Note("Dividends"); }
+    bool FundPageAvailable() const override { return browser; }
 
     void Note(const char *What, const QByteArray &Arg = {})
     {
@@ -118,6 +119,7 @@ public:
 
     Journal &journal;
     bool throwOnPendView = false;
+    bool browser = true;  // the build has the embedded browser
     bool rangeOk = true;
 };
 
@@ -452,6 +454,7 @@ protected:
         session = s.get();
         parts = p.get();
         dialogs = d.get();
+        dialogs->browser = browser;
         launcher = l.get();
         launcher->programs = programs;
         env.Session = std::move(s);
@@ -490,6 +493,7 @@ protected:
     std::unique_ptr<LogFileRedirect> log;
     QString newsHost;
     QStringList programs;  // what the program finder finds on the path
+    bool browser = true;   // the build has the embedded browser
     Journal journal;
     RecordingSession *session = nullptr;
     FakeParts *parts = nullptr;

@@ -186,6 +186,42 @@ TEST_F(Commands, PaymentMenusReachTheBrowserTheDepositWindowOrTheLog)
     EXPECT_TRUE(logText().contains("miPay: https://pay.example/%s?%n is not opened")) << logText().toStdString();
 }
 
+// A build without the embedded browser disables the entries that would show the deposit and
+// withdrawal page, and says so in the log; the entries that open the outside browser stay.
+TEST_F(Commands, WithoutTheBrowserTheDepositPageEntriesAreDisabled)
+{
+    struct Case
+    {
+        bool browser;
+        int payType;        // "银商转账": 0 is the deposit window
+        const char *host5;  // "农行托管": "0" is the deposit window, "2" the outside browser
+        bool payEnabled, pay2Enabled;
+    };
+    const Case cases[] = {
+        {true, 0, "0", true, true},
+        {false, 0, "0", false, false},
+        {false, 1, "2", true, true},
+        {false, 0, "2", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "browser " << c.browser << ", " << c.payType << "/" << c.host5);
+        dm->Customer().itype = 0;  // also for a practice account, which the menus would ignore
+        dm->Distribution().CustPayType = c.payType;
+        dm->Distribution().CustPayUrl = "https://pay.example/in";
+        dm->Distribution().TradeHost5 = c.host5;
+        dm->Distribution().TradeHost5B = "https://bank.example/";
+        browser = c.browser;
+        const qsizetype logged = logText().size();
+        open();
+        const QByteArray written = logText().mid(logged);
+        EXPECT_EQ(window->Actions()->miPay->isEnabled(), c.payEnabled);
+        EXPECT_EQ(window->Actions()->miPay2->isEnabled(), c.pay2Enabled);
+        EXPECT_EQ(written.contains("miPay: disabled, this build has no web browser"), !c.payEnabled) << written.toStdString();
+        EXPECT_EQ(written.contains("miPay2: disabled, this build has no web browser"), !c.pay2Enabled);
+        window.reset();
+    }
+}
+
 TEST_F(Commands, ToolsMenuComesFromGameIni)
 {
     folder.writeFile("game.ini", ToGbk(QStringLiteral("[g1]\nname=扫雷\nexec=games/mines\n"
