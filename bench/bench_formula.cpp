@@ -5,7 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,53 +38,131 @@ const char *const MacdSource =
     "DEA:EMA(DIFF,9);\n"
     "MACD:(DIFF-DEA)*2,COLORSTICK;";
 
+// An engine loaded with the closes and compiled with the MACD program; nullptr on failure.
+std::unique_ptr<TGS> MacdEngine(const std::vector<double> &close)
+{
+    auto gs = std::make_unique<TGS>();
+    Load(*gs, "close", close);
+    if (gs->BarCount() != Bars || !gs->Compile(MacdSource))
+        return nullptr;
+    return gs;
+}
+
 void EngineMacd(benchmark::State &state)
 {
     const std::vector<double> close = Prices();
-    TGS gs;
-    Load(gs, "close", close);
-    if (gs.BarCount() != Bars || !gs.Compile(MacdSource)) {
+    const std::unique_ptr<TGS> gs = MacdEngine(close);
+    if (!gs) {
         state.SkipWithError("compile failed");
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(gs.Run());
+        benchmark::DoNotOptimize(gs->Run());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * Bars);
 }
 BENCHMARK(EngineMacd)->Unit(benchmark::kMicrosecond);
 
-// The engine's arithmetic for EMA: R[0] = X[0]; (2X + (b-1)R) / (b+1) below N; then
-// (2X + (N-1)R) / (N+1).
-void Ema(const std::vector<double> &x, int n, std::vector<double> &r)
-{
-    r[0] = x[0];
-    for (size_t b = 1; b < x.size(); ++b) {
-        const double k = b < static_cast<size_t>(n) ? static_cast<double>(b) - 1 : n - 1;
-        const double d = b < static_cast<size_t>(n) ? static_cast<double>(b) + 1 : n + 1;
-        r[b] = (2 * x[b] + k * r[b - 1]) / d;
+// The same MACD written by hand as tight as plain C++ gets: the three averages and both
+// differences in one pass, each average kept in a register. Below its period an average takes
+// the engine's start-up form (2X + (b-1)R) / (b+1); from there on R = a*X + (1-a)*R with
+// a = 2 / (N+1).
+struct PlainMacd {
+    static constexpr int Fast = 12, Slow = 26, Signal = 9;
+
+    static double Start(double x, double r, int b) { return (2 * x + (b - 1) * r) / (b + 1); }
+
+    static void Run(const double *close, double *macd, int n)
+    {
+        if (n <= 0)
+            return;
+        constexpr double aFast = 2.0 / (Fast + 1), aSlow = 2.0 / (Slow + 1), aSignal = 2.0 / (Signal + 1);
+        constexpr double cFast = 1 - aFast, cSlow = 1 - aSlow, cSignal = 1 - aSignal;
+        double fast = close[0], slow = close[0];
+        double diff = fast - slow;
+        double dea = diff;
+        macd[0] = (diff - dea) * 2;
+        int b = 1;
+        for (; b < n && b < Slow; ++b) {
+            fast = b < Fast ? Start(close[b], fast, b) : aFast * close[b] + cFast * fast;
+            slow = Start(close[b], slow, b);
+            diff = fast - slow;
+            dea = b < Signal ? Start(diff, dea, b) : aSignal * diff + cSignal * dea;
+            macd[b] = (diff - dea) * 2;
+        }
+        static_assert(Fast < Slow && Signal < Slow, "the steady loop starts after every start-up");
+        for (; b < n; ++b) {
+            fast = aFast * close[b] + cFast * fast;
+            slow = aSlow * close[b] + cSlow * slow;
+            diff = fast - slow;
+            dea = aSignal * diff + cSignal * dea;
+            macd[b] = (diff - dea) * 2;
+        }
     }
-}
+};
 
 void HandWrittenMacd(benchmark::State &state)
 {
     const std::vector<double> close = Prices();
-    std::vector<double> e12(Bars), e26(Bars), diff(Bars), dea(Bars), macd(Bars);
+    std::vector<double> macd(Bars);
     for (auto _ : state) {
-        Ema(close, 12, e12);
-        Ema(close, 26, e26);
-        for (int b = 0; b < Bars; ++b)
-            diff[static_cast<size_t>(b)] = e12[static_cast<size_t>(b)] - e26[static_cast<size_t>(b)];
-        Ema(diff, 9, dea);
-        for (int b = 0; b < Bars; ++b)
-            macd[static_cast<size_t>(b)] = (diff[static_cast<size_t>(b)] - dea[static_cast<size_t>(b)]) * 2;
+        PlainMacd::Run(close.data(), macd.data(), Bars);
         benchmark::DoNotOptimize(macd.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * Bars);
 }
 BENCHMARK(HandWrittenMacd)->Unit(benchmark::kMicrosecond);
+
+// The engine and the hand-written MACD taking turns in every iteration, so both see the same
+// load on the machine. The time is the engine's; "plain_us" is the hand-written pass and
+// "ratio" the engine's time over it. The two results are checked against each other first.
+void MacdAgainstPlain(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::vector<double> close = Prices();
+    const std::unique_ptr<TGS> gs = MacdEngine(close);
+    if (!gs) {
+        state.SkipWithError("compile failed");
+        return;
+    }
+    std::vector<double> macd(Bars);
+    PlainMacd::Run(close.data(), macd.data(), Bars);
+    gs->Run();
+    const Tbian *engineMacd = gs->FindSeries("macd");
+    for (int b = 0; engineMacd && b < Bars; ++b) {
+        const double expected = macd[static_cast<size_t>(b)];
+        if (std::fabs(engineMacd->Value(b) - expected) > 1e-9 * std::max(1.0, std::fabs(expected)))
+            engineMacd = nullptr;
+    }
+    if (!engineMacd) {
+        state.SkipWithError("the engine and the hand-written MACD disagree");
+        return;
+    }
+
+    Clock::duration engine{}, plain{};
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        benchmark::DoNotOptimize(gs->Run());
+        benchmark::ClobberMemory();
+        const Clock::time_point t1 = Clock::now();
+        PlainMacd::Run(close.data(), macd.data(), Bars);
+        benchmark::DoNotOptimize(macd.data());
+        benchmark::ClobberMemory();
+        const Clock::time_point t2 = Clock::now();
+        engine += t1 - t0;
+        plain += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double engineUs = std::chrono::duration<double, std::micro>(engine).count() / iterations;
+    const double plainUs = std::chrono::duration<double, std::micro>(plain).count() / iterations;
+    state.counters["plain_us"] = plainUs;
+    state.counters["ratio"] = plainUs > 0 ? engineUs / plainUs : 0;
+    state.SetItemsProcessed(state.iterations() * Bars);
+}
+BENCHMARK(MacdAgainstPlain)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Compiling the program, for scale.
 void CompileMacd(benchmark::State &state)

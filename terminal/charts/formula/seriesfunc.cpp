@@ -71,19 +71,50 @@ void MovingAverage(const ArgBars &x, double *r, int n, int period)
     }
 }
 
-// R[0] = X[0]; (2X + (b-1)R) / (b+1) below bar N; then (2X + (N-1)R) / (N+1). N = -1 has no
-// divisor and gives 0, like a division by zero.
-void ExponentialAverage(const ArgBars &x, double *r, int n, int period)
+// R[0] = X[0]; (2X + (b-1)R) / (b+1) below bar N. From bar N on the average moves by the factor
+// a = 2 / (N+1): R = a*X + (1-a)*R, the same value as (2X + (N-1)R) / (N+1) within a few units
+// in the last place, without a division per bar. Periods below 1 keep the divided form, whose
+// factor would make the average grow rather than settle; N = -1 has no divisor and gives 0,
+// like a division by zero.
+void ExponentialAverage(const ArgBars &bars, double *r, int n, int period)
 {
-    if (n > 0)
-        r[0] = x[0];
-    for (int b = 1; b < n; ++b) {
-        if (b < period)
-            r[b] = (2 * x[b] + (b - 1) * r[b - 1]) / (b + 1);
-        else if (period == -1)
-            r[b] = 0;
-        else
-            r[b] = (2 * x[b] + (period - 1.0) * r[b - 1]) / (period + 1.0);
+    if (n <= 0)
+        return;
+    const double *x = bars.Values();
+    r[0] = x[0];
+    if (period < 1) {
+        for (int b = 1; b < n; ++b)
+            r[b] = period == -1 ? 0 : (2 * x[b] + (period - 1.0) * r[b - 1]) / (period + 1.0);
+        return;
+    }
+    double prev = r[0];
+    int b = 1;
+    for (; b < n && b < period; ++b) {
+        prev = (2 * x[b] + (b - 1) * prev) / (b + 1);
+        r[b] = prev;
+    }
+    const double a = 2.0 / (period + 1.0);
+    const double c = 1 - a;
+    // Four bars at a time: the averages of the new bars alone (s0..s3) do not wait for the
+    // previous value, which joins each of them through one product with a power of (1-a). The
+    // chain from block to block is then one multiply and one add for four bars instead of four.
+    const double c2 = c * c;
+    const double c3 = c2 * c;
+    const double c4 = c2 * c2;
+    for (; b + 3 < n; b += 4) {
+        const double s0 = a * x[b];
+        const double s1 = a * x[b + 1] + c * s0;
+        const double s2 = a * x[b + 2] + c * s1;
+        const double s3 = a * x[b + 3] + c * s2;
+        r[b] = s0 + c * prev;
+        r[b + 1] = s1 + c2 * prev;
+        r[b + 2] = s2 + c3 * prev;
+        prev = s3 + c4 * prev;
+        r[b + 3] = prev;
+    }
+    for (; b < n; ++b) {
+        prev = a * x[b] + c * prev;
+        r[b] = prev;
     }
 }
 

@@ -593,4 +593,78 @@ TEST(FunctionReference, MacdKdjAndRsiPrograms)
     EXPECT_TRUE(WithinTolerance(worst));
 }
 
+// The average moves by a product per bar once past its period, no longer by the divided form
+// (2X + (N-1)R) / (N+1). The two may part only by rounding: at most 1e-12 of the value over a
+// full 20,000-bar series whose prices move by up to 5% a bar and jump forty-fold up and down.
+// A difference series that crosses zero is held to 1e-12 of its largest move instead, since
+// its averages pass through zero. Periods below 1 keep the divided form exactly.
+TEST(FunctionReference, ExponentialAverageStaysWithinRoundingOfTheDividedForm)
+{
+    constexpr int Long = 20000;
+    Series close(Long), open(Long);
+    uint64_t state = 987654321;
+    double price = 50;
+    for (int b = 0; b < Long; ++b) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double u = static_cast<double>(state >> 11) / 9007199254740992.0;  // [0, 1)
+        if (b % 1000 == 500)
+            price *= 40;
+        else if (b % 1000 == 900)
+            price /= 40;
+        else if (b % 17 != 0)  // every 17th bar repeats the price
+            price *= 1 + (u - 0.5) * 0.1;
+        close[b] = price;
+        open[b] = price * (1 + (0.5 - u) * 0.02);
+    }
+    TGS gs;
+    gs.AddValues("open", open.data(), Long / 2);
+    gs.AddValues("open", open.data() + Long / 2, Long / 2);
+    gs.AddValues("close", close.data(), Long / 2);
+    gs.AddValues("close", close.data() + Long / 2, Long / 2);
+    ASSERT_EQ(gs.BarCount(), Long);
+
+    auto divided = [](const Series &x, int n) {
+        Series r(x.size());
+        r[0] = x[0];
+        for (size_t b = 1; b < x.size(); ++b) {
+            const double k = static_cast<int>(b) < n ? static_cast<double>(b) - 1 : n - 1.0;
+            const double d = static_cast<int>(b) < n ? static_cast<double>(b) + 1 : n + 1.0;
+            r[b] = d == 0 ? 0 : (2 * x[b] + k * r[b - 1]) / d;
+        }
+        return r;
+    };
+    const Series move = Minus(close, open);
+    double largestMove = 0;
+    for (double m : move)
+        largestMove = std::max(largestMove, std::fabs(m));
+
+    const struct {
+        const char *Input;
+        const Series &Values;
+        bool CrossesZero;
+    } inputs[] = {{"C", close, false}, {"C-O", move, true}};
+    for (const auto &input : inputs) {
+        for (int n : {1, 2, 3, 5, 9, 12, 26, 100, 2500, 9999, 19999, 0, -1}) {
+            const std::string source = "X:=EMA(" + std::string(input.Input) + "," + std::to_string(n) + ")";
+            const Series actual = Evaluate(gs, source);
+            const Series expected = divided(input.Values, n);
+            ASSERT_EQ(actual.size(), expected.size()) << source;
+            double worst = 0;
+            int worstBar = 0;
+            for (int b = 0; b < Long; ++b) {
+                const double scale = input.CrossesZero ? largestMove : std::fabs(expected[b]);
+                const double error = actual[b] == expected[b] ? 0 : std::fabs(actual[b] - expected[b]) / scale;
+                if (!(error <= worst)) {
+                    worst = error;
+                    worstBar = b;
+                }
+            }
+            if (n < 1)
+                EXPECT_EQ(worst, 0) << source << " at bar " << worstBar;
+            else
+                EXPECT_LE(worst, 1e-12) << source << " at bar " << worstBar;
+        }
+    }
+}
+
 } // namespace
