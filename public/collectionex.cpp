@@ -60,8 +60,11 @@ void TCollectionItemEx::AssignTo(TPublishedObject &Dest) const
 
 void TCollectionItemEx::Assign(const TCollectionItemEx &Source)
 {
-    if (&Source != this)
-        Source.AssignTo(*this);
+    if (&Source == this)
+        return;
+    Source.AssignTo(*this);
+    if (m_collection)
+        m_collection->Changed();
 }
 
 bool TCollectionItemEx::ReadObjectFromBuf(const char *Buf, qsizetype Len, qsizetype &Used)
@@ -69,7 +72,8 @@ bool TCollectionItemEx::ReadObjectFromBuf(const char *Buf, qsizetype Len, qsizet
     if (Len == 0)
         return false;
     try {
-        return TSerializer::ReadRecord(this, Buf, Len, Used);
+        TSerializerObj serializer;
+        return serializer.ReadObjectFromBuf(this, Buf, Len, Used);
     } catch (...) {
         Log("TCollectionItemEx.ReadObjectFromBuf Failed");
         return false;
@@ -78,7 +82,8 @@ bool TCollectionItemEx::ReadObjectFromBuf(const char *Buf, qsizetype Len, qsizet
 
 bool TCollectionItemEx::WriteObjectToBuf(char *Buf, qsizetype MaxLen, qsizetype &Len) const
 {
-    return TSerializer::WriteRecord(this, Buf, MaxLen, Len);
+    TSerializerObj serializer;
+    return serializer.WriteObjectToBuf(this, Buf, MaxLen, Len);
 }
 
 QByteArray TCollectionItemEx::Encode() const
@@ -89,7 +94,7 @@ QByteArray TCollectionItemEx::Encode() const
 bool TCollectionItemEx::Decode(const QByteArray &data, qsizetype *used)
 {
     qsizetype n = 0;
-    const bool ok = TSerializer::ReadRecord(this, data.constData(), data.size(), n);
+    const bool ok = TSerializerObj().ReadObjectFromBuf(this, data.constData(), data.size(), n);
     if (ok && used)
         *used = n;
     return ok;
@@ -171,6 +176,7 @@ TCollectionItemEx *TCollectionEx::InsertItem(int Index, std::unique_ptr<TCollect
     Item->m_collection = this;
     TCollectionItemEx *raw = Item.get();
     m_items.insert(m_items.begin() + Index, std::move(Item));
+    ++m_generation;
     return raw;
 }
 
@@ -181,6 +187,7 @@ std::unique_ptr<TCollectionItemEx> TCollectionEx::Extract(int Index)
     std::unique_ptr<TCollectionItemEx> item = std::move(m_items[size_t(Index)]);
     m_items.erase(m_items.begin() + Index);
     item->m_collection = nullptr;
+    ++m_generation;
     return item;
 }
 
@@ -196,11 +203,14 @@ void TCollectionEx::Move(int From, int To)
     std::unique_ptr<TCollectionItemEx> item = std::move(m_items[size_t(From)]);
     m_items.erase(m_items.begin() + From);
     m_items.insert(m_items.begin() + To, std::move(item));
+    ++m_generation;
 }
 
 void TCollectionEx::Clear()
 {
     // Freed from the last to the first, each detached before it goes.
+    if (!m_items.empty())
+        ++m_generation;
     while (!m_items.empty()) {
         m_items.back()->m_collection = nullptr;
         m_items.pop_back();

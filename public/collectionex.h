@@ -102,6 +102,12 @@ public:
     void Delete(int Index);
     void Move(int From, int To);
     void Clear();
+
+    // Counts the changes that indexes built over the list must see: records added, removed or
+    // moved, and records assigned to while in the list. A record whose key field is written
+    // directly while it is in the list is announced with Changed().
+    quint64 Generation() const { return m_generation; }
+    void Changed() { ++m_generation; }
     // A new free-standing record of the item class.
     std::unique_ptr<TCollectionItemEx> NewItem() const { return m_itemClass(); }
 
@@ -132,6 +138,7 @@ private:
     TItemFactory m_itemClass;
     std::vector<std::unique_ptr<TCollectionItemEx>> m_items;
     mutable QRecursiveMutex m_lock;
+    quint64 m_generation = 0;
 };
 
 // A list of broker records that can also fill a report data set.

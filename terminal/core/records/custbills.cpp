@@ -149,33 +149,102 @@ void TCustBills::Recalc(TCustBillItem &Bill)
     Changed = true;
 }
 
+void TCustBills::RebuildTickIndex()
+{
+    m_groups.clear();
+    m_groupOf.clear();
+    for (int i = 0; i < Count(); ++i) {
+        TCustBillItem *bill = Items(i);
+        quint64 key = 0;
+        if (!TickKeyOfSymbol(bill->Symbol, key))
+            continue;
+        const auto found = m_groupOf.constFind(key);
+        int at = 0;
+        if (found == m_groupOf.cend()) {
+            at = int(m_groups.size());
+            m_groupOf.insert(key, at);
+            m_groups.emplace_back();
+        } else {
+            at = found.value();
+        }
+        TTickGroup &group = m_groups[size_t(at)];
+        group.Bills.push_back(bill);
+        group.Symbols.push_back(TKeyTextMark::Of(bill->Symbol));
+    }
+    m_indexGeneration = Generation();
+    m_indexBuilt = true;
+}
+
+TCustBills::TTickGroup *TCustBills::CurrentGroup(quint64 Key)
+{
+    if (!m_indexBuilt || m_indexGeneration != Generation())
+        RebuildTickIndex();
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto found = m_groupOf.constFind(Key);
+        if (found == m_groupOf.cend())
+            return nullptr;
+        TTickGroup &group = m_groups[size_t(found.value())];
+        bool current = true;
+        for (size_t i = 0; i < group.Bills.size() && current; ++i) {
+            const QByteArray &symbol = group.Bills[i]->Symbol;
+            if (group.Symbols[i].Marks(symbol))
+                continue;
+            // Assigned in place: still this symbol (another copy of the text), or gone elsewhere.
+            quint64 key = 0;
+            current = TickKeyOfSymbol(symbol, key) && key == Key;
+            if (current)
+                group.Symbols[i] = TKeyTextMark::Of(symbol);
+        }
+        if (current)
+            return &group;
+        RebuildTickIndex();
+    }
+    return nullptr;
+}
+
+const std::vector<TCustBillItem *> *TCustBills::TickGroup(quint64 Key)
+{
+    QMutexLocker locker(&Mutex());
+    const TTickGroup *group = CurrentGroup(Key);
+    return group ? &group->Bills : nullptr;
+}
+
+const TProductItem *TCustBills::GroupProduct(TTickGroup &Group, const TTickRec &Tick)
+{
+    if (Group.ProductKnown && Group.ProductList == Products && Group.ProductGeneration == Products->Generation()
+        && (!Group.Product || Group.ProductSymbol.Marks(Group.Product->Symbol)))
+        return Group.Product;
+    Group.Product = Products->FindItem(Tick.SymbolText());
+    Group.ProductList = Products;
+    Group.ProductGeneration = Products->Generation();
+    Group.ProductSymbol = Group.Product ? TKeyTextMark::Of(Group.Product->Symbol) : TKeyTextMark();
+    Group.ProductKnown = true;
+    return Group.Product;
+}
+
 void TCustBills::ApplyTick(const TTickRec &Tick, bool &TickChanged)
 {
     TickChanged = false;
     if (!Products)
         return;
-    const QByteArray symbol = Tick.SymbolText();
     // Lock order: this list, then the products.
     QMutexLocker locker(&Mutex());
+    TTickGroup *group = CurrentGroup(TickSymbolKey(Tick.Symbol));
+    if (!group)
+        return;
     QMutexLocker productsLocker(&Products->Mutex());
-    const TProductItem *product = Products->FindItem(symbol);
+    const TProductItem *product = GroupProduct(*group, Tick);
     if (!product)
         return;
 
     if (m_kind == 1) {
         // A pending order shows the price at which it would open now.
-        for (int i = 0; i < Count(); ++i) {
-            TCustBillItem *bill = Items(i);
-            if (SameKeyText(bill->Symbol, symbol))
-                bill->ClosePrice = GetQuote(*product, bill->itype == 0);
-        }
+        for (TCustBillItem *bill : group->Bills)
+            bill->ClosePrice = GetQuote(*product, bill->itype == 0);
         return;
     }
 
-    for (int i = 0; i < Count(); ++i) {
-        TCustBillItem *bill = Items(i);
-        if (!SameKeyText(bill->Symbol, symbol))
-            continue;
+    for (TCustBillItem *bill : group->Bills) {
         RecalcWith(*bill, *product);
         TickChanged = true;
     }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "public/collectionex.h"
+#include "terminal/core/records/recordkeys.h"
 
 #include <QByteArray>
+#include <QHash>
+
+#include <vector>
 
 class TFieldDefs;
 class TProductItem;
@@ -101,12 +105,40 @@ public:
     // The record export, plus the record's Limit into a field "LIMIT_" when there is one.
     bool SaveToDataSet(TMemTable *DataSet) override;
 
+    // The records of the symbol that ticks of that key carry (TickSymbolKey), in list order;
+    // nullptr when there are none. Call it under the list's lock.
+    //
+    // Ticks find their records through an index by symbol, rebuilt when the list's Generation
+    // moves (records added, removed, moved, merged or decoded) and when a record of the group
+    // no longer holds the Symbol it was indexed under.
+    const std::vector<TCustBillItem *> *TickGroup(quint64 Key);
+
     // Field definitions of the report data sets of positions and orders.
     static void DefineFields(TFieldDefs &FieldDefs);
 
 private:
+    // The records of one tick symbol and the product their prices come from.
+    struct TTickGroup
+    {
+        std::vector<TCustBillItem *> Bills;
+        std::vector<TKeyTextMark> Symbols;  // each record's Symbol as indexed
+        const TProductItem *Product = nullptr;
+        const TProducts *ProductList = nullptr;
+        quint64 ProductGeneration = 0;
+        TKeyTextMark ProductSymbol;
+        bool ProductKnown = false;
+    };
+
     // Steps of the recalculation shared by Recalc and the tick.
     static void RecalcWith(TCustBillItem &Bill, const TProductItem &Product);
+    TTickGroup *CurrentGroup(quint64 Key);
+    void RebuildTickIndex();
+    // The group's product, looked up again only when the product list has changed.
+    const TProductItem *GroupProduct(TTickGroup &Group, const TTickRec &Tick);
 
     const quint8 m_kind;
+    std::vector<TTickGroup> m_groups;
+    QHash<quint64, int> m_groupOf;
+    quint64 m_indexGeneration = 0;
+    bool m_indexBuilt = false;
 };

@@ -73,16 +73,87 @@ void TCustBillSumms::RecalcSumm(const QByteArray &Symbol, qint32 itype)
     row->Amount = Clamp32(amount);
 }
 
+void TCustBillSumms::SumRow(TCustBillSummItem &Row, const std::vector<TCustBillItem *> *Positions)
+{
+    Row.Qty = 0;
+    Row.Amount = 0;
+    Row.OpenPriceSum = 0;
+    Row.MTMpl = 0;
+    Row.ClosePrice = 0;
+    if (!Positions)
+        return;
+    qint64 qty = 0;
+    qint64 amount = 0;
+    for (const TCustBillItem *bill : *Positions) {
+        if (bill->itype != Row.itype)
+            continue;
+        qty += bill->Qty;
+        amount += bill->Amount;
+        Row.OpenPriceSum += bill->OpenPrice;
+        Row.MTMpl += bill->MTMpl;
+        Row.ClosePrice = bill->ClosePrice;
+    }
+    Row.Qty = Clamp32(qty);
+    Row.Amount = Clamp32(amount);
+}
+
+void TCustBillSumms::RebuildTickIndex()
+{
+    m_groups.clear();
+    m_groupOf.clear();
+    for (int i = 0; i < Count(); ++i) {
+        TCustBillSummItem *row = Items(i);
+        quint64 key = 0;
+        if (!TickKeyOfSymbol(row->Symbol, key))
+            continue;
+        const auto found = m_groupOf.constFind(key);
+        int at = 0;
+        if (found == m_groupOf.cend()) {
+            at = int(m_groups.size());
+            m_groupOf.insert(key, at);
+            m_groups.emplace_back();
+        } else {
+            at = found.value();
+        }
+        m_groups[size_t(at)].Rows.push_back(row);
+        m_groups[size_t(at)].Symbols.push_back(TKeyTextMark::Of(row->Symbol));
+    }
+    m_indexGeneration = Generation();
+    m_indexBuilt = true;
+}
+
+const std::vector<TCustBillSummItem *> *TCustBillSumms::TickRows(quint64 Key)
+{
+    if (!m_indexBuilt || m_indexGeneration != Generation())
+        RebuildTickIndex();
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto found = m_groupOf.constFind(Key);
+        if (found == m_groupOf.cend())
+            return nullptr;
+        TTickRows &group = m_groups[size_t(found.value())];
+        bool current = true;
+        for (size_t i = 0; i < group.Rows.size() && current; ++i)
+            current = group.Symbols[i].Marks(group.Rows[i]->Symbol);
+        if (current)
+            return &group.Rows;
+        RebuildTickIndex();
+    }
+    return nullptr;
+}
+
 void TCustBillSumms::ApplyTick(const TTickRec &Tick, bool &Changed)
 {
     Changed = false;
-    const QByteArray symbol = Tick.SymbolText();
+    const quint64 key = TickSymbolKey(Tick.Symbol);
     QMutexLocker locker(&Mutex());
-    for (int i = 0; i < Count(); ++i) {
-        TCustBillSummItem *row = Items(i);
-        if (!SameKeyText(row->Symbol, symbol))
-            continue;
-        RecalcSumm(row->Symbol, row->itype);
+    const std::vector<TCustBillSummItem *> *rows = TickRows(key);
+    if (!rows)
+        return;
+    // Lock order: summaries, then positions.
+    QMutexLocker billsLocker(Bills ? &Bills->Mutex() : nullptr);
+    const std::vector<TCustBillItem *> *positions = Bills ? Bills->TickGroup(key) : nullptr;
+    for (TCustBillSummItem *row : *rows) {
+        SumRow(*row, positions);
         Changed = true;
     }
 }

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "public/collectionex.h"
+#include "terminal/core/records/recordkeys.h"
 
 #include <QByteArray>
+#include <QHash>
 
+#include <vector>
+
+class TCustBillItem;
 class TCustBills;
 class TProducts;
 
@@ -39,4 +44,21 @@ public:
     void RecalcSumm(const QByteArray &Symbol, qint32 itype);
     // Recomputes the rows of the tick's symbol; Changed tells whether there were any.
     void ApplyTick(const TTickRec &Tick, bool &Changed) override;
+
+private:
+    // Totals of one row over the positions of its symbol (in list order).
+    static void SumRow(TCustBillSummItem &Row, const std::vector<TCustBillItem *> *Positions);
+    // The rows of one tick symbol, from an index rebuilt when the rows change.
+    const std::vector<TCustBillSummItem *> *TickRows(quint64 Key);
+    void RebuildTickIndex();
+
+    struct TTickRows
+    {
+        std::vector<TCustBillSummItem *> Rows;
+        std::vector<TKeyTextMark> Symbols;  // each row's Symbol as indexed
+    };
+    std::vector<TTickRows> m_groups;
+    QHash<quint64, int> m_groupOf;
+    quint64 m_indexGeneration = 0;
+    bool m_indexBuilt = false;
 };

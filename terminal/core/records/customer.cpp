@@ -78,61 +78,97 @@ double TCustomerItem::GetLotScale() const
     return UnitSize / 100000.0;
 }
 
+const std::vector<TCustomerItem::TOwnRecords::TMark> &TCustomerItem::TOwnRecords::Sync(const TCustBills &List,
+                                                                                     const QByteArray &CustId)
+{
+    if (m_list != &List || m_generation != List.Generation() || !m_custId.Marks(CustId)
+        || m_marks.size() != size_t(List.Count())) {
+        m_list = &List;
+        m_generation = List.Generation();
+        m_custId = TKeyTextMark::Of(CustId);
+        m_marks.resize(size_t(List.Count()));
+        for (int i = 0; i < List.Count(); ++i) {
+            m_marks[size_t(i)].Bill = List.Items(i);
+            Judge(m_marks[size_t(i)], CustId);
+        }
+    }
+    for (TMark &mark : m_marks) {
+        if (!mark.Id.Marks(mark.Bill->CustId))
+            Judge(mark, CustId);
+    }
+    return m_marks;
+}
+
+void TCustomerItem::TOwnRecords::Judge(TMark &Mark, const QByteArray &CustId)
+{
+    Mark.Id = TKeyTextMark::Of(Mark.Bill->CustId);
+    Mark.Own = SameKeyText(Mark.Bill->CustId, CustId);
+}
+
 void TCustomerItem::Recalc(bool IncludePending)
 {
     Changed = false;
     if (!Bills || !PendBills)
         return;
 
-    double mtmpl = 0;
-    double prms = 0;
-    double comm = 0;
-    double used = 0;
-    qint64 amount = 0;
-    qint64 qty = 0;
-    qint64 trades = 0;
+    TSums sums;
+    m_ownOpen.clear();
     {
         QMutexLocker locker(&Bills->Mutex());
-        for (int i = 0; i < Bills->Count(); ++i) {
-            const TCustBillItem *bill = Bills->Items(i);
-            if (!SameKeyText(bill->CustId, CustId))
+        for (const TOwnRecords::TMark &mark : m_ownBills.Sync(*Bills, CustId)) {
+            if (!mark.Own)
                 continue;
-            ++trades;
-            mtmpl += bill->MTMpl;
-            prms += bill->Prms;
-            comm += bill->Comm;
-            used += bill->usedMrg;
-            amount += qint64(bill->Amount) - bill->CloseAmount;
-            qty += qint64(bill->Qty) - bill->CloseQty;
+            const TCustBillItem *bill = mark.Bill;
+            m_ownOpen.push_back(bill);
+            ++sums.Trades;
+            sums.MTMpl += bill->MTMpl;
+            sums.Prms += bill->Prms;
+            sums.Comm += bill->Comm;
+            sums.Used += bill->usedMrg;
+            sums.Amount += qint64(bill->Amount) - bill->CloseAmount;
+            sums.Qty += qint64(bill->Qty) - bill->CloseQty;
         }
+        m_sumsBasis.Bills = Bills;
+        m_sumsBasis.BillsGeneration = Bills->Generation();
     }
-    if (IncludePending || PendBillUseMrg) {
+    const bool pending = IncludePending || PendBillUseMrg;
+    if (pending) {
         QMutexLocker locker(&PendBills->Mutex());
-        for (int i = 0; i < PendBills->Count(); ++i) {
-            const TCustBillItem *bill = PendBills->Items(i);
-            if (!SameKeyText(bill->CustId, CustId))
+        for (const TOwnRecords::TMark &mark : m_ownPendBills.Sync(*PendBills, CustId)) {
+            if (!mark.Own)
                 continue;
-            ++trades;
-            used += bill->usedMrg;
+            ++sums.Trades;
+            sums.Used += mark.Bill->usedMrg;
         }
     }
+    m_sumsBasis.PendBills = PendBills;
+    m_sumsBasis.PendBillsGeneration = PendBills->Generation();
+    m_sumsBasis.Pending = pending;
+    m_sumsBasis.CustId = TKeyTextMark::Of(CustId);
+    m_sumsBasis.Valid = true;
+    m_sums = sums;
+    StoreFigures();
+}
 
-    const double netpl = mtmpl + comm + prms;
+void TCustomerItem::StoreFigures()
+{
+    const TSums &s = m_sums;
+    const double netpl = s.MTMpl + s.Comm + s.Prms;
     const double equity = Balance + netpl - MC;
-    const double usedScale = equity != 0 ? RoundTo(used / equity * 100, 2) : 0.0;
+    const double usedScale = equity != 0 ? RoundTo(s.Used / equity * 100, 2) : 0.0;
 
     Equity = equity;
-    Qty = Clamp32(qty);
-    Amount = Clamp32(amount);
-    usedMrg = used;
+    Qty = Clamp32(s.Qty);
+    Amount = Clamp32(s.Amount);
+    usedMrg = s.Used;
     usedMrgScale = usedScale;
-    usblMrg = equity - used;
+    usblMrg = equity - s.Used;
     usblMrgScale = 100 - usedScale;
-    Comm = comm;
-    Prms = prms;
-    MTMpl = mtmpl;
+    Comm = s.Comm;
+    Prms = s.Prms;
+    MTMpl = s.MTMpl;
     Netpl = netpl;
-    OpenTrades = Clamp32(trades);
+    OpenTrades = Clamp32(s.Trades);
     MinMC = 0;
     Mnmt = 0;
     // The figures have taken in every change of both lists.
@@ -141,13 +177,33 @@ void TCustomerItem::Recalc(bool IncludePending)
     Changed = true;
 }
 
+bool TCustomerItem::OnlyTicksSinceSums(bool IncludePending) const
+{
+    const TSumsBasis &b = m_sumsBasis;
+    return b.Valid && b.Bills == Bills && b.PendBills == PendBills && b.BillsGeneration == Bills->Generation()
+        && b.PendBillsGeneration == PendBills->Generation() && b.Pending == (IncludePending || PendBillUseMrg)
+        && b.CustId.Marks(CustId);
+}
+
 void TCustomerItem::RecalcOnTick(const TTickRec &, bool IncludePending)
 {
     Changed = false;
     if (!Bills || !PendBills)
         return;
-    if (Bills->Changed || PendBills->Changed)
+    if (!Bills->Changed && !PendBills->Changed)
+        return;
+    QMutexLocker locker(&Bills->Mutex());
+    if (!OnlyTicksSinceSums(IncludePending)) {
         Recalc(IncludePending);
+        return;
+    }
+    // Ticks change the floating results of positions and nothing else the sums are made of:
+    // those are added up again, in list order as always, the other sums stay.
+    double mtmpl = 0;
+    for (const TCustBillItem *bill : m_ownOpen)
+        mtmpl += bill->MTMpl;
+    m_sums.MTMpl = mtmpl;
+    StoreFigures();
 }
 
 void TCustomers::DefineFields(TFieldDefs &FieldDefs)

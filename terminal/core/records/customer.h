@@ -1,9 +1,13 @@
 #pragma once
 
 #include "public/collectionex.h"
+#include "terminal/core/records/recordkeys.h"
 
 #include <QByteArray>
 
+#include <vector>
+
+class TCustBillItem;
 class TCustBills;
 class TFieldDefs;
 
@@ -82,8 +86,69 @@ public:
     // Rebuilds the account figures from the customer's positions (and pending orders when
     // IncludePending or PendBillUseMrg).
     void Recalc(bool IncludePending);
-    // Recalc when the latest tick or merge recomputed a position or order.
+    // Recalc when the latest tick or merge recomputed a position or order. When the lists have
+    // changed by ticks alone since the latest recalculation (no record added, removed, merged or
+    // decoded, same customer), only the floating results are added up again.
     void RecalcOnTick(const TTickRec &Tick, bool IncludePending);
+
+private:
+    // Which records of a list are this customer's: taken anew for every record when the list
+    // or the customer's CustId changes, and for a record whose CustId has been assigned since.
+    class TOwnRecords
+    {
+    public:
+        struct TMark
+        {
+            const TCustBillItem *Bill = nullptr;
+            TKeyTextMark Id;  // the record's CustId as judged
+            bool Own = false;
+        };
+        // The records of the list in list order, each with its judgement (call under the
+        // list's lock).
+        const std::vector<TMark> &Sync(const TCustBills &List, const QByteArray &CustId);
+        // Judges a record whose CustId is not the one of its mark.
+        static void Judge(TMark &Mark, const QByteArray &CustId);
+
+    private:
+        const TCustBills *m_list = nullptr;
+        quint64 m_generation = 0;
+        TKeyTextMark m_custId;
+        std::vector<TMark> m_marks;
+    };
+
+    // The sums of the latest full recalculation and what they were taken from.
+    struct TSums
+    {
+        double MTMpl = 0;
+        double Prms = 0;
+        double Comm = 0;
+        double Used = 0;
+        qint64 Amount = 0;
+        qint64 Qty = 0;
+        qint64 Trades = 0;
+    };
+    struct TSumsBasis
+    {
+        bool Valid = false;
+        const TCustBills *Bills = nullptr;
+        const TCustBills *PendBills = nullptr;
+        quint64 BillsGeneration = 0;
+        quint64 PendBillsGeneration = 0;
+        bool Pending = false;
+        TKeyTextMark CustId;
+    };
+
+    // The figures from m_sums, Balance and MC.
+    void StoreFigures();
+    // Neither list has changed other than by ticks since the sums were taken, for the same
+    // customer and the same choice of pending orders.
+    bool OnlyTicksSinceSums(bool IncludePending) const;
+
+    TOwnRecords m_ownBills;
+    TOwnRecords m_ownPendBills;
+    TSums m_sums;
+    TSumsBasis m_sumsBasis;
+    std::vector<const TCustBillItem *> m_ownOpen;  // the customer's open positions in list order
 };
 
 // Holder of the report field definitions of the customer record.

@@ -96,9 +96,7 @@ double TfrmAccountRpt::StartDate() const
 
 double TfrmAccountRpt::EndDate() const
 {
-    // The whole end day: at its midnight the period would leave out what happened that day,
-    // which for a report ending today is every trade of the day.
-    return DateToDateTime(dtpEnd->date()) + 86399.0 / 86400;
+    return DateToDateTime(dtpEnd->date());
 }
 
 bool TfrmAccountRpt::Execute(QWidget *Owner, double &StartDate, double &EndDate)

@@ -3,10 +3,12 @@
 #include "tests/terminal/core/brokerfixtures.h"
 
 #include "public/memtable.h"
+#include "terminal/core/records/recordkeys.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace brokertest;
 
@@ -140,6 +142,100 @@ TEST_F(BillsFixture, TickRecalculatesThePositionsOfItsSymbol)
     unlinked.ApplyTick(Tick("EURUSD", 1.3, 1.3), changed);
     EXPECT_FALSE(changed);
     EXPECT_EQ(unlinked.Items(0)->ClosePrice, 0.0);
+}
+
+// Ticks find their records through an index by symbol: whatever happened to the list since the
+// previous tick, a tick reaches exactly the records that now hold its symbol (in any letter case),
+// with the prices of the product list as it now stands.
+TEST_F(BillsFixture, TickReachesTheRecordsTheListHoldsNow)
+{
+    struct Step
+    {
+        const char *Name;
+        std::function<void()> Change;
+    };
+    auto fresh = [this] {
+        open.Clear();
+        AddBill(open, "B1", "EURUSD", 1, 100000, 1.2000);
+        AddBill(open, "B2", "USDJPY", 1, 100000, 109.00, 0.01);
+        AddBill(open, "B3", "eurusd", 0, 100000, 1.2100);
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}},
+        {"record appended", [this] { AddBill(open, "B4", "EurUsd", 1, 50000, 1.1900); }},
+        {"record inserted in front",
+         [this] {
+             TCustBillItem *b = open.Insert(0);
+             b->Assign(*open.Items(1));
+             b->BillId = "B0";
+         }},
+        {"record deleted", [this] { open.Delete(0); }},
+        {"records moved", [this] { open.Move(0, 2); }},
+        {"list cleared and filled again",
+         [this] {
+             open.Clear();
+             AddBill(open, "B9", "USDJPY", 0, 100000, 111.00, 0.01);
+             AddBill(open, "B8", "EURUSD", 1, 100000, 1.2000);
+         }},
+        {"record merged onto another symbol",
+         [this] {
+             TCustBills pushed(0);
+             AddBill(pushed, "B1", "USDJPY", 1, 100000, 109.00, 0.01);
+             open.Merge(pushed);
+         }},
+        {"list decoded",
+         [this] {
+             TCustBills source(0);
+             AddBill(source, "D1", "EURUSD", 0, 100000, 1.2100);
+             AddBill(source, "D2", "USDJPY", 0, 100000, 111.00, 0.01);
+             QByteArray bytes(4096, 0);
+             qsizetype len = 0;
+             ASSERT_TRUE(source.WriteToBuf(bytes.data(), bytes.size(), len));
+             ASSERT_TRUE(open.ReadFromBuf(bytes.constData(), len, true, false));
+         }},
+        {"record's symbol assigned in place", [this] { open.Items(0)->Symbol = "GBPUSD"; }},
+        {"product list replaced",
+         [this] {
+             products.Clear();
+             AddProduct(products, "USDJPY", 2, 2, 0.01);
+             AddProduct(products, "EURUSD", 1, 4, 0.0001);
+             PriceTick(products, "USDJPY", 120.00, 120.03);
+         }},
+    };
+    double bid = 1.2000;
+    for (const Step &step : steps) {
+        fresh();
+        // A first round of ticks builds whatever the list keeps for them.
+        TickBoth(open, "EURUSD", 1.2050, 1.2052);
+        TickBoth(open, "USDJPY", 110.00, 110.03);
+        step.Change();
+        for (int i = 0; i < open.Count(); ++i)
+            open.Items(i)->ClosePrice = -1;
+
+        bid += 0.0010;
+        TickBoth(open, "EURUSD", bid, bid + 0.0002);
+        const TProductItem *eur = products.FindItem("EURUSD");
+        const TProductItem *jpy = products.FindItem("USDJPY");
+        ASSERT_TRUE(eur && jpy) << step.Name;
+        for (int i = 0; i < open.Count(); ++i) {
+            const TCustBillItem *b = open.Items(i);
+            const bool eurusd = SameKeyText(b->Symbol, "EURUSD");
+            EXPECT_EQ(b->ClosePrice, eurusd ? GetQuote(*eur, b->IsBuy()) : -1.0)
+                << step.Name << " " << b->BillId.constData();
+            if (eurusd) {
+                const double delta = b->IsBuy() ? b->ClosePrice - b->OpenPrice : b->OpenPrice - b->ClosePrice;
+                EXPECT_NEAR(b->MTMpl, delta * b->Amount, 1e-6) << step.Name;
+            }
+        }
+        TickBoth(open, "USDJPY", 110.10, 110.13);
+        for (int i = 0; i < open.Count(); ++i) {
+            const TCustBillItem *b = open.Items(i);
+            if (SameKeyText(b->Symbol, "USDJPY")) {
+                EXPECT_EQ(b->ClosePrice, GetQuote(*jpy, b->IsBuy())) << step.Name << " " << b->BillId.constData();
+                EXPECT_NEAR(b->PointValue, 1000 * jpy->Rate, 1e-9) << step.Name;
+            }
+        }
+    }
 }
 
 TEST_F(BillsFixture, PendingOrderShowsItsOpeningPriceAfterATick)

@@ -95,6 +95,46 @@ TEST_F(SummsFixture, TickRecomputesTheRowsOfItsSymbol)
     EXPECT_FALSE(TickAll("GBPUSD", 1.3, 1.3002));
 }
 
+// A tick totals a row over the positions as they stand at that tick, also when positions came
+// or went since the rows were built (the rows themselves follow with the next Refresh).
+TEST_F(SummsFixture, TickTotalsThePositionsAsTheyNowStand)
+{
+    AddBill(bills, "B1", "EURUSD", 1, 20000, 1.2000);
+    AddBill(bills, "B2", "USDJPY", 1, 10000, 109.0, 0.01);
+    summs.Refresh();
+    TickAll("EURUSD", 1.2080, 1.2083);
+
+    AddBill(bills, "B3", "eurusd", 1, 30000, 1.2010);  // same row, not refreshed
+    AddBill(bills, "B4", "EURUSD", 0, 10000, 1.2100);  // a side without a row yet
+    TickAll("EURUSD", 1.2090, 1.2093);
+    TCustBillSummItem *buy = nullptr;
+    ASSERT_TRUE(summs.Find("EURUSD", 1, buy));
+    EXPECT_EQ(buy->Qty, 5);
+    EXPECT_EQ(buy->Amount, 50000);
+    EXPECT_DOUBLE_EQ(buy->OpenPriceSum, 1.2000 + 1.2010);
+    EXPECT_NEAR(buy->MTMpl, 20000 * 0.0090 + 30000 * 0.0080, 1e-8);
+
+    bills.DeleteByBillId("B1");
+    TickAll("EURUSD", 1.2100, 1.2103);
+    EXPECT_EQ(buy->Qty, 3);
+    EXPECT_NEAR(buy->MTMpl, 30000 * 0.0090, 1e-8);
+
+    summs.Refresh();
+    ASSERT_EQ(summs.Count(), 3);
+    EXPECT_TRUE(TickAll("EURUSD", 1.2110, 1.2113));
+    TCustBillSummItem *sell = nullptr;
+    ASSERT_TRUE(summs.Find("EURUSD", 0, sell));
+    EXPECT_EQ(sell->ClosePrice, 1.2113);
+    EXPECT_NEAR(sell->MTMpl, 10000 * (1.2100 - 1.2113), 1e-8);
+
+    // Positions gone altogether: the rows of the symbol total nothing.
+    bills.Clear();
+    EXPECT_TRUE(TickAll("EURUSD", 1.2120, 1.2123));
+    EXPECT_EQ(sell->Qty, 0);
+    EXPECT_EQ(sell->MTMpl, 0.0);
+    EXPECT_EQ(sell->ClosePrice, 0.0);
+}
+
 TEST_F(SummsFixture, RefreshFollowsTheCurrentPositions)
 {
     AddBill(bills, "B1", "EURUSD", 1, 20000, 1.2);

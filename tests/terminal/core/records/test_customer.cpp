@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace brokertest;
 
 namespace {
@@ -214,6 +216,97 @@ TEST(Customer, TickRecomputesOnlyWhenAPositionWasRecalculated)
     EXPECT_NEAR(customer.MTMpl, -500.0 + 1000.0, 1e-8);
     tick("USDJPY", 110.01, 110.04);
     EXPECT_FALSE(customer.Changed);
+}
+
+// On ticks the figures are brought up to date without adding everything up again; whatever
+// happened to the lists or the customer in between, they equal those of a full recalculation.
+TEST(Customer, FiguresOnTicksEqualAFullRecalculation)
+{
+    TProducts products;
+    AddProduct(products, "EURUSD", 1, 4, 0.0001);
+    AddProduct(products, "USDJPY", 2, 2, 0.01);
+    TCustBills bills(0);
+    TCustBills pending(1);
+    bills.Products = &products;
+    pending.Products = &products;
+    TCustomerItem customer;
+    customer.CustId = "C001";
+    customer.Balance = 10000;
+    customer.MC = 12.5;
+    customer.Bills = &bills;
+    customer.PendBills = &pending;
+    for (int i = 0; i < 12; ++i) {
+        TCustBillItem *b = AddBill(bills, "B" + QByteArray::number(i), i % 3 ? "EURUSD" : "USDJPY", i % 2, 10000 * (i + 1),
+                                   i % 3 ? 1.2 + i * 0.0003 : 109.5, i % 3 ? 0.0001 : 0.01);
+        b->CustId = i % 4 == 3 ? "C002" : (i % 2 ? "c001" : "C001");
+        b->Prms = -0.13 * i;
+        b->Comm = -1.7;
+        b->usedMrg = 100.3 * i;
+    }
+    AddBill(pending, "P1", "EURUSD", 1, 10000, 1.1)->usedMrg = 50.5;
+
+    auto merge = [&](const QByteArray &billId, double prms, qint32 state) {
+        TCustBills pushed(0);
+        TCustBillItem *b = AddBill(pushed, billId, "EURUSD", 1, 40000, 1.1990);
+        b->Prms = prms;
+        b->usedMrg = 77.7;
+        b->State = state;
+        bills.Merge(pushed);
+    };
+    struct Step
+    {
+        const char *Name;
+        std::function<void()> Change;
+    };
+    const Step steps[] = {
+        {"ticks only", [] {}},
+        {"position merged over", [&] { merge("B4", -3.3, 1); }},
+        {"position added", [&] { merge("B20", -1.1, 1); }},
+        {"position removed", [&] { merge("B5", 0, 3); }},
+        {"pending orders counted from now on", [&] { customer.PendBillUseMrg = true; }},
+        {"pending order added", [&] { AddBill(pending, "P2", "USDJPY", 0, 10000, 111.0, 0.01)->usedMrg = 20.25; }},
+        {"another customer", [&] { customer.CustId = "C002"; }},
+        {"same customer again, in other letters", [&] { customer.CustId = "c001"; }},
+        {"balance changed", [&] { customer.Balance = 12345.67; }},
+        {"positions replaced",
+         [&] {
+             bills.Clear();
+             AddBill(bills, "N1", "EURUSD", 0, 30000, 1.2101)->Prms = -0.5;
+             AddBill(bills, "N2", "USDJPY", 1, 20000, 109.1, 0.01)->usedMrg = 33;
+         }},
+    };
+    double bid = 1.2040;
+    for (const Step &step : steps) {
+        step.Change();
+        for (const QByteArray symbol : {"EURUSD", "USDJPY", "EURUSD"}) {
+            bid += 0.0007;
+            const TTickRec t = symbol == "EURUSD" ? Tick(symbol, bid, bid + 0.0002) : Tick(symbol, 110 + bid, 110.03 + bid);
+            bool changed = false;
+            products.ApplyTick(t, changed);
+            bills.ApplyTick(t, changed);
+            pending.ApplyTick(t, changed);
+            customer.RecalcOnTick(t, false);
+        }
+        TCustomerItem full;
+        full.CustId = customer.CustId;
+        full.Balance = customer.Balance;
+        full.MC = customer.MC;
+        full.PendBillUseMrg = customer.PendBillUseMrg;
+        full.Bills = &bills;
+        full.PendBills = &pending;
+        full.Recalc(false);
+        EXPECT_EQ(customer.Equity, full.Equity) << step.Name;
+        EXPECT_EQ(customer.MTMpl, full.MTMpl) << step.Name;
+        EXPECT_EQ(customer.Netpl, full.Netpl) << step.Name;
+        EXPECT_EQ(customer.Prms, full.Prms) << step.Name;
+        EXPECT_EQ(customer.Comm, full.Comm) << step.Name;
+        EXPECT_EQ(customer.usedMrg, full.usedMrg) << step.Name;
+        EXPECT_EQ(customer.usedMrgScale, full.usedMrgScale) << step.Name;
+        EXPECT_EQ(customer.usblMrg, full.usblMrg) << step.Name;
+        EXPECT_EQ(customer.Qty, full.Qty) << step.Name;
+        EXPECT_EQ(customer.Amount, full.Amount) << step.Name;
+        EXPECT_EQ(customer.OpenTrades, full.OpenTrades) << step.Name;
+    }
 }
 
 TEST(Customer, StandaloneOrInAList)
