@@ -2,6 +2,13 @@
 // A price pane of 1,489 bars (one history reply) with candles and three lines at 1600 x 900:
 // the whole pane drawing (layout, value range, axes, title, legends, date axis, cross-hair,
 // candles with their marks, lines) against a bare QPainter frame of the same candles and lines.
+//
+//   DrawPane, DrawPaneAntiAliased, BareQPainterFrame   each drawing on its own.
+//   PaneVsBareFrame    the three in turn in every iteration, timed apart (thread CPU time), so
+//                      that a loaded machine slows all of them alike. Counters: pane_us,
+//                      pane_aa_us and bare_us per frame; ratio = pane_us / bare_us and
+//                      ratio_aa = pane_aa_us / bare_us (the bare frame draws without
+//                      anti-aliasing in both).
 #include "bench/benchmain.h"
 #include "terminal/charts/canvas/imagecanvas.h"
 #include "terminal/charts/canvas/panepainter.h"
@@ -14,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -81,23 +89,85 @@ void LoadEngine(TGS &gs, const Prices &p)
     gs.SetTitle("Bench");
 }
 
+// One pane drawing into image, as the chart's paint does it.
+class PaneFrame
+{
+public:
+    PaneFrame(const Prices &p, bool highDetail) : m_painter(m_gs), m_image(Width, Height, QImage::Format_RGB32)
+    {
+        LoadEngine(m_gs, p);
+        m_gs.Display().HighDetail = highDetail;
+    }
+    void Draw()
+    {
+        ImageCanvas canvas(m_image);
+        canvas.SetBrush(0x000000);
+        canvas.FillRect(0, 0, Width, Height);
+        m_gs.Layout().PlotRect = {0, 0, 0, 0};
+        m_painter.DrawPane(canvas, 0, 1.0, 800, 400);
+        benchmark::DoNotOptimize(m_image.constBits());
+    }
+    bool Drawn() const { return m_gs.Layout().DrawnSpacing > 0; }
+
+private:
+    TGS m_gs;
+    PanePainter m_painter;
+    QImage m_image;
+};
+
+// The same candles and lines with QPainter calls and no layout: the floor of any pane drawing.
+class BareFrame
+{
+public:
+    explicit BareFrame(const Prices &p) : m_p(p), m_image(Width, Height, QImage::Format_RGB32), m_line(Bars)
+    {
+        for (int i = 0; i < Bars; ++i) {
+            m_lo = std::min(m_lo, p.Low[size_t(i)]);
+            m_hi = std::max(m_hi, p.High[size_t(i)]);
+        }
+    }
+    void Draw()
+    {
+        const int top = 14;
+        const int bottom = 18;
+        const double k = double(Height - top - bottom) / (m_hi - m_lo);
+        const auto row = [&](double v) { return Height - (int((v - m_lo) * k) + bottom); };
+        const QColor colours[] = {Qt::white, Qt::yellow, Qt::magenta};
+        QPainter painter(&m_image);
+        painter.fillRect(m_image.rect(), Qt::black);
+        for (int i = 0; i < Bars; ++i) {
+            const bool up = m_p.Close[size_t(i)] > m_p.Open[size_t(i)];
+            painter.setPen(up ? QColor(255, 0, 0) : QColor(0, 201, 0));
+            painter.drawLine(i, row(m_p.High[size_t(i)]), i, row(m_p.Low[size_t(i)]));
+            const int yo = row(m_p.Open[size_t(i)]);
+            const int yc = row(m_p.Close[size_t(i)]);
+            painter.fillRect(QRect(i, std::min(yo, yc), 1, std::abs(yc - yo) + 1), up ? Qt::black : QColor(0, 201, 0));
+        }
+        for (int k2 = 0; k2 < 3; ++k2) {
+            for (int i = 0; i < Bars; ++i)
+                m_line[size_t(i)] = QPoint(i, row(m_p.Lines[size_t(k2)][size_t(i)]));
+            painter.setPen(colours[k2]);
+            painter.drawPolyline(m_line.data(), Bars);
+        }
+        painter.end();
+        benchmark::DoNotOptimize(m_image.constBits());
+    }
+
+private:
+    const Prices &m_p;
+    QImage m_image;
+    std::vector<QPoint> m_line;
+    double m_lo = 1e300;
+    double m_hi = -1e300;
+};
+
 void DrawPaneFrame(benchmark::State &state, bool highDetail)
 {
     const Prices p = MakePrices();
-    TGS gs;
-    LoadEngine(gs, p);
-    gs.Display().HighDetail = highDetail;
-    PanePainter painter(gs);
-    QImage image(Width, Height, QImage::Format_RGB32);
-    for (auto _ : state) {
-        ImageCanvas canvas(image);
-        canvas.SetBrush(0x000000);
-        canvas.FillRect(0, 0, Width, Height);
-        gs.Layout().PlotRect = {0, 0, 0, 0};
-        painter.DrawPane(canvas, 0, 1.0, 800, 400);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    state.counters["bars"] = gs.Layout().DrawnSpacing > 0 ? Bars : 0;
+    PaneFrame frame(p, highDetail);
+    for (auto _ : state)
+        frame.Draw();
+    state.counters["bars"] = frame.Drawn() ? Bars : 0;
 }
 
 void DrawPane(benchmark::State &state)
@@ -110,42 +180,46 @@ void DrawPaneAntiAliased(benchmark::State &state)
     DrawPaneFrame(state, true);
 }
 
-// The same candles and lines with QPainter calls and no layout: the floor of any pane drawing.
 void BareQPainterFrame(benchmark::State &state)
 {
     const Prices p = MakePrices();
-    double lo = 1e300, hi = -1e300;
-    for (int i = 0; i < Bars; ++i) {
-        lo = std::min(lo, p.Low[size_t(i)]);
-        hi = std::max(hi, p.High[size_t(i)]);
-    }
-    const int top = 14;
-    const int bottom = 18;
-    const double k = double(Height - top - bottom) / (hi - lo);
-    const auto row = [&](double v) { return Height - (int((v - lo) * k) + bottom); };
-    const QColor colours[] = {Qt::white, Qt::yellow, Qt::magenta};
-    QImage image(Width, Height, QImage::Format_RGB32);
-    std::vector<QPoint> line(Bars);
+    BareFrame frame(p);
+    for (auto _ : state)
+        frame.Draw();
+}
+
+double ThreadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void PaneVsBareFrame(benchmark::State &state)
+{
+    const Prices p = MakePrices();
+    PaneFrame plain(p, false);
+    PaneFrame smooth(p, true);
+    BareFrame bare(p);
+    double plainSeconds = 0, smoothSeconds = 0, bareSeconds = 0;
     for (auto _ : state) {
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), Qt::black);
-        for (int i = 0; i < Bars; ++i) {
-            const bool up = p.Close[size_t(i)] > p.Open[size_t(i)];
-            painter.setPen(up ? QColor(255, 0, 0) : QColor(0, 201, 0));
-            painter.drawLine(i, row(p.High[size_t(i)]), i, row(p.Low[size_t(i)]));
-            const int yo = row(p.Open[size_t(i)]);
-            const int yc = row(p.Close[size_t(i)]);
-            painter.fillRect(QRect(i, std::min(yo, yc), 1, std::abs(yc - yo) + 1), up ? Qt::black : QColor(0, 201, 0));
-        }
-        for (int k2 = 0; k2 < 3; ++k2) {
-            for (int i = 0; i < Bars; ++i)
-                line[size_t(i)] = QPoint(i, row(p.Lines[size_t(k2)][size_t(i)]));
-            painter.setPen(colours[k2]);
-            painter.drawPolyline(line.data(), Bars);
-        }
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
+        const double t0 = ThreadSeconds();
+        plain.Draw();
+        const double t1 = ThreadSeconds();
+        smooth.Draw();
+        const double t2 = ThreadSeconds();
+        bare.Draw();
+        const double t3 = ThreadSeconds();
+        plainSeconds += t1 - t0;
+        smoothSeconds += t2 - t1;
+        bareSeconds += t3 - t2;
     }
+    const double n = double(state.iterations());
+    state.counters["pane_us"] = plainSeconds * 1e6 / n;
+    state.counters["pane_aa_us"] = smoothSeconds * 1e6 / n;
+    state.counters["bare_us"] = bareSeconds * 1e6 / n;
+    state.counters["ratio"] = bareSeconds > 0 ? plainSeconds / bareSeconds : 0;
+    state.counters["ratio_aa"] = bareSeconds > 0 ? smoothSeconds / bareSeconds : 0;
 }
 
 } // namespace
@@ -153,5 +227,6 @@ void BareQPainterFrame(benchmark::State &state)
 BENCHMARK(DrawPane)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawPaneAntiAliased)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareQPainterFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PaneVsBareFrame)->Unit(benchmark::kMicrosecond);
 
 VLM_BENCHMARK_MAIN(QGuiApplication)

@@ -2,7 +2,11 @@
 // The quote board under a price stream, on the offscreen platform.
 //
 //   BM_UpdateTick      one tick into a board of 200 rows (model update and change signal; the
-//                      board is not shown, so nothing is painted).
+//                      board is not shown, so nothing is painted), side by side with a bare Qt
+//                      table model behind a table view doing the same (find the row, store the
+//                      figures, signal the changed cells), in alternating batches on the same
+//                      ticks. Counters: board_ns and bare_ns per tick (thread CPU time) and
+//                      ratio = board_ns / bare_ns.
 //   BM_PaintBoard      one full repaint of a board showing 30 rows.
 //   BM_TickStream      200 symbols at 5,000 ticks per second for 10 seconds through the real tick
 //                      path (tick store -> product list -> window observer -> board), with the
@@ -25,14 +29,18 @@
 #include "terminal/core/net/tickcontainer.h"
 #include "terminal/windows/grids/zkrategrid.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
+#include <QTableView>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -94,6 +102,63 @@ private:
     quint64 m_seed = 42;
 };
 
+// The plain Qt way of a quote table: the figures in a row vector, the symbols in a hash, the
+// texts made when the view asks for them.
+class BareQuoteModel final : public QAbstractTableModel
+{
+public:
+    explicit BareQuoteModel(const TProducts &products)
+    {
+        for (int i = 0; i < products.Count(); ++i) {
+            const TProductItem *p = products.Items(i);
+            m_index.insert(p->Symbol, int(m_rows.size()));
+            m_rows.push_back({p->sName, p->PriceDigits(), 0, 0, 0, 0});
+        }
+    }
+
+    int rowCount(const QModelIndex & = QModelIndex()) const override { return int(m_rows.size()); }
+    int columnCount(const QModelIndex & = QModelIndex()) const override { return 5; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const Row &r = m_rows[size_t(index.row())];
+        switch (index.column()) {
+        case 1:
+            return QString::fromLatin1(r.name);
+        case 2:
+            return QString::number(r.bid, 'f', r.digits);
+        case 3:
+            return r.ask == 0 ? QString() : QString::number(r.ask, 'f', r.digits);
+        default:
+            return {};
+        }
+    }
+
+    void Apply(const TTickRec &tick)
+    {
+        const auto it = m_index.constFind(QByteArray::fromRawData(tick.Symbol, qsizetype(strnlen(tick.Symbol, sizeof tick.Symbol))));
+        if (it == m_index.constEnd())
+            return;
+        Row &r = m_rows[size_t(*it)];
+        r.bid = tick.Bid;
+        r.ask = tick.Ask;
+        r.direction = tick.Direction;
+        r.flicker = 1200;
+        emit dataChanged(index(*it, 0), index(*it, 4));
+    }
+
+private:
+    struct Row {
+        QByteArray name;
+        int digits;
+        double bid, ask;
+        int direction, flicker;
+    };
+    std::vector<Row> m_rows;
+    QHash<QByteArray, int> m_index;
+};
+
 void BM_UpdateTick(benchmark::State &state)
 {
     TProducts products;
@@ -101,15 +166,34 @@ void BM_UpdateTick(benchmark::State &state)
     TZKRateGrid board;
     board.ApplyStandardLook();
     board.SetProducts(&products);
+    BareQuoteModel bare(products);
+    QTableView bareView;
+    bareView.setModel(&bare);
     PriceWalk walk;
     std::vector<TTickRec> ticks;
     for (int i = 0; i < 4096; ++i)
         ticks.push_back(walk.Next((i * 7) % Symbols));
+    constexpr int Batch = 512;
     size_t n = 0;
+    double boardSeconds = 0;
+    double bareSeconds = 0;
     for (auto _ : state) {
-        board.UpdateTick(ticks[n++ & 4095]);
+        const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        for (int i = 0; i < Batch; ++i)
+            board.UpdateTick(ticks[(n + size_t(i)) & 4095]);
+        const double t1 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        for (int i = 0; i < Batch; ++i)
+            bare.Apply(ticks[(n + size_t(i)) & 4095]);
+        const double t2 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        boardSeconds += t1 - t0;
+        bareSeconds += t2 - t1;
+        n += Batch;
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * Batch);
+    const double ticksRun = double(state.iterations()) * Batch;
+    state.counters["board_ns"] = boardSeconds * 1e9 / ticksRun;
+    state.counters["bare_ns"] = bareSeconds * 1e9 / ticksRun;
+    state.counters["ratio"] = bareSeconds > 0 ? boardSeconds / bareSeconds : 0;
 }
 BENCHMARK(BM_UpdateTick);
 

@@ -71,6 +71,18 @@ void BM_FirstPreviewPage(benchmark::State &state)
 }
 BENCHMARK(BM_FirstPreviewPage)->Unit(benchmark::kMillisecond);
 
+// The part of the above that lays the pages out, without a window.
+void BM_LayOutPages(benchmark::State &state)
+{
+    Account account;
+    for (auto _ : state) {
+        const TReportDocument doc = account.report->Prepare();
+        benchmark::DoNotOptimize(doc.Pages.data());
+        state.counters["pages"] = doc.PageCount();
+    }
+}
+BENCHMARK(BM_LayOutPages)->Unit(benchmark::kMillisecond);
+
 void BM_FirstPreviewPage_StockPreview(benchmark::State &state)
 {
     Account account;

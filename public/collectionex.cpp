@@ -72,8 +72,7 @@ bool TCollectionItemEx::ReadObjectFromBuf(const char *Buf, qsizetype Len, qsizet
     if (Len == 0)
         return false;
     try {
-        TSerializerObj serializer;
-        return serializer.ReadObjectFromBuf(this, Buf, Len, Used);
+        return TSerializer::ReadRecord(this, Buf, Len, Used);
     } catch (...) {
         Log("TCollectionItemEx.ReadObjectFromBuf Failed");
         return false;
@@ -82,8 +81,7 @@ bool TCollectionItemEx::ReadObjectFromBuf(const char *Buf, qsizetype Len, qsizet
 
 bool TCollectionItemEx::WriteObjectToBuf(char *Buf, qsizetype MaxLen, qsizetype &Len) const
 {
-    TSerializerObj serializer;
-    return serializer.WriteObjectToBuf(this, Buf, MaxLen, Len);
+    return TSerializer::WriteRecord(this, Buf, MaxLen, Len);
 }
 
 QByteArray TCollectionItemEx::Encode() const
@@ -94,7 +92,7 @@ QByteArray TCollectionItemEx::Encode() const
 bool TCollectionItemEx::Decode(const QByteArray &data, qsizetype *used)
 {
     qsizetype n = 0;
-    const bool ok = TSerializerObj().ReadObjectFromBuf(this, data.constData(), data.size(), n);
+    const bool ok = TSerializer::ReadRecord(this, data.constData(), data.size(), n);
     if (ok && used)
         *used = n;
     return ok;

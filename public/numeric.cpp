@@ -159,6 +159,111 @@ QString FormatPrice(int digits, bool blankZero, const QString &prefix, double va
     return FormatNumber(digits, blankZero, prefix, value, false);
 }
 
+namespace {
+
+// Whole numbers up to this many units of the last decimal are written digit by digit: far
+// below 2^53, so the double that RoundTo gives prints back to this very number.
+constexpr long double kPlainLimit = 1e15L;
+
+} // namespace
+
+TNumberFormat::TNumberFormat(const QLocale &locale) : m_locale(locale)
+{
+    const QString zero = m_locale.zeroDigit();
+    const QString point = m_locale.decimalPoint();
+    const QString group = m_locale.groupSeparator();
+    const QString minus = m_locale.negativeSign();
+    if (zero != QLatin1String("0") || point.size() != 1 || group.size() != 1 || minus.size() != 1)
+        return;
+    m_point = point.at(0).unicode();
+    m_group = group.at(0).unicode();
+    m_minus = minus.at(0).unicode();
+    // Where the sign goes and how digits are grouped (some locales leave four-digit numbers
+    // whole) is not told by QLocale: the short way is taken only when it writes these numbers
+    // exactly as the locale does.
+    m_plain = true;
+    const struct { int digits; double value; } probes[] = {
+        {0, 0.0}, {2, 0.5}, {1, -0.5}, {0, 7.0}, {0, 1234.0}, {2, -1234.5}, {3, 12345.678}, {0, -123456.0},
+        {2, 1234567.891}, {7, 0.1234567}, {1, -98765432109.9}, {0, 100000000000000.0},
+    };
+    for (const auto &p : probes) {
+        for (const bool grouped : {false, true}) {
+            QString own;
+            Write(own, p.digits, false, p.value, grouped);
+            if (own != LocaleText(p.digits, p.value, grouped)) {
+                m_plain = false;
+                return;
+            }
+        }
+    }
+}
+
+QString TNumberFormat::LocaleText(int digits, double value, bool grouped) const
+{
+    QLocale locale = m_locale;
+    locale.setNumberOptions(grouped ? locale.numberOptions() & ~QLocale::OmitGroupSeparator
+                                    : locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(RoundTo(value, digits), 'f', digits);
+}
+
+QString TNumberFormat::Price(int digits, bool blankZero, double value) const
+{
+    QString text;
+    Write(text, digits, blankZero, value, false);
+    return text;
+}
+
+QString TNumberFormat::Amount(int digits, bool blankZero, double value) const
+{
+    QString text;
+    Write(text, digits, blankZero, value, true);
+    return text;
+}
+
+void TNumberFormat::Write(QString &Out, int digits, bool blankZero, double value, bool grouped) const
+{
+    if (blankZero && value == 0.0) {
+        Out.clear();
+        return;
+    }
+    digits = std::clamp(digits, 0, kMaxFormatDigits);
+    // The units of the last decimal, rounded as RoundTo rounds them.
+    const long double scaled = static_cast<long double>(value) * PowerOfTen(digits);
+    if (!m_plain || !(std::fabs(scaled) < kPlainLimit)) {
+        Out = LocaleText(digits, value, grouped);
+        return;
+    }
+    // In the default rounding mode rintl rounds ties to even as RoundTo does, without the cost
+    // of saving and restoring the floating-point environment that nearbyintl pays.
+    const long double rounded = std::fegetround() == FE_TONEAREST ? std::rintl(scaled) : RoundHalfEven(scaled);
+    const bool negative = rounded < 0.0L;
+    uint64_t units = static_cast<uint64_t>(negative ? -rounded : rounded);
+
+    // Written backwards from the last digit: at most 16 digits, 5 separators, point and sign.
+    char16_t buffer[32];
+    char16_t *end = buffer + sizeof buffer / sizeof buffer[0];
+    char16_t *p = end;
+    for (int i = 0; i < digits; ++i) {
+        *--p = char16_t(u'0' + units % 10);
+        units /= 10;
+    }
+    if (digits > 0)
+        *--p = m_point;
+    int written = 0;
+    do {
+        if (grouped && written > 0 && written % 3 == 0)
+            *--p = m_group;
+        *--p = char16_t(u'0' + units % 10);
+        units /= 10;
+        ++written;
+    } while (units != 0);
+    if (negative)
+        *--p = m_minus;
+    const qsizetype length = end - p;
+    Out.resize(length);
+    std::copy(p, end, reinterpret_cast<char16_t *>(Out.data()));
+}
+
 bool FormattedTextToDouble(const QString &text, double &value)
 {
     const QString t = text.trimmed();

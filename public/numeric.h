@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 #include <cstdint>
@@ -60,6 +61,36 @@ inline QString FormatAmount(int digits, bool blankZero, double value) { return F
 QString FormatPrice(int digits, bool blankZero, const QString &prefix, double value);
 inline QString FormatPrice(int digits, double value) { return FormatPrice(digits, false, {}, value); }
 inline QString FormatPrice(int digits, bool blankZero, double value) { return FormatPrice(digits, blankZero, {}, value); }
+
+// The texts of FormatPrice and FormatAmount under one locale, made without asking the locale for
+// its symbols on every number. For callers that format many numbers in a row (a quote board on
+// every tick): made once, kept, and made again when Locale() is no longer the default locale.
+// Locales whose digits or separators are not single characters, or whose grouping is not plain
+// groups of three, are handed to QLocale, so every locale gets the very same texts.
+class TNumberFormat
+{
+public:
+    explicit TNumberFormat(const QLocale &locale = QLocale());
+
+    const QLocale &Locale() const { return m_locale; }
+
+    // The text into Out, reusing Out's room: no allocation when Out is not shared and big enough.
+    void Price(QString &Out, int digits, bool blankZero, double value) const { Write(Out, digits, blankZero, value, false); }
+    void Amount(QString &Out, int digits, bool blankZero, double value) const { Write(Out, digits, blankZero, value, true); }
+    QString Price(int digits, bool blankZero, double value) const;
+    QString Amount(int digits, bool blankZero, double value) const;
+
+private:
+    void Write(QString &Out, int digits, bool blankZero, double value, bool grouped) const;
+    // The locale's own text, for what the short way does not cover.
+    QString LocaleText(int digits, double value, bool grouped) const;
+
+    QLocale m_locale;
+    bool m_plain = false;  // single-character symbols, ASCII digits, groups of three
+    char16_t m_point = u'.';
+    char16_t m_group = u',';
+    char16_t m_minus = u'-';
+};
 
 // Reads a number shown by the formatters back: the locale's separators or "." and ",".
 // False for an empty text or one that is not a number.

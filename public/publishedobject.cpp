@@ -1,7 +1,7 @@
 #include "public/publishedobject.h"
 
 #include "public/gbktext.h"
-
+#include "public/recordlayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +38,11 @@ TRecordFields::TRecordFields(std::initializer_list<TRecordField> own, const TRec
     std::sort(m_fields.begin(), m_fields.end(), [](const TRecordField &x, const TRecordField &y) {
         return CompareFieldNames(x.Name, y.Name) < 0;
     });
+}
+
+TRecordFields::~TRecordFields()
+{
+    delete m_layout.load();
 }
 
 const TRecordField *TRecordFields::Find(QByteArrayView name) const

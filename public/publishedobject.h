@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
 #include <initializer_list>
 #include <type_traits>
 #include <vector>
@@ -51,6 +52,7 @@
 
 class TPublishedObject;
 class TRecordFields;
+class TRecordLayout;
 
 enum class TFieldKind : quint8 {
     Int8,
@@ -120,6 +122,9 @@ class TRecordFields final
 public:
     TRecordFields() = default;
     TRecordFields(std::initializer_list<TRecordField> own, const TRecordFields *base);
+    ~TRecordFields();
+    TRecordFields(const TRecordFields &) = delete;
+    TRecordFields &operator=(const TRecordFields &) = delete;
 
     int Count() const { return int(m_fields.size()); }
     bool IsEmpty() const { return m_fields.empty(); }
@@ -131,7 +136,10 @@ public:
     const TRecordField *Find(QByteArrayView name) const;
 
 private:
+    friend class TRecordLayout;
     std::vector<TRecordField> m_fields;
+    // The encoder's compiled form of this table (recordlayout.h), built on first use.
+    mutable std::atomic<const TRecordLayout *> m_layout{nullptr};
 };
 
 // Root of everything that publishes fields: records, the configuration, query records.
@@ -189,6 +197,24 @@ constexpr TFieldKind DeduceKind()
         static_assert(AlwaysFalse<T>, "no field kind for this type: use VLM_FIELD_AS(Name, Unencoded)");
 }
 
+// The class that declares the member M points to.
+template <class P>
+struct MemberOwner;
+template <class T, class B>
+struct MemberOwner<T B::*>
+{
+    using type = B;
+};
+
+// A published member lives at one distance from the record's start in every record of the class
+// (the encoder relies on it), which a member of a virtual base would not.
+template <class C, auto M>
+constexpr bool FixedPlace()
+{
+    using B = typename MemberOwner<decltype(M)>::type;
+    return requires(B *b) { static_cast<C *>(b); };
+}
+
 template <class C, auto M>
 void *Address(TPublishedObject &obj)
 {
@@ -199,6 +225,7 @@ template <class C, auto M>
 constexpr TRecordField Make(const char *name)
 {
     using T = std::remove_cvref_t<decltype(std::declval<C &>().*M)>;
+    static_assert(FixedPlace<C, M>(), "a published member may not live in a virtual base");
     return TRecordField{name, DeduceKind<T>(), quint8(sizeof(T)), &Address<C, M>};
 }
 
@@ -209,6 +236,7 @@ constexpr TRecordField MakeAs(const char *name)
     if constexpr (K == TFieldKind::Unencoded) {
         return TRecordField{name, K, 0, nullptr};
     } else {
+        static_assert(FixedPlace<C, M>(), "a published member may not live in a virtual base");
         if constexpr (K == TFieldKind::DateTime || K == TFieldKind::Comp || K == TFieldKind::Currency)
             static_assert(std::is_same_v<T, double>, "date-time, comp and currency fields are doubles");
         else if constexpr (K == TFieldKind::ShortString)

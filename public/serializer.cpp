@@ -4,6 +4,7 @@
 #include "public/exception.h"
 #include "public/float80.h"
 #include "public/log.h"
+#include "public/recordlayout.h"
 #include "public/savefile.h"
 
 #include <QFile>
@@ -272,121 +273,88 @@ void TSerializer::ReadFloat(const char *, TFloatType Type, long double &Value, i
 }
 
 // ---- records
-
-void TSerializer::writeField(const TPublishedObject &obj, const TRecordField &f)
-{
-    switch (f.Kind) {
-    case TFieldKind::Int8:
-    case TFieldKind::UInt8: WriteOrd(f.Name, 1, f.Ordinal(obj), -1); break;
-    case TFieldKind::Int16:
-    case TFieldKind::UInt16: WriteOrd(f.Name, 2, f.Ordinal(obj), -1); break;
-    case TFieldKind::Int32:
-    case TFieldKind::UInt32: WriteOrd(f.Name, 4, f.Ordinal(obj), -1); break;
-    case TFieldKind::Int64:
-    case TFieldKind::UInt64: WriteInt64(f.Name, f.Ordinal(obj), -1); break;
-    case TFieldKind::Enum:
-    case TFieldKind::Bool: WriteEnum(f.Name, f.Ordinal(obj), -1); break;
-    case TFieldKind::DateTime: WriteDateTime(f.Name, f.Ref<double>(obj), -1); break;
-    case TFieldKind::Single: WriteFloat(f.Name, TFloatType::Single, f.Ref<float>(obj), -1); break;
-    case TFieldKind::Double: WriteFloat(f.Name, TFloatType::Double, f.Ref<double>(obj), -1); break;
-    case TFieldKind::Extended: WriteFloat(f.Name, TFloatType::Extended, f.Ref<long double>(obj), -1); break;
-    case TFieldKind::Comp: WriteFloat(f.Name, TFloatType::Comp, f.Ref<double>(obj), -1); break;
-    case TFieldKind::Currency: WriteFloat(f.Name, TFloatType::Currency, f.Ref<double>(obj), -1); break;
-    case TFieldKind::String: WriteString(f.Name, f.Ref<QByteArray>(obj), -1); break;
-    case TFieldKind::WideString: WriteWideString(f.Name, f.Ref<QString>(obj), -1); break;
-    case TFieldKind::ShortString:
-    case TFieldKind::Char:
-    case TFieldKind::WideChar:
-    case TFieldKind::Unencoded: break;
-    }
-}
-
-void TSerializer::readField(TPublishedObject &obj, const TRecordField &f)
-{
-    qint64 ord = 0;
-    long double fl = 0;
-    switch (f.Kind) {
-    case TFieldKind::Int8:
-    case TFieldKind::UInt8: ReadOrd(f.Name, 1, ord, -1); f.SetOrdinal(obj, ord); break;
-    case TFieldKind::Int16:
-    case TFieldKind::UInt16: ReadOrd(f.Name, 2, ord, -1); f.SetOrdinal(obj, ord); break;
-    case TFieldKind::Int32:
-    case TFieldKind::UInt32: ReadOrd(f.Name, 4, ord, -1); f.SetOrdinal(obj, ord); break;
-    case TFieldKind::Int64:
-    case TFieldKind::UInt64: ReadInt64(f.Name, ord, -1); f.SetOrdinal(obj, ord); break;
-    case TFieldKind::Enum:
-    case TFieldKind::Bool: ReadEnum(f.Name, ord, -1); f.SetOrdinal(obj, ord); break;
-    case TFieldKind::DateTime: ReadDateTime(f.Name, f.Ref<double>(obj), -1); break;
-    case TFieldKind::Single: ReadFloat(f.Name, TFloatType::Single, fl, -1); f.Ref<float>(obj) = float(fl); break;
-    case TFieldKind::Double: ReadFloat(f.Name, TFloatType::Double, fl, -1); f.Ref<double>(obj) = double(fl); break;
-    case TFieldKind::Extended: ReadFloat(f.Name, TFloatType::Extended, f.Ref<long double>(obj), -1); break;
-    case TFieldKind::Comp: ReadFloat(f.Name, TFloatType::Comp, fl, -1); f.Ref<double>(obj) = double(fl); break;
-    case TFieldKind::Currency: ReadFloat(f.Name, TFloatType::Currency, fl, -1); f.Ref<double>(obj) = double(fl); break;
-    case TFieldKind::String: ReadString(f.Name, f.Ref<QByteArray>(obj), -1); break;
-    case TFieldKind::WideString: ReadWideString(f.Name, f.Ref<QString>(obj), -1); break;
-    case TFieldKind::ShortString:
-    case TFieldKind::Char:
-    case TFieldKind::WideChar:
-    case TFieldKind::Unencoded: break;
-    }
-}
+//
+// Whole records go through the layout of their class (recordlayout.h): straight into or out of
+// the buffer, without a call per field. The one-field operations above serve callers that
+// write or read single values.
 
 void TSerializer::WriteObject(const TPublishedObject *Obj)
 {
     if (!Obj)
         return;
-    const TRecordFields *fields = Obj->Fields();
-    if (!fields || fields->IsEmpty())
+    const TRecordLayout &layout = TRecordLayout::Of(*Obj);
+    if (layout.IsEmpty())
         return;
-    for (const TRecordField &f : *fields)
-        writeField(*Obj, f);
+    const qsizetype n = layout.EncodedSize(*Obj);
+    if (m_pos + n > m_stream.size())
+        m_stream.resize(m_pos + n);
+    layout.Write(*Obj, m_stream.data() + m_pos);
+    m_pos += n;
+}
+
+TRecordLayout::TReadResult TSerializer::readObject(TPublishedObject *Obj)
+{
+    if (!Obj)
+        return {};
+    return TRecordLayout::Of(*Obj).Read(*Obj, m_stream.constData(), m_stream.size(), m_pos);
 }
 
 void TSerializer::ReadObject(TPublishedObject *Obj)
 {
-    if (!Obj)
-        return;
-    const TRecordFields *fields = Obj->Fields();
-    if (!fields || fields->IsEmpty())
-        return;
-    for (const TRecordField &f : *fields)
-        readField(*Obj, f);
+    const TRecordLayout::TReadResult r = readObject(Obj);
+    if (r.Status == TRecordLayout::TReadStatus::LengthError)
+        throw Exception(lengthError(r.Length));
+    if (r.Status == TRecordLayout::TReadStatus::ReadError)
+        throw EReadError();
+}
+
+bool TSerializer::ReadRecord(TPublishedObject *Obj, const char *Buf, qsizetype Len, qsizetype &Used)
+{
+    if (Len < 0 || (!Buf && Len > 0))
+        return false;
+    if (!Obj) {
+        Used = 0;
+        return true;
+    }
+    qsizetype pos = 0;
+    try {
+        if (TRecordLayout::Of(*Obj).Read(*Obj, Buf, Len, pos).Status != TRecordLayout::TReadStatus::Ok)
+            return false;
+    } catch (const std::exception &) {
+        return false;  // no memory for a string
+    }
+    Used = pos;
+    return true;
+}
+
+bool TSerializer::WriteRecord(const TPublishedObject *Obj, char *Buf, qsizetype MaxLen, qsizetype &Len)
+{
+    if (!Obj) {
+        if (MaxLen < 0)
+            return false;
+        Len = 0;
+        return true;
+    }
+    const TRecordLayout &layout = TRecordLayout::Of(*Obj);
+    const qsizetype n = layout.EncodedSize(*Obj);
+    if (n > MaxLen)
+        return false;
+    if (n > 0)
+        layout.Write(*Obj, Buf);
+    Len = n;
+    return true;
 }
 
 bool TSerializer::ReadObjectFromBuf(TPublishedObject *Obj, const char *Buf, qsizetype Len, qsizetype &Used)
 {
-    if (Len < 0 || (!Buf && Len > 0))
-        return false;
-    // The caller's buffer serves as the working stream without a copy; it is let go before
-    // returning so that no pointer into it stays behind.
-    m_stream = QByteArray::fromRawData(Buf ? Buf : "", Len);
-    m_pos = 0;
-    bool ok = true;
-    try {
-        ReadObject(Obj);
-        Used = m_pos;
-    } catch (const std::exception &) {
-        ok = false;
-    }
     ClearStream();
-    return ok;
+    return ReadRecord(Obj, Buf, Len, Used);
 }
 
 bool TSerializer::WriteObjectToBuf(const TPublishedObject *Obj, char *Buf, qsizetype MaxLen, qsizetype &Len)
 {
     ClearStream();
-    m_stream.reserve(512);  // most records fit: one allocation instead of a growing series
-    try {
-        WriteObject(Obj);
-    } catch (const std::exception &) {
-        return false;
-    }
-    if (m_stream.size() > MaxLen)
-        return false;
-    if (!m_stream.isEmpty())
-        std::memcpy(Buf, m_stream.constData(), size_t(m_stream.size()));
-    Len = m_stream.size();
-    return true;
+    return WriteRecord(Obj, Buf, MaxLen, Len);
 }
 
 bool TSerializer::LoadCollectionFromBytes(TCollectionEx *List, const QByteArray &Data)
@@ -397,7 +365,7 @@ bool TSerializer::LoadCollectionFromBytes(TCollectionEx *List, const QByteArray 
         TCollectionItemEx *item = List->Add();
         bool ok = true;
         try {
-            ReadObject(item);
+            ok = readObject(item).Status == TRecordLayout::TReadStatus::Ok;
         } catch (const std::exception &) {
             ok = false;
         }
@@ -450,15 +418,24 @@ bool TSerializer::SaveCollectionToFile(const TCollectionEx *List, const QString 
 
 QByteArray TSerializer::EncodeObject(const TPublishedObject &Obj)
 {
-    TSerializerObj s;
-    s.WriteObject(&Obj);
-    return s.Stream();
+    const TRecordLayout &layout = TRecordLayout::Of(Obj);
+    QByteArray bytes(layout.EncodedSize(Obj), Qt::Uninitialized);
+    layout.Write(Obj, bytes.data());
+    return bytes;
 }
 
 QByteArray TSerializer::EncodeCollection(const TCollectionEx &List)
 {
-    TSerializerCollection s;
-    for (int i = 0; i < List.Count(); ++i)
-        s.WriteObject(List.Items(i));
-    return s.Stream();
+    qsizetype n = 0;
+    for (int i = 0; i < List.Count(); ++i) {
+        const TCollectionItemEx *item = List.Items(i);
+        n += TRecordLayout::Of(*item).EncodedSize(*item);
+    }
+    QByteArray bytes(n, Qt::Uninitialized);
+    char *out = bytes.data();
+    for (int i = 0; i < List.Count(); ++i) {
+        const TCollectionItemEx *item = List.Items(i);
+        out = TRecordLayout::Of(*item).Write(*item, out);
+    }
+    return bytes;
 }

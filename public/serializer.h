@@ -1,6 +1,7 @@
 #pragma once
 
 #include "public/publishedobject.h"
+#include "public/recordlayout.h"
 
 #include <QByteArray>
 #include <QString>
@@ -65,6 +66,11 @@ public:
     // fields assigned before the failure keeping their new values.
     void ReadObject(TPublishedObject *Obj);
 
+    // The two buffer operations without an encoder object: a record straight out of / into
+    // the caller's buffer.
+    static bool ReadRecord(TPublishedObject *Obj, const char *Buf, qsizetype Len, qsizetype &Used);
+    static bool WriteRecord(const TPublishedObject *Obj, char *Buf, qsizetype MaxLen, qsizetype &Len);
+
     // Decodes one record from Len bytes at Buf; Used := the bytes it took. False on bad data
     // (Used untouched).
     bool ReadObjectFromBuf(TPublishedObject *Obj, const char *Buf, qsizetype Len, qsizetype &Used);
@@ -100,8 +106,7 @@ public:
 private:
     void writeBytes(const void *data, qsizetype n);
     void readBytes(void *data, qsizetype n);
-    void writeField(const TPublishedObject &obj, const TRecordField &field);
-    void readField(TPublishedObject &obj, const TRecordField &field);
+    TRecordLayout::TReadResult readObject(TPublishedObject *Obj);
     qint32 readLength(qint64 unitBytes, int MaxLen);
 
     QByteArray m_stream;

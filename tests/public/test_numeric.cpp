@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -190,6 +191,64 @@ TEST_F(NumberTexts, SeparatorsFollowTheLocale)
     double v = 0;
     ASSERT_TRUE(FormattedTextToDouble(QStringLiteral("1.234,5"), v));
     EXPECT_EQ(v, 1234.5);
+}
+
+// The kept formatter must write exactly what FormatPrice and FormatAmount write, in every
+// locale: ties and near-ties at each digit count, signs, values that round to zero, sizes on
+// both sides of where it hands over to QLocale, NaN and infinities; locales with other
+// separators, a space-like group mark, no grouping of four-digit numbers, groups of two and
+// digits of their own.
+TEST_F(NumberTexts, KeptFormatterWritesWhatTheFormattersWrite)
+{
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, 0.125, 2.675, 1.005, 0.015, -7.125, 1931.125,
+                                  -0.001, 0.0049999, 999.5, 999999.5, 1234.0, 12345.0, 123456789.0, 1e12,
+                                  9.99999999e14, 1e15, 1.2345678901234e15, 1e17, -3.5e18, 1e300, 4.9e-324,
+                                  std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity()};
+    // Exact ties of every decimal count and their binary neighbours.
+    for (int d = 0; d <= 7; ++d) {
+        for (const double whole : {0.0, 1.0, 17.0, 123456.0}) {
+            const double tie = whole + 0.5 / std::pow(10.0, d);
+            values.insert(values.end(), {tie, -tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)});
+        }
+    }
+    // Prices and amounts of every size, from a fixed seed.
+    quint64 seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double mantissa = double(seed >> 11) / double(1ULL << 53);
+        const double value = mantissa * std::pow(10.0, int(seed % 19) - 4);
+        values.push_back(i % 3 == 0 ? -value : value);
+    }
+    const QLocale locales[] = {
+        QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::French, QLocale::France),       QLocale(QLocale::Spanish, QLocale::Spain),
+        QLocale(QLocale::Hindi, QLocale::India),         QLocale(QLocale::Arabic, QLocale::Egypt),
+        QLocale::c(),
+    };
+    for (const QLocale &locale : locales) {
+        QLocale::setDefault(locale);
+        const TNumberFormat format;
+        QString reused;
+        int mismatches = 0;
+        for (const double v : values) {
+            for (int digits = -1; digits <= 8; ++digits) {
+                for (const bool blank : {false, true}) {
+                    const QString price = FormatPrice(digits, blank, v);
+                    const QString amount = FormatAmount(digits, blank, v);
+                    format.Price(reused, digits, blank, v);
+                    const bool same = reused == price && format.Amount(digits, blank, v) == amount
+                                      && format.Price(digits, blank, v) == price;
+                    if (!same && ++mismatches <= 5)
+                        ADD_FAILURE() << locale.name().toStdString() << " " << v << " digits " << digits << ": "
+                                      << reused.toStdString() << " / " << price.toStdString() << ", "
+                                      << format.Amount(digits, blank, v).toStdString() << " / "
+                                      << amount.toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << locale.name().toStdString();
+    }
 }
 
 TEST_F(NumberTexts, TextsReadBack)

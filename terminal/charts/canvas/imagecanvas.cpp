@@ -197,6 +197,10 @@ void ImageCanvas::DrawLine(int x1, int y1, int x2, int y2)
     if (Pen.Width <= 1) {
         const uint32_t on = BgrToArgb(Pen.Color);
         if (Pen.Style == PenStyle::Solid) {
+            if (x1 == x2 || y1 == y2) {
+                StraightLine(x1, y1, x2, y2, on);
+                return;
+            }
             ForEachLinePixel(x1, y1, x2, y2, m_clip, [&](int x, int y, int64_t) { PlotSpan(x, y, on); });
             return;
         }
@@ -220,6 +224,31 @@ void ImageCanvas::DrawLine(int x1, int y1, int x2, int y2)
     ApplyPen();
     ApplyBrush();
     m_painter.drawLine(QPointF(fx1, fy1), QPointF(fx2, fy2));
+}
+
+void ImageCanvas::StraightLine(int x1, int y1, int x2, int y2, uint32_t argb)
+{
+    // The pixels ForEachLinePixel gives a level or upright line: from the first end up to, not
+    // including, the second, inside the clip.
+    const auto span = [](int64_t from, int64_t to, int64_t lo, int64_t hi, int64_t &first, int64_t &last) {
+        first = from < to ? from : to + 1;
+        last = from < to ? to - 1 : from;
+        first = std::max(first, lo);
+        last = std::min(last, hi);
+        return first <= last;
+    };
+    int64_t first = 0, last = 0;
+    if (y1 == y2) {
+        if (y1 < m_clip.top() || y1 > m_clip.bottom() || !span(x1, x2, m_clip.left(), m_clip.right(), first, last))
+            return;
+        auto *row = reinterpret_cast<uint32_t *>(m_bits + y1 * m_stride);
+        std::fill(row + first, row + last + 1, argb);
+        return;
+    }
+    if (x1 < m_clip.left() || x1 > m_clip.right() || !span(y1, y2, m_clip.top(), m_clip.bottom(), first, last))
+        return;
+    for (int64_t y = first; y <= last; ++y)
+        reinterpret_cast<uint32_t *>(m_bits + y * m_stride)[x1] = argb;
 }
 
 void ImageCanvas::Rectangle(int l, int t, int r, int b)
@@ -326,10 +355,15 @@ void ImageCanvas::TextOut(int x, int y, const QString &text)
     const int h = fm.height();
     if (int64_t(y) + h <= m_clip.top())
         return;
-    const int w = fm.horizontalAdvance(text);
-    if (int64_t(x) + w <= m_clip.left())
-        return;
-    FillRect(x, y, x + w, y + h);  // the background, when the brush is not clear
+    // Measuring shapes the text once more than drawing it does: only a background to fill, or
+    // a start left of the clip, needs the width.
+    const bool filled = Brush.Style != BrushStyle::Clear;
+    if (filled || x < m_clip.left()) {
+        const int w = fm.horizontalAdvance(text);
+        if (int64_t(x) + w <= m_clip.left())
+            return;
+        FillRect(x, y, x + w, y + h);  // the background, when the brush is not clear
+    }
     m_painter.setPen(BgrToQColor(Font.Color));
     m_penApplied = false;
     m_painter.drawText(QPointF(x, double(y) + fm.ascent()), text);

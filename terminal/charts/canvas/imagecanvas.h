@@ -54,6 +54,8 @@ private:
     // box. Boxes far larger than any picture are refused: they come from hostile values.
     bool ShapeBox(int l, int t, int r, int b, QRect &box) const;
     void PlotSpan(int x, int y, uint32_t argb);
+    // A solid one-pixel line along a row or a column.
+    void StraightLine(int x1, int y1, int x2, int y2, uint32_t argb);
 
     QImage &m_image;
     QPainter m_painter;

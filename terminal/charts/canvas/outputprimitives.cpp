@@ -72,50 +72,83 @@ void OutputPrimitives::SplitRGB(CanvasColor colour, int &r, int &g, int &b)
     b = BgrBlue(c);
 }
 
+namespace {
+
+// The blending of one colour into a canvas, with the colour's parts and the picture's size read
+// once for a whole line instead of for every pixel.
+class SmoothPlotter
+{
+public:
+    SmoothPlotter(ChartCanvas &canvas, CanvasColor colour)
+        : m_canvas(canvas), m_width(canvas.Width()), m_height(canvas.Height())
+    {
+        OutputPrimitives::SplitRGB(colour, m_r, m_g, m_b);
+    }
+
+    void Blend(int x, int y, double colourWeight, double pixelWeight)
+    {
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+            return;
+        const auto mix = [&](int p, int c) { return TruncBetween(p * pixelWeight + c * colourWeight + 0.5, 0, 255); };
+        if (uint32_t *row = m_canvas.ScanLine(y)) {
+            // Straight on the scan line: one read and one write per pixel.
+            QRgb *pixel = row + x;
+            const QRgb p = *pixel;
+            *pixel = qRgb(mix(qRed(p), m_r), mix(qGreen(p), m_g), mix(qBlue(p), m_b));
+            return;
+        }
+        int pr, pg, pb;
+        OutputPrimitives::SplitRGB(m_canvas.Pixel(x, y), pr, pg, pb);
+        m_canvas.SetPixel(x, y, MakeBgr(mix(pr, m_r), mix(pg, m_g), mix(pb, m_b)));
+    }
+
+    void Point(double x, double y)
+    {
+        const double fxd = std::floor(x);
+        const double cxd = std::ceil(x);
+        const double fyd = std::floor(y);
+        const double cyd = std::ceil(y);
+        const int fx = PixelTrunc(fxd);
+        const int cx = PixelTrunc(cxd);
+        const int fy = PixelTrunc(fyd);
+        const int cy = PixelTrunc(cyd);
+        if (fx == cx && fy == cy) {
+            Blend(fx, fy, 1.0, 0.0);
+            return;
+        }
+        const double dx1 = cxd - x;
+        const double dx0 = x - fxd;
+        const double dy1 = cyd - y;
+        const double dy0 = y - fyd;
+        Blend(fx, fy, dx1 + dy1, dx0 + dy0);
+        if (fy != cy)
+            Blend(fx, cy, dx1 + dy0, dy1 + dx0);
+        if (fx != cx)
+            Blend(cx, fy, dy1 + dx0, dx1 + dy0);
+        if (fx != cx && fy != cy)
+            Blend(cx, cy, dx0 + dy0, dx1 + dy1);
+    }
+
+private:
+    ChartCanvas &m_canvas;
+    int m_width;
+    int m_height;
+    int m_r = 0;
+    int m_g = 0;
+    int m_b = 0;
+};
+
+} // namespace
+
 void OutputPrimitives::BlendPixel(ChartCanvas &canvas, int x, int y, CanvasColor colour, double colourWeight,
                                   double pixelWeight)
 {
-    if (x < 0 || y < 0 || x >= canvas.Width() || y >= canvas.Height())
-        return;
-    int cr, cg, cb;
-    SplitRGB(colour, cr, cg, cb);
-    const auto mix = [&](int p, int c) { return TruncToInt(p * pixelWeight + c * colourWeight + 0.5, 0, 255); };
-    if (uint32_t *row = canvas.ScanLine(y)) {
-        // Straight on the scan line: one read and one write per pixel.
-        QRgb *pixel = row + x;
-        *pixel = qRgb(mix(qRed(*pixel), cr), mix(qGreen(*pixel), cg), mix(qBlue(*pixel), cb));
-        return;
-    }
-    int pr, pg, pb;
-    SplitRGB(canvas.Pixel(x, y), pr, pg, pb);
-    canvas.SetPixel(x, y, MakeBgr(mix(pr, cr), mix(pg, cg), mix(pb, cb)));
+    SmoothPlotter(canvas, colour).Blend(x, y, colourWeight, pixelWeight);
 }
 
 void OutputPrimitives::PlotSmoothPoint(ChartCanvas &canvas, double x, double y, CanvasColor colour)
 {
-    const double fxd = std::floor(x);
-    const double cxd = std::ceil(x);
-    const double fyd = std::floor(y);
-    const double cyd = std::ceil(y);
-    const int fx = PixelTrunc(fxd);
-    const int cx = PixelTrunc(cxd);
-    const int fy = PixelTrunc(fyd);
-    const int cy = PixelTrunc(cyd);
-    if (fx == cx && fy == cy) {
-        BlendPixel(canvas, fx, fy, colour, 1.0, 0.0);
-        return;
-    }
-    const double dx1 = cxd - x;
-    const double dx0 = x - fxd;
-    const double dy1 = cyd - y;
-    const double dy0 = y - fyd;
-    BlendPixel(canvas, fx, fy, colour, dx1 + dy1, dx0 + dy0);
-    if (fy != cy)
-        BlendPixel(canvas, fx, cy, colour, dx1 + dy0, dy1 + dx0);
-    if (fx != cx)
-        BlendPixel(canvas, cx, fy, colour, dy1 + dx0, dx1 + dy0);
-    if (fx != cx && fy != cy)
-        BlendPixel(canvas, cx, cy, colour, dx0 + dy0, dx1 + dy1);
+    SmoothPlotter(canvas, colour).Point(x, y);
 }
 
 void OutputPrimitives::DrawSmoothLine(ChartCanvas &canvas, int x1, int y1, int x2, int y2, CanvasColor colour)
@@ -148,11 +181,12 @@ void OutputPrimitives::DrawSmoothLine(ChartCanvas &canvas, int x1, int y1, int x
     }
     if (!(lo <= hi))
         return;
+    SmoothPlotter plotter(canvas, colour);
     for (int64_t a = int64_t(std::ceil(lo)); a <= int64_t(std::floor(hi)); ++a) {
         const double b = b1 + (double(a) - a1) * slope;
         if (xMajor)
-            PlotSmoothPoint(canvas, double(a), b, colour);
+            plotter.Point(double(a), b);
         else
-            PlotSmoothPoint(canvas, b, double(a), colour);
+            plotter.Point(b, double(a));
     }
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 using FormulaText::AsciiLower;
@@ -63,23 +64,87 @@ inline int64_t Whole64(double v)
     return std::fabs(v) <= limit ? static_cast<int64_t>(v) : TruncToInt64(v);
 }
 
+// Two bars at a time in one SSE register: the arithmetic and the tests are the same IEEE
+// operations bar by bar, so every bar gets the value the one-bar form gives it.
+using Pair = double __attribute__((vector_size(16)));
+using PairMask = long long __attribute__((vector_size(16)));
+
+inline Pair LoadPair(const double *p)
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void StorePair(double *p, Pair v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// 1.0 where the mask is set, else 0.0.
+inline Pair Truth(PairMask m)
+{
+    const Pair one = {1.0, 1.0};
+    return reinterpret_cast<Pair>(m & reinterpret_cast<PairMask>(one));
+}
+
+inline double Truth(bool m)
+{
+    return m ? 1.0 : 0.0;
+}
+
+// The quotient, 0 where the divisor is 0.
+inline Pair Divide(Pair x, Pair y)
+{
+    return reinterpret_cast<Pair>(reinterpret_cast<PairMask>(x / y) & ~(y == Pair{0.0, 0.0}));
+}
+
+inline double Divide(double x, double y)
+{
+    return y == 0.0 ? 0.0 : x / y;
+}
+
+// One side, read as a pair of bars or as one bar.
+struct Side {
+    const double *Values;
+    double Number;
+    Pair Numbers;
+
+    explicit Side(const Operand &operand)
+        : Values(operand.Values), Number(operand.Number), Numbers{operand.Number, operand.Number}
+    {
+    }
+    Pair PairAt(int b) const { return Values ? LoadPair(Values + b) : Numbers; }
+    double At(int b) const { return Values ? Values[b] : Number; }
+};
+
+// f takes either two doubles or two pairs. A side may be the result itself (C:=C*2); it is then
+// the very same run of values, and every step reads its bars before it writes them, so the
+// result is that of a loop over one bar at a time.
 template<typename F>
 void ApplyOp(double *out, int n, const Operand &a, const Operand &c, F f)
 {
-    if (a.Values && c.Values) {
-        for (int b = 0; b < n; ++b)
-            out[b] = f(a.Values[b], c.Values[b]);
-    } else if (a.Values) {
-        for (int b = 0; b < n; ++b)
-            out[b] = f(a.Values[b], c.Number);
-    } else if (c.Values) {
-        for (int b = 0; b < n; ++b)
-            out[b] = f(a.Number, c.Values[b]);
-    } else {
-        const double v = f(a.Number, c.Number);
-        for (int b = 0; b < n; ++b)
-            out[b] = v;
+    const Side x(a);
+    const Side y(c);
+    int b = 0;
+    for (; b + 4 <= n; b += 4) {
+        const Pair lo = f(x.PairAt(b), y.PairAt(b));
+        const Pair hi = f(x.PairAt(b + 2), y.PairAt(b + 2));
+        StorePair(out + b, lo);
+        StorePair(out + b + 2, hi);
     }
+    for (; b < n; ++b)
+        out[b] = f(x.At(b), y.At(b));
+}
+
+// Integer operators stay one bar at a time: there is no pair form of the conversion.
+template<typename F>
+void ApplyScalarOp(double *out, int n, const Operand &a, const Operand &c, F f)
+{
+    const Side x(a);
+    const Side y(c);
+    for (int b = 0; b < n; ++b)
+        out[b] = f(x.At(b), y.At(b));
 }
 
 } // namespace
@@ -283,22 +348,22 @@ bool FormulaEvaluator::BinaryOp(const std::string &target, const std::string &le
     const Operand c{rightSeries ? rightSeries->Span(n) : nullptr, rightNumber};
 
     switch (kind) {
-    case Op::Add: ApplyOp(out, n, a, c, [](double x, double y) { return x + y; }); break;
-    case Op::Sub: ApplyOp(out, n, a, c, [](double x, double y) { return x - y; }); break;
-    case Op::Mul: ApplyOp(out, n, a, c, [](double x, double y) { return x * y; }); break;
-    case Op::Div: ApplyOp(out, n, a, c, [](double x, double y) { return y == 0.0 ? 0.0 : x / y; }); break;
-    case Op::Gt: ApplyOp(out, n, a, c, [](double x, double y) { return x > y ? 1.0 : 0.0; }); break;
-    case Op::Ge: ApplyOp(out, n, a, c, [](double x, double y) { return x >= y ? 1.0 : 0.0; }); break;
-    case Op::Lt: ApplyOp(out, n, a, c, [](double x, double y) { return x < y ? 1.0 : 0.0; }); break;
-    case Op::Le: ApplyOp(out, n, a, c, [](double x, double y) { return x <= y ? 1.0 : 0.0; }); break;
-    case Op::Eq: ApplyOp(out, n, a, c, [](double x, double y) { return x == y ? 1.0 : 0.0; }); break;
+    case Op::Add: ApplyOp(out, n, a, c, [](auto x, auto y) { return x + y; }); break;
+    case Op::Sub: ApplyOp(out, n, a, c, [](auto x, auto y) { return x - y; }); break;
+    case Op::Mul: ApplyOp(out, n, a, c, [](auto x, auto y) { return x * y; }); break;
+    case Op::Div: ApplyOp(out, n, a, c, [](auto x, auto y) { return Divide(x, y); }); break;
+    case Op::Gt: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x > y); }); break;
+    case Op::Ge: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x >= y); }); break;
+    case Op::Lt: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x < y); }); break;
+    case Op::Le: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x <= y); }); break;
+    case Op::Eq: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x == y); }); break;
     case Op::And:
-        ApplyOp(out, n, a, c, [](double x, double y) {
+        ApplyScalarOp(out, n, a, c, [](double x, double y) {
             return static_cast<double>(Whole64(x) & Whole64(y));
         });
         break;
     case Op::Or:
-        ApplyOp(out, n, a, c, [](double x, double y) {
+        ApplyScalarOp(out, n, a, c, [](double x, double y) {
             return static_cast<double>(Whole64(x) | Whole64(y));
         });
         break;

@@ -111,10 +111,13 @@ int TZKRateGridModel::ApplyTick(const TTickRec &Tick)
     // from the wire can pose as a row colour of its own.
     r.Direction = qint16(Tick.Direction > 0 ? 1 : Tick.Direction < 0 ? -1 : 0);
     r.FlickerTime = TickFlickerTime;
+    if (m_format.Locale() != QLocale())
+        m_format = TNumberFormat();
+    // The texts of FormatPrice, written into the cells' own strings.
     if (TGridCell *bid = MutableCell(colBid, row))
-        bid->Text = FormatPrice(r.Digit, Tick.Bid);
+        m_format.Price(bid->Text, r.Digit, false, Tick.Bid);
     if (TGridCell *ask = MutableCell(colAsk, row))
-        ask->Text = FormatPrice(r.Digit, true, Tick.Ask);  // a zero ask shows as an empty cell
+        m_format.Price(ask->Text, r.Digit, true, Tick.Ask);  // a zero ask shows as an empty cell
     // The arrow, both prices and their colours: the whole row, once.
     CellsChanged(row, row, 0, ColumnCount - 1);
     return row;

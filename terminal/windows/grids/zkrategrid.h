@@ -1,5 +1,6 @@
 #pragma once
 
+#include "public/numeric.h"
 #include "public/tickrec.h"
 #include "terminal/windows/grids/gridevents.h"
 #include "terminal/windows/grids/zkcolgrid.h"
@@ -63,6 +64,8 @@ public:
 
 private:
     std::vector<TRowDatas> m_rows;
+    // The price texts of the default locale, made again when that locale changes.
+    TNumberFormat m_format;
     // Upper-cased symbols of up to 8 bytes (all a tick can carry) packed into a number, to the
     // first row of that symbol: a tick finds its row without allocating.
     QHash<quint64, int> m_index;

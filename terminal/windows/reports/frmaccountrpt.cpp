@@ -96,7 +96,9 @@ double TfrmAccountRpt::StartDate() const
 
 double TfrmAccountRpt::EndDate() const
 {
-    return DateToDateTime(dtpEnd->date());
+    // The whole end day: at its midnight the period would leave out what happened that day,
+    // which for a report ending today is every trade of the day.
+    return DateToDateTime(dtpEnd->date()) + 86399.0 / 86400;
 }
 
 bool TfrmAccountRpt::Execute(QWidget *Owner, double &StartDate, double &EndDate)

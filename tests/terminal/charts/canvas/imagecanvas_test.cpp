@@ -1,8 +1,12 @@
 #include "terminal/charts/canvas/imagecanvas.h"
+#include "terminal/charts/canvas/pixelline.h"
+#include "terminal/charts/canvas/pixelmath.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -54,6 +58,53 @@ TEST(ImageCanvas, LinesLeaveOutTheirLastPixel)
         canvas.Line(c.x1, c.y1, c.x2, c.y2);
         EXPECT_EQ(Painted(canvas), c.expected) << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2;
     }
+}
+
+// Level and upright lines take a short way of their own; they must cover exactly the pixels
+// of the general line walk, in both directions, under clips that cut them anywhere.
+TEST(ImageCanvas, LevelAndUprightLinesMatchTheLineWalk)
+{
+    const QRect clips[] = {QRect(0, 0, 12, 10), QRect(3, 2, 5, 4), QRect(0, 9, 12, 1), QRect(11, 0, 1, 10)};
+    const int ends[] = {INT_MIN, -3, 0, 1, 3, 5, 7, 9, 11, 12, INT_MAX};
+    for (const QRect &clip : clips) {
+        for (const int a : ends) {
+            for (const int b : ends) {
+                for (const int fixed : {-1, 0, 3, 9, 11, 12}) {
+                    for (const bool level : {true, false}) {
+                        const int x1 = level ? a : fixed, y1 = level ? fixed : a;
+                        const int x2 = level ? b : fixed, y2 = level ? fixed : b;
+                        QImage image = Picture(12, 10);
+                        ImageCanvas canvas(image);
+                        canvas.SetClipRect(clip);
+                        canvas.SetPen(Red);
+                        canvas.Line(x1, y1, x2, y2);
+                        Pixels walked;
+                        ForEachLinePixel(x1, y1, x2, y2, clip, [&](int x, int y, int64_t) { walked.insert({x, y}); });
+                        ASSERT_EQ(Painted(canvas), walked) << x1 << "," << y1 << " -> " << x2 << "," << y2 << " clip "
+                                                           << clip.x() << "," << clip.y() << " " << clip.width()
+                                                           << "x" << clip.height();
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The inline pixel truncation gives what the shared saturating conversion gives.
+TEST(ImageCanvas, PixelTruncationMatchesTheSharedConversion)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0, -0.0, 0.5, -0.5, 0.999999, -0.999999, 1.0, 254.5, 254.9999, 255.0, 255.5, 256.0,
+                             -1.0, -1.5, 1e300, -1e300, nan, -nan, inf, -inf, 4.9e-324, 2147483647.5,
+                             -2147483648.5, double(PixelLimit), double(PixelLimit) + 0.5, double(PixelLimit) - 0.5,
+                             -double(PixelLimit), -double(PixelLimit) - 0.5, -double(PixelLimit) + 0.5, 12345.678};
+    const std::pair<int, int> ranges[] = {{0, 255}, {-PixelLimit, PixelLimit}, {INT_MIN, INT_MAX}, {-5, 5}, {3, 10}};
+    for (const auto &[lo, hi] : ranges)
+        for (const double v : values)
+            EXPECT_EQ(TruncBetween(v, lo, hi), TruncToInt(v, lo, hi)) << v << " in " << lo << ".." << hi;
+    for (const double v : values)
+        EXPECT_EQ(PixelTrunc(v), TruncToInt(v, -PixelLimit, PixelLimit)) << v;
 }
 
 TEST(ImageCanvas, PolylineDrawsEachJointOnce)

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
 using namespace formulatest;
 
 namespace {
@@ -66,6 +72,63 @@ INSTANTIATE_TEST_SUITE_P(TenBars, Operators, ::testing::Values(
     OperatorCase{"X:=LOW", std::vector<double>(Low.begin(), Low.end())},
     // Derived series take part like any other.
     OperatorCase{"X:=HOUR*100+MINUTE", std::vector<double>(Time.begin(), Time.end())}));
+
+// The operators over a long series with every awkward value: each bar must be exactly what the
+// operator gives for that bar alone (same bits; any NaN for a NaN), whether a side is a series
+// or a number, and also on the last bars of a count that is not a multiple of four.
+TEST(Run, OperatorsGiveEachBarItsOwnExactValue)
+{
+    constexpr int Bars = 1003;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double awkward[] = {0.0, -0.0, 1.0, -1.0, 0.1, 3.0, 1e300, -1e-300, 5e-324, inf, -inf, nan, 2.5, 2.5};
+    std::vector<double> a(Bars), c(Bars);
+    for (int b = 0; b < Bars; ++b) {
+        a[b] = awkward[b % 14] * (b % 3 == 0 ? 1 : 1.5);
+        c[b] = awkward[(b * 5 + b / 14) % 14];
+    }
+    TGS gs;
+    gs.AddValues("close", a.data(), Bars);
+    gs.AddValues("open", c.data(), Bars);
+    ASSERT_EQ(gs.BarCount(), Bars);
+
+    const struct {
+        const char *Op;
+        double (*Apply)(double, double);
+    } ops[] = {
+        {"+", [](double x, double y) { return x + y; }},
+        {"-", [](double x, double y) { return x - y; }},
+        {"*", [](double x, double y) { return x * y; }},
+        {"/", [](double x, double y) { return y == 0 ? 0.0 : x / y; }},
+        {">", [](double x, double y) { return x > y ? 1.0 : 0.0; }},
+        {">=", [](double x, double y) { return x >= y ? 1.0 : 0.0; }},
+        {"<", [](double x, double y) { return x < y ? 1.0 : 0.0; }},
+        {"<=", [](double x, double y) { return x <= y ? 1.0 : 0.0; }},
+        {"=", [](double x, double y) { return x == y ? 1.0 : 0.0; }},
+    };
+    const struct {
+        const char *Left, *Right;
+        double Number;  // the number side, when there is one
+    } sides[] = {{"C", "O", 0}, {"C", "0", 0}, {"C", "2.5", 2.5}, {"0", "O", 0}, {"7", "O", 7}};
+    for (const auto &op : ops) {
+        for (const auto &side : sides) {
+            const std::string source = std::string("X:=") + side.Left + op.Op + side.Right;
+            ASSERT_TRUE(gs.Compile(source)) << source;
+            const Tbian *x = gs.FindSeries("x");
+            ASSERT_NE(x, nullptr);
+            for (int b = 0; b < Bars; ++b) {
+                const double left = side.Left[0] == 'C' ? a[b] : side.Number;
+                const double right = side.Right[0] == 'O' ? c[b] : side.Number;
+                const double expected = op.Apply(left, right);
+                const double actual = x->Value(b);
+                const bool same = std::isnan(expected) ? std::isnan(actual)
+                                                       : std::memcmp(&expected, &actual, sizeof actual) == 0;
+                ASSERT_TRUE(same) << source << " bar " << b << ": " << left << " " << op.Op << " " << right
+                                  << " gives " << actual << ", expected " << expected;
+            }
+        }
+    }
+}
 
 TEST(Run, PrecedenceOverMixedOperators)
 {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QLocale>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -211,6 +212,20 @@ TEST_F(QuoteBoard, PricesUseTheProductsDecimalsAndAZeroAskIsBlank)
         EXPECT_EQ(cell(board, colBid, row), c.bidText) << c.symbol << " " << c.bid;
         EXPECT_EQ(cell(board, colAsk, row), c.askText) << c.symbol << " " << c.ask;
     }
+}
+
+TEST_F(QuoteBoard, PricesFollowTheDefaultLocaleWhenItChanges)
+{
+    const QLocale kept;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    board.UpdateTick(tick("EURUSD", 1.1, 1.10002, 0));
+    const int row = board.IndexOfSymbol("EURUSD");
+    EXPECT_EQ(cell(board, colBid, row), "1.10000");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    board.UpdateTick(tick("EURUSD", 1.1, 1.10002, 0));
+    EXPECT_EQ(cell(board, colBid, row), "1,10000");
+    EXPECT_EQ(cell(board, colAsk, row), "1,10002");
+    QLocale::setDefault(kept);
 }
 
 TEST_F(QuoteBoard, TicksFindTheirSymbolWithoutRegardToCaseAndIgnoreUnknownOnes)

@@ -8,6 +8,7 @@
 #include "terminal/windows/reports/frmaccountrpt.h"
 #include "terminal/windows/reports/frmcustfundinout.h"
 #include "terminal/reports/reportdesign.h"
+#include "terminal/reports/reportformat.h"
 #include "terminal/windows/reports/frmreportdesigner.h"
 #include "terminal/windows/reports/frmreportpreview.h"
 #include "terminal/windows/reports/reportpageview.h"
@@ -323,6 +324,10 @@ TEST(ReportRange, OpensOnTheServersMonthAndRefusesAnEndBeforeTheStart)
         if (c.accepted) {
             EXPECT_EQ(DateTimeToDate(dlg->StartDate()), c.start.isValid() ? c.start : QDate(2024, 3, 1));
             EXPECT_EQ(DateTimeToDate(dlg->EndDate()), c.end.isValid() ? c.end : QDate(2024, 3, 15));
+            // The period takes in the whole end day, so a report ending today has today's trades.
+            EXPECT_DOUBLE_EQ(dlg->StartDate(), DateToDateTime(DateTimeToDate(dlg->StartDate())));
+            EXPECT_NEAR(dlg->EndDate() - DateToDateTime(DateTimeToDate(dlg->EndDate())), 86399.0 / 86400, 1e-9);
+            EXPECT_EQ(ReportDate(dlg->EndDate()), DateTimeToDate(dlg->EndDate()).toString(QStringLiteral("MM/dd/yyyy")));
         }
     }
 }
