@@ -165,6 +165,9 @@ namespace {
 // below 2^53, so the double that RoundTo gives prints back to this very number.
 constexpr long double kPlainLimit = 1e15L;
 
+// 10^0 ... 10^7, exact in extended precision: the scales of the formatters' decimals.
+constexpr long double kDecimalScales[kMaxFormatDigits + 1] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L};
+
 } // namespace
 
 TNumberFormat::TNumberFormat(const QLocale &locale) : m_locale(locale)
@@ -228,16 +231,18 @@ void TNumberFormat::Write(QString &Out, int digits, bool blankZero, double value
     }
     digits = std::clamp(digits, 0, kMaxFormatDigits);
     // The units of the last decimal, rounded as RoundTo rounds them.
-    const long double scaled = static_cast<long double>(value) * PowerOfTen(digits);
+    const long double scaled = static_cast<long double>(value) * kDecimalScales[digits];
     if (!m_plain || !(std::fabs(scaled) < kPlainLimit)) {
         Out = LocaleText(digits, value, grouped);
         return;
     }
-    // In the default rounding mode rintl rounds ties to even as RoundTo does, without the cost
-    // of saving and restoring the floating-point environment that nearbyintl pays.
-    const long double rounded = std::fegetround() == FE_TONEAREST ? std::rintl(scaled) : RoundHalfEven(scaled);
-    const bool negative = rounded < 0.0L;
-    uint64_t units = static_cast<uint64_t>(negative ? -rounded : rounded);
+    // In the default rounding mode llrintl rounds ties to even as RoundTo does, straight to an
+    // integer, without the cost of saving and restoring the floating-point environment that
+    // nearbyintl pays.
+    const int64_t whole = std::fegetround() == FE_TONEAREST ? std::llrintl(scaled)
+                                                            : static_cast<int64_t>(RoundHalfEven(scaled));
+    const bool negative = whole < 0;
+    uint64_t units = static_cast<uint64_t>(negative ? -whole : whole);
 
     // Written backwards from the last digit: at most 16 digits, 5 separators, point and sign.
     char16_t buffer[32];

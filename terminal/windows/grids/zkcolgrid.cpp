@@ -156,6 +156,12 @@ void TZKColGridModel::CellsChanged(int FirstRow, int LastRow, int FirstCol, int 
 {
     if (Rebuilding() || FirstRow > LastRow || FirstCol > LastCol)
         return;
+    // Ranges inside the table (all that the grids signal) make their corners directly: a tick
+    // signals a row, and the checks of index() cost as much as the signal's own work.
+    if (FirstRow >= 0 && FirstCol >= 0 && LastRow < visibleRows() && LastCol < visibleCols()) {
+        emit dataChanged(createIndex(FirstRow, FirstCol), createIndex(LastRow, LastCol));
+        return;
+    }
     emit dataChanged(index(FirstRow, FirstCol), index(LastRow, LastCol));
 }
 
