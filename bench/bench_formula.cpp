@@ -64,6 +64,26 @@ void EngineMacd(benchmark::State &state)
 }
 BENCHMARK(EngineMacd)->Unit(benchmark::kMicrosecond);
 
+// The same program over one history reply of 1,489 bars, as a chart runs it on every new bar:
+// here the work per statement weighs against the work per bar.
+void EngineMacdOneReply(benchmark::State &state)
+{
+    constexpr int ReplyBars = 1489;
+    const std::vector<double> close = Prices();
+    TGS gs;
+    gs.AddValues("close", close.data(), ReplyBars);
+    if (gs.BarCount() != ReplyBars || !gs.Compile(MacdSource)) {
+        state.SkipWithError("compile failed");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gs.Run());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * ReplyBars);
+}
+BENCHMARK(EngineMacdOneReply)->Unit(benchmark::kMicrosecond);
+
 // The same MACD written by hand as tight as plain C++ gets: the three averages and both
 // differences in one pass, each average kept in a register. Below its period an average takes
 // the engine's start-up form (2X + (b-1)R) / (b+1); from there on R = a*X + (1-a)*R with

@@ -321,13 +321,13 @@ bool FormulaEvaluator::GetValue(const std::string &text, double &value)
 bool FormulaEvaluator::BinaryOp(const std::string &target, const std::string &left, const std::string &right,
                                 const std::string &op)
 {
+    // A side that names a series is read as that series; only a side that names none needs
+    // its numeric value.
     double leftNumber = 0;
     double rightNumber = 0;
-    const bool leftIsNumber = GetValue(left, leftNumber);
-    const bool rightIsNumber = GetValue(right, rightNumber);
     Tbian *leftSeries = m_gs.GetSeries(left);
     Tbian *rightSeries = m_gs.GetSeries(right);
-    if ((!leftIsNumber && !leftSeries) || (!rightIsNumber && !rightSeries))
+    if ((!leftSeries && !GetValue(left, leftNumber)) || (!rightSeries && !GetValue(right, rightNumber)))
         return false;
 
     const Op kind = OpOf(op);

@@ -99,7 +99,11 @@ Tbian *TGS::FindInput(const std::string &lowerName) const
 
 Tbian *TGS::FindSeries(const std::string &name) const
 {
-    const std::string key = AsciiLower(name);
+    return FindLower(AsciiLower(name));
+}
+
+Tbian *TGS::FindLower(const std::string &key) const
+{
     if (Tbian *series = m_data->Series.Find(key))
         return series;
     if (Tbian *series = m_calc.Find(key))
@@ -110,15 +114,15 @@ Tbian *TGS::FindSeries(const std::string &name) const
 Tbian *TGS::GetSeries(const std::string &name)
 {
     const std::string key = AsciiLower(name);
-    if (Tbian *series = FindSeries(key))
+    if (Tbian *series = FindLower(key))
         return series;
     const std::string full = AliasOf(key);
     if (full != key) {
-        if (Tbian *series = FindSeries(full))
+        if (Tbian *series = FindLower(full))
             return series;
     }
     if (m_closeStandsIn && (full == "high" || full == "low" || full == "open")) {
-        if (Tbian *close = FindSeries("close"))
+        if (Tbian *close = FindLower("close"))
             return close;
     }
     const char *sourceName = DerivedSeries::SourceOf(key);

@@ -162,6 +162,8 @@ private:
     friend class FormulaEvaluator;
 
     Tbian *FindInput(const std::string &lowerName) const;
+    // FindSeries for a name that is lower case already.
+    Tbian *FindLower(const std::string &key) const;
     void MirrorToUnadjusted(const std::string &lowerName, const Tbian &series);
 
     TFunclist m_funcs;
