@@ -3,8 +3,10 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <cmath>
+#include <cstring>
 
 // The rounding rule is defined on the x87 extended format; a platform whose long double is
 // plain double would round some values differently.
@@ -14,25 +16,65 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 namespace {
 
 // 10^n exactly for 0 <= n <= 27 in extended precision (5^27 < 2^64).
-long double PowerOfTen(int n)
+constexpr int ExactPowers = 28;
+
+constexpr std::array<long double, ExactPowers> PowersOfTen()
 {
-    long double p = 1.0L;
-    for (int i = 0; i < n; ++i)
-        p *= 10.0L;
+    std::array<long double, ExactPowers> p{};
+    long double v = 1.0L;
+    for (int i = 0; i < ExactPowers; ++i) {
+        p[size_t(i)] = v;
+        v *= 10.0L;
+    }
     return p;
 }
 
-// nearbyintl honours the current rounding mode; the rule needs ties-to-even whatever a
-// library elsewhere may have set.
+constexpr std::array<long double, ExactPowers> PowerTable = PowersOfTen();
+
+constexpr std::array<double, 23> DoublePowers()
+{
+    std::array<double, 23> p{};
+    double v = 1.0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        p[i] = v; // exact up to 10^22
+        v *= 10.0;
+    }
+    return p;
+}
+
+constexpr std::array<double, 23> DoublePowerTable = DoublePowers();
+
+long double PowerOfTen(int n)
+{
+    return PowerTable[size_t(n)];
+}
+
+// The nearest whole number, ties to the even one, whatever rounding mode a library elsewhere
+// may have set. Worked out on the bits of the extended format (64-bit significand with its
+// integer bit, 15-bit biased exponent, sign), so it neither reads nor changes the floating-point
+// environment: nearbyintl saves and restores it on every call, which dominated the tick path.
 long double RoundHalfEven(long double v)
 {
-    const int saved = std::fegetround();
-    if (saved == FE_TONEAREST)
-        return std::nearbyintl(v);
-    std::fesetround(FE_TONEAREST);
-    const long double r = std::nearbyintl(v);
-    std::fesetround(saved);
-    return r;
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &v, sizeof v);
+    uint64_t significand = 0;
+    uint16_t signExponent = 0;
+    std::memcpy(&significand, bytes, sizeof significand);
+    std::memcpy(&signExponent, bytes + 8, sizeof signExponent);
+    const bool negative = (signExponent & 0x8000) != 0;
+    const int exponent = int(signExponent & 0x7fff) - 16383; // |v| = significand * 2^(exponent - 63)
+    if (exponent >= 63)
+        return v; // whole already (or infinite, or NaN)
+    if (exponent < -1)
+        return negative ? -0.0L : 0.0L; // below one half
+    const int shift = 63 - exponent;  // 1 .. 64 fraction bits
+    uint64_t whole = shift == 64 ? 0 : significand >> shift;
+    const uint64_t fraction = shift == 64 ? significand : significand << (64 - shift);
+    constexpr uint64_t half = uint64_t(1) << 63;
+    if (fraction > half || (fraction == half && (whole & 1) != 0))
+        ++whole;
+    const long double r = static_cast<long double>(whole); // exact: at most 2^63
+    return negative ? -r : r;
 }
 
 template <typename I>
@@ -54,6 +96,26 @@ double RoundTo(double x, int n)
 {
     if (!std::isfinite(x))
         return x;
+    if (n >= 0 && n <= 22) {
+        // Prices and rates: the product in double differs from the exact product by at most a
+        // unit in its last place, below 2^-12 under 2^40. Unless the fraction lies that close
+        // to one half, it rounds the way the extended product does; the close cases (true
+        // ties among them) take the extended path below. Truncation to an integer does not
+        // depend on the rounding mode.
+        const double scale = DoublePowerTable[size_t(n)];
+        const double p = x * scale;
+        const double a = std::fabs(p);
+        if (a < 1099511627776.0) {
+            const double whole = static_cast<double>(static_cast<int64_t>(a));
+            const double fraction = a - whole; // exact
+            if (std::fabs(fraction - 0.5) > 0x1p-10) {
+                const double r = fraction > 0.5 ? whole + 1.0 : whole;
+                if (r == 0.0)
+                    return 0.0;
+                return (p < 0 ? -r : r) / scale;
+            }
+        }
+    }
     // Beyond these bounds every double is already whole in the wanted unit (or rounds to 0);
     // the bounds keep 10^n inside the extended range.
     if (n > 4000)

@@ -3,7 +3,9 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <vector>
 #include <limits>
 #include <vector>
 
@@ -61,6 +63,56 @@ TEST(RoundTo, ResultIsTheDoubleNearestToTheDecimal)
     }
 }
 
+// Against the rule written out plainly (the extended product, ties to even, the whole number
+// divided by the power of ten in double), on prices of every size and sign, exact halves in
+// binary (k / 2^m), decimal halves (which are not exact in binary and fall just either side),
+// and neighbours one unit in the last place away, at every price precision.
+TEST(RoundTo, AgreesWithTheRuleOnPricesNearHalves)
+{
+    auto rule = [](double x, int n) {
+        long double scale = 1.0L;
+        for (int i = 0; i < n; ++i)
+            scale *= 10.0L;
+        const long double r = std::nearbyintl(static_cast<long double>(x) * scale);
+        if (r == 0.0L)
+            return 0.0;
+        return static_cast<double>(r) / static_cast<double>(scale);
+    };
+    std::vector<double> values;
+    quint64 seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::ldexp(1.0, int(next() % 40) - 12);
+        const double x = magnitude * (1.0 + double(next() % 1000000) / 1000000.0);
+        const int n = int(next() % 11);
+        const double decimalHalf = (std::floor(x * std::pow(10.0, n)) + 0.5) / std::pow(10.0, n);
+        const double binaryHalf = std::ldexp(double(next() % 4096) + 0.5, -int(next() % 12));
+        for (double v : {x, decimalHalf, binaryHalf}) {
+            for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)}) {
+                values.push_back(w);
+                values.push_back(-w);
+            }
+        }
+    }
+    size_t wrong = 0;
+    for (double v : values) {
+        for (int n = 0; n <= 10; ++n) {
+            if (std::fabs(v) * std::pow(10.0, n) >= 9e15)
+                continue; // beyond whole numbers that a double holds exactly
+            const double got = RoundTo(v, n);
+            const double want = rule(v, n);
+            if (!(got == want && std::signbit(got) == std::signbit(want)) && wrong++ < 5)
+                ADD_FAILURE() << std::hexfloat << v << " to " << n << ": " << got << " instead of " << want;
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(RoundTo, SpecialValuesAndZero)
 {
     EXPECT_TRUE(std::isnan(RoundTo(std::nan(""), 2)));
@@ -114,6 +166,59 @@ TEST(RoundToInt64, HalvesGoToEven)
     for (const auto &c : cases)
         EXPECT_EQ(RoundToInt64(c.v), c.expected) << static_cast<double>(c.v);
     EXPECT_EQ(RoundToInt64(std::nanl("")), 0);
+}
+
+// The whole-number step of the rounding, against the library's own ties-to-even rounding, on
+// halves, their neighbours one unit in the last place away, and scattered values of every
+// magnitude from below one half to beyond 2^63; and the same results under every rounding mode,
+// since a library may leave another one set.
+TEST(RoundToInt64, AgreesWithTheLibraryRoundingInEveryMode)
+{
+    std::vector<long double> values = {0.0L, -0.0L, 0.49999999999999999997L, 0.5L, 1.0L,
+                                        4611686018427387904.5L, 9223372036854775807.0L,
+                                        std::numeric_limits<long double>::denorm_min(),
+                                        std::numeric_limits<long double>::min()};
+    for (int k = -2000; k <= 2000; ++k) {
+        const long double half = k + 0.5L;
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 1e30L));
+        values.push_back(std::nextafter(half, -1e30L));
+        values.push_back(static_cast<long double>(k));
+    }
+    quint64 seed = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        const int exponent = int(seed % 130) - 66; // 2^-66 .. 2^63
+        const long double mantissa = 1.0L + static_cast<long double>(seed >> 11) / 9007199254740992.0L;
+        const long double v = std::ldexp(mantissa, exponent);
+        values.push_back((seed & 1) ? -v : v);
+        // Exact halves at large magnitudes, where the last bits decide.
+        values.push_back(std::ldexp(static_cast<long double>((seed >> 1) | 1), -1) * ((seed & 2) ? -1 : 1));
+    }
+    auto reference = [](long double v) -> int64_t {
+        const long double r = std::nearbyintl(v);
+        if (r >= 9223372036854775807.0L)
+            return std::numeric_limits<int64_t>::max();
+        if (r <= -9223372036854775808.0L)
+            return std::numeric_limits<int64_t>::min();
+        return static_cast<int64_t>(r);
+    };
+    ASSERT_EQ(std::fegetround(), FE_TONEAREST);
+    std::vector<int64_t> expected;
+    for (long double v : values)
+        expected.push_back(reference(v));
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        size_t wrong = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (RoundToInt64(values[i]) != expected[i] && wrong++ < 5)
+                ADD_FAILURE() << "mode " << mode << " value " << static_cast<double>(values[i]);
+        }
+        std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(wrong, 0u) << "mode " << mode;
+    }
 }
 
 } // namespace

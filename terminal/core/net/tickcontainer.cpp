@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <exception>
+#include <optional>
 
 // ---------------------------------------------------------------------------------------------
 // TSymbolTicks
@@ -168,21 +169,8 @@ void TTickContainer::SetActive(bool Active)
 
 void TTickContainer::RebuildIndex()
 {
-    m_byName.clear();
-    m_byKey.clear();
-    for (int i = 0; i < Count(); ++i) {
-        TSymbolTicks *s = Items(i);
-        const QByteArray name = SymbolIndexKey(s->Symbol);
-        if (!m_byName.contains(name))
-            m_byName.insert(name, s);
-        if (name.size() <= 8 && !name.contains('\0')) {
-            char raw[8] = {};
-            std::memcpy(raw, name.constData(), size_t(name.size()));
-            const quint64 key = TickSymbolKey(raw);
-            if (!m_byKey.contains(key))
-                m_byKey.insert(key, s);
-        }
-    }
+    m_index.Rebuild(Count(), [this](int i) -> const QByteArray & { return Items(i)->Symbol; });
+    m_index.Rebuilt();
 }
 
 void TTickContainer::SetConnection(const TConnectionSettings &Settings)
@@ -198,32 +186,41 @@ void TTickContainer::SetConnection(const TConnectionSettings &Settings)
 
 TSymbolTicks *TTickContainer::Lookup(const TTickRec &Tick)
 {
-    TSymbolTicks *s = m_byKey.value(TickSymbolKey(Tick.Symbol), nullptr);
-    if (s && !s->SymbolMatches(Tick)) {
+    if (m_index.NeedsRebuild())
         RebuildIndex();
-        s = m_byKey.value(TickSymbolKey(Tick.Symbol), nullptr);
+    const quint64 key = TickSymbolKey(Tick.Symbol);
+    int i = m_index.FirstOfKey(key);
+    if (i >= 0 && !m_index.Current(i, Items(i)->Symbol)) {
+        RebuildIndex();
+        i = m_index.FirstOfKey(key);
     }
-    return s;
+    return Items(i);
+}
+
+TSymbolTicks *TTickContainer::LookupName(QByteArrayView Symbol)
+{
+    if (m_index.NeedsRebuild())
+        RebuildIndex();
+    int i = m_index.First(Symbol);
+    if (i >= 0 && !m_index.Current(i, Items(i)->Symbol)) {
+        RebuildIndex();
+        i = m_index.First(Symbol);
+    }
+    return Items(i);
 }
 
 bool TTickContainer::FindSymbol(const QByteArray &Symbol, TSymbolTicks *&SymbolTicks)
 {
     QMutexLocker lock(&Mutex());
-    const QByteArray name = SymbolIndexKey(Symbol);
-    SymbolTicks = m_byName.value(name, nullptr);
-    if (SymbolTicks && SymbolIndexKey(SymbolTicks->Symbol) != name) {
-        RebuildIndex();
-        SymbolTicks = m_byName.value(name, nullptr);
-    }
+    SymbolTicks = LookupName(Symbol);
     return SymbolTicks != nullptr;
 }
 
 TSymbolTicks *TTickContainer::AddSymbol(const QByteArray &Symbol, const QByteArray &DSymbol, double dUnit, int Pips)
 {
-    TSymbolTicks *found = nullptr;
-    if (FindSymbol(Symbol, found))
-        return found;
     QMutexLocker lock(&Mutex());
+    if (TSymbolTicks *found = LookupName(Symbol))
+        return found;
     TSymbolTicks *s = Add();
     s->Symbol = Symbol;
     s->DSymbol = DSymbol;
@@ -231,7 +228,8 @@ TSymbolTicks *TTickContainer::AddSymbol(const QByteArray &Symbol, const QByteArr
     s->Pips = Pips;
     s->Digit = dUnit != 0 ? GetDigitsOfUnit(dUnit) : 0;
     s->MaxTicks = MaxTicks;
-    RebuildIndex();
+    // The new symbol is the last one: it joins the index without a rebuild.
+    m_index.Append(s->Symbol);
     return s;
 }
 
@@ -286,7 +284,14 @@ void TTickContainer::OnIPClientRecvDataX(TIPClientBase *, const QString &, int, 
         return;
     }
     // The ticks of one message arrive at one moment: one reading of the clock serves them all.
+    // The list lock and the observer lock are taken once for the whole message; the per-tick
+    // steps below take them again re-entrantly, which costs no atomic operation. OnTick is
+    // raised outside the observer lock, so with a handler assigned that lock stays per tick.
     const qint32 now = LocalClockSeconds();
+    QMutexLocker listLock(&Mutex());
+    std::optional<QMutexLocker<QRecursiveMutex>> observerLock;
+    if (!OnTick)
+        observerLock.emplace(&m_observerLock);
     for (int offset = 0; offset < Len; offset += TTickRec::Size)
         DispatchTick45At(TTickRec::FromBytes(Data + offset), now);
 }
@@ -332,13 +337,11 @@ void TTickContainer::DispatchTick45At(TTickRec Tick, qint32 Now)
     TSymbolTicks *s = Lookup(Tick);
     if (!s)
         return;
-    bool matched = false;
-    bool unchanged = true;
-    s->PutTick45(Tick, matched, unchanged);
-    if (matched) {
-        const QByteArray dsymbol = s->DSymbol;
-        DoUpdateTick(Tick, unchanged, dsymbol);
-    }
+    // The index found the symbol the tick names, so the tick is stored (never unchanged) as
+    // PutTick45 would store it. Symbols are never removed: the record's DSymbol outlives the
+    // dispatch.
+    s->AddTick(Tick);
+    DoUpdateTick(Tick, false, s->DSymbol);
 }
 
 void TTickContainer::DoUpdateTick(const TTickRec &Tick, bool Unchanged, const QByteArray &DSymbol)

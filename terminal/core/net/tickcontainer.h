@@ -2,6 +2,7 @@
 
 #include "public/collectionex.h"
 #include "public/connectionsettings.h"
+#include "public/symbolindex.h"
 #include "public/tickrec.h"
 
 #include <QByteArray>
@@ -139,17 +140,16 @@ private:
 
     void DispatchTick45At(TTickRec Tick, qint32 Now);
     TSymbolTicks *Lookup(const TTickRec &Tick);
+    TSymbolTicks *LookupName(QByteArrayView Symbol);
     void RebuildIndex();
     qint32 LocalClockSeconds();
 
     std::unique_ptr<TIPClientX> m_ipClient;
     bool m_active = false;
 
-    // Symbol indexes (upper-cased name; and the 8-byte form of names that fit a tick), so that a
-    // tick never scans the list. Rebuilt by AddSymbol, and when an indexed record no longer
-    // carries the name it was indexed under (renamed).
-    QHash<QByteArray, TSymbolTicks *> m_byName;
-    QHash<quint64, TSymbolTicks *> m_byKey;
+    // The symbols by name, so that a tick never scans the list. Symbols are only ever appended;
+    // the index is rebuilt when a record no longer carries the name it was found under (renamed).
+    TSymbolIndex m_index;
 
     // Observers; an observer removed while ticks are dispatched leaves an empty entry that is
     // skipped and compacted once the outermost dispatch is over.

@@ -2,6 +2,7 @@
 
 #include "public/log.h"
 #include "public/numeric.h"
+#include "public/symbolkey.h"
 #include "terminal/core/records/recordkeys.h"
 
 #include <QMutexLocker>
@@ -92,12 +93,62 @@ bool TProducts::Find(const QByteArray &Symbol, TProductItem *&Item) const
 TProductItem *TProducts::FindItem(const QByteArray &Symbol) const
 {
     QMutexLocker locker(&Mutex());
-    for (int i = 0; i < Count(); ++i) {
-        TProductItem *p = Items(i);
-        if (SameKeyText(p->Symbol, Symbol))
-            return p;
+    return Items(FirstOf(Symbol));
+}
+
+int TProducts::IndexOfSymbol(QByteArrayView Symbol) const
+{
+    QMutexLocker locker(&Mutex());
+    return FirstOf(Symbol);
+}
+
+void TProducts::EnsureIndex() const
+{
+    if (!m_index.NeedsRebuild() && m_indexGeneration == Generation() && m_index.Size() == Count())
+        return;
+    m_index.Rebuild(Count(), [this](int i) -> const QByteArray & { return Items(i)->Symbol; });
+    m_index.Rebuilt();
+    m_indexGeneration = Generation();
+}
+
+int TProducts::FirstOf(QByteArrayView Symbol) const
+{
+    EnsureIndex();
+    int i = m_index.First(Symbol);
+    if (i >= 0 && !m_index.Current(i, Items(i)->Symbol)) {
+        m_index.Invalidate();
+        EnsureIndex();
+        i = m_index.First(Symbol);
     }
-    return nullptr;
+    return i;
+}
+
+int TProducts::FirstOfTick(const TTickRec &Tick) const
+{
+    const quint64 key = TickSymbolKey(Tick.Symbol);
+    EnsureIndex();
+    int i = m_index.FirstOfKey(key);
+    if (i >= 0 && !m_index.Current(i, Items(i)->Symbol)) {
+        m_index.Invalidate();
+        EnsureIndex();
+        i = m_index.FirstOfKey(key);
+    }
+    return i;
+}
+
+int TProducts::NextOf(int Position, QByteArrayView Symbol) const
+{
+    const int next = m_index.Next(Position);
+    if (next >= 0 && !m_index.Current(next, Items(next)->Symbol)) {
+        // Renamed in place since the index was built: the plain walk from here is the answer.
+        m_index.Invalidate();
+        for (int i = Position + 1; i < Count(); ++i) {
+            if (SameKeyText(Items(i)->Symbol, Symbol))
+                return i;
+        }
+        return -1;
+    }
+    return next;
 }
 
 void TProducts::GetProductName(const QByteArray &Symbol, QByteArray &Name) const
@@ -129,10 +180,8 @@ double TProducts::GetSymbolUSDPrice(const QByteArray &Symbol)
     // Every product of the symbol is looked at in list order; one of an unusable type ends
     // the scan with 0.
     double result = 0.0;
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = FirstOf(Symbol); i >= 0; i = NextOf(i, Symbol)) {
         const TProductItem *p = Items(i);
-        if (!SameKeyText(p->Symbol, Symbol))
-            continue;
         if (p->itype == 1) {
             result = p->Bid;
         } else if (p->itype == 2) {
@@ -148,10 +197,8 @@ double TProducts::GetSymbolUSDPrice(const QByteArray &Symbol)
 double TProducts::GetCrossSymbolMUSDPrice(const QByteArray &Symbol)
 {
     double result = 0.0;
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = FirstOf(Symbol); i >= 0; i = NextOf(i, Symbol)) {
         const TProductItem *p = Items(i);
-        if (!SameKeyText(p->Symbol, Symbol))
-            continue;
         if (p->itype != 1) {
             LogBadReference("GetCrossSymbolMUSDPrice", Symbol, p->itype);
             return 0.0;
@@ -166,7 +213,7 @@ void TProducts::ApplyTick(const TTickRec &Tick, bool &)
     if (!Tick.PricesFinite())
         return;
     QMutexLocker locker(&Mutex());
-    TProductItem *p = FindItem(Tick.SymbolText());
+    TProductItem *p = Items(FirstOfTick(Tick));
     if (!p)
         return;
     const int digits = p->PriceDigits();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "public/collectionex.h"
+#include "public/symbolindex.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -71,6 +72,9 @@ public:
     // The first product of that symbol (without regard to case), under the lock.
     bool Find(const QByteArray &Symbol, TProductItem *&Item) const;
     TProductItem *FindItem(const QByteArray &Symbol) const;
+    // The position of the first product of that symbol, -1 when there is none. Positions hold
+    // until the list changes (Generation()); a caller that keeps one looks again after that.
+    int IndexOfSymbol(QByteArrayView Symbol) const;
     // Name := Symbol, then the product's display name when the symbol is known.
     void GetProductName(const QByteArray &Symbol, QByteArray &Name) const;
     // Amount in lots; 0 for an unknown symbol.
@@ -87,11 +91,21 @@ public:
     void ApplyTick(const TTickRec &Tick, bool &Changed) override;
 
 private:
+    // Lookups go through an index by symbol, rebuilt when the list has changed since it was
+    // built, or when a position it gives no longer carries the symbol (renamed in place).
+    void EnsureIndex() const;
+    int FirstOf(QByteArrayView Symbol) const;
+    int FirstOfTick(const TTickRec &Tick) const;
+    // Steps from a checked position to the next product of the same symbol; -1 at the last.
+    int NextOf(int Position, QByteArrayView Symbol) const;
+
     // A reference symbol of an unusable type is logged once per symbol and type, not on
     // every tick of the symbols that refer to it.
     void LogBadReference(const char *function, const QByteArray &symbol, int itype);
 
     QSet<QByteArray> m_loggedReferences;
+    mutable TSymbolIndex m_index;
+    mutable quint64 m_indexGeneration = 0;
 };
 
 // Amount / DAmount; 0 when DAmount is 0.

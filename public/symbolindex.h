@@ -1,0 +1,174 @@
+#pragma once
+
+#include "public/symbolkey.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QtGlobal>
+
+#include <vector>
+
+// The positions of a list's records by symbol, matched as SameKeyText matches (ASCII letters
+// without regard to case): for each symbol the first position that carries it, and from every
+// position the next one with the same symbol, in list order. Symbols that a tick can carry (at
+// most 8 bytes, no NUL) are looked up as one folded number in an open-addressed table; longer
+// ones in a hash of their folded text.
+//
+// The index knows nothing of the list: its owner rebuilds it when the list changes and checks
+// with Current() that the record at a position it returns still carries the symbol it was
+// indexed under (a record may have been renamed in place since). The index keeps a shallow copy
+// of every symbol: while it shares the record's bytes, any write to the record's symbol makes
+// the record's copy its own, so comparing the two data pointers tells whether it changed
+// without reading the text.
+class TSymbolIndex
+{
+public:
+    // A symbol's folded number when a tick can carry it; False otherwise.
+    static bool ShortKey(QByteArrayView symbol, quint64 &key)
+    {
+        if (symbol.size() > 8)
+            return false;
+        key = 0;
+        for (qsizetype i = 0; i < symbol.size(); ++i) {
+            if (symbol[i] == 0)
+                return false;
+            key |= quint64(quint8(UpperAscii(symbol[i]))) << (8 * i);
+        }
+        return true;
+    }
+
+    // Indexes the symbols of positions 0 .. count - 1; symbolAt(i) gives the symbol at i.
+    template <class SymbolAt>
+    void Rebuild(int count, SymbolAt symbolAt)
+    {
+        m_symbols.clear();
+        m_symbols.reserve(size_t(count));
+        size_t capacity = 16;
+        while (capacity < size_t(count) * 2)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot());
+        m_mask = capacity - 1;
+        m_long.clear();
+        m_next.assign(size_t(count), -1);
+        m_lastOfShort.assign(capacity, -1);
+        QHash<QByteArray, int> lastOfLong;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray &symbol = symbolAt(i);
+            m_symbols.push_back(symbol);
+            quint64 key = 0;
+            if (ShortKey(symbol, key)) {
+                const size_t slot = Probe(key);
+                if (m_slots[slot].first < 0) {
+                    m_slots[slot] = {key, i};
+                } else {
+                    m_next[size_t(m_lastOfShort[slot])] = i;
+                }
+                m_lastOfShort[slot] = i;
+            } else {
+                const QByteArray text = SymbolIndexKey(symbol);
+                auto last = lastOfLong.find(text);
+                if (last == lastOfLong.end()) {
+                    m_long.insert(text, i);
+                    lastOfLong.insert(text, i);
+                } else {
+                    m_next[size_t(*last)] = i;
+                    *last = i;
+                }
+            }
+        }
+        m_lastOfShort.clear();
+        m_lastOfShort.shrink_to_fit();
+    }
+
+    // Appends one position (the list's new last record) without rebuilding.
+    void Append(const QByteArray &symbol)
+    {
+        const int i = int(m_next.size());
+        m_next.push_back(-1);
+        m_symbols.push_back(symbol);
+        if (size_t(i + 1) * 2 > m_slots.size()) {
+            // More than half full: rebuilt larger at the next lookup.
+            m_needsRebuild = true;
+            return;
+        }
+        quint64 key = 0;
+        int first = -1;
+        if (ShortKey(symbol, key)) {
+            const size_t slot = Probe(key);
+            if (m_slots[slot].first < 0) {
+                m_slots[slot] = {key, i};
+                return;
+            }
+            first = m_slots[slot].first;
+        } else {
+            const QByteArray text = SymbolIndexKey(symbol);
+            auto it = m_long.constFind(text);
+            if (it == m_long.constEnd()) {
+                m_long.insert(text, i);
+                return;
+            }
+            first = *it;
+        }
+        while (m_next[size_t(first)] >= 0)
+            first = m_next[size_t(first)];
+        m_next[size_t(first)] = i;
+    }
+
+    // True when the record at Position still carries the symbol it was indexed under.
+    bool Current(int position, const QByteArray &symbol) const
+    {
+        const QByteArray &indexed = m_symbols[size_t(position)];
+        return symbol.constData() == indexed.constData() && symbol.size() == indexed.size();
+    }
+
+    bool NeedsRebuild() const { return m_needsRebuild; }
+    void Invalidate() { m_needsRebuild = true; }
+    void Rebuilt() { m_needsRebuild = false; }
+    int Size() const { return int(m_next.size()); }
+
+    // The first position of the symbol; -1 when none carries it.
+    int First(QByteArrayView symbol) const
+    {
+        quint64 key = 0;
+        if (ShortKey(symbol, key))
+            return FirstOfKey(key);
+        return m_long.value(SymbolIndexKey(symbol), -1);
+    }
+    // The first position of a folded number (TickSymbolKey of a tick, ShortKey of a symbol).
+    int FirstOfKey(quint64 key) const
+    {
+        if (m_slots.empty())
+            return -1;
+        return m_slots[Probe(key)].first;
+    }
+    // The next position with the same symbol after Position; -1 at the last.
+    int Next(int position) const
+    {
+        return position >= 0 && size_t(position) < m_next.size() ? m_next[size_t(position)] : -1;
+    }
+
+private:
+    struct Slot
+    {
+        quint64 key = 0;
+        int first = -1; // -1: free
+    };
+
+    // The slot holding key, or the free slot where it would go.
+    size_t Probe(quint64 key) const
+    {
+        size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
+        while (m_slots[slot].first >= 0 && m_slots[slot].key != key)
+            slot = (slot + 1) & m_mask;
+        return slot;
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    std::vector<int> m_lastOfShort; // while rebuilding: the last position of each slot's symbol
+    QHash<QByteArray, int> m_long;
+    std::vector<int> m_next;
+    std::vector<QByteArray> m_symbols; // shallow copies, by position
+    bool m_needsRebuild = true;
+};
