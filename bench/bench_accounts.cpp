@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -516,18 +515,23 @@ void RunPath(benchmark::State &state, int spread)
         }
     }
 
-    using Clock = std::chrono::steady_clock;
-    Clock::duration projectTime{};
-    Clock::duration plainTime{};
+    // The thread's own CPU time: other programs sharing the core do not count.
+    auto cpuNs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    };
+    qint64 projectTime = 0;
+    qint64 plainTime = 0;
     qint64 ticks = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const qint64 t0 = cpuNs();
         for (const QByteArray &m : messages)
             terminal.Receive(m);
-        const auto t1 = Clock::now();
+        const qint64 t1 = cpuNs();
         for (const QByteArray &m : messages)
             program.Receive(m);
-        const auto t2 = Clock::now();
+        const qint64 t2 = cpuNs();
         projectTime += t1 - t0;
         plainTime += t2 - t1;
         ticks += qint64(messages.size());
@@ -536,8 +540,8 @@ void RunPath(benchmark::State &state, int spread)
     }
     if (!Compare(terminal, program).isEmpty())
         state.SkipWithError("the two differ after the run");
-    const double projectNs = std::chrono::duration<double, std::nano>(projectTime).count() / double(ticks);
-    const double plainNs = std::chrono::duration<double, std::nano>(plainTime).count() / double(ticks);
+    const double projectNs = double(projectTime) / double(ticks);
+    const double plainNs = double(plainTime) / double(ticks);
     state.SetItemsProcessed(ticks);
     state.counters["ns/tick"] = projectNs;
     state.counters["plain ns/tick"] = plainNs;
