@@ -30,16 +30,38 @@ void TCustBillSumms::Refresh()
     QMutexLocker locker(&Mutex());
     QMutexLocker billsLocker(&Bills->Mutex());
     Clear();
+    // One pass over the positions: the first of a symbol (without regard to case) and side makes
+    // its row, and each adds to its row in list order, as a row's own recalculation does.
+    struct TTotals
+    {
+        TCustBillSummItem *Row;
+        qint64 Qty;
+        qint64 Amount;
+    };
+    std::vector<TTotals> totals;
+    QHash<std::pair<QByteArray, qint32>, size_t> rowOf;
     for (int i = 0; i < Bills->Count(); ++i) {
         const TCustBillItem *bill = Bills->Items(i);
-        TCustBillSummItem *row = nullptr;
-        if (Find(bill->Symbol, bill->itype, row))
-            continue;
-        row = Add();
-        row->Symbol = bill->Symbol;
-        row->itype = bill->itype;
-        row->CustId = bill->CustId;
-        RecalcSumm(row->Symbol, row->itype);
+        const std::pair<QByteArray, qint32> key(SymbolIndexKey(bill->Symbol), bill->itype);
+        auto found = rowOf.constFind(key);
+        if (found == rowOf.cend()) {
+            TCustBillSummItem *row = Add();
+            row->Symbol = bill->Symbol;
+            row->itype = bill->itype;
+            row->CustId = bill->CustId;
+            found = rowOf.insert(key, totals.size());
+            totals.push_back({row, 0, 0});
+        }
+        TTotals &t = totals[found.value()];
+        t.Qty += bill->Qty;
+        t.Amount += bill->Amount;
+        t.Row->OpenPriceSum += bill->OpenPrice;
+        t.Row->MTMpl += bill->MTMpl;
+        t.Row->ClosePrice = bill->ClosePrice;
+    }
+    for (const TTotals &t : totals) {
+        t.Row->Qty = Clamp32(t.Qty);
+        t.Row->Amount = Clamp32(t.Amount);
     }
 }
 

@@ -135,6 +135,40 @@ TEST_F(SummsFixture, TickTotalsThePositionsAsTheyNowStand)
     EXPECT_EQ(sell->ClosePrice, 0.0);
 }
 
+// Refresh builds all rows in one pass; each row must hold exactly what its own recalculation
+// over the positions gives, whatever the letter case, side and length of the symbols.
+TEST_F(SummsFixture, RefreshGivesEachRowItsOwnTotals)
+{
+    const char *symbols[] = {"EURUSD", "eurusd", "USDJPY", "EurUsd", "LONGSYMBOL9", "usdjpy", "longsymbol9"};
+    for (int i = 0; i < 40; ++i) {
+        TCustBillItem *b = AddBill(bills, "B" + QByteArray::number(i), symbols[i % 7], (i / 7) % 2, 10000 * (1 + i % 5),
+                                   1.2 + 0.00037 * i);
+        b->MTMpl = 13.1 * (i % 9) - 40.3;
+        b->ClosePrice = 1.21 + 0.0001 * i;
+        b->CustId = "C" + QByteArray::number(i);
+    }
+    summs.Refresh();
+    ASSERT_EQ(summs.Count(), 6);  // three symbols, two sides
+    for (int r = 0; r < summs.Count(); ++r) {
+        const TCustBillSummItem built = *summs.Items(r);
+        summs.RecalcSumm(built.Symbol, built.itype);
+        const TCustBillSummItem *again = summs.Items(r);
+        EXPECT_EQ(built.Qty, again->Qty) << r;
+        EXPECT_EQ(built.Amount, again->Amount) << r;
+        EXPECT_EQ(built.OpenPriceSum, again->OpenPriceSum) << r;
+        EXPECT_EQ(built.MTMpl, again->MTMpl) << r;
+        EXPECT_EQ(built.ClosePrice, again->ClosePrice) << r;
+    }
+    // Rows in the order of their first position, named and owned as that position.
+    EXPECT_EQ(summs.Items(0)->Symbol, "EURUSD");
+    EXPECT_EQ(summs.Items(0)->CustId, "C0");
+    EXPECT_EQ(summs.Items(1)->Symbol, "USDJPY");
+    EXPECT_EQ(summs.Items(2)->Symbol, "LONGSYMBOL9");
+    EXPECT_EQ(summs.Items(3)->Symbol, "EURUSD");
+    EXPECT_EQ(summs.Items(3)->itype, 1);
+    EXPECT_EQ(summs.Items(3)->CustId, "C7");
+}
+
 TEST_F(SummsFixture, RefreshFollowsTheCurrentPositions)
 {
     AddBill(bills, "B1", "EURUSD", 1, 20000, 1.2);
