@@ -106,11 +106,12 @@ public:
     bool SaveToDataSet(TMemTable *DataSet) override;
 
     // The records of the symbol that ticks of that key carry (TickSymbolKey), in list order;
-    // nullptr when there are none. Call it under the list's lock.
+    // nullptr when there are none. The caller holds the list's lock for as long as it uses them.
     //
     // Ticks find their records through an index by symbol, rebuilt when the list's Generation
-    // moves (records added, removed, moved, merged or decoded) and when a record of the group
-    // no longer holds the Symbol it was indexed under.
+    // moves (records added, removed, moved, merged or decoded, or Changed() called after a key
+    // field was written in place) and when a record of the group no longer holds the Symbol it
+    // was indexed under.
     const std::vector<TCustBillItem *> *TickGroup(quint64 Key);
 
     // Field definitions of the report data sets of positions and orders.
