@@ -2,7 +2,8 @@
 // Login plus the nine loading steps on loopback, for an account with 1,000 open positions and
 // 200 products: a fresh data module per run (so the line test runs each time), the two lines of
 // the server on 127.0.0.1 and 127.0.0.2. The history of 10,000 closed trades is not part of the
-// loading; the second benchmark adds the history query by date that follows it.
+// loading; the second benchmark adds the history query by date that follows it. The server's
+// replies are packed beforehand (an untimed first run); what is timed is the terminal's side.
 #include "bench/benchmain.h"
 #include "terminal/core/session/appdm.h"
 #include "terminal/core/session/clienttrading.h"
@@ -49,14 +50,17 @@ void BM_LoginAndLoad(benchmark::State &state)
     d.TradeHost2B.clear();
     folder.writeDistribution();
 
-    std::vector<double> millis;
-    for (auto _ : state) {
+    // The peers keep the packed form of their answers: an untimed first run prepares them, so
+    // the server's packing is not counted as the terminal's time.
+    lineA.setKeepFrames(true);
+    lineB.setKeepFrames(true);
+    // One login and loading on a fresh data module; the milliseconds taken, or a negative value
+    // when it failed.
+    auto run = [&]() -> double {
         QString createError;
         std::unique_ptr<TAppDM> dm = TAppDM::Create(folder.setup(), createError);
-        if (!dm) {
-            state.SkipWithError("no data module");
-            return;
-        }
+        if (!dm)
+            return -1;
         const auto t0 = std::chrono::steady_clock::now();
         int line = 0;
         int server = 0;
@@ -66,11 +70,22 @@ void BM_LoginAndLoad(benchmark::State &state)
             ok = dm->Trading().QueryHistoryByDate("u100", 3, 0, 1e6, dm->Historys());
         const auto t1 = std::chrono::steady_clock::now();
         if (!ok || dm->Bills().Count() != 1000 || dm->Products().Count() != 180 ||
-            (withHistory && dm->Historys().Count() != 10000)) {
+            (withHistory && dm->Historys().Count() != 10000))
+            return -1;
+        return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    };
+    if (run() < 0) {
+        state.SkipWithError("the login or the loading failed");
+        return;
+    }
+
+    std::vector<double> millis;
+    for (auto _ : state) {
+        const double ms = run();
+        if (ms < 0) {
             state.SkipWithError("the login or the loading failed");
             return;
         }
-        const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
         millis.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }

@@ -200,7 +200,15 @@ void TestPeer::carryOut(const TradePacket &rq, const TradeAnswer &a)
             s->abort();
             return;
         }
-        s->write(frame(tradePacket(a.id.value_or(rq.id), a.code, a.payload), m_packed));
+        const QByteArray packet = tradePacket(a.id.value_or(rq.id), a.code, a.payload);
+        if (m_keepFrames) {
+            auto kept = m_keptFrames.constFind(packet);
+            if (kept == m_keptFrames.constEnd())
+                kept = m_keptFrames.insert(packet, frame(packet, m_packed));
+            s->write(*kept);
+        } else {
+            s->write(frame(packet, m_packed));
+        }
         s->flush();
     };
     if (a.delayMs > 0)

@@ -21,6 +21,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -86,6 +87,10 @@ public:
     // Pack outgoing and unpack incoming bodies (off at creation).
     void setPacked(bool packed) { m_packed = packed; }
     bool packed() const { return m_packed; }
+    // Keep the framed (packed) form of every trade answer sent, and send the kept bytes when the
+    // same answer (id, code and payload) is due again: a benchmark runs once untimed to prepare
+    // its replies, so that the peer's packing stays out of what it measures.
+    void setKeepFrames(bool keep) { m_keepFrames = keep; }
 
     // --- script ---
     // Raw mode: every message goes here, and the trade script is not used.
@@ -144,6 +149,8 @@ private:
     QList<QPointer<QTcpSocket>> m_sockets;
     QList<QByteArray> m_buffers;
     bool m_packed = false;
+    bool m_keepFrames = false;
+    QHash<QByteArray, QByteArray> m_keptFrames; // trade packet -> its frame
     bool m_answerPings = true;
     std::function<void(const PeerMessage &)> m_messageHandler;
     std::function<TradeAnswer(const TradePacket &)> m_tradeHandler;
