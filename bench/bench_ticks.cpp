@@ -50,41 +50,45 @@ struct ProductDef
 
 std::vector<ProductDef> Catalogue(int count)
 {
-    static const char *const currencies[] = {"EUR", "GBP", "AUD", "NZD", "CAD", "CHF", "JPY",
-                                             "HKD", "CNH", "SGD", "SEK", "NOK", "DKK", "MXN",
-                                             "ZAR", "TRY", "PLN", "HUF", "CZK", "XAU", "XAG"};
-    const double usdValue[] = {1.09, 1.27, 0.66, 0.61, 0.74, 1.13, 0.0067, 0.128, 0.137, 0.74, 0.095,
-                               0.093, 0.146, 0.058, 0.054, 0.031, 0.25, 0.0028, 0.044, 2030.0, 23.1};
+    static const char *const currencies[] = {
+        "EUR", "GBP", "AUD", "NZD", "CAD", "CHF", "JPY", "HKD", "CNH", "SGD", "SEK", "NOK",
+        "DKK", "MXN", "ZAR", "TRY", "PLN", "HUF", "CZK", "XAU", "XAG", "INR", "KRW", "THB",
+        "IDR", "MYR", "PHP", "TWD", "BRL", "RUB", "ILS", "AED", "SAR", "KWD"};
+    const double usdValue[] = {1.09, 1.27, 0.66, 0.61, 0.74, 1.13, 0.0067, 0.128, 0.137, 0.74, 0.095, 0.093,
+                               0.146, 0.058, 0.054, 0.031, 0.25, 0.0028, 0.044, 2030.0, 23.1, 0.012, 0.00075,
+                               0.028, 0.000064, 0.21, 0.018, 0.031, 0.2, 0.011, 0.27, 0.27, 0.27, 3.25};
+    static_assert(std::size(currencies) == std::size(usdValue));
     const int n = int(std::size(currencies));
     std::vector<ProductDef> out;
     auto digitsOf = [](double price) { return price >= 100 ? 2 : (price >= 10 ? 3 : 5); };
     auto add = [&](ProductDef d) {
-        if (int(out.size()) < count) {
-            d.digit = d.itype == 4 ? 2 : digitsOf(d.mid);
-            d.unit = std::pow(10.0, -d.digit);
-            out.push_back(d);
-        }
+        d.digit = d.itype == 4 ? 2 : digitsOf(d.mid);
+        d.unit = std::pow(10.0, -d.digit);
+        out.push_back(d);
     };
-    for (int i = 0; i < n; ++i) {
+    // The dollar pairs, then crosses and exchange-listed codes in equal shares, so that lists of
+    // every size carry the same mix of work.
+    for (int i = 0; i < n && int(out.size()) < count; ++i) {
         const QByteArray c = currencies[i];
         if (usdValue[i] >= 0.5)
             add({c + "USD", 1, 0, 0, {}, {}, usdValue[i]});
         else
             add({"USD" + c, 2, 0, 0, {}, {}, 1.0 / usdValue[i]});
     }
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            if (i == j)
-                continue;
+    static const char *const exchanges[] = {"SH", "SZ", "HK", "TW"};
+    int cross = 0;
+    for (int k = 0; int(out.size()) < count; ++k) {
+        const int i = cross / (n - 1);
+        const int j = cross % (n - 1) < i ? cross % (n - 1) : cross % (n - 1) + 1;
+        if (k % 2 == 0 && i < n) {
+            ++cross;
             const QByteArray base = currencies[i];
             const QByteArray quote = currencies[j];
             add({base + quote, 3, 0, 0, quote + "USD", base + "USD", usdValue[i] / usdValue[j]});
+        } else {
+            const QByteArray code = QByteArray::number(600000 + k * 7 % 399999).rightJustified(6, '0');
+            add({exchanges[k % 4] + code, 4, 0, 0, {}, {}, 5.0 + (k * 37 % 900) / 10.0});
         }
-    }
-    static const char *const exchanges[] = {"SH", "SZ", "HK", "TW"};
-    for (int k = 0; int(out.size()) < count; ++k) {
-        const QByteArray code = QByteArray::number(600000 + k * 7 % 399999).rightJustified(6, '0');
-        add({exchanges[k % 4] + code, 4, 0, 0, {}, {}, 5.0 + (k * 37 % 900) / 10.0});
     }
     return out;
 }

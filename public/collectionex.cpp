@@ -135,13 +135,6 @@ TCollectionEx::~TCollectionEx()
     Clear();
 }
 
-TCollectionItemEx *TCollectionEx::Items(int Index) const
-{
-    if (Index < 0 || Index >= Count())
-        return nullptr;
-    return m_items[size_t(Index)].get();
-}
-
 int TCollectionEx::IndexOf(const TCollectionItemEx *Item) const
 {
     for (size_t i = 0; i < m_items.size(); ++i) {

@@ -90,7 +90,12 @@ public:
     QRecursiveMutex &Mutex() const { return m_lock; }
 
     int Count() const { return int(m_items.size()); }
-    TCollectionItemEx *Items(int Index) const;
+    // nullptr when Index is out of range. Inline: every lookup of every list on the tick path
+    // goes through it.
+    TCollectionItemEx *Items(int Index) const
+    {
+        return Index >= 0 && size_t(Index) < m_items.size() ? m_items[size_t(Index)].get() : nullptr;
+    }
     int IndexOf(const TCollectionItemEx *Item) const;
     // A new record of the item class at the end / at Index.
     TCollectionItemEx *Add();

@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QtEndian>
 #include <QtGlobal>
+
+#include <cstring>
 
 // Symbols, bill ids, customer and company ids and parameter names are compared the way the
 // server's lists expect: ASCII letters without regard to case, every other byte (GBK text)
@@ -35,13 +38,24 @@ inline QByteArray SymbolIndexKey(QByteArrayView symbol)
 }
 
 // The 8 symbol bytes of a tick up to the first NUL, folded as above, zero-padded, as one
-// number: the price feed's symbols fit, and a number compares without touching text.
+// number: the price feed's symbols fit, and a number compares without touching text. Worked on
+// all 8 bytes at once: the lowest byte flagged by the zero test is the first NUL (later flags
+// may be false), and a byte is a lower-case letter when its low 7 bits lie in 'a'..'z' and its
+// top bit is clear.
 inline quint64 TickSymbolKey(const char *symbol8)
 {
-    quint64 key = 0;
-    for (int i = 0; i < 8 && symbol8[i] != 0; ++i)
-        key |= quint64(quint8(UpperAscii(symbol8[i]))) << (8 * i);
-    return key;
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    quint64 x = 0;
+    std::memcpy(&x, symbol8, sizeof x);
+    x = qFromLittleEndian(x);
+    const quint64 zeros = (x - ones) & ~x & highs;
+    if (zeros != 0)
+        x &= ((zeros & (~zeros + 1)) >> 7) - 1;
+    const quint64 atLeastA = (x | highs) - ones * quint64('a');
+    const quint64 pastZ = (x | highs) - ones * quint64('z' + 1);
+    const quint64 lower = atLeastA & ~pastZ & ~x & highs;
+    return x ^ (lower >> 2);
 }
 
 // A symbol of a list as a number for the per-tick lookups of the windows: up to 8 bytes (all a

@@ -47,13 +47,18 @@ void TSymbolTicks::AddTick(const TTickRec &Tick)
         }
         m_ticks.resize(size_t(MaxTicks));
     }
+    // Wrapped by comparison: a division per tick would cost more than the rest of the store.
     if (m_count < MaxTicks) {
-        m_ticks[size_t((m_head + m_count) % MaxTicks)] = Tick;
+        int slot = m_head + m_count;
+        if (slot >= MaxTicks)
+            slot -= MaxTicks;
+        m_ticks[size_t(slot)] = Tick;
         ++m_count;
     } else {
         // Full: the newest tick takes the place of the oldest.
         m_ticks[size_t(m_head)] = Tick;
-        m_head = (m_head + 1) % MaxTicks;
+        if (++m_head == MaxTicks)
+            m_head = 0;
     }
 }
 

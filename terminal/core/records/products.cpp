@@ -109,6 +109,26 @@ void TProducts::EnsureIndex() const
     m_index.Rebuild(Count(), [this](int i) -> const QByteArray & { return Items(i)->Symbol; });
     m_index.Rebuilt();
     m_indexGeneration = Generation();
+    // Each product's two reference symbols, resolved once (kept with the text they were
+    // resolved from, so that a reference written since is looked up afresh).
+    m_references.resize(size_t(Count()));
+    for (int i = 0; i < Count(); ++i) {
+        const TProductItem *p = Items(i);
+        TReferences &r = m_references[size_t(i)];
+        r.Ref = p->RefSymbol;
+        r.RefFirst = m_index.First(p->RefSymbol);
+        r.CurrRef = p->CurrRefSymbol;
+        r.CurrRefFirst = m_index.First(p->CurrRefSymbol);
+    }
+}
+
+int TProducts::ReferenceFirst(const QByteArray &Symbol, const QByteArray &Resolved, int First) const
+{
+    if (Symbol.constData() != Resolved.constData() || Symbol.size() != Resolved.size())
+        return FirstOf(Symbol);
+    if (First >= 0 && !m_index.Current(First, Items(First)->Symbol))
+        return FirstOf(Symbol);
+    return First;
 }
 
 int TProducts::FirstOf(QByteArrayView Symbol) const
@@ -177,10 +197,20 @@ void TProducts::LogBadReference(const char *function, const QByteArray &symbol, 
 
 double TProducts::GetSymbolUSDPrice(const QByteArray &Symbol)
 {
+    return SymbolUSDPriceFrom(FirstOf(Symbol), Symbol);
+}
+
+double TProducts::GetCrossSymbolMUSDPrice(const QByteArray &Symbol)
+{
+    return CrossSymbolMUSDPriceFrom(FirstOf(Symbol), Symbol);
+}
+
+double TProducts::SymbolUSDPriceFrom(int First, const QByteArray &Symbol)
+{
     // Every product of the symbol is looked at in list order; one of an unusable type ends
     // the scan with 0.
     double result = 0.0;
-    for (int i = FirstOf(Symbol); i >= 0; i = NextOf(i, Symbol)) {
+    for (int i = First; i >= 0; i = NextOf(i, Symbol)) {
         const TProductItem *p = Items(i);
         if (p->itype == 1) {
             result = p->Bid;
@@ -194,10 +224,10 @@ double TProducts::GetSymbolUSDPrice(const QByteArray &Symbol)
     return result;
 }
 
-double TProducts::GetCrossSymbolMUSDPrice(const QByteArray &Symbol)
+double TProducts::CrossSymbolMUSDPriceFrom(int First, const QByteArray &Symbol)
 {
     double result = 0.0;
-    for (int i = FirstOf(Symbol); i >= 0; i = NextOf(i, Symbol)) {
+    for (int i = First; i >= 0; i = NextOf(i, Symbol)) {
         const TProductItem *p = Items(i);
         if (p->itype != 1) {
             LogBadReference("GetCrossSymbolMUSDPrice", Symbol, p->itype);
@@ -213,7 +243,8 @@ void TProducts::ApplyTick(const TTickRec &Tick, bool &)
     if (!Tick.PricesFinite())
         return;
     QMutexLocker locker(&Mutex());
-    TProductItem *p = Items(FirstOfTick(Tick));
+    const int position = FirstOfTick(Tick);
+    TProductItem *p = Items(position);
     if (!p)
         return;
     const int digits = p->PriceDigits();
@@ -230,7 +261,10 @@ void TProducts::ApplyTick(const TTickRec &Tick, bool &)
         p->Rate = RoundTo(1.0 / (p->Ask != 0 ? p->Ask : 1.0), 4);
         break;
     case 3:
-        p->Rate = RoundTo(GetSymbolUSDPrice(p->RefSymbol), 4);
+        p->Rate = RoundTo(SymbolUSDPriceFrom(ReferenceFirst(p->RefSymbol, m_references[size_t(position)].Ref,
+                                                            m_references[size_t(position)].RefFirst),
+                                             p->RefSymbol),
+                          4);
         break;
     default:
         break;
@@ -245,7 +279,11 @@ void TProducts::ApplyTick(const TTickRec &Tick, bool &)
         p->MRate = 1.0;
         break;
     case 3:
-        p->MRate = RoundTo(GetCrossSymbolMUSDPrice(p->CurrRefSymbol), digits);
+        p->MRate = RoundTo(CrossSymbolMUSDPriceFrom(ReferenceFirst(p->CurrRefSymbol,
+                                                                   m_references[size_t(position)].CurrRef,
+                                                                   m_references[size_t(position)].CurrRefFirst),
+                                                    p->CurrRefSymbol),
+                           digits);
         break;
     default:
         break;

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QSet>
 
+#include <vector>
+
 // One tradable symbol as the server describes it, with its current prices and the two
 // conversion rates derived from them. "Points" are multiples of dUnit.
 class TProductItem final : public TCollectionDBItem
@@ -98,13 +100,24 @@ private:
     int FirstOfTick(const TTickRec &Tick) const;
     // Steps from a checked position to the next product of the same symbol; -1 at the last.
     int NextOf(int Position, QByteArrayView Symbol) const;
+    // The first position of a reference symbol as resolved when the index was built, checked;
+    // looked up afresh when the reference or the product found has changed since.
+    int ReferenceFirst(const QByteArray &Symbol, const QByteArray &Resolved, int First) const;
+    double SymbolUSDPriceFrom(int First, const QByteArray &Symbol);
+    double CrossSymbolMUSDPriceFrom(int First, const QByteArray &Symbol);
 
     // A reference symbol of an unusable type is logged once per symbol and type, not on
     // every tick of the symbols that refer to it.
     void LogBadReference(const char *function, const QByteArray &symbol, int itype);
 
     QSet<QByteArray> m_loggedReferences;
+    struct TReferences
+    {
+        QByteArray Ref, CurrRef; // shallow copies of RefSymbol and CurrRefSymbol when resolved
+        int RefFirst = -1, CurrRefFirst = -1;
+    };
     mutable TSymbolIndex m_index;
+    mutable std::vector<TReferences> m_references; // by position
     mutable quint64 m_indexGeneration = 0;
 };
 

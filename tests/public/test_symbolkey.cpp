@@ -1,0 +1,86 @@
+// Symbol keys and the symbol index: the folded number of a tick's symbol against the byte rule,
+// and the index's answers against a plain scan of the same list.
+#include "public/symbolindex.h"
+#include "public/symbolkey.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// The rule byte by byte: up to the first NUL, ASCII lower-case letters upper-cased, the first
+// byte lowest.
+quint64 plainTickKey(const char *symbol8)
+{
+    quint64 key = 0;
+    for (int i = 0; i < 8 && symbol8[i] != 0; ++i) {
+        const char c = symbol8[i];
+        key |= quint64(quint8(c >= 'a' && c <= 'z' ? c - 32 : c)) << (8 * i);
+    }
+    return key;
+}
+
+TEST(SymbolKey, TickKeyFollowsTheByteRule)
+{
+    // Letters and their neighbours ('@', '[', '`', '{'), GBK bytes, 0x01 and 0xFF, NUL at every
+    // place (and bytes after it that must not count).
+    const char edge[] = {'a', 'z', 'A', 'Z', '`', '{', '@', '[', '0', '_', char(0x01), char(0x7F),
+                         char(0x80), char(0xE1), char(0xFA), char(0xC5), char(0xFF), 'q'};
+    quint64 seed = 0x2545F4914F6CDD1Dull;
+    for (int round = 0; round < 200000; ++round) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        char symbol[8];
+        for (int i = 0; i < 8; ++i)
+            symbol[i] = (seed >> (i * 5)) & 1 ? edge[(seed >> (i * 7)) % sizeof edge] : char(seed >> (i * 8));
+        if (round % 3 == 0)
+            symbol[(seed >> 60) % 8] = 0;
+        ASSERT_EQ(TickSymbolKey(symbol), plainTickKey(symbol)) << round;
+    }
+    const char full[8] = {'e', 'u', 'r', 'u', 's', 'd', 'x', 'y'};
+    EXPECT_EQ(TickSymbolKey(full), SymbolKey("EURUSDXY", 8));
+    const char empty[8] = {};
+    EXPECT_EQ(TickSymbolKey(empty), 0u);
+}
+
+// The index against a plain scan: duplicates in any letter case, long symbols, symbols with a
+// NUL, the empty symbol, positions appended after a build and past the point of a rebuild.
+TEST(SymbolIndex, AnswersAsAPlainScanDoes)
+{
+    std::vector<QByteArray> list = {"EURUSD", "eurusd", "GBPUSD", "A_VERY_LONG_SYMBOL", "a_very_long_symbol",
+                                    QByteArray("AB\0C", 4), "", "XAUUSD", "EurUsd", "\xC5\xB7\xD4\xAA"};
+    TSymbolIndex index;
+    index.Rebuild(int(list.size()), [&](int i) -> const QByteArray & { return list[size_t(i)]; });
+    for (int i = 0; i < 40; ++i) {
+        list.push_back(i % 3 == 0 ? QByteArray("gbpusd") : "S" + QByteArray::number(i));
+        index.Append(list.back());
+        if (index.NeedsRebuild()) {
+            index.Rebuild(int(list.size()), [&](int k) -> const QByteArray & { return list[size_t(k)]; });
+            index.Rebuilt();
+        }
+    }
+    std::vector<QByteArray> probes = list;
+    probes.insert(probes.end(), {"NONE", "EURUSDX", "A_VERY_LONG_SYMBOL_", QByteArray("ab\0c", 4), "s39"});
+    for (const QByteArray &probe : probes) {
+        std::vector<int> expected;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (SameKeyText(list[i], probe))
+                expected.push_back(int(i));
+        }
+        std::vector<int> got;
+        for (int i = index.First(probe); i >= 0; i = index.Next(i))
+            got.push_back(i);
+        EXPECT_EQ(got, expected) << probe.toHex().constData();
+        for (int i : got)
+            EXPECT_TRUE(index.Current(i, list[size_t(i)]));
+    }
+    // A symbol written since the build no longer counts as current.
+    list[0] = "USDJPY";
+    EXPECT_FALSE(index.Current(0, list[0]));
+    list[2][0] = 'g';
+    EXPECT_FALSE(index.Current(2, list[2]));
+}
+
+} // namespace
