@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -56,12 +57,15 @@ void BM_LoginAndLoad(benchmark::State &state)
     lineB.setKeepFrames(true);
     // One login and loading on a fresh data module; the milliseconds taken, or a negative value
     // when it failed.
+    std::vector<double> cpuMillis;
     auto run = [&]() -> double {
         QString createError;
         std::unique_ptr<TAppDM> dm = TAppDM::Create(folder.setup(), createError);
         if (!dm)
             return -1;
         const auto t0 = std::chrono::steady_clock::now();
+        timespec c0{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
         int line = 0;
         int server = 0;
         QByteArray error;
@@ -69,6 +73,9 @@ void BM_LoginAndLoad(benchmark::State &state)
         if (ok && withHistory)
             ok = dm->Trading().QueryHistoryByDate("u100", 3, 0, 1e6, dm->Historys());
         const auto t1 = std::chrono::steady_clock::now();
+        timespec c1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+        cpuMillis.push_back(double(c1.tv_sec - c0.tv_sec) * 1e3 + double(c1.tv_nsec - c0.tv_nsec) * 1e-6);
         if (!ok || dm->Bills().Count() != 1000 || dm->Products().Count() != 180 ||
             (withHistory && dm->Historys().Count() != 10000))
             return -1;
@@ -91,6 +98,10 @@ void BM_LoginAndLoad(benchmark::State &state)
     }
     std::sort(millis.begin(), millis.end());
     state.counters["median_ms"] = millis.empty() ? 0.0 : millis[millis.size() / 2];
+    // The CPU time of this thread (terminal and in-process peer together, system time included):
+    // what the loading costs when other programs share the core.
+    std::sort(cpuMillis.begin(), cpuMillis.end());
+    state.counters["median_cpu_ms"] = cpuMillis.empty() ? 0.0 : cpuMillis[cpuMillis.size() / 2];
 }
 BENCHMARK(BM_LoginAndLoad)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

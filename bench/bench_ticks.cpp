@@ -22,7 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -31,7 +31,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Each side is timed by the CPU time of this thread, so that other programs sharing the core
+// do not count against either side.
+double ThreadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 constexpr int MessagesPerBatch = 512;
 
@@ -295,15 +302,15 @@ struct SideBySide
 
     void Batch()
     {
-        const auto t0 = Clock::now();
+        const double t0 = ThreadSeconds();
         for (const QByteArray &m : messages)
             project.Feed(m);
-        const auto t1 = Clock::now();
+        const double t1 = ThreadSeconds();
         for (const QByteArray &m : messages)
             plain.Feed(m, qint32(QDateTime::currentMSecsSinceEpoch() / 1000));
-        const auto t2 = Clock::now();
-        projectSeconds += std::chrono::duration<double>(t1 - t0).count();
-        plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+        const double t2 = ThreadSeconds();
+        projectSeconds += t1 - t0;
+        plainSeconds += t2 - t1;
         for (const QByteArray &m : messages)
             ticks += (m.size() - 5) / TTickRec::Size;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "public/collectionex.h"
+#include "public/symbolindex.h"
 
 #include <QByteArray>
 
@@ -37,4 +38,11 @@ public:
     // CanTrade = 1 of the first matching entry; True when the company has no entry for the
     // symbol.
     bool IsSymbolAllowed(const QByteArray &CompId, const QByteArray &Symbol) const;
+
+private:
+    // The entries by symbol (the loading asks once per product), rebuilt when the list has
+    // changed or an entry found no longer carries its symbol.
+    void EnsureIndex() const;
+    mutable TSymbolIndex m_index;
+    mutable quint64 m_indexGeneration = 0;
 };

@@ -3,6 +3,8 @@
 #include "tests/terminal/core/brokerfixtures.h"
 
 #include "public/log.h"
+#include "public/numeric.h"
+#include "public/symbolkey.h"
 #include "terminal/core/records/compparams.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +221,105 @@ TEST(Products, TickReachesOnlyTheFirstProductOfItsSymbol)
     PriceTick(products, "GBPUSD", 1.3, 1.31);  // unknown: nothing changes
     EXPECT_EQ(first->Bid, 1.1001);
     EXPECT_EQ(full->Bid, 1.5);
+}
+
+// The product list finds symbols through an index; after every kind of change to the list it
+// must answer as a plain scan of the list in order would: records added, inserted, deleted,
+// moved, assigned to, or renamed in place and announced with Changed().
+TEST(Products, LookupsFollowEveryChangeOfTheList)
+{
+    const QByteArray pool[] = {"EURUSD", "eurusd", "GBPUSD", "XAUUSD", "xauUSD", "A_LONG_SYMBOL_NAME", "USDJPY", ""};
+    TProducts products;
+    auto plainFirst = [&products](const QByteArray &symbol) {
+        for (int i = 0; i < products.Count(); ++i) {
+            if (SameKeyText(products.Items(i)->Symbol, symbol))
+                return i;
+        }
+        return -1;
+    };
+    quint64 seed = 0x853C49E6748FEA9Bull;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const QByteArray &symbol = pool[next() % std::size(pool)];
+        const int n = products.Count();
+        switch (next() % 6) {
+        case 0: AddProduct(products, symbol, 1, 4, 0.0001); break;
+        case 1: products.Insert(int(next() % quint64(n + 1)))->Symbol = symbol; products.Changed(); break;
+        case 2: if (n > 0) products.Delete(int(next() % quint64(n))); break;
+        case 3: if (n > 1) products.Move(int(next() % quint64(n)), int(next() % quint64(n))); break;
+        case 4:
+            if (n > 0) {
+                TProductItem copy;
+                copy.Symbol = symbol;
+                products.Items(int(next() % quint64(n)))->Assign(copy);
+            }
+            break;
+        default:
+            if (n > 0) {
+                products.Items(int(next() % quint64(n)))->Symbol = symbol;
+                products.Changed();
+            }
+            break;
+        }
+        for (const QByteArray &probe : pool) {
+            const int expected = plainFirst(probe);
+            ASSERT_EQ(products.IndexOfSymbol(probe), expected) << "step " << step << " " << probe.constData();
+            ASSERT_EQ(products.FindItem(probe), products.Items(expected));
+        }
+        // A tick reaches the first product of its symbol and no other.
+        const int target = plainFirst(pool[0]);
+        PriceTick(products, "EURUSD", 1.0 + step * 0.0001, 1.0 + step * 0.0001);
+        if (target >= 0) {
+            const TProductItem *p = products.Items(target);
+            ASSERT_EQ(p->Bid, RoundTo(1.0 + step * 0.0001, p->PriceDigits())) << step;
+        }
+    }
+}
+
+// Cross rates take the reference products' prices through positions resolved once; a reference
+// written since, or a reference product removed, is seen at the next tick.
+// A record renamed in place without an announcement is no longer found under its old name.
+TEST(Products, RecordRenamedInPlaceLeavesItsOldName)
+{
+    TProducts products;
+    AddProduct(products, "EURUSD", 1, 4, 0.0001);
+    TProductItem *p = AddProduct(products, "GBPUSD", 1, 4, 0.0001);
+    ASSERT_EQ(products.FindItem("GBPUSD"), p);
+    p->Symbol = "AUDUSD";
+    EXPECT_EQ(products.FindItem("GBPUSD"), nullptr);
+    EXPECT_EQ(products.FindItem("audusd"), p);
+    PriceTick(products, "AUDUSD", 0.66, 0.6602);
+    EXPECT_EQ(p->Bid, 0.66);
+}
+
+TEST(Products, CrossRateFollowsChangedReferences)
+{
+    TProducts products;
+    AddProduct(products, "EURUSD", 1, 4, 0.0001);
+    AddProduct(products, "GBPUSD", 1, 4, 0.0001);
+    TProductItem *cross = AddProduct(products, "EURGBP", 3, 4, 0.0001);
+    cross->RefSymbol = "GBPUSD";
+    cross->CurrRefSymbol = "EURUSD";
+    PriceTick(products, "EURUSD", 1.1000, 1.1002);
+    PriceTick(products, "GBPUSD", 1.2500, 1.2502);
+    PriceTick(products, "EURGBP", 0.8800, 0.8802);
+    EXPECT_EQ(cross->Rate, 1.25);
+    EXPECT_EQ(cross->MRate, 1.1001);
+
+    cross->RefSymbol = "eurusd"; // written in place
+    PriceTick(products, "EURGBP", 0.8800, 0.8802);
+    EXPECT_EQ(cross->Rate, 1.1);
+
+    products.Delete(0); // EURUSD gone: both references to it give 0
+    cross = products.Items(1);
+    PriceTick(products, "EURGBP", 0.8800, 0.8802);
+    EXPECT_EQ(cross->Rate, 0.0);
+    EXPECT_EQ(cross->MRate, 0.0);
 }
 
 TEST(Products, LookupsNamesAndLots)
