@@ -133,30 +133,32 @@ bool TIniFile::ParseInteger(QByteArrayView text, qint64 &value)
     }
     if (t.isEmpty())
         return false;
+    // Hexadecimal fills all 64 bits ($FFFFFFFFFFFFFFFF is -1), as 64-bit hex literals do; its
+    // bits are gathered unsigned, so that $8000000000000000 and its negation stay defined.
+    if (base == 16) {
+        quint64 bits = 0;
+        for (char c : t) {
+            const int d = hexDigit(c);
+            if (d < 0 || (bits >> 60) != 0)
+                return false;
+            bits = (bits << 4) | quint64(d);
+        }
+        value = qint64(negative ? 0 - bits : bits);
+        return true;
+    }
     // Accumulated as a negative number so that the smallest 64-bit value fits.
     qint64 acc = 0;
     const qint64 min = std::numeric_limits<qint64>::min();
     for (char c : t) {
-        const int d = base == 16 ? hexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
-        if (d < 0)
+        const int d = c >= '0' && c <= '9' ? c - '0' : -1;
+        if (d < 0 || acc < (min + d) / 10)
             return false;
-        if (base == 16) {
-            // Hexadecimal fills all 64 bits ($FFFFFFFFFFFFFFFF is -1), as 64-bit hex literals do.
-            quint64 u = quint64(-acc);
-            if (u >> 60)
-                return false;
-            u = (u << 4) | quint64(d);
-            acc = -qint64(u);
-        } else {
-            if (acc < (min + d) / 10)
-                return false;
-            acc = acc * 10 - d;
-        }
+        acc = acc * 10 - d;
     }
     if (negative) {
         value = acc;
     } else {
-        if (base == 10 && acc == min)
+        if (acc == min)
             return false;
         value = -acc;
     }

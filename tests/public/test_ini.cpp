@@ -87,12 +87,17 @@ TEST(IniFile, IntegerForms)
         EXPECT_EQ(ini.ReadInteger("s", "k", 99), c.expected) << c.value;
     }
     const TIniFile wide = fromText("[s]\na=9223372036854775807\nb=-9223372036854775808\nc=9223372036854775808\n"
-                                   "d=$7FFFFFFFFFFFFFFF\ne=$10000000000000000\n");
+                                   "d=$7FFFFFFFFFFFFFFF\ne=$10000000000000000\nf=$8000000000000000\n"
+                                   "g=-$8000000000000000\nh=$FFFFFFFFFFFFFFFF\ni=$80000000000000000\n");
     EXPECT_EQ(wide.ReadInt64("s", "a", 0), Q_INT64_C(9223372036854775807));
     EXPECT_EQ(wide.ReadInt64("s", "b", 0), std::numeric_limits<qint64>::min());
     EXPECT_EQ(wide.ReadInt64("s", "c", 3), 3);
     EXPECT_EQ(wide.ReadInt64("s", "d", 0), Q_INT64_C(9223372036854775807));
     EXPECT_EQ(wide.ReadInt64("s", "e", 3), 3);
+    EXPECT_EQ(wide.ReadInt64("s", "f", 0), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(wide.ReadInt64("s", "g", 0), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(wide.ReadInt64("s", "h", 0), -1);
+    EXPECT_EQ(wide.ReadInt64("s", "i", 3), 3);  // a seventeenth digit after the top bit
 }
 
 TEST(IniFile, BooleansAndFloats)
