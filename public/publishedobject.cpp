@@ -21,8 +21,11 @@ int CompareFieldNames(QByteArrayView a, QByteArrayView b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-TRecordFields::TRecordFields(std::initializer_list<TRecordField> own, const TRecordFields *base)
+TRecordFields::TRecordFields(std::initializer_list<TRecordField> own, const TRecordFields *base, TRecordCoder coder)
 {
+    // The compiled coder knows the class's own fields only.
+    if (!base || base->IsEmpty())
+        m_coder = coder;
     if (base)
         m_fields = base->m_fields;
     for (const TRecordField &f : own) {

@@ -45,6 +45,9 @@
 //     QByteArray                8-bit string        QString   wide string
 //     char / char16_t           character kinds (written as nothing)
 //
+// VLM_DEFINE_FIELDS also compiles the class's own encoder and decoder from the table
+// (recordcoder.h), so a record is written and read without a lookup per field.
+//
 // VLM_FIELD_AS names the kinds a C++ type cannot tell apart: DateTime, Comp and Currency on a
 // double member, ShortString on a QByteArray member (published but not encoded), and Unencoded
 // on a member of any type (a set, an object reference, ...: published, never encoded).
@@ -116,12 +119,31 @@ struct TRecordField
     }
 };
 
+// Outcome of decoding one record: a string length greater than all the data is a LengthError
+// (Length holds it); any field that runs past the end of the data is a ReadError.
+enum class TRecordReadStatus { Ok, ReadError, LengthError };
+struct TRecordReadResult
+{
+    TRecordReadStatus Status = TRecordReadStatus::Ok;
+    qint32 Length = 0;
+};
+
+// A record class's own encoder and decoder, compiled from its field table (recordcoder.h); all
+// three are null when the class has none.
+struct TRecordCoder
+{
+    qsizetype (*Size)(const TPublishedObject &Obj) = nullptr;
+    char *(*Write)(const TPublishedObject &Obj, char *Out) = nullptr;
+    TRecordReadResult (*Read)(TPublishedObject &Obj, const char *Data, qsizetype Size, qsizetype &Pos) = nullptr;
+};
+
 // The sorted field table of one record class (inherited fields included).
 class TRecordFields final
 {
 public:
     TRecordFields() = default;
-    TRecordFields(std::initializer_list<TRecordField> own, const TRecordFields *base);
+    // Coder: the class's compiled coder, kept when the base publishes no fields.
+    TRecordFields(std::initializer_list<TRecordField> own, const TRecordFields *base, TRecordCoder coder = {});
     ~TRecordFields();
     TRecordFields(const TRecordFields &) = delete;
     TRecordFields &operator=(const TRecordFields &) = delete;
@@ -134,10 +156,12 @@ public:
 
     // The field of that name under the name comparison (letters without regard to case).
     const TRecordField *Find(QByteArrayView name) const;
+    const TRecordCoder &Coder() const { return m_coder; }
 
 private:
     friend class TRecordLayout;
     std::vector<TRecordField> m_fields;
+    TRecordCoder m_coder;
     // The encoder's compiled form of this table (recordlayout.h), built on first use.
     mutable std::atomic<const TRecordLayout *> m_layout{nullptr};
 };
@@ -247,6 +271,41 @@ constexpr TRecordField MakeAs(const char *name)
     }
 }
 
+// One entry of a field table as VLM_FIELD writes it: the name, with the member and its kind in
+// the type, so that the class's coder can be compiled from the entries (recordcoder.h).
+template <class C, auto M, TFieldKind K>
+struct Desc
+{
+    using Type = std::remove_cvref_t<decltype(std::declval<C &>().*M)>;
+    static constexpr auto Member = M;
+    static constexpr TFieldKind Kind = K;
+
+    const char *Name;
+
+    constexpr operator TRecordField() const
+    {
+        if constexpr (K == TFieldKind::Unencoded)
+            return TRecordField{Name, K, 0, nullptr};
+        else
+            return TRecordField{Name, K, quint8(sizeof(Type)), &Address<C, M>};
+    }
+};
+
+template <class C, auto M>
+constexpr auto Field(const char *name)
+{
+    using T = std::remove_cvref_t<decltype(std::declval<C &>().*M)>;
+    static_assert(FixedPlace<C, M>(), "a published member may not live in a virtual base");
+    return Desc<C, M, DeduceKind<T>()>{name};
+}
+
+template <class C, auto M, TFieldKind K>
+constexpr auto FieldAs(const char *name)
+{
+    (void)MakeAs<C, M, K>(name);  // the checks of the kind against the member's type
+    return Desc<C, M, K>{name};
+}
+
 } // namespace vlm_fields
 
 #define VLM_DECLARE_FIELDS                                                                         \
@@ -257,10 +316,13 @@ constexpr TRecordField MakeAs(const char *name)
     const TRecordFields &Class::StaticFields()                                                     \
     {                                                                                              \
         using Self [[maybe_unused]] = Class;                                                       \
-        static const TRecordFields fields({__VA_ARGS__}, &Base::StaticFields());                  \
+        static const TRecordFields fields({__VA_ARGS__}, &Base::StaticFields(),                   \
+            ::vlm_fields::Compile<Class>([] { return std::make_tuple(__VA_ARGS__); }));            \
         return fields;                                                                             \
     }                                                                                              \
     const TRecordFields *Class::Fields() const { return &StaticFields(); }
 
-#define VLM_FIELD(Name) ::vlm_fields::Make<Self, &Self::Name>(#Name)
-#define VLM_FIELD_AS(Name, Kind) ::vlm_fields::MakeAs<Self, &Self::Name, TFieldKind::Kind>(#Name)
+#define VLM_FIELD(Name) ::vlm_fields::Field<Self, &Self::Name>(#Name)
+#define VLM_FIELD_AS(Name, Kind) ::vlm_fields::FieldAs<Self, &Self::Name, TFieldKind::Kind>(#Name)
+
+#include "public/recordcoder.h"  // the templates VLM_DEFINE_FIELDS compiles the coder with

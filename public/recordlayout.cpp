@@ -95,30 +95,117 @@ void storeAt(char *p, T v)
     std::memcpy(p, &v, sizeof v);
 }
 
-// Puts n bytes into a string, reusing its buffer when it holds one of its own that is large
-// enough (a record decoded again and again allocates nothing).
-void assignBytes(QByteArray &s, const char *p, qsizetype n)
+} // namespace
+
+namespace vlm_codec {
+
+void PutExtended(long double Value, char *Out)
 {
-    if (s.isDetached() && s.capacity() >= n) {
-        s.resize(n);
-        std::memcpy(s.data(), p, size_t(n));
-    } else {
-        s = QByteArray(p, n);
-    }
+    Float80::Encode(Value, reinterpret_cast<uchar *>(Out));
 }
 
-void assignUnits(QString &s, const char *p, qsizetype n)
+long double GetExtended(const char *In)
 {
-    if (!(s.isDetached() && s.capacity() >= n))
-        s = QString(n, Qt::Uninitialized);
-    else
-        s.resize(n);
-    std::memcpy(s.data(), p, size_t(n) * 2);
+    return Float80::Decode(reinterpret_cast<const uchar *>(In));
 }
+
+void PutComp(double Value, char *Out)
+{
+    qToLittleEndian(roundToInt64(Value), Out);
+}
+
+double GetComp(const char *In)
+{
+    return double((long double)qFromLittleEndian<qint64>(In));
+}
+
+void PutCurrency(double Value, char *Out)
+{
+    qToLittleEndian(roundToInt64(Value * 10000.0L), Out);
+}
+
+double GetCurrency(const char *In)
+{
+    return double((long double)qFromLittleEndian<qint64>(In) / 10000.0L);
+}
+
+
+namespace {
+
+// Blocks that the strings of records decoded one after another are cut from. The current
+// block keeps a reference of its own while strings are still cut from it, so no string sees
+// itself alone in it (and grows in place) before the block is let go; a block goes when its
+// last string does.
+class TTextBlocks final
+{
+public:
+    static constexpr qsizetype BlockBytes = 2048;
+
+    TTextBlocks() = default;
+    ~TTextBlocks() { Release(); }
+    TTextBlocks(const TTextBlocks &) = delete;
+    TTextBlocks &operator=(const TTextBlocks &) = delete;
+
+    // N bytes of the current block (a new one when they do not fit); Header := its block.
+    char *Take(qsizetype N, QArrayData *&Header)
+    {
+        if (N > m_left) {
+            Release();
+            auto [header, data] = QTypedArrayData<char>::allocate(BlockBytes);
+            Q_CHECK_PTR(data);
+            m_header = header;
+            m_next = data;
+            m_left = BlockBytes;
+        }
+        char *at = m_next;
+        m_next += N;
+        m_left -= N;
+        Header = m_header;
+        return at;
+    }
+
+private:
+    void Release()
+    {
+        if (m_header && !m_header->deref())
+            QTypedArrayData<char>::deallocate(m_header);
+        m_header = nullptr;
+        m_next = nullptr;
+        m_left = 0;
+    }
+
+    QArrayData *m_header = nullptr;
+    char *m_next = nullptr;
+    qsizetype m_left = 0;
+};
 
 } // namespace
 
-TRecordLayout::TRecordLayout(const TRecordFields &Fields, const TPublishedObject &Sample)
+void SettleTexts(const TPendingText *Texts, int Count, qsizetype Bytes)
+{
+    const qsizetype need = Bytes + Count;  // each with its terminating zero
+    if (Count == 1 || need > TTextBlocks::BlockBytes / 4) {
+        for (int i = 0; i < Count; ++i)
+            *Texts[i].Target = QByteArray(Texts[i].Data, Texts[i].Size);
+        return;
+    }
+    thread_local TTextBlocks blocks;
+    QArrayData *header = nullptr;
+    char *at = blocks.Take(need, header);
+    header->ref_.fetchAndAddRelaxed(Count);  // one reference for each string
+    for (int i = 0; i < Count; ++i) {
+        const TPendingText &t = Texts[i];
+        std::memcpy(at, t.Data, size_t(t.Size));
+        at[t.Size] = '\0';
+        *t.Target = QByteArray(QByteArrayData(static_cast<QTypedArrayData<char> *>(header), at, t.Size));
+        at += t.Size + 1;
+    }
+}
+
+} // namespace vlm_codec
+
+TRecordLayout::TRecordLayout(const TRecordFields &Fields, const TPublishedObject &Sample, bool Compiled)
+    : m_coder(Compiled ? Fields.Coder() : TRecordCoder{})
 {
     auto *base = reinterpret_cast<const char *>(&Sample);
     for (const TRecordField &f : Fields) {
@@ -161,6 +248,8 @@ const TRecordLayout &TRecordLayout::Of(const TPublishedObject &Obj)
 
 qsizetype TRecordLayout::EncodedSize(const TPublishedObject &Obj) const
 {
+    if (m_coder.Size)
+        return m_coder.Size(Obj);
     auto *base = reinterpret_cast<const char *>(&Obj);
     qsizetype n = m_fixedBytes;
     for (quint32 offset : m_strings)
@@ -172,6 +261,8 @@ qsizetype TRecordLayout::EncodedSize(const TPublishedObject &Obj) const
 
 char *TRecordLayout::Write(const TPublishedObject &Obj, char *Out) const
 {
+    if (m_coder.Write)
+        return m_coder.Write(Obj, Out);
     auto *base = reinterpret_cast<const char *>(&Obj);
     for (const TStep &s : m_steps) {
         const char *p = base + s.Offset;
@@ -182,9 +273,9 @@ char *TRecordLayout::Write(const TPublishedObject &Obj, char *Out) const
         case TOp::Copy8: std::memcpy(Out, p, 8); break;
         case TOp::Bool: storeAt<quint32>(Out, loadAt<bool>(p) ? 1 : 0); break;
         case TOp::Enum: storeAt<quint32>(Out, quint8(*p)); break;  // the low byte comes first
-        case TOp::Extended: Float80::Encode(loadAt<long double>(p), reinterpret_cast<uchar *>(Out)); break;
-        case TOp::Comp: qToLittleEndian(roundToInt64(loadAt<double>(p)), Out); break;
-        case TOp::Currency: qToLittleEndian(roundToInt64(loadAt<double>(p) * 10000.0L), Out); break;
+        case TOp::Extended: vlm_codec::PutExtended(loadAt<long double>(p), Out); break;
+        case TOp::Comp: vlm_codec::PutComp(loadAt<double>(p), Out); break;
+        case TOp::Currency: vlm_codec::PutCurrency(loadAt<double>(p), Out); break;
         case TOp::String: {
             const QByteArray &text = *reinterpret_cast<const QByteArray *>(p);
             const qint32 n = qint32(text.size());
@@ -212,6 +303,8 @@ char *TRecordLayout::Write(const TPublishedObject &Obj, char *Out) const
 TRecordLayout::TReadResult TRecordLayout::Read(TPublishedObject &Obj, const char *Data, qsizetype Size,
                                                qsizetype &Pos) const
 {
+    if (m_coder.Read)
+        return m_coder.Read(Obj, Data, Size, Pos);
     auto *base = reinterpret_cast<char *>(&Obj);
     qsizetype pos = Pos;
     TReadResult result;
@@ -234,9 +327,9 @@ TRecordLayout::TReadResult TRecordLayout::Read(TPublishedObject &Obj, const char
             std::memset(p, 0, s.Width);
             *p = *in;
             break;
-        case TOp::Extended: storeAt(p, Float80::Decode(reinterpret_cast<const uchar *>(in))); break;
-        case TOp::Comp: storeAt(p, double((long double)qFromLittleEndian<qint64>(in))); break;
-        case TOp::Currency: storeAt(p, double((long double)qFromLittleEndian<qint64>(in) / 10000.0L)); break;
+        case TOp::Extended: storeAt(p, vlm_codec::GetExtended(in)); break;
+        case TOp::Comp: storeAt(p, vlm_codec::GetComp(in)); break;
+        case TOp::Currency: storeAt(p, vlm_codec::GetCurrency(in)); break;
         case TOp::String:
         case TOp::WideString: {
             const qint32 n = loadAt<qint32>(in);
@@ -256,13 +349,13 @@ TRecordLayout::TReadResult TRecordLayout::Read(TPublishedObject &Obj, const char
                 if (n <= 0)
                     text.clear();
                 else
-                    assignBytes(text, Data + pos, n);
+                    vlm_codec::AssignBytes(text, Data + pos, n);
             } else {
                 QString &text = *reinterpret_cast<QString *>(p);
                 if (n <= 0)
                     text.clear();
                 else
-                    assignUnits(text, Data + pos, n);
+                    vlm_codec::AssignUnits(text, Data + pos, n);
             }
             if (n > 0)
                 pos += qsizetype(n) * unit;

@@ -9,7 +9,8 @@
 // The compiled form of one field table for the binary record encoding (see serializer.h): one
 // step per encoded field, in name order, holding the field's operation and where its member
 // lives relative to the record. Built once per table on first use and shared by every record of
-// the class; the encoder and decoder run through it without a call per field.
+// the class. A class with a compiled coder of its own (recordcoder.h) is run through that; the
+// steps serve the others.
 //
 //     const TRecordLayout &layout = TRecordLayout::Of(rec);
 //     const qsizetype n = layout.EncodedSize(rec);
@@ -44,12 +45,8 @@ public:
         quint8 Bytes = 0;   // bytes on the wire (strings: their length field)
     };
 
-    enum class TReadStatus { Ok, ReadError, LengthError };
-    struct TReadResult
-    {
-        TReadStatus Status = TReadStatus::Ok;
-        qint32 Length = 0; // the offending string length of a LengthError
-    };
+    using TReadStatus = TRecordReadStatus;
+    using TReadResult = TRecordReadResult;
 
     // The layout of Obj's class; a class without published fields gets the empty layout.
     static const TRecordLayout &Of(const TPublishedObject &Obj);
@@ -65,9 +62,11 @@ public:
     // runs past the end of the data is a ReadError, as is any other field cut short.
     TReadResult Read(TPublishedObject &Obj, const char *Data, qsizetype Size, qsizetype &Pos) const;
 
-    TRecordLayout(const TRecordFields &Fields, const TPublishedObject &Sample);
+    // Compiled: run the class's compiled coder when it has one (false: always the steps).
+    TRecordLayout(const TRecordFields &Fields, const TPublishedObject &Sample, bool Compiled = true);
 
 private:
+    TRecordCoder m_coder;
     std::vector<TStep> m_steps;
     std::vector<quint32> m_strings;     // offsets of the 8-bit strings
     std::vector<quint32> m_wideStrings; // offsets of the wide strings

@@ -24,11 +24,15 @@ class TCollectionEx;
 //     wide string            int32 count of UTF-16 units, then 2 x count bytes
 //     short string, char, wide char, unencoded kinds: nothing
 //
-// Usage: one instance per operation, on one thread.
+// Usage: one instance per operation, on one thread; the buffer operations need none.
 //
 //     qsizetype used = 0;
-//     if (!TSerializerObj().ReadObjectFromBuf(&rec, buf, len, used)) ...  // decode one record
-//     QByteArray bytes = TSerializer::EncodeObject(rec);                   // encode one record
+//     if (!TSerializer::ReadRecord(&rec, buf, len, used)) ...   // decode one record
+//     QByteArray bytes = TSerializer::EncodeObject(rec);        // encode one record
+//
+// Whole records go through the class's compiled coder (recordcoder.h) or, for a class without
+// one, the steps of its layout (recordlayout.h); the virtual one-field operations below are
+// there for callers that write or read single values.
 //
 // Decoding never reads past the data it was given: every length is checked against the bytes
 // that remain before anything is allocated or copied. Decoding errors throw Exception /
