@@ -55,6 +55,33 @@ private:
     bool m_ok = false;
 };
 
+// The same for unpacking: setting up an inflate state allocates its window and tables, so each
+// thread keeps one and resets it for every message.
+class Inflater final
+{
+public:
+    Inflater() { m_ok = inflateInit(&m_zs) == Z_OK; }
+    ~Inflater()
+    {
+        if (m_ok)
+            inflateEnd(&m_zs);
+    }
+    Inflater(const Inflater &) = delete;
+    Inflater &operator=(const Inflater &) = delete;
+
+    // A state ready for a new stream, or nullptr.
+    z_stream *Begin()
+    {
+        if (!m_ok || inflateReset(&m_zs) != Z_OK)
+            return nullptr;
+        return &m_zs;
+    }
+
+private:
+    z_stream m_zs{};
+    bool m_ok = false;
+};
+
 } // namespace
 
 double PackStream(QByteArray &stream, PackLevel level)
@@ -97,9 +124,11 @@ bool UnpackStream(QByteArray &stream, QString *error)
     if (static_cast<quint64>(packedLen) > std::numeric_limits<uInt>::max())
         return Fail(error, QStringLiteral("Packed data too large: %1 bytes").arg(packedLen));
 
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
+    thread_local Inflater inflater;
+    z_stream *state = inflater.Begin();
+    if (!state)
         return Fail(error, QStringLiteral("Unpacking failed: zlib could not start"));
+    z_stream &zs = *state;
 
     QByteArray out(static_cast<qsizetype>(announced), Qt::Uninitialized);
     zs.next_in = reinterpret_cast<Bytef *>(stream.data() + kSizeField);
@@ -114,14 +143,12 @@ bool UnpackStream(QByteArray &stream, QString *error)
         zs.avail_out = 1;
         rc = inflate(&zs, Z_FINISH);
         if (zs.avail_out == 0) {
-            inflateEnd(&zs);
             return Fail(error, QStringLiteral("Packed data inflates to more than the announced %1 bytes")
                                    .arg(announced));
         }
     }
     const uLong produced = zs.total_out;
-    const char *msg = zs.msg;
-    inflateEnd(&zs);
+    const char *msg = zs.msg;  // a static text of zlib's
 
     if (rc == Z_STREAM_END) {
         if (produced != announced)

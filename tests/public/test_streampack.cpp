@@ -85,6 +85,33 @@ TEST(UnpackStream, RefusesBadDataAndLeavesItAlone)
     }
 }
 
+TEST(UnpackStream, AFailureInTheMiddleOfAStreamLeavesNothingForTheNext)
+{
+    // Each of these stops the unpacker part way through a stream; the message after it must
+    // unpack whole all the same, as must one after a success.
+    const QByteArray body = Hex("7801" "01" "0300" "fcff" "616263" "024d0127");
+    const QByteArray bad[] = {
+        Hex("02000000") + body,                                              // more than announced
+        Hex("03000000" "7801" "01" "0300" "fcff" "616263" "024d0128"),       // bad check sum
+        Hex("03000000" "7801" "01" "0300" "fcff" "6162"),                    // cut short
+        Hex("03000000" "7802" "01" "0300" "fcff" "616263" "024d0127"),       // bad header
+        Hex("03000000") + body,                                              // a good one
+    };
+    QByteArray payload(5000, Qt::Uninitialized);
+    for (int i = 0; i < payload.size(); ++i)
+        payload[i] = char(i * 7 % 251);
+    QByteArray packed = payload;
+    ASSERT_GT(PackStream(packed), 0);
+    for (const QByteArray &b : bad) {
+        QByteArray first = b;
+        UnpackStream(first);
+        QByteArray next = packed;
+        QString error;
+        ASSERT_TRUE(UnpackStream(next, &error)) << error.toStdString();
+        EXPECT_EQ(next, payload);
+    }
+}
+
 TEST(UnpackStream, AcceptsTheLargestAllowedSize)
 {
     QByteArray big(kMaxUnpackedSize, 'z');
