@@ -141,16 +141,6 @@ double RoundTo(double x, int n)
     return static_cast<double>(r * scale);
 }
 
-int TruncToInt(double v)
-{
-    return SaturatingTrunc<int>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-}
-
-int TruncToInt(double v, int lo, int hi)
-{
-    return SaturatingTrunc<int>(v, lo, hi);
-}
-
 int64_t TruncToInt64(long double v)
 {
     return SaturatingTrunc<int64_t>(v, std::numeric_limits<int64_t>::min(),

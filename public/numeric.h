@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -19,9 +20,23 @@
 // nearest to 2.675 lies just below it. NaN and infinities come back unchanged.
 double RoundTo(double x, int n);
 
-// Truncation toward zero, NaN gives 0, values beyond the range are clamped to it.
-int TruncToInt(double v);
-int TruncToInt(double v, int lo, int hi);
+// Truncation toward zero, NaN gives 0, values beyond the range are clamped to it. Inline and in
+// double: the chart drawing calls it for every bar and every blended pixel. Values strictly
+// between the bounds lie inside the int range, where the cast truncates toward zero.
+inline int TruncToInt(double v, int lo, int hi)
+{
+    if (!(v > lo))
+        return std::isnan(v) ? 0 : lo;
+    if (v >= hi)
+        return hi;
+    return static_cast<int>(v);
+}
+
+inline int TruncToInt(double v)
+{
+    return TruncToInt(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
 int64_t TruncToInt64(long double v);
 
 // Nearest integer, halves to even (the rounding of the price comparison and of currency

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <climits>
 #include <cmath>
-#include <vector>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,6 +146,30 @@ TEST(TruncToInt, ClampsToAGivenRange)
     EXPECT_EQ(TruncToInt(-3.5, 0, 100), 0);
     EXPECT_EQ(TruncToInt(42.99, 0, 100), 42);
     EXPECT_EQ(TruncToInt(std::nan(""), 5, 100), 0);
+}
+
+// The conversion in double against the rule written out in extended precision: truncate, then
+// clamp; NaN gives 0. Halves, values next to each bound, the int range's own ends, infinities.
+TEST(TruncToInt, InDoubleMatchesTheTruncateThenClampRule)
+{
+    const auto rule = [](double v, int lo, int hi) {
+        if (std::isnan(v))
+            return 0;
+        const long double t = std::truncl(v);
+        return t <= lo ? lo : t >= hi ? hi : static_cast<int>(t);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0, -0.0, 0.5, -0.5, 0.999999, -0.999999, 1.0, 254.5, 254.9999, 255.0, 255.5, 256.0,
+                             -1.0, -1.5, 1e300, -1e300, nan, -nan, inf, -inf, 4.9e-324, 2147483647.5,
+                             2147483646.5, -2147483648.5, -2147483647.5, 67108864.0, 67108864.5, 67108863.5,
+                             -67108864.0, -67108864.5, -67108863.5, 12345.678, 2.5, -4.5, -5.5, 10.5};
+    const std::pair<int, int> ranges[] = {{0, 255}, {-67108864, 67108864}, {INT_MIN, INT_MAX}, {-5, 5}, {3, 10}};
+    for (const auto &[lo, hi] : ranges)
+        for (const double v : values)
+            EXPECT_EQ(TruncToInt(v, lo, hi), rule(v, lo, hi)) << v << " in " << lo << ".." << hi;
+    for (const double v : values)
+        EXPECT_EQ(TruncToInt(v), rule(v, INT_MIN, INT_MAX)) << v;
 }
 
 TEST(TruncToInt64, SaturatesAtTheEndsOfTheRange)

@@ -89,7 +89,7 @@ public:
     {
         if (x < 0 || y < 0 || x >= m_width || y >= m_height)
             return;
-        const auto mix = [&](int p, int c) { return TruncBetween(p * pixelWeight + c * colourWeight + 0.5, 0, 255); };
+        const auto mix = [&](int p, int c) { return TruncToInt(p * pixelWeight + c * colourWeight + 0.5, 0, 255); };
         if (uint32_t *row = m_canvas.ScanLine(y)) {
             // Straight on the scan line: one read and one write per pixel.
             QRgb *pixel = row + x;

@@ -12,22 +12,9 @@
 // them harmless and the drawing primitives clip what lies outside the picture.
 inline constexpr int PixelLimit = 1 << 26;
 
-// TruncToInt(v, lo, hi) worked out in double, inline: the drawing calls it for every bar and
-// every blended pixel. Same results: NaN gives 0, values at or beyond a bound give the bound,
-// the rest are truncated toward zero (the cast does that for values strictly between bounds of
-// the int range).
-inline int TruncBetween(double v, int lo, int hi)
-{
-    if (!(v > lo))
-        return std::isnan(v) ? 0 : lo;
-    if (v >= hi)
-        return hi;
-    return static_cast<int>(v);
-}
-
 inline int PixelTrunc(double v)
 {
-    return TruncBetween(v, -PixelLimit, PixelLimit);
+    return TruncToInt(v, -PixelLimit, PixelLimit);
 }
 
 // A double as a single, the way IEEE arithmetic rounds it, with the values beyond the range of

@@ -90,21 +90,16 @@ TEST(ImageCanvas, LevelAndUprightLinesMatchTheLineWalk)
     }
 }
 
-// The inline pixel truncation gives what the shared saturating conversion gives.
-TEST(ImageCanvas, PixelTruncationMatchesTheSharedConversion)
+// Pixel positions are the shared conversion clamped to the pixel range.
+TEST(ImageCanvas, PixelTruncationIsTheSharedConversionClampedToThePixelRange)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    const double values[] = {0.0, -0.0, 0.5, -0.5, 0.999999, -0.999999, 1.0, 254.5, 254.9999, 255.0, 255.5, 256.0,
-                             -1.0, -1.5, 1e300, -1e300, nan, -nan, inf, -inf, 4.9e-324, 2147483647.5,
-                             -2147483648.5, double(PixelLimit), double(PixelLimit) + 0.5, double(PixelLimit) - 0.5,
-                             -double(PixelLimit), -double(PixelLimit) - 0.5, -double(PixelLimit) + 0.5, 12345.678};
-    const std::pair<int, int> ranges[] = {{0, 255}, {-PixelLimit, PixelLimit}, {INT_MIN, INT_MAX}, {-5, 5}, {3, 10}};
-    for (const auto &[lo, hi] : ranges)
-        for (const double v : values)
-            EXPECT_EQ(TruncBetween(v, lo, hi), TruncToInt(v, lo, hi)) << v << " in " << lo << ".." << hi;
+    const double values[] = {0.5, -0.5, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
+                             double(PixelLimit) + 0.5, double(PixelLimit) - 0.5, -double(PixelLimit) - 0.5,
+                             -double(PixelLimit) + 0.5, 12345.678};
     for (const double v : values)
         EXPECT_EQ(PixelTrunc(v), TruncToInt(v, -PixelLimit, PixelLimit)) << v;
+    EXPECT_EQ(PixelTrunc(1e300), PixelLimit);
+    EXPECT_EQ(PixelTrunc(-1e300), -PixelLimit);
 }
 
 TEST(ImageCanvas, PolylineDrawsEachJointOnce)
