@@ -15,7 +15,7 @@
 #include "terminal/windows/grids/zktickcontrol.h"
 #include "tests/support/testpeer.h"
 #include "tests/terminal/core/test_appdm_support.h"
-#include "tests/terminal/windows/brokerprocess.h"
+#include "tests/terminal/windows/demobrokersuite.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -43,15 +43,7 @@ TEST(GridsAgainstTheDemoBroker, AMarketOrderAppearsAndItsProfitFollowsThePrice)
         GTEST_SKIP() << error.toStdString();
     DebugRunGuard debug{false};
     ProgramFolder folder;
-    TSoftDistribution &d = folder.distribution;
-    d = TSoftDistribution();
-    d.SoftName = "Velmora Demo";
-    d.TradeHost = d.TradeHostB = "127.0.0.1";
-    d.TradePort = broker.trade;
-    d.TickPort = broker.price;
-    d.DataHost = d.DataHost2 = "127.0.0.1";
-    d.DataPort = broker.history;
-    d.TradeHostName = "Demo";
+    folder.distribution = BrokerDistribution(broker);
     std::unique_ptr<TAppDM> dm = folder.create();
     ASSERT_TRUE(dm);
     int line = 0, server = 0;

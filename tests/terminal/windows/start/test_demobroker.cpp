@@ -12,7 +12,7 @@
 #include "terminal/windows/main/frmexplorer.h"
 #include "terminal/windows/start/terminalstart.h"
 #include "tests/terminal/core/test_appdm_support.h"
-#include "tests/terminal/windows/brokerprocess.h"
+#include "tests/terminal/windows/demobrokersuite.h"
 #include "tests/terminal/windows/modaldriver.h"
 #include "tests/terminal/windows/widgetinput.h"
 
@@ -32,43 +32,18 @@ using namespace vlmtest;
 
 namespace {
 
-class AgainstTheDemoBroker : public ::testing::Test
+class AgainstTheDemoBroker : public DemoBrokerSuite<>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_broker = new BrokerProcess;
-        if (!s_broker->start(s_error)) {
-            delete s_broker;
-            s_broker = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_broker;
-        s_broker = nullptr;
-    }
-
     void SetUp() override
     {
-        if (!s_broker)
-            GTEST_SKIP() << s_error.toStdString();
-        TSoftDistribution &d = folder.distribution;
-        d = TSoftDistribution();
-        d.SoftName = "Velmora Demo";
-        d.TradeHost = d.TradeHostB = "127.0.0.1";
-        d.TradePort = s_broker->trade;
-        d.TickPort = s_broker->price;
-        d.DataHost = d.DataHost2 = "127.0.0.1";
-        d.DataPort = s_broker->history;
-        d.TradeHostName = "Demo";
+        DemoBrokerSuite::SetUp();
+        if (IsSkipped())
+            return;
         folder.writeDistribution();
     }
 
-    static inline BrokerProcess *s_broker = nullptr;
-    static inline QString s_error;
     DebugRunGuard debug{false};
-    ProgramFolder folder;
 };
 
 TEST_F(AgainstTheDemoBroker, APracticeAccountLogsInAndLoadsIntoTheMainWindow)

@@ -1,0 +1,56 @@
+#pragma once
+
+// A test suite against one demo broker: the broker starts once for the suite, a test is skipped
+// with the reason when it could not start, and each test gets a program folder whose
+// installation settings point at the broker's loopback ports.
+#include "public/softdistribution.h"
+#include "tests/terminal/core/test_appdm_support.h"
+#include "tests/terminal/windows/brokerprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vlmtest {
+
+// The installation settings of a program talking to the broker.
+inline TSoftDistribution BrokerDistribution(const BrokerProcess &broker)
+{
+    TSoftDistribution d;
+    d.SoftName = "Velmora Demo";
+    d.TradeHost = d.TradeHostB = "127.0.0.1";
+    d.TradePort = broker.trade;
+    d.TickPort = broker.price;
+    d.DataHost = d.DataHost2 = "127.0.0.1";
+    d.DataPort = broker.history;
+    d.TradeHostName = "Demo";
+    return d;
+}
+
+// HistoryDays: the broker's minute history at its start (less starts faster).
+template <int HistoryDays = 5>
+class DemoBrokerSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_broker = std::make_unique<BrokerProcess>();
+        if (!s_broker->start(s_error, HistoryDays))
+            s_broker.reset();
+    }
+    static void TearDownTestSuite() { s_broker.reset(); }
+
+    // Derived suites call this first and return when IsSkipped().
+    void SetUp() override
+    {
+        if (!s_broker)
+            GTEST_SKIP() << s_error.toStdString();
+        folder.distribution = BrokerDistribution(*s_broker);
+    }
+
+    static inline std::unique_ptr<BrokerProcess> s_broker;
+    static inline QString s_error;
+    ProgramFolder folder;
+};
+
+} // namespace vlmtest
