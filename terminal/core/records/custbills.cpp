@@ -149,64 +149,11 @@ void TCustBills::Recalc(TCustBillItem &Bill)
     Changed = true;
 }
 
-void TCustBills::RebuildTickIndex()
-{
-    m_groups.clear();
-    m_groupOf.clear();
-    for (int i = 0; i < Count(); ++i) {
-        TCustBillItem *bill = Items(i);
-        quint64 key = 0;
-        if (!TickKeyOfSymbol(bill->Symbol, key))
-            continue;
-        const auto found = m_groupOf.constFind(key);
-        int at = 0;
-        if (found == m_groupOf.cend()) {
-            at = int(m_groups.size());
-            m_groupOf.insert(key, at);
-            m_groups.emplace_back();
-        } else {
-            at = found.value();
-        }
-        TTickGroup &group = m_groups[size_t(at)];
-        group.Bills.push_back(bill);
-        group.Symbols.push_back(TKeyTextMark::Of(bill->Symbol));
-    }
-    m_indexGeneration = Generation();
-    m_indexBuilt = true;
-}
-
-TCustBills::TTickGroup *TCustBills::CurrentGroup(quint64 Key)
-{
-    if (!m_indexBuilt || m_indexGeneration != Generation())
-        RebuildTickIndex();
-    for (int pass = 0; pass < 2; ++pass) {
-        const auto found = m_groupOf.constFind(Key);
-        if (found == m_groupOf.cend())
-            return nullptr;
-        TTickGroup &group = m_groups[size_t(found.value())];
-        bool current = true;
-        for (size_t i = 0; i < group.Bills.size() && current; ++i) {
-            const QByteArray &symbol = group.Bills[i]->Symbol;
-            if (group.Symbols[i].Marks(symbol))
-                continue;
-            // Assigned in place: still this symbol (another copy of the text), or gone elsewhere.
-            quint64 key = 0;
-            current = TickKeyOfSymbol(symbol, key) && key == Key;
-            if (current)
-                group.Symbols[i] = TKeyTextMark::Of(symbol);
-        }
-        if (current)
-            return &group;
-        RebuildTickIndex();
-    }
-    return nullptr;
-}
-
 const std::vector<TCustBillItem *> *TCustBills::TickGroup(quint64 Key)
 {
     QMutexLocker locker(&Mutex());
-    const TTickGroup *group = CurrentGroup(Key);
-    return group ? &group->Bills : nullptr;
+    const TTickGroup *group = m_tickIndex.Find(*this, Key);
+    return group ? &group->Items : nullptr;
 }
 
 const TProductItem *TCustBills::GroupProduct(TTickGroup &Group, const TTickRec &Tick)
@@ -229,7 +176,7 @@ void TCustBills::ApplyTick(const TTickRec &Tick, bool &TickChanged)
         return;
     // Lock order: this list, then the products.
     QMutexLocker locker(&Mutex());
-    TTickGroup *group = CurrentGroup(TickSymbolKey(Tick.Symbol));
+    TTickGroup *group = m_tickIndex.Find(*this, TickSymbolKey(Tick.Symbol));
     if (!group)
         return;
     QMutexLocker productsLocker(&Products->Mutex());
@@ -239,12 +186,12 @@ void TCustBills::ApplyTick(const TTickRec &Tick, bool &TickChanged)
 
     if (m_kind == 1) {
         // A pending order shows the price at which it would open now.
-        for (TCustBillItem *bill : group->Bills)
+        for (TCustBillItem *bill : group->Items)
             bill->ClosePrice = GetQuote(*product, bill->itype == 0);
         return;
     }
 
-    for (TCustBillItem *bill : group->Bills) {
+    for (TCustBillItem *bill : group->Items) {
         RecalcWith(*bill, *product);
         TickChanged = true;
     }

@@ -118,28 +118,22 @@ public:
     static void DefineFields(TFieldDefs &FieldDefs);
 
 private:
-    // The records of one tick symbol and the product their prices come from.
-    struct TTickGroup
+    // Beside the records of one tick symbol: the product their prices come from.
+    struct TGroupProduct
     {
-        std::vector<TCustBillItem *> Bills;
-        std::vector<TKeyTextMark> Symbols;  // each record's Symbol as indexed
         const TProductItem *Product = nullptr;
         const TProducts *ProductList = nullptr;
         quint64 ProductGeneration = 0;
         TKeyTextMark ProductSymbol;
         bool ProductKnown = false;
     };
+    using TTickGroup = TTickIndex<TCustBillItem, TGroupProduct>::Group;
 
     // Steps of the recalculation shared by Recalc and the tick.
     static void RecalcWith(TCustBillItem &Bill, const TProductItem &Product);
-    TTickGroup *CurrentGroup(quint64 Key);
-    void RebuildTickIndex();
     // The group's product, looked up again only when the product list has changed.
     const TProductItem *GroupProduct(TTickGroup &Group, const TTickRec &Tick);
 
     const quint8 m_kind;
-    std::vector<TTickGroup> m_groups;
-    QHash<quint64, int> m_groupOf;
-    quint64 m_indexGeneration = 0;
-    bool m_indexBuilt = false;
+    TTickIndex<TCustBillItem, TGroupProduct> m_tickIndex;
 };

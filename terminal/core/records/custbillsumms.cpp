@@ -119,62 +119,18 @@ void TCustBillSumms::SumRow(TCustBillSummItem &Row, const std::vector<TCustBillI
     Row.Amount = Clamp32(amount);
 }
 
-void TCustBillSumms::RebuildTickIndex()
-{
-    m_groups.clear();
-    m_groupOf.clear();
-    for (int i = 0; i < Count(); ++i) {
-        TCustBillSummItem *row = Items(i);
-        quint64 key = 0;
-        if (!TickKeyOfSymbol(row->Symbol, key))
-            continue;
-        const auto found = m_groupOf.constFind(key);
-        int at = 0;
-        if (found == m_groupOf.cend()) {
-            at = int(m_groups.size());
-            m_groupOf.insert(key, at);
-            m_groups.emplace_back();
-        } else {
-            at = found.value();
-        }
-        m_groups[size_t(at)].Rows.push_back(row);
-        m_groups[size_t(at)].Symbols.push_back(TKeyTextMark::Of(row->Symbol));
-    }
-    m_indexGeneration = Generation();
-    m_indexBuilt = true;
-}
-
-const std::vector<TCustBillSummItem *> *TCustBillSumms::TickRows(quint64 Key)
-{
-    if (!m_indexBuilt || m_indexGeneration != Generation())
-        RebuildTickIndex();
-    for (int pass = 0; pass < 2; ++pass) {
-        const auto found = m_groupOf.constFind(Key);
-        if (found == m_groupOf.cend())
-            return nullptr;
-        TTickRows &group = m_groups[size_t(found.value())];
-        bool current = true;
-        for (size_t i = 0; i < group.Rows.size() && current; ++i)
-            current = group.Symbols[i].Marks(group.Rows[i]->Symbol);
-        if (current)
-            return &group.Rows;
-        RebuildTickIndex();
-    }
-    return nullptr;
-}
-
 void TCustBillSumms::ApplyTick(const TTickRec &Tick, bool &Changed)
 {
     Changed = false;
     const quint64 key = TickSymbolKey(Tick.Symbol);
     QMutexLocker locker(&Mutex());
-    const std::vector<TCustBillSummItem *> *rows = TickRows(key);
+    const auto *rows = m_tickIndex.Find(*this, key);
     if (!rows)
         return;
     // Lock order: summaries, then positions.
     QMutexLocker billsLocker(Bills ? &Bills->Mutex() : nullptr);
     const std::vector<TCustBillItem *> *positions = Bills ? Bills->TickGroup(key) : nullptr;
-    for (TCustBillSummItem *row : *rows) {
+    for (TCustBillSummItem *row : rows->Items) {
         SumRow(*row, positions);
         Changed = true;
     }

@@ -48,17 +48,6 @@ public:
 private:
     // Totals of one row over the positions of its symbol (in list order).
     static void SumRow(TCustBillSummItem &Row, const std::vector<TCustBillItem *> *Positions);
-    // The rows of one tick symbol, from an index rebuilt when the rows change.
-    const std::vector<TCustBillSummItem *> *TickRows(quint64 Key);
-    void RebuildTickIndex();
-
-    struct TTickRows
-    {
-        std::vector<TCustBillSummItem *> Rows;
-        std::vector<TKeyTextMark> Symbols;  // each row's Symbol as indexed
-    };
-    std::vector<TTickRows> m_groups;
-    QHash<quint64, int> m_groupOf;
-    quint64 m_indexGeneration = 0;
-    bool m_indexBuilt = false;
+    // The rows of each tick symbol.
+    TTickIndex<TCustBillSummItem> m_tickIndex;
 };
