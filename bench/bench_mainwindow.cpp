@@ -15,6 +15,7 @@
 //                       VLM_BENCH_SECONDS (default 10) with the event loop running, without
 //                       (0) and with (1) the shown window. Counters: cpu_us_per_tick (process CPU
 //                       per tick), probe_late_p50_ms / p99 / max (lateness of a 10 ms timer).
+#include "bench/pricewalk.h"
 #include "public/softdistribution.h"
 #include "terminal/core/net/tickcontainer.h"
 #include "terminal/core/records/custbills.h"
@@ -37,24 +38,14 @@
 #include <memory>
 #include <vector>
 
+using namespace vlmbench;
+
 namespace {
 
 constexpr int Symbols = 200;
 constexpr int SymbolsWithPositions = 20;
 constexpr int Positions = 100;
 constexpr int TicksPerSecond = 5000;
-
-QByteArray symbolName(int i)
-{
-    return "SYM" + QByteArray::number(i).rightJustified(3, '0');
-}
-
-double cpuSeconds(clockid_t clock)
-{
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 // The data module's price feed without a connection.
 class QuietSession final : public TExplorerSession
@@ -74,32 +65,6 @@ public:
 
 private:
     TAppDM &m_dm;
-};
-
-// A deterministic price walk per symbol.
-class PriceWalk
-{
-public:
-    PriceWalk() : m_prices(Symbols, 1.0) {}
-    TTickRec Next(int symbol)
-    {
-        m_seed = m_seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        const int step = int((m_seed >> 33) % 5) - 2;
-        double &price = m_prices[size_t(symbol)];
-        price = std::max(0.5, price + step * 0.00001);
-        TTickRec t;
-        t.SetSymbol(symbolName(symbol));
-        t.Bid = price;
-        t.Ask = price + 0.00015;
-        t.High = price + 0.01;
-        t.Low = price - 0.01;
-        t.Direction = qint8(step > 0 ? 1 : step < 0 ? -1 : 0);
-        return t;
-    }
-
-private:
-    std::vector<double> m_prices;
-    quint64 m_seed = 42;
 };
 
 // A logged-in account over a program folder of its own, and the main window on it (started:
@@ -174,7 +139,7 @@ public:
 
 std::vector<TTickRec> roundOfTicks()
 {
-    PriceWalk walk;
+    PriceWalk walk(Symbols);
     std::vector<TTickRec> ticks;
     for (int i = 0; i < 4000; ++i)
         ticks.push_back(walk.Next(i % Symbols));
@@ -272,7 +237,7 @@ void BM_TickStream(benchmark::State &state)
         }
         QCoreApplication::processEvents();
 
-        PriceWalk walk;
+        PriceWalk walk(Symbols);
         qint64 sent = 0;
         int next = 0;
         QElapsedTimer clock;

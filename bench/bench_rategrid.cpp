@@ -25,6 +25,7 @@
 //
 // VLM_BENCH_SECONDS shortens or lengthens the stream (default 10).
 #include "bench/benchmain.h"
+#include "bench/pricewalk.h"
 #include "terminal/core/records/products.h"
 #include "terminal/core/net/tickcontainer.h"
 #include "terminal/windows/grids/zkrategrid.h"
@@ -45,22 +46,12 @@
 #include <memory>
 #include <vector>
 
+using namespace vlmbench;
+
 namespace {
 
 constexpr int Symbols = 200;
 constexpr int TicksPerSecond = 5000;
-
-QByteArray symbolName(int i)
-{
-    return "SYM" + QByteArray::number(i).rightJustified(3, '0');
-}
-
-double cpuSeconds(clockid_t clock)
-{
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 void fillProducts(TProducts &products)
 {
@@ -75,32 +66,6 @@ void fillProducts(TProducts &products)
         p->DAmount = 100000;
     }
 }
-
-// A deterministic price walk per symbol.
-class PriceWalk
-{
-public:
-    PriceWalk() : m_prices(Symbols, 1.0) {}
-    TTickRec Next(int symbol)
-    {
-        m_seed = m_seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        const int step = int((m_seed >> 33) % 5) - 2;
-        double &price = m_prices[size_t(symbol)];
-        price = std::max(0.5, price + step * 0.00001);
-        TTickRec t;
-        t.SetSymbol(symbolName(symbol));
-        t.Bid = price;
-        t.Ask = price + 0.00015;
-        t.High = price + 0.01;
-        t.Low = price - 0.01;
-        t.Direction = qint8(step > 0 ? 1 : step < 0 ? -1 : 0);
-        return t;
-    }
-
-private:
-    std::vector<double> m_prices;
-    quint64 m_seed = 42;
-};
 
 // The plain Qt way of a quote table: the figures in a row vector, the symbols in a hash, the
 // texts made when the view asks for them.
@@ -169,7 +134,7 @@ void BM_UpdateTick(benchmark::State &state)
     BareQuoteModel bare(products);
     QTableView bareView;
     bareView.setModel(&bare);
-    PriceWalk walk;
+    PriceWalk walk(Symbols);
     std::vector<TTickRec> ticks;
     for (int i = 0; i < 4096; ++i)
         ticks.push_back(walk.Next((i * 7) % Symbols));
@@ -210,7 +175,7 @@ void BM_PaintBoard(benchmark::State &state)
     board.resize(300, 30 * 30 + 18);
     board.show();
     QCoreApplication::processEvents();
-    PriceWalk walk;
+    PriceWalk walk(Symbols);
     for (int i = 0; i < Symbols; ++i)
         board.UpdateTick(walk.Next(i));
     if (state.range(0) == 0) {
@@ -303,7 +268,7 @@ void BM_TickStream(benchmark::State &state)
             clockCost = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - c0) / n;
         }
 
-        PriceWalk walk;
+        PriceWalk walk(Symbols);
         qint64 sent = 0;
         int next = 0;
         QElapsedTimer clock;

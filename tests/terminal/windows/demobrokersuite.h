@@ -4,6 +4,9 @@
 // with the reason when it could not start, and each test gets a program folder whose
 // installation settings point at the broker's loopback ports.
 #include "public/softdistribution.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/products.h"
 #include "tests/terminal/core/test_appdm_support.h"
 #include "tests/terminal/windows/brokerprocess.h"
 
@@ -25,6 +28,26 @@ inline TSoftDistribution BrokerDistribution(const BrokerProcess &broker)
     d.DataPort = broker.history;
     d.TradeHostName = "Demo";
     return d;
+}
+
+// A market buy of one lot of Product at its current prices, as the new-order dialog sends it;
+// UnitSize is the amount of one lot.
+inline TCustBillItem MarketBuy(const TProductItem &Product, const TCustomerItem &Customer, int UnitSize)
+{
+    TCustBillItem order;
+    order.Symbol = Product.Symbol;
+    order.CustId = Customer.CustId;
+    order.itype = 1;
+    order.stype = "MO";
+    order.dUnit = Product.dUnit;
+    order.UnitSize = UnitSize;
+    order.Leverage = Customer.Leverage;
+    order.Qty = 1;
+    order.Amount = order.Qty * order.UnitSize;
+    order.OpenPrice = Product.Ask;
+    order.ClosePrice = Product.Bid;
+    order.State = 1;
+    return order;
 }
 
 // HistoryDays: the broker's minute history at its start (less starts faster).

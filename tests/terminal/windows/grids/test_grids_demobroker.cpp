@@ -95,19 +95,8 @@ TEST(GridsAgainstTheDemoBroker, AMarketOrderAppearsAndItsProfitFollowsThePrice)
 
     // A market buy of one unit, as the new-order dialog sends it.
     const TProductItem product = *dm->Products().FindItem("EURUSD");
-    TCustBillItem order;
-    order.Symbol = product.Symbol;
-    order.CustId = dm->Customer().CustId;
-    order.itype = 1;
-    order.stype = "MO";
-    order.dUnit = product.dUnit;
-    order.UnitSize = int(dm->Customer().GetLotScale() * product.DAmount);
-    order.Leverage = dm->Customer().Leverage;
-    order.Qty = 1;
-    order.Amount = order.Qty * order.UnitSize;
-    order.OpenPrice = product.Ask;
-    order.ClosePrice = product.Bid;
-    order.State = 1;
+    const TCustBillItem order =
+        MarketBuy(product, dm->Customer(), int(dm->Customer().GetLotScale() * product.DAmount));
     const int before = dm->Bills().Count();
     QSet<QByteArray> known;
     for (int i = 0; i < before; ++i)

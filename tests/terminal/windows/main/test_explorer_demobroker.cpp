@@ -107,22 +107,8 @@ TEST_F(MainWindowAgainstTheDemoBroker, PricesMoveFiguresMatchAndADoubleClickOpen
     EXPECT_TRUE(main->btnSell->text().startsWith(QStringLiteral("卖出 ")));
 
     // A position opened at the broker moves the figures; they follow the prices.
-    TCustBillItem order;
-    {
-        const TProductItem &p = *AppDM->Products().Items(0);
-        order.Symbol = p.Symbol;
-        order.CustId = AppDM->Customer().CustId;
-        order.itype = 1;
-        order.stype = "MO";
-        order.dUnit = p.dUnit;
-        order.UnitSize = AppDM->Customer().UnitSize;
-        order.Leverage = AppDM->Customer().Leverage;
-        order.Qty = 1;
-        order.Amount = order.UnitSize;
-        order.OpenPrice = p.Ask;
-        order.ClosePrice = p.Bid;
-        order.State = 1;
-    }
+    TCustBillItem order =
+        MarketBuy(*AppDM->Products().Items(0), AppDM->Customer(), AppDM->Customer().UnitSize);
     QByteArray err;
     ASSERT_TRUE(AppDM->Trading().NewOrder(order, err)) << err.toStdString();
     ASSERT_TRUE(WaitFor([&] { return AppDM->Bills().Count() == 1; }, 5000));

@@ -89,20 +89,8 @@ protected:
     // A trade of the first product opened and closed again at the broker; its ticket.
     QByteArray tradeOnceToday()
     {
-        TCustBillItem order;
-        const TProductItem &p = *AppDM->Products().Items(0);
-        order.Symbol = p.Symbol;
-        order.CustId = AppDM->Customer().CustId;
-        order.itype = 1;
-        order.stype = "MO";
-        order.dUnit = p.dUnit;
-        order.UnitSize = AppDM->Customer().UnitSize;
-        order.Leverage = AppDM->Customer().Leverage;
-        order.Qty = 1;
-        order.Amount = order.UnitSize;
-        order.OpenPrice = p.Ask;
-        order.ClosePrice = p.Bid;
-        order.State = 1;
+        TCustBillItem order =
+            MarketBuy(*AppDM->Products().Items(0), AppDM->Customer(), AppDM->Customer().UnitSize);
         QByteArray err;
         EXPECT_TRUE(AppDM->Trading().NewOrder(order, err)) << err.toStdString();
         EXPECT_TRUE(QTest::qWaitFor([] { return AppDM->Bills().Count() == 1; }, 5000));
