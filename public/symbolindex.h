@@ -24,20 +24,6 @@
 class TSymbolIndex
 {
 public:
-    // A symbol's folded number when a tick can carry it; False otherwise.
-    static bool ShortKey(QByteArrayView symbol, quint64 &key)
-    {
-        if (symbol.size() > 8)
-            return false;
-        key = 0;
-        for (qsizetype i = 0; i < symbol.size(); ++i) {
-            if (symbol[i] == 0)
-                return false;
-            key |= quint64(quint8(UpperAscii(symbol[i]))) << (8 * i);
-        }
-        return true;
-    }
-
     // Indexes the symbols of positions 0 .. count - 1; symbolAt(i) gives the symbol at i.
     template <class SymbolAt>
     void Rebuild(int count, SymbolAt symbolAt)
@@ -57,7 +43,7 @@ public:
             const QByteArray &symbol = symbolAt(i);
             m_symbols.push_back(symbol);
             quint64 key = 0;
-            if (ShortKey(symbol, key)) {
+            if (TickKeyOfSymbol(symbol, key)) {
                 const size_t slot = Probe(key);
                 if (m_slots[slot].first < 0) {
                     m_slots[slot] = {key, i};
@@ -94,7 +80,7 @@ public:
         }
         quint64 key = 0;
         int first = -1;
-        if (ShortKey(symbol, key)) {
+        if (TickKeyOfSymbol(symbol, key)) {
             const size_t slot = Probe(key);
             if (m_slots[slot].first < 0) {
                 m_slots[slot] = {key, i};
@@ -131,11 +117,11 @@ public:
     int First(QByteArrayView symbol) const
     {
         quint64 key = 0;
-        if (ShortKey(symbol, key))
+        if (TickKeyOfSymbol(symbol, key))
             return FirstOfKey(key);
         return m_long.value(SymbolIndexKey(symbol), -1);
     }
-    // The first position of a folded number (TickSymbolKey of a tick, ShortKey of a symbol).
+    // The first position of a folded number (TickSymbolKey of a tick, TickKeyOfSymbol of a symbol).
     int FirstOfKey(quint64 key) const
     {
         if (m_slots.empty())

@@ -74,3 +74,16 @@ inline quint64 SymbolKey(const char *symbol, qsizetype length)
     }
     return key;
 }
+
+// The key under which ticks find a symbol: TickSymbolKey of a tick carrying it. False for a
+// symbol that no tick can carry (longer than 8 bytes or holding a NUL byte); an empty symbol is
+// carried by a tick whose symbol field starts with a NUL, key 0.
+inline bool TickKeyOfSymbol(QByteArrayView Symbol, quint64 &Key)
+{
+    if (Symbol.isEmpty()) {
+        Key = 0;
+        return true;
+    }
+    Key = SymbolKey(Symbol.data(), Symbol.size());
+    return Key != 0;
+}
