@@ -19,6 +19,11 @@
 
 namespace vlm_codec {
 
+// Comp and currency travel as 64-bit integers: the nearest one, halves to even (the default
+// rounding mode); values beyond the range saturate, NaN gives the "no value" bit pattern of a
+// comp. Shared by the coders and the serializer.
+qint64 CompUnits(long double Value);
+
 // The kinds that need more than a copy, shared with the table-driven layout.
 void PutExtended(long double Value, char *Out);
 long double GetExtended(const char *In);

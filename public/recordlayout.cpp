@@ -18,21 +18,6 @@ namespace {
 
 using TOp = TRecordLayout::TOp;
 
-// Comp and currency travel as 64-bit integers; rounding is to the nearest, halves to even
-// (the default rounding mode). Values beyond the range saturate; NaN gives the "no value" bit
-// pattern of a comp.
-qint64 roundToInt64(long double v)
-{
-    if (std::isnan(v))
-        return std::numeric_limits<qint64>::min();
-    const long double r = std::nearbyint(v);
-    if (r >= 9223372036854775807.0L)
-        return std::numeric_limits<qint64>::max();
-    if (r <= -9223372036854775808.0L)
-        return std::numeric_limits<qint64>::min();
-    return qint64(r);
-}
-
 // Bytes a step takes on the wire (strings: their length field).
 int wireBytes(TOp op, int width)
 {
@@ -99,6 +84,18 @@ void storeAt(char *p, T v)
 
 namespace vlm_codec {
 
+qint64 CompUnits(long double v)
+{
+    if (std::isnan(v))
+        return std::numeric_limits<qint64>::min();
+    const long double r = std::nearbyint(v);
+    if (r >= 9223372036854775807.0L)
+        return std::numeric_limits<qint64>::max();
+    if (r <= -9223372036854775808.0L)
+        return std::numeric_limits<qint64>::min();
+    return qint64(r);
+}
+
 void PutExtended(long double Value, char *Out)
 {
     Float80::Encode(Value, reinterpret_cast<uchar *>(Out));
@@ -111,7 +108,7 @@ long double GetExtended(const char *In)
 
 void PutComp(double Value, char *Out)
 {
-    qToLittleEndian(roundToInt64(Value), Out);
+    qToLittleEndian(CompUnits(Value), Out);
 }
 
 double GetComp(const char *In)
@@ -121,7 +118,7 @@ double GetComp(const char *In)
 
 void PutCurrency(double Value, char *Out)
 {
-    qToLittleEndian(roundToInt64(Value * 10000.0L), Out);
+    qToLittleEndian(CompUnits(Value * 10000.0L), Out);
 }
 
 double GetCurrency(const char *In)

@@ -4,6 +4,7 @@
 #include "public/exception.h"
 #include "public/float80.h"
 #include "public/log.h"
+#include "public/recordcoder.h"
 #include "public/recordlayout.h"
 #include "public/savefile.h"
 
@@ -15,21 +16,6 @@
 #include <limits>
 
 namespace {
-
-// Comp and currency travel as 64-bit integers; rounding is to the nearest, halves to even
-// (the default rounding mode). Values beyond the range saturate; NaN gives the "no value" bit
-// pattern of a comp.
-qint64 roundToInt64(long double v)
-{
-    if (std::isnan(v))
-        return std::numeric_limits<qint64>::min();
-    const long double r = std::nearbyint(v);
-    if (r >= 9223372036854775807.0L)
-        return std::numeric_limits<qint64>::max();
-    if (r <= -9223372036854775808.0L)
-        return std::numeric_limits<qint64>::min();
-    return qint64(r);
-}
 
 QByteArray lengthError(qint64 length)
 {
@@ -151,11 +137,11 @@ void TSerializer::WriteFloat(const char *, TFloatType Type, long double Value, i
         writeBytes(b, Float80::Size);
         break;
     case TFloatType::Comp:
-        qToLittleEndian(roundToInt64(Value), b);
+        qToLittleEndian(vlm_codec::CompUnits(Value), b);
         writeBytes(b, 8);
         break;
     case TFloatType::Currency:
-        qToLittleEndian(roundToInt64(Value * 10000.0L), b);
+        qToLittleEndian(vlm_codec::CompUnits(Value * 10000.0L), b);
         writeBytes(b, 8);
         break;
     }
