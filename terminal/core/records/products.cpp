@@ -131,29 +131,28 @@ int TProducts::ReferenceFirst(const QByteArray &Symbol, const QByteArray &Resolv
     return First;
 }
 
-int TProducts::FirstOf(QByteArrayView Symbol) const
+template <class Lookup>
+int TProducts::CurrentFirst(Lookup Find) const
 {
     EnsureIndex();
-    int i = m_index.First(Symbol);
+    int i = Find(m_index);
     if (i >= 0 && !m_index.Current(i, Items(i)->Symbol)) {
         m_index.Invalidate();
         EnsureIndex();
-        i = m_index.First(Symbol);
+        i = Find(m_index);
     }
     return i;
+}
+
+int TProducts::FirstOf(QByteArrayView Symbol) const
+{
+    return CurrentFirst([Symbol](const TSymbolIndex &Index) { return Index.First(Symbol); });
 }
 
 int TProducts::FirstOfTick(const TTickRec &Tick) const
 {
     const quint64 key = TickSymbolKey(Tick.Symbol);
-    EnsureIndex();
-    int i = m_index.FirstOfKey(key);
-    if (i >= 0 && !m_index.Current(i, Items(i)->Symbol)) {
-        m_index.Invalidate();
-        EnsureIndex();
-        i = m_index.FirstOfKey(key);
-    }
-    return i;
+    return CurrentFirst([key](const TSymbolIndex &Index) { return Index.FirstOfKey(key); });
 }
 
 int TProducts::NextOf(int Position, QByteArrayView Symbol) const

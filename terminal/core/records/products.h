@@ -98,6 +98,10 @@ private:
     void EnsureIndex() const;
     int FirstOf(QByteArrayView Symbol) const;
     int FirstOfTick(const TTickRec &Tick) const;
+    // The first position that Find gives on the index, built anew first when that record has
+    // been renamed in place since.
+    template <class Lookup>
+    int CurrentFirst(Lookup Find) const;
     // Steps from a checked position to the next product of the same symbol; -1 at the last.
     int NextOf(int Position, QByteArrayView Symbol) const;
     // The first position of a reference symbol as resolved when the index was built, checked;
