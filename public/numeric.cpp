@@ -31,19 +31,6 @@ constexpr std::array<long double, ExactPowers> PowersOfTen()
 
 constexpr std::array<long double, ExactPowers> PowerTable = PowersOfTen();
 
-constexpr std::array<double, 23> DoublePowers()
-{
-    std::array<double, 23> p{};
-    double v = 1.0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        p[i] = v; // exact up to 10^22
-        v *= 10.0;
-    }
-    return p;
-}
-
-constexpr std::array<double, 23> DoublePowerTable = DoublePowers();
-
 long double PowerOfTen(int n)
 {
     return PowerTable[size_t(n)];
@@ -92,30 +79,37 @@ I SaturatingTrunc(long double v, I lo, I hi)
 
 } // namespace
 
-double RoundTo(double x, int n)
+// The product in double is a whole number and a half exactly (W >= 1, below 2^40). That is
+// where mid prices of two prices on the same grid land. The exact product is p + lo (lo from a
+// fused multiply-add, exact in every rounding mode). Rounded to the 64-bit significand of the
+// extended format, it stays on the half unless |lo| exceeds half a unit of that significand;
+// the half itself goes to the even whole number. The same result as the extended path below,
+// without a trip through the x87 unit.
+// Built twice, with and without the processor's fused multiply-add, the one chosen when the
+// program loads: the library's fma is a call of its own.
+__attribute__((target_clones("fma", "default")))
+double vlm_numeric::RoundHalfProduct(double x, double scale, double p, double whole)
+{
+    const double a = std::fabs(p);
+    const double lo = std::fma(x, scale, -p);
+    const double beyond = std::copysign(1.0, p) * lo; // how far the exact |product| lies past the half
+    uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    // Half a unit in the last place of a 64-bit significand at a's exponent: 2^(exponent - 64).
+    const uint64_t halfUnitBits = ((bits >> 52) - 64) << 52;
+    double halfUnit = 0;
+    std::memcpy(&halfUnit, &halfUnitBits, sizeof halfUnit);
+    // Up past the half, or on it (within half a unit) from an odd whole number. Without branches:
+    // which side the binary value lies on is as good as random.
+    const bool odd = (static_cast<int64_t>(whole) & 1) != 0;
+    const bool up = (beyond > halfUnit) | ((beyond >= -halfUnit) & odd);
+    return std::copysign(whole + static_cast<double>(up), p) / scale;
+}
+
+double vlm_numeric::RoundToExtended(double x, int n)
 {
     if (!std::isfinite(x))
         return x;
-    if (n >= 0 && n <= 22) {
-        // Prices and rates: the product in double differs from the exact product by at most a
-        // unit in its last place, below 2^-12 under 2^40. Unless the fraction lies that close
-        // to one half, it rounds the way the extended product does; the close cases (true
-        // ties among them) take the extended path below. Truncation to an integer does not
-        // depend on the rounding mode.
-        const double scale = DoublePowerTable[size_t(n)];
-        const double p = x * scale;
-        const double a = std::fabs(p);
-        if (a < 1099511627776.0) {
-            const double whole = static_cast<double>(static_cast<int64_t>(a));
-            const double fraction = a - whole; // exact
-            if (std::fabs(fraction - 0.5) > 0x1p-10) {
-                const double r = fraction > 0.5 ? whole + 1.0 : whole;
-                if (r == 0.0)
-                    return 0.0;
-                return (p < 0 ? -r : r) / scale;
-            }
-        }
-    }
     // Beyond these bounds every double is already whole in the wanted unit (or rounds to 0);
     // the bounds keep 10^n inside the extended range.
     if (n > 4000)

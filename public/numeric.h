@@ -15,10 +15,49 @@
 // the saturating helpers below, never through a bare static_cast: a cast of NaN or of a value
 // outside the target range is undefined behaviour in C++.
 
+namespace vlm_numeric {
+// 10^n for 0 <= n <= 22, each exact in double.
+inline constexpr double ExactDoublePowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// The rule worked out in extended precision: every case the short way below leaves.
+double RoundToExtended(double x, int n);
+// The case of a product p = x * scale that is a whole number (at least 1) and a half in double.
+double RoundHalfProduct(double x, double scale, double p, double whole);
+} // namespace vlm_numeric
+
 // x rounded to n decimals (n < 0 rounds to tens, hundreds, ...). Ties go to the even
 // neighbour of the binary value x holds: 0.125 -> 0.12, but 2.675 -> 2.67 because the double
 // nearest to 2.675 lies just below it. NaN and infinities come back unchanged.
-double RoundTo(double x, int n);
+//
+// Prices and rates take the short way: the product in double differs from the exact product by
+// at most a unit in its last place, below 2^-12 under 2^40. Unless its fraction lies that close
+// to one half, it rounds the way the extended product does; the close cases (true ties among
+// them), infinities and NaN take the extended path; a product that is a half in double exactly
+// (the mid price of two prices on one grid) is settled with the exact product. Truncation to an integer does not depend on
+// the rounding mode. Inline: the tick path rounds four to six prices per tick.
+inline double RoundTo(double x, int n)
+{
+    if (n >= 0 && n <= 22) {
+        const double scale = vlm_numeric::ExactDoublePowers[n];
+        const double p = x * scale;
+        const double a = std::fabs(p);
+        if (a < 1099511627776.0) {
+            const double whole = static_cast<double>(static_cast<int64_t>(a));
+            const double fraction = a - whole; // exact
+            if (std::fabs(fraction - 0.5) > 0x1p-10) {
+                // Without branches on the fraction and the sign: both are as good as random.
+                const double r = whole + static_cast<double>(fraction > 0.5);
+                if (r == 0.0)
+                    return 0.0;
+                return std::copysign(r, p) / scale;
+            }
+            if (fraction == 0.5 && whole >= 1.0)
+                return vlm_numeric::RoundHalfProduct(x, scale, p, whole);
+        }
+    }
+    return vlm_numeric::RoundToExtended(x, n);
+}
 
 // Truncation toward zero, NaN gives 0, values beyond the range are clamped to it. Inline and in
 // double: the chart drawing calls it for every bar and every blended pixel. Values strictly

@@ -46,7 +46,7 @@ public:
             if (TickKeyOfSymbol(symbol, key)) {
                 const size_t slot = Probe(key);
                 if (m_slots[slot].first < 0) {
-                    m_slots[slot] = {key, i};
+                    m_slots[slot] = {key, symbol.constData(), i, int(symbol.size())};
                 } else {
                     m_next[size_t(m_lastOfShort[slot])] = i;
                 }
@@ -83,7 +83,7 @@ public:
         if (TickKeyOfSymbol(symbol, key)) {
             const size_t slot = Probe(key);
             if (m_slots[slot].first < 0) {
-                m_slots[slot] = {key, i};
+                m_slots[slot] = {key, symbol.constData(), i, int(symbol.size())};
                 return;
             }
             first = m_slots[slot].first;
@@ -128,6 +128,22 @@ public:
             return -1;
         return m_slots[Probe(key)].first;
     }
+    // FirstOfKey and Current in one step: Renamed tells whether the record at the position found
+    // (symbolAt gives its symbol) no longer carries the symbol it was indexed under. The slot
+    // keeps that symbol's bytes, so the check reads the record and nothing else.
+    template <class SymbolAt>
+    int FirstOfKeyChecked(quint64 key, SymbolAt symbolAt, bool &renamed) const
+    {
+        renamed = false;
+        if (m_slots.empty())
+            return -1;
+        const Slot &slot = m_slots[Probe(key)];
+        if (slot.first >= 0) {
+            const QByteArray &symbol = symbolAt(slot.first);
+            renamed = symbol.constData() != slot.data || symbol.size() != slot.size;
+        }
+        return slot.first;
+    }
     // The next position with the same symbol after Position; -1 at the last.
     int Next(int position) const
     {
@@ -138,7 +154,9 @@ private:
     struct Slot
     {
         quint64 key = 0;
-        int first = -1; // -1: free
+        const char *data = nullptr; // the bytes of the first position's symbol when indexed
+        int first = -1;             // -1: free
+        int size = 0;
     };
 
     // The slot holding key, or the free slot where it would go.

@@ -114,6 +114,65 @@ TEST(RoundTo, AgreesWithTheRuleOnPricesNearHalves)
     EXPECT_EQ(wrong, 0u);
 }
 
+// Mid prices of two prices on the same grid lie on a half of the grid, so their product with
+// the power of ten is a half in double, give or take what the binary value lies off it: the
+// common case of the tick path. Beside them, products that are a half in double while the
+// exact product lies a little off it, by less and by more than the extended format resolves.
+TEST(RoundTo, MidPricesAndHalvesAgreeWithTheExtendedRule)
+{
+    auto rule = [](double x, int n) {
+        long double scale = 1.0L;
+        for (int i = 0; i < n; ++i)
+            scale *= 10.0L;
+        const long double r = std::nearbyintl(static_cast<long double>(x) * scale);
+        if (r == 0.0L)
+            return 0.0;
+        return static_cast<double>(r) / static_cast<double>(scale);
+    };
+    quint64 seed = 0x2545F4914F6CDD1Dull;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    size_t wrong = 0, halves = 0;
+    auto check = [&](double v, int n) {
+        const double got = RoundTo(v, n);
+        const double want = rule(v, n);
+        if (!(got == want && std::signbit(got) == std::signbit(want)) && wrong++ < 5)
+            ADD_FAILURE() << std::hexfloat << v << " to " << n << ": " << got << " instead of " << want;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const int n = int(next() % 11);
+        const double scale = std::pow(10.0, n);
+        const double level = std::ldexp(1.0, int(next() % 30) - 8) * (1.0 + double(next() % 1000) / 1000.0);
+        const double bid = RoundTo(level, n);
+        const double ask = RoundTo(bid + double(next() % 9 + 1) / scale, n);
+        const double mid = (ask + bid) / 2;
+        if (std::fabs(mid) * scale >= 9e15)
+            continue;
+        const double p = mid * scale;
+        halves += p - std::floor(p) == 0.5;
+        for (double v : {mid, -mid})
+            check(v, n);
+    }
+    // x * 10^n == k + 0.5 in double for x on either side of the exact half.
+    for (int i = 0; i < 20000; ++i) {
+        const int n = int(next() % 8);
+        const double scale = std::pow(10.0, n);
+        const double half = double(next() % (1ull << (20 + n % 4))) + 0.5;
+        double x = half / scale;
+        for (int step = 0; step < 4; ++step) {
+            check(x, n);
+            check(-x, n);
+            x = std::nextafter(x, (next() & 1) ? 0.0 : 1e300);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(halves, 10000u); // the case under test did come up
+}
+
 TEST(RoundTo, SpecialValuesAndZero)
 {
     EXPECT_TRUE(std::isnan(RoundTo(std::nan(""), 2)));

@@ -11,7 +11,6 @@
 
 #include <cstring>
 #include <exception>
-#include <optional>
 
 // ---------------------------------------------------------------------------------------------
 // TSymbolTicks
@@ -194,8 +193,10 @@ TSymbolTicks *TTickContainer::Lookup(const TTickRec &Tick)
     if (m_index.NeedsRebuild())
         RebuildIndex();
     const quint64 key = TickSymbolKey(Tick.Symbol);
-    int i = m_index.FirstOfKey(key);
-    if (i >= 0 && !m_index.Current(i, Items(i)->Symbol)) {
+    bool renamed = false;
+    int i = m_index.FirstOfKeyChecked(key, [this](int at) -> const QByteArray & { return Items(at)->Symbol; },
+                                      renamed);
+    if (renamed) {
         RebuildIndex();
         i = m_index.FirstOfKey(key);
     }
@@ -289,16 +290,27 @@ void TTickContainer::OnIPClientRecvDataX(TIPClientBase *, const QString &, int, 
         return;
     }
     // The ticks of one message arrive at one moment: one reading of the clock serves them all.
-    // The list lock and the observer lock are taken once for the whole message; the per-tick
-    // steps below take them again re-entrantly, which costs no atomic operation. OnTick is
-    // raised outside the observer lock, so with a handler assigned that lock stays per tick.
+    // The list lock and the observer lock are taken once for the whole message, not per tick.
+    // OnTick is raised outside the observer lock, so with a handler assigned that lock stays per
+    // tick.
     const qint32 now = LocalClockSeconds();
     QMutexLocker listLock(&Mutex());
-    std::optional<QMutexLocker<QRecursiveMutex>> observerLock;
-    if (!OnTick)
-        observerLock.emplace(&m_observerLock);
-    for (int offset = 0; offset < Len; offset += TTickRec::Size)
-        DispatchTick45At(TTickRec::FromBytes(Data + offset), now);
+    if (OnTick) {
+        for (int offset = 0; offset < Len; offset += TTickRec::Size) {
+            TTickRec tick = TTickRec::FromBytes(Data + offset);
+            if (!Accepts(tick))
+                continue;
+            if (const TSymbolTicks *s = StoreTick(tick, now))
+                DoUpdateTick(tick, false, s->DSymbol);
+        }
+        return;
+    }
+    QMutexLocker observerLock(&m_observerLock);
+    for (int offset = 0; offset < Len; offset += TTickRec::Size) {
+        TTickRec tick = TTickRec::FromBytes(Data + offset);
+        if (Accepts(tick) && StoreTick(tick, now))
+            NotifyObservers(tick, false);
+    }
 }
 
 // Local wall-clock time as Unix seconds (as if it were UTC), to the nearest second, halves to
@@ -330,57 +342,72 @@ void TTickContainer::DispatchTick45(TTickRec Tick)
 
 void TTickContainer::DispatchTick45At(TTickRec Tick, qint32 Now)
 {
-    if (Tick.Bid == 0 || !Tick.PricesFinite())
+    if (!Accepts(Tick))
         return;
-    if (OnSymbolFilter && !OnSymbolFilter(Tick.SymbolText()))
-        return;
-    Tick.Time = Now;
-
     QMutexLocker lock(&Mutex());
+    if (const TSymbolTicks *s = StoreTick(Tick, Now))
+        DoUpdateTick(Tick, false, s->DSymbol);
+}
+
+bool TTickContainer::Accepts(const TTickRec &Tick) const
+{
+    if (Tick.Bid == 0 || !Tick.PricesFinite())
+        return false;
+    return !OnSymbolFilter || OnSymbolFilter(Tick.SymbolText());
+}
+
+TSymbolTicks *TTickContainer::StoreTick(TTickRec &Tick, qint32 Now)
+{
+    Tick.Time = Now;
     if (!m_active)
-        return;
+        return nullptr;
     TSymbolTicks *s = Lookup(Tick);
     if (!s)
-        return;
+        return nullptr;
     // The index found the symbol the tick names, so the tick is stored (never unchanged) as
     // PutTick45 would store it. Symbols are never removed: the record's DSymbol outlives the
     // dispatch.
     s->AddTick(Tick);
-    DoUpdateTick(Tick, false, s->DSymbol);
+    return s;
 }
 
 void TTickContainer::DoUpdateTick(const TTickRec &Tick, bool Unchanged, const QByteArray &DSymbol)
 {
     {
         QMutexLocker lock(&m_observerLock);
-        ++m_dispatchDepth;
-        auto done = qScopeGuard([this] {
-            if (--m_dispatchDepth == 0 && m_hasEmptyEntries) {
-                m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), nullptr), m_observers.end());
-                m_hasEmptyEntries = false;
-            }
-        });
-        // The number of observers is taken once: one registered during this tick waits for
-        // the next. Entries are never erased while a dispatch runs, so the index stays valid.
-        const size_t count = m_observers.size();
-        for (size_t i = 0; i < count; ++i) {
-            if (!m_active)
-                continue;
-            TCollectionEx *observer = m_observers[i];
-            if (!observer)
-                continue;
-            if (Unchanged && !observer->ReceiveAllTicks)
-                continue;
-            try {
-                bool changed = false;
-                observer->ApplyTick(Tick, changed);
-            } catch (...) {
-                LogFmt("!!! Except TTickContainer.DoUpdateTick  %s", observer->ClassName());
-            }
-        }
+        NotifyObservers(Tick, Unchanged);
     }
     if (m_active && OnTick)
         OnTick(this, Tick, Unchanged, DSymbol);
+}
+
+void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged)
+{
+    ++m_dispatchDepth;
+    auto done = qScopeGuard([this] {
+        if (--m_dispatchDepth == 0 && m_hasEmptyEntries) {
+            m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), nullptr), m_observers.end());
+            m_hasEmptyEntries = false;
+        }
+    });
+    // The number of observers is taken once: one registered during this tick waits for the
+    // next. Entries are never erased while a dispatch runs, so the index stays valid.
+    const size_t count = m_observers.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (!m_active)
+            continue;
+        TCollectionEx *observer = m_observers[i];
+        if (!observer)
+            continue;
+        if (Unchanged && !observer->ReceiveAllTicks)
+            continue;
+        try {
+            bool changed = false;
+            observer->ApplyTick(Tick, changed);
+        } catch (...) {
+            LogFmt("!!! Except TTickContainer.DoUpdateTick  %s", observer->ClassName());
+        }
+    }
 }
 
 bool TTickContainer::WriteToBuf(char *Buf, qsizetype MaxLen, qsizetype &Len)

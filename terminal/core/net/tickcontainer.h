@@ -139,6 +139,13 @@ private:
     using TCollectionEx::LoadFromFile;
 
     void DispatchTick45At(TTickRec Tick, qint32 Now);
+    // A tick with a bid, finite prices and a symbol the filter lets through.
+    bool Accepts(const TTickRec &Tick) const;
+    // Under the list lock: the tick stamped with Now and stored with its symbol; the symbol's
+    // record, or null when the store is inactive or the symbol unknown.
+    TSymbolTicks *StoreTick(TTickRec &Tick, qint32 Now);
+    // Under the observer lock: the tick handed to each observer in turn.
+    void NotifyObservers(const TTickRec &Tick, bool Unchanged);
     TSymbolTicks *Lookup(const TTickRec &Tick);
     TSymbolTicks *LookupName(QByteArrayView Symbol);
     void RebuildIndex();

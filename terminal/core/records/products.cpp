@@ -57,8 +57,6 @@ VLM_DEFINE_FIELDS(TProductItem, TCollectionDBItem,
 
 namespace {
 
-constexpr int MaxPriceDigits = 10;
-
 // (Ask + Bid) / 2 rounded to n decimals: the mid price of the rate rules.
 double MidPrice(double ask, double bid, int n)
 {
@@ -66,11 +64,6 @@ double MidPrice(double ask, double bid, int n)
 }
 
 } // namespace
-
-int TProductItem::PriceDigits() const
-{
-    return std::clamp(Digit, 0, MaxPriceDigits);
-}
 
 double TProductItem::PointSize() const
 {
@@ -102,10 +95,8 @@ int TProducts::IndexOfSymbol(QByteArrayView Symbol) const
     return FirstOf(Symbol);
 }
 
-void TProducts::EnsureIndex() const
+void TProducts::RebuildIndex() const
 {
-    if (!m_index.NeedsRebuild() && m_indexGeneration == Generation() && m_index.Size() == Count())
-        return;
     m_index.Rebuild(Count(), [this](int i) -> const QByteArray & { return Items(i)->Symbol; });
     m_index.Rebuilt();
     m_indexGeneration = Generation();
@@ -151,8 +142,16 @@ int TProducts::FirstOf(QByteArrayView Symbol) const
 
 int TProducts::FirstOfTick(const TTickRec &Tick) const
 {
+    EnsureIndex();
     const quint64 key = TickSymbolKey(Tick.Symbol);
-    return CurrentFirst([key](const TSymbolIndex &Index) { return Index.FirstOfKey(key); });
+    bool renamed = false;
+    const int i = m_index.FirstOfKeyChecked(key, [this](int at) -> const QByteArray & { return Items(at)->Symbol; },
+                                            renamed);
+    if (!renamed)
+        return i;
+    m_index.Invalidate();
+    EnsureIndex();
+    return m_index.FirstOfKey(key);
 }
 
 int TProducts::NextOf(int Position, QByteArrayView Symbol) const
