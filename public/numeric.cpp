@@ -85,9 +85,6 @@ I SaturatingTrunc(long double v, I lo, I hi)
 // extended format, it stays on the half unless |lo| exceeds half a unit of that significand;
 // the half itself goes to the even whole number. The same result as the extended path below,
 // without a trip through the x87 unit.
-// Built twice, with and without the processor's fused multiply-add, the one chosen when the
-// program loads: the library's fma is a call of its own.
-__attribute__((target_clones("fma", "default")))
 double vlm_numeric::RoundHalfProduct(double x, double scale, double p, double whole)
 {
     const double a = std::fabs(p);

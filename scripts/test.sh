@@ -23,6 +23,7 @@ if command -v clang++-14 >/dev/null && [ "${VLM_SKIP_FUZZ:-0}" != "1" ]; then
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
         -DVLM_FUZZ=ON -DVLM_SANITIZE=ON -DVLM_BENCH=OFF >/dev/null
   cmake --build "$FUZZ_DIR" --target fuzz_all
+  FUZZ_ABS=$(cd "$FUZZ_DIR" && pwd)
   # Each target starts from its committed seeds (copied: the run adds inputs of its own). Any
   # sanitizer report or failed check stops the target with an error, and so this script.
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -33,7 +34,9 @@ if command -v clang++-14 >/dev/null && [ "${VLM_SKIP_FUZZ:-0}" != "1" ]; then
     corpus=$(mktemp -d)
     [ -d "$ROOT/tests/fuzz/corpus/$name" ] && cp "$ROOT/tests/fuzz/corpus/$name"/* "$corpus"/ 2>/dev/null || true
     echo "fuzzing $name for ${FUZZ_SECONDS:-20} s"
-    if ! "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=1 "$corpus" \
+    # A failing input is kept in the fuzz build folder, never in the source tree.
+    if ! "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$FUZZ_ABS/$name-" "$corpus" \
         > "$corpus.log" 2>&1; then
       tail -n 60 "$corpus.log"
       echo "fuzz target $name failed" >&2
