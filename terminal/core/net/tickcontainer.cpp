@@ -35,6 +35,7 @@ void TSymbolTicks::AddTick(const TTickRec &Tick)
         Linearize();
         m_ticks.push_back(Tick);
         ++m_count;
+        m_nextSlot.store(nullptr, std::memory_order_relaxed);
         return;
     }
     if (m_ticks.size() != size_t(MaxTicks)) {
@@ -59,6 +60,10 @@ void TSymbolTicks::AddTick(const TTickRec &Tick)
         if (++m_head == MaxTicks)
             m_head = 0;
     }
+    int next = m_head + m_count;
+    if (next >= MaxTicks)
+        next -= MaxTicks;
+    m_nextSlot.store(reinterpret_cast<const char *>(&m_ticks[size_t(next)]), std::memory_order_relaxed);
 }
 
 // Puts the ring in order (oldest at index 0) and drops unused places.
@@ -73,6 +78,7 @@ void TSymbolTicks::Linearize()
 void TSymbolTicks::Clear()
 {
     QMutexLocker lock(&m_lock);
+    m_nextSlot.store(nullptr, std::memory_order_relaxed);
     m_ticks.clear();
     m_head = 0;
     m_count = 0;
@@ -85,6 +91,7 @@ void TSymbolTicks::Delete(int Index)
         return;
     Linearize();
     m_ticks.erase(m_ticks.begin() + Index);
+    m_nextSlot.store(nullptr, std::memory_order_relaxed);
     --m_count;
 }
 
@@ -130,6 +137,55 @@ bool TSymbolTicks::GetLastTick(TTickRec &Tick) const
 
 // ---------------------------------------------------------------------------------------------
 // TTickContainer
+
+// The own list lock of every observer registered when a price message comes in, taken in
+// registration order and held until its last tick has been handed over, so that each observer
+// re-enters its lock per tick instead of taking it. An observer removed meanwhile has its lock
+// released at once, since it may be destroyed right after. Lives inside the observer lock.
+class TTickContainer::TObserverListLocks
+{
+public:
+    explicit TObserverListLocks(TTickContainer &Store)
+        : m_store(Store)
+        , m_outer(Store.m_heldListLocks)
+    {
+        m_store.BeginDispatch(); // the indexes below stay those of m_observers
+        m_locks.reserve(m_store.m_observers.size());
+        for (TCollectionEx *observer : m_store.m_observers) {
+            QRecursiveMutex *lock = observer ? &observer->Mutex() : nullptr;
+            if (lock)
+                lock->lock();
+            m_locks.push_back(lock);
+        }
+        m_store.m_heldListLocks = this;
+    }
+    ~TObserverListLocks()
+    {
+        for (auto it = m_locks.rbegin(); it != m_locks.rend(); ++it) {
+            if (*it)
+                (*it)->unlock();
+        }
+        m_store.m_heldListLocks = m_outer;
+        m_store.EndDispatch();
+    }
+    Q_DISABLE_COPY_MOVE(TObserverListLocks)
+
+    // The observer at Index leaves: every message being dispatched lets go of its lock.
+    void Release(size_t Index)
+    {
+        for (TObserverListLocks *held = this; held; held = held->m_outer) {
+            if (Index < held->m_locks.size() && held->m_locks[Index]) {
+                held->m_locks[Index]->unlock();
+                held->m_locks[Index] = nullptr;
+            }
+        }
+    }
+
+private:
+    TTickContainer &m_store;
+    TObserverListLocks *m_outer;
+    std::vector<QRecursiveMutex *> m_locks; // by observer index; null: not held
+};
 
 TTickContainer::TTickContainer()
     : m_ipClient(std::make_unique<TIPClientX>())
@@ -186,6 +242,15 @@ void TTickContainer::SetConnection(const TConnectionSettings &Settings)
     FirewallPort = Settings.ProxyPort;
     FirewallUser = Settings.ProxyUser;
     FirewallPassword = Settings.ProxyPassword;
+}
+
+void TTickContainer::PrefetchTickAt(const char *Bytes) const
+{
+    if (m_index.NeedsRebuild())
+        return;
+    const int i = m_index.FirstOfKey(TickSymbolKey(Bytes));
+    if (const TSymbolTicks *s = Items(i))
+        s->PrefetchNextTick();
 }
 
 TSymbolTicks *TTickContainer::Lookup(const TTickRec &Tick)
@@ -267,6 +332,8 @@ void TTickContainer::RemoveObserver(TCollectionEx *List)
         return;
     if (m_dispatchDepth > 0) {
         // A dispatch is walking the list: leave an empty entry, it is skipped.
+        if (m_heldListLocks)
+            m_heldListLocks->Release(size_t(it - m_observers.begin()));
         *it = nullptr;
         m_hasEmptyEntries = true;
     } else {
@@ -290,9 +357,9 @@ void TTickContainer::OnIPClientRecvDataX(TIPClientBase *, const QString &, int, 
         return;
     }
     // The ticks of one message arrive at one moment: one reading of the clock serves them all.
-    // The list lock and the observer lock are taken once for the whole message, not per tick.
-    // OnTick is raised outside the observer lock, so with a handler assigned that lock stays per
-    // tick.
+    // The list lock, the observer lock and the observers' own locks are taken once for the whole
+    // message, not per tick. OnTick is raised outside the observer lock, so with a handler
+    // assigned those stay per tick.
     const qint32 now = LocalClockSeconds();
     QMutexLocker listLock(&Mutex());
     if (OnTick) {
@@ -306,7 +373,14 @@ void TTickContainer::OnIPClientRecvDataX(TIPClientBase *, const QString &, int, 
         return;
     }
     QMutexLocker observerLock(&m_observerLock);
+    TObserverListLocks observerListLocks(*this);
+    // The symbols of the next few ticks are fetched while the current one is handled.
+    constexpr int Ahead = 4 * TTickRec::Size;
+    for (int offset = 0; offset < Len && offset < Ahead; offset += TTickRec::Size)
+        PrefetchTickAt(Data + offset);
     for (int offset = 0; offset < Len; offset += TTickRec::Size) {
+        if (offset + Ahead < Len)
+            PrefetchTickAt(Data + offset + Ahead);
         TTickRec tick = TTickRec::FromBytes(Data + offset);
         if (Accepts(tick) && StoreTick(tick, now))
             NotifyObservers(tick, false);
@@ -381,15 +455,18 @@ void TTickContainer::DoUpdateTick(const TTickRec &Tick, bool Unchanged, const QB
         OnTick(this, Tick, Unchanged, DSymbol);
 }
 
+void TTickContainer::EndDispatch()
+{
+    if (--m_dispatchDepth == 0 && m_hasEmptyEntries) {
+        m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), nullptr), m_observers.end());
+        m_hasEmptyEntries = false;
+    }
+}
+
 void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged)
 {
-    ++m_dispatchDepth;
-    auto done = qScopeGuard([this] {
-        if (--m_dispatchDepth == 0 && m_hasEmptyEntries) {
-            m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), nullptr), m_observers.end());
-            m_hasEmptyEntries = false;
-        }
-    });
+    BeginDispatch();
+    auto done = qScopeGuard([this] { EndDispatch(); });
     // The number of observers is taken once: one registered during this tick waits for the
     // next. Entries are never erased while a dispatch runs, so the index stays valid.
     const size_t count = m_observers.size();

@@ -10,6 +10,7 @@
 #include <QRecursiveMutex>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -55,6 +56,18 @@ public:
 
     QRecursiveMutex &TickLock() const { return m_lock; }
 
+    // Asks the processor to fetch the place the next tick goes to, and the lock, ahead of
+    // AddTick: the store does it for the ticks further down a price message, so that storing
+    // them does not wait on memory. Only a hint; needs no lock.
+    void PrefetchNextTick() const
+    {
+        __builtin_prefetch(&m_lock, 1);
+        if (const char *slot = m_nextSlot.load(std::memory_order_relaxed)) {
+            __builtin_prefetch(slot, 1);
+            __builtin_prefetch(slot + sizeof(TTickRec) - 1, 1);
+        }
+    }
+
 private:
     void Linearize();
 
@@ -62,6 +75,7 @@ private:
     std::vector<TTickRec> m_ticks; // a ring of m_count ticks starting at m_head
     int m_head = 0;
     int m_count = 0;
+    std::atomic<const char *> m_nextSlot{nullptr}; // where AddTick writes next; null: unknown
 };
 
 // The price feed and the tick store: receives price messages (command 401: n x 45-byte ticks)
@@ -70,7 +84,9 @@ private:
 //
 // Locks, in the order they nest while a tick is dispatched: the store's list lock, the
 // symbol's lock (released again), the observer lock, each observer's own lock. All are
-// re-entrant; everything runs on the GUI thread.
+// re-entrant; everything runs on the GUI thread. A price message takes the store's list lock,
+// the observer lock and the observers' own locks (in registration order) once for all its
+// ticks; the symbol's lock is taken and released per tick, before the observers see it.
 class TTickContainer final : public TCollectionOf<TSymbolTicks, TCollectionEx>
 {
 public:
@@ -146,7 +162,12 @@ private:
     TSymbolTicks *StoreTick(TTickRec &Tick, qint32 Now);
     // Under the observer lock: the tick handed to each observer in turn.
     void NotifyObservers(const TTickRec &Tick, bool Unchanged);
+    // A dispatch walks the observers: entries are not erased until the outermost one ends.
+    void BeginDispatch() { ++m_dispatchDepth; }
+    void EndDispatch();
     TSymbolTicks *Lookup(const TTickRec &Tick);
+    // Under the list lock: the symbol of the tick at Bytes fetched ahead (see PrefetchNextTick).
+    void PrefetchTickAt(const char *Bytes) const;
     TSymbolTicks *LookupName(QByteArrayView Symbol);
     void RebuildIndex();
     qint32 LocalClockSeconds();
@@ -164,6 +185,11 @@ private:
     std::vector<TCollectionEx *> m_observers;
     int m_dispatchDepth = 0;
     bool m_hasEmptyEntries = false;
+
+    // The observers' own list locks, held for all the ticks of one price message; the innermost
+    // message being dispatched (a handler may run a nested event loop that dispatches another).
+    class TObserverListLocks;
+    TObserverListLocks *m_heldListLocks = nullptr;
 
     // The local clock, refreshed from the UTC offset once per second.
     qint64 m_clockUtcSecond = -1;

@@ -354,6 +354,39 @@ TEST_F(TickStoreTest, ObserverRemovedDuringDispatch)
     EXPECT_EQ(store.ObserverCount(), 2);
 }
 
+// A price message holds every observer's own lock until its last tick; one removed meanwhile
+// gets its lock back at once, since it may be destroyed right after (as above).
+TEST_F(TickStoreTest, RemovedObserverIsUnlockedAtOnce)
+{
+    Recorder first, victim, last;
+    store.AddObserver(&first);
+    store.AddObserver(&victim);
+    store.AddObserver(&last);
+    auto freeElsewhere = [](QRecursiveMutex &lock) {
+        bool got = false;
+        std::thread t([&] {
+            got = lock.tryLock();
+            if (got)
+                lock.unlock();
+        });
+        t.join();
+        return got;
+    };
+    QList<bool> victimFree, lastFree;
+    first.action = [&](const TTickRec &) {
+        victimFree.append(freeElsewhere(victim.Mutex()));
+        lastFree.append(freeElsewhere(last.Mutex()));
+        store.RemoveObserver(&victim);
+        victimFree.append(freeElsewhere(victim.Mutex()));
+    };
+    feed(tickBytes("EURUSD", 1) + tickBytes("EURUSD", 2));
+    EXPECT_EQ(victimFree, (QList<bool>{false, true, true, true}));
+    EXPECT_EQ(lastFree, (QList<bool>{false, false}));
+    EXPECT_EQ(victim.ticks.size(), 0);
+    EXPECT_EQ(last.ticks.size(), 2);
+    EXPECT_TRUE(freeElsewhere(first.Mutex()) && freeElsewhere(last.Mutex()));
+}
+
 TEST_F(TickStoreTest, ObserverRemovingItselfAndAddingAnother)
 {
     QList<QByteArray> order;
