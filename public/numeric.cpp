@@ -7,6 +7,9 @@
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2_MATH__)
+#include <xmmintrin.h>
+#endif
 
 // The rounding rule is defined on the x87 extended format; a platform whose long double is
 // plain double would round some values differently.
@@ -79,16 +82,54 @@ I SaturatingTrunc(long double v, I lo, I hi)
 
 } // namespace
 
+namespace {
+
+// The rounding mode of double arithmetic, read straight from the SSE control register where
+// doubles are computed there (the library call costs more than the rest of the check).
+bool RoundsToNearest()
+{
+#if defined(__SSE2_MATH__)
+    return (_mm_getcsr() & _MM_ROUND_MASK) == _MM_ROUND_NEAREST;
+#else
+    return std::fegetround() == FE_TONEAREST;
+#endif
+}
+
+// The error of the product x * scale in double: exact, through a fused multiply-add. The
+// processor's own instruction where it has one (the library's fma is a call).
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("fma"))) double ProductErrorFma(double x, double scale, double p)
+{
+    return __builtin_fma(x, scale, -p);
+}
+#endif
+
+double ProductError(double x, double scale, double p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool hasFma = __builtin_cpu_supports("fma");
+    if (hasFma)
+        return ProductErrorFma(x, scale, p);
+#endif
+    return std::fma(x, scale, -p);
+}
+
+} // namespace
+
 // The product in double is a whole number and a half exactly (W >= 1, below 2^40). That is
 // where mid prices of two prices on the same grid land. The exact product is p + lo (lo from a
 // fused multiply-add, exact in every rounding mode). Rounded to the 64-bit significand of the
 // extended format, it stays on the half unless |lo| exceeds half a unit of that significand;
 // the half itself goes to the even whole number. The same result as the extended path below,
 // without a trip through the x87 unit.
-double vlm_numeric::RoundHalfProduct(double x, double scale, double p, double whole)
+double vlm_numeric::RoundHalfProduct(double x, int n, double scale, double p, double whole)
 {
+    // The reasoning below holds where products round to nearest, as they do unless a caller
+    // has changed the mode: elsewhere the extended path decides.
+    if (!RoundsToNearest())
+        return RoundToExtended(x, n);
     const double a = std::fabs(p);
-    const double lo = std::fma(x, scale, -p);
+    const double lo = ProductError(x, scale, p);
     const double beyond = std::copysign(1.0, p) * lo; // how far the exact |product| lies past the half
     uint64_t bits = 0;
     std::memcpy(&bits, &a, sizeof bits);

@@ -22,20 +22,23 @@ inline constexpr double ExactDoublePowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1
                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // The rule worked out in extended precision: every case the short way below leaves.
 double RoundToExtended(double x, int n);
-// The case of a product p = x * scale that is a whole number (at least 1) and a half in double.
-double RoundHalfProduct(double x, double scale, double p, double whole);
+// The case of a product p = x * scale (scale = 10^n) that is a whole number (at least 1) and a
+// half in double.
+double RoundHalfProduct(double x, int n, double scale, double p, double whole);
 } // namespace vlm_numeric
 
 // x rounded to n decimals (n < 0 rounds to tens, hundreds, ...). Ties go to the even
 // neighbour of the binary value x holds: 0.125 -> 0.12, but 2.675 -> 2.67 because the double
 // nearest to 2.675 lies just below it. NaN and infinities come back unchanged.
 //
-// Prices and rates take the short way: the product in double differs from the exact product by
-// at most a unit in its last place, below 2^-12 under 2^40. Unless its fraction lies that close
-// to one half, it rounds the way the extended product does; the close cases (true ties among
-// them), infinities and NaN take the extended path; a product that is a half in double exactly
-// (the mid price of two prices on one grid) is settled with the exact product. Truncation to an integer does not depend on
-// the rounding mode. Inline: the tick path rounds four to six prices per tick.
+// Prices and rates take the short way. Below 2^40 a whole number and a half are held exactly
+// by a double, and rounding the exact product to a double, as to the extended format, never
+// moves it past one: unless the product in double is a half exactly, it lies on the same side of
+// the half as the exact product, and as the extended product, and rounds as that does. A product
+// that is a half in double (the mid price of two prices on one grid) is settled with the exact
+// product; zero and a half, larger products, infinities and NaN take the extended path.
+// Truncation to an integer does not depend on the rounding mode. Inline: the tick path rounds
+// four to six prices per tick.
 inline double RoundTo(double x, int n)
 {
     if (n >= 0 && n <= 22) {
@@ -45,15 +48,15 @@ inline double RoundTo(double x, int n)
         if (a < 1099511627776.0) {
             const double whole = static_cast<double>(static_cast<int64_t>(a));
             const double fraction = a - whole; // exact
-            if (std::fabs(fraction - 0.5) > 0x1p-10) {
+            if (fraction != 0.5) {
                 // Without branches on the fraction and the sign: both are as good as random.
                 const double r = whole + static_cast<double>(fraction > 0.5);
                 if (r == 0.0)
                     return 0.0;
                 return std::copysign(r, p) / scale;
             }
-            if (fraction == 0.5 && whole >= 1.0)
-                return vlm_numeric::RoundHalfProduct(x, scale, p, whole);
+            if (whole >= 1.0)
+                return vlm_numeric::RoundHalfProduct(x, n, scale, p, whole);
         }
     }
     return vlm_numeric::RoundToExtended(x, n);

@@ -173,6 +173,42 @@ TEST(RoundTo, MidPricesAndHalvesAgreeWithTheExtendedRule)
     EXPECT_GT(halves, 10000u); // the case under test did come up
 }
 
+// Products a few units of the last place off a half or a whole number, on both sides, below
+// 2^40: the short way decides them from the product in double. In every rounding mode it must
+// round as the extended path does.
+TEST(RoundTo, ProductsCloseToAHalfRoundAsTheExtendedPathInEveryMode)
+{
+    quint64 seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        size_t wrong = 0;
+        for (int i = 0; i < 100000; ++i) {
+            const int n = int(next() % 11);
+            const double scale = std::pow(10.0, n);
+            const double whole = double(next() % (1ull << (next() % 40)));
+            double p = next() % 3 == 0 ? whole : whole + 0.5;
+            const int steps = int(next() % 64) - 32;
+            for (int k = 0; k < std::abs(steps); ++k)
+                p = std::nextafter(p, steps > 0 ? 1e300 : 0.0);
+            const double x = (next() & 1) ? p / scale : -p / scale;
+            ASSERT_EQ(std::fesetround(mode), 0);
+            volatile double v = x; // rounded in the mode under test, not folded at compile time
+            const double got = RoundTo(v, n);
+            const double want = vlm_numeric::RoundToExtended(v, n);
+            std::fesetround(FE_TONEAREST);
+            if (!(got == want && std::signbit(got) == std::signbit(want)) && wrong++ < 5)
+                ADD_FAILURE() << "mode " << mode << ": " << std::hexfloat << x << " to " << n << ": " << got
+                              << " instead of " << want;
+        }
+        EXPECT_EQ(wrong, 0u) << "mode " << mode;
+    }
+}
+
 TEST(RoundTo, SpecialValuesAndZero)
 {
     EXPECT_TRUE(std::isnan(RoundTo(std::nan(""), 2)));

@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QScopeGuard>
 
+#include <array>
 #include <cstring>
 #include <exception>
 
@@ -138,10 +139,12 @@ bool TSymbolTicks::GetLastTick(TTickRec &Tick) const
 // ---------------------------------------------------------------------------------------------
 // TTickContainer
 
-// The own list lock of every observer registered when a price message comes in, taken in
-// registration order and held until its last tick has been handed over, so that each observer
-// re-enters its lock per tick instead of taking it. An observer removed meanwhile has its lock
-// released at once, since it may be destroyed right after. Lives inside the observer lock.
+// The own list lock of every observer registered when a price message comes in, held until its
+// last tick has been handed over, so that each observer re-enters its lock per tick instead of
+// taking it. They are taken last registered first: a list registers after the lists it reads
+// and takes its own lock before theirs (positions before products, summaries before positions),
+// so the order is the one every list keeps. An observer removed meanwhile has its lock released
+// at once, since it may be destroyed right after. Lives inside the observer lock.
 class TTickContainer::TObserverListLocks
 {
 public:
@@ -150,20 +153,20 @@ public:
         , m_outer(Store.m_heldListLocks)
     {
         m_store.BeginDispatch(); // the indexes below stay those of m_observers
-        m_locks.reserve(m_store.m_observers.size());
-        for (TCollectionEx *observer : m_store.m_observers) {
-            QRecursiveMutex *lock = observer ? &observer->Mutex() : nullptr;
-            if (lock)
-                lock->lock();
-            m_locks.push_back(lock);
+        m_locks.resize(m_store.m_observers.size());
+        for (size_t i = m_locks.size(); i-- > 0;) {
+            if (TCollectionEx *observer = m_store.m_observers[i]) {
+                m_locks[i] = &observer->Mutex();
+                m_locks[i]->lock();
+            }
         }
         m_store.m_heldListLocks = this;
     }
     ~TObserverListLocks()
     {
-        for (auto it = m_locks.rbegin(); it != m_locks.rend(); ++it) {
-            if (*it)
-                (*it)->unlock();
+        for (QRecursiveMutex *lock : m_locks) {
+            if (lock)
+                lock->unlock();
         }
         m_store.m_heldListLocks = m_outer;
         m_store.EndDispatch();
@@ -231,6 +234,7 @@ void TTickContainer::RebuildIndex()
 {
     m_index.Rebuild(Count(), [this](int i) -> const QByteArray & { return Items(i)->Symbol; });
     m_index.Rebuilt();
+    ++m_indexEpoch;
 }
 
 void TTickContainer::SetConnection(const TConnectionSettings &Settings)
@@ -244,29 +248,77 @@ void TTickContainer::SetConnection(const TConnectionSettings &Settings)
     FirewallPassword = Settings.ProxyPassword;
 }
 
-void TTickContainer::PrefetchTickAt(const char *Bytes) const
-{
-    if (m_index.NeedsRebuild())
-        return;
-    const int i = m_index.FirstOfKey(TickSymbolKey(Bytes));
-    if (const TSymbolTicks *s = Items(i))
-        s->PrefetchNextTick();
-}
-
-TSymbolTicks *TTickContainer::Lookup(const TTickRec &Tick)
+TSymbolTicks *TTickContainer::LookupKey(quint64 Key)
 {
     if (m_index.NeedsRebuild())
         RebuildIndex();
-    const quint64 key = TickSymbolKey(Tick.Symbol);
     bool renamed = false;
-    int i = m_index.FirstOfKeyChecked(key, [this](int at) -> const QByteArray & { return Items(at)->Symbol; },
+    int i = m_index.FirstOfKeyChecked(Key, [this](int at) -> const QByteArray & { return Items(at)->Symbol; },
                                       renamed);
     if (renamed) {
         RebuildIndex();
-        i = m_index.FirstOfKey(key);
+        i = m_index.FirstOfKey(Key);
     }
     return Items(i);
 }
+
+// The symbols of the ticks of a price message, looked up a few ticks ahead of the one being
+// handled, with the places their ticks go to fetched meanwhile: storing a tick then does not
+// wait on memory. A lookup made ahead serves while the index has not changed since and its
+// record still holds the symbol it had then (a handler may add symbols or assign a new one to a
+// record), as the index itself tells a renamed record; otherwise the symbol is looked up again.
+class TTickContainer::TLookAhead
+{
+public:
+    TLookAhead(TTickContainer &Store, const char *Data, int Count)
+        : m_store(Store)
+        , m_data(Data)
+        , m_count(Count)
+    {
+        for (int k = 0; k < Count && k < Window; ++k)
+            Look(k);
+    }
+
+    // The record of tick K (decoded as Tick), as Lookup would find it now.
+    TSymbolTicks *SymbolOf(int K, const TTickRec &Tick)
+    {
+        const Entry e = m_ahead[size_t(K % Window)];
+        if (K + Window < m_count)
+            Look(K + Window);
+        if (e.epoch == m_store.m_indexEpoch
+            && (!e.symbol || (e.symbol->Symbol.constData() == e.data && e.symbol->Symbol.size() == e.size)))
+            return e.symbol;
+        return m_store.Lookup(Tick);
+    }
+
+private:
+    static constexpr int Window = 4;
+    struct Entry
+    {
+        TSymbolTicks *symbol = nullptr;
+        quint32 epoch = 0;
+        // The symbol the record carried: the same text is the same bytes, unless reassigned.
+        const char *data = nullptr;
+        qsizetype size = 0;
+    };
+
+    void Look(int K)
+    {
+        TSymbolTicks *s = m_store.LookupKey(TickSymbolKey(m_data + qsizetype(K) * TTickRec::Size));
+        Entry &e = m_ahead[size_t(K % Window)];
+        e = {s, m_store.m_indexEpoch, nullptr, 0};
+        if (s) {
+            s->PrefetchNextTick();
+            e.data = s->Symbol.constData();
+            e.size = s->Symbol.size();
+        }
+    }
+
+    TTickContainer &m_store;
+    const char *m_data;
+    int m_count;
+    std::array<Entry, Window> m_ahead{};
+};
 
 TSymbolTicks *TTickContainer::LookupName(QByteArrayView Symbol)
 {
@@ -301,6 +353,7 @@ TSymbolTicks *TTickContainer::AddSymbol(const QByteArray &Symbol, const QByteArr
     s->MaxTicks = MaxTicks;
     // The new symbol is the last one: it joins the index without a rebuild.
     m_index.Append(s->Symbol);
+    ++m_indexEpoch;
     return s;
 }
 
@@ -367,22 +420,17 @@ void TTickContainer::OnIPClientRecvDataX(TIPClientBase *, const QString &, int, 
             TTickRec tick = TTickRec::FromBytes(Data + offset);
             if (!Accepts(tick))
                 continue;
-            if (const TSymbolTicks *s = StoreTick(tick, now))
+            if (const TSymbolTicks *s = StoreTick(tick, now, Lookup(tick)))
                 DoUpdateTick(tick, false, s->DSymbol);
         }
         return;
     }
     QMutexLocker observerLock(&m_observerLock);
     TObserverListLocks observerListLocks(*this);
-    // The symbols of the next few ticks are fetched while the current one is handled.
-    constexpr int Ahead = 4 * TTickRec::Size;
-    for (int offset = 0; offset < Len && offset < Ahead; offset += TTickRec::Size)
-        PrefetchTickAt(Data + offset);
-    for (int offset = 0; offset < Len; offset += TTickRec::Size) {
-        if (offset + Ahead < Len)
-            PrefetchTickAt(Data + offset + Ahead);
-        TTickRec tick = TTickRec::FromBytes(Data + offset);
-        if (Accepts(tick) && StoreTick(tick, now))
+    TLookAhead symbols(*this, Data, Len / TTickRec::Size);
+    for (int k = 0; k < Len / TTickRec::Size; ++k) {
+        TTickRec tick = TTickRec::FromBytes(Data + qsizetype(k) * TTickRec::Size);
+        if (Accepts(tick) && StoreTick(tick, now, symbols.SymbolOf(k, tick)))
             NotifyObservers(tick, false);
     }
 }
@@ -419,7 +467,7 @@ void TTickContainer::DispatchTick45At(TTickRec Tick, qint32 Now)
     if (!Accepts(Tick))
         return;
     QMutexLocker lock(&Mutex());
-    if (const TSymbolTicks *s = StoreTick(Tick, Now))
+    if (const TSymbolTicks *s = StoreTick(Tick, Now, Lookup(Tick)))
         DoUpdateTick(Tick, false, s->DSymbol);
 }
 
@@ -430,13 +478,10 @@ bool TTickContainer::Accepts(const TTickRec &Tick) const
     return !OnSymbolFilter || OnSymbolFilter(Tick.SymbolText());
 }
 
-TSymbolTicks *TTickContainer::StoreTick(TTickRec &Tick, qint32 Now)
+TSymbolTicks *TTickContainer::StoreTick(TTickRec &Tick, qint32 Now, TSymbolTicks *s)
 {
     Tick.Time = Now;
-    if (!m_active)
-        return nullptr;
-    TSymbolTicks *s = Lookup(Tick);
-    if (!s)
+    if (!m_active || !s)
         return nullptr;
     // The index found the symbol the tick names, so the tick is stored (never unchanged) as
     // PutTick45 would store it. Symbols are never removed: the record's DSymbol outlives the

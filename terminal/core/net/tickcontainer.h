@@ -3,10 +3,12 @@
 #include "public/collectionex.h"
 #include "public/connectionsettings.h"
 #include "public/symbolindex.h"
+#include "public/symbolkey.h"
 #include "public/tickrec.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QMutex>
 #include <QRecursiveMutex>
 #include <QString>
 
@@ -54,7 +56,8 @@ public:
     bool GetLastTick(TTickRec &Tick) const;
     bool SymbolMatches(const TTickRec &Tick) const;
 
-    QRecursiveMutex &TickLock() const { return m_lock; }
+    // Guards the ticks; never held while other code runs, so it need not be re-entrant.
+    QMutex &TickLock() const { return m_lock; }
 
     // Asks the processor to fetch the place the next tick goes to, and the lock, ahead of
     // AddTick: the store does it for the ticks further down a price message, so that storing
@@ -71,7 +74,7 @@ public:
 private:
     void Linearize();
 
-    mutable QRecursiveMutex m_lock;
+    mutable QMutex m_lock;
     std::vector<TTickRec> m_ticks; // a ring of m_count ticks starting at m_head
     int m_head = 0;
     int m_count = 0;
@@ -82,11 +85,10 @@ private:
 // over its own TIPClientX, keeps the last ticks of every known symbol and hands each tick to
 // the registered observers (record lists overriding ApplyTick) in registration order.
 //
-// Locks, in the order they nest while a tick is dispatched: the store's list lock, the
-// symbol's lock (released again), the observer lock, each observer's own lock. All are
-// re-entrant; everything runs on the GUI thread. A price message takes the store's list lock,
-// the observer lock and the observers' own locks (in registration order) once for all its
-// ticks; the symbol's lock is taken and released per tick, before the observers see it.
+// Locks: the store's list lock, the observer lock and each observer's own lock (last
+// registered first) are taken in that order, once for all the ticks of a price message; the
+// symbol's lock is taken and released per tick, before the observers see it. All but the
+// symbol's are re-entrant; everything runs on the GUI thread.
 class TTickContainer final : public TCollectionOf<TSymbolTicks, TCollectionEx>
 {
 public:
@@ -157,17 +159,18 @@ private:
     void DispatchTick45At(TTickRec Tick, qint32 Now);
     // A tick with a bid, finite prices and a symbol the filter lets through.
     bool Accepts(const TTickRec &Tick) const;
-    // Under the list lock: the tick stamped with Now and stored with its symbol; the symbol's
-    // record, or null when the store is inactive or the symbol unknown.
-    TSymbolTicks *StoreTick(TTickRec &Tick, qint32 Now);
+    // Under the list lock: the tick stamped with Now and stored with Symbol (its symbol's record,
+    // as Lookup finds it); Symbol, or null when the store is inactive or the symbol unknown.
+    TSymbolTicks *StoreTick(TTickRec &Tick, qint32 Now, TSymbolTicks *Symbol);
     // Under the observer lock: the tick handed to each observer in turn.
     void NotifyObservers(const TTickRec &Tick, bool Unchanged);
     // A dispatch walks the observers: entries are not erased until the outermost one ends.
     void BeginDispatch() { ++m_dispatchDepth; }
     void EndDispatch();
-    TSymbolTicks *Lookup(const TTickRec &Tick);
-    // Under the list lock: the symbol of the tick at Bytes fetched ahead (see PrefetchNextTick).
-    void PrefetchTickAt(const char *Bytes) const;
+    TSymbolTicks *Lookup(const TTickRec &Tick) { return LookupKey(TickSymbolKey(Tick.Symbol)); }
+    TSymbolTicks *LookupKey(quint64 Key);
+    // The ticks of one price message with their symbols looked up a few ticks ahead.
+    class TLookAhead;
     TSymbolTicks *LookupName(QByteArrayView Symbol);
     void RebuildIndex();
     qint32 LocalClockSeconds();
@@ -178,6 +181,7 @@ private:
     // The symbols by name, so that a tick never scans the list. Symbols are only ever appended;
     // the index is rebuilt when a record no longer carries the name it was found under (renamed).
     TSymbolIndex m_index;
+    quint32 m_indexEpoch = 0; // counts the changes of m_index: a lookup made before one is stale
 
     // Observers; an observer removed while ticks are dispatched leaves an empty entry that is
     // skipped and compacted once the outermost dispatch is over.

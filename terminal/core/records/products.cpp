@@ -249,34 +249,24 @@ void TProducts::ApplyTick(const TTickRec &Tick, bool &)
     p->Bid = RoundTo(Tick.Bid, digits);
     p->Ask = RoundTo(Tick.Ask, digits);
 
+    // One switch on the quotation type for both rates: the type changes from tick to tick. (The
+    // references are read afresh each time: resolving one may rebuild them.)
     switch (p->itype) {
     case 1:
     case 4:
         p->Rate = 1.0;
+        p->MRate = MidPrice(p->Ask, p->Bid, digits);
         break;
     case 2:
         // No division by zero: an ask of 0 divides by 1, as the conversion price does.
         p->Rate = RoundTo(1.0 / (p->Ask != 0 ? p->Ask : 1.0), 4);
+        p->MRate = 1.0;
         break;
     case 3:
         p->Rate = RoundTo(SymbolUSDPriceFrom(ReferenceFirst(p->RefSymbol, m_references[size_t(position)].Ref,
                                                             m_references[size_t(position)].RefFirst),
                                              p->RefSymbol),
                           4);
-        break;
-    default:
-        break;
-    }
-
-    switch (p->itype) {
-    case 1:
-    case 4:
-        p->MRate = MidPrice(p->Ask, p->Bid, digits);
-        break;
-    case 2:
-        p->MRate = 1.0;
-        break;
-    case 3:
         p->MRate = RoundTo(CrossSymbolMUSDPriceFrom(ReferenceFirst(p->CurrRefSymbol,
                                                                    m_references[size_t(position)].CurrRef,
                                                                    m_references[size_t(position)].CurrRefFirst),
