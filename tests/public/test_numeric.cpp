@@ -1,4 +1,5 @@
 #include "public/numeric.h"
+#include "tests/support/xorshift.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -11,6 +12,19 @@
 #include <vector>
 
 namespace {
+
+// The rounding rule itself: the product worked out in extended precision, rounded by the
+// library in the current mode, divided back in double; a result of 0 is a plain zero.
+double ExtendedRule(double x, int n)
+{
+    long double scale = 1.0L;
+    for (int i = 0; i < n; ++i)
+        scale *= 10.0L;
+    const long double r = std::nearbyintl(static_cast<long double>(x) * scale);
+    if (r == 0.0L)
+        return 0.0;
+    return static_cast<double>(r) / static_cast<double>(scale);
+}
 
 struct RoundCase
 {
@@ -70,23 +84,8 @@ TEST(RoundTo, ResultIsTheDoubleNearestToTheDecimal)
 // and neighbours one unit in the last place away, at every price precision.
 TEST(RoundTo, AgreesWithTheRuleOnPricesNearHalves)
 {
-    auto rule = [](double x, int n) {
-        long double scale = 1.0L;
-        for (int i = 0; i < n; ++i)
-            scale *= 10.0L;
-        const long double r = std::nearbyintl(static_cast<long double>(x) * scale);
-        if (r == 0.0L)
-            return 0.0;
-        return static_cast<double>(r) / static_cast<double>(scale);
-    };
     std::vector<double> values;
-    quint64 seed = 0x9E3779B97F4A7C15ull;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return seed;
-    };
+    vlmtest::XorShift next(0x9E3779B97F4A7C15ull);
     for (int i = 0; i < 20000; ++i) {
         const double magnitude = std::ldexp(1.0, int(next() % 40) - 12);
         const double x = magnitude * (1.0 + double(next() % 1000000) / 1000000.0);
@@ -106,7 +105,7 @@ TEST(RoundTo, AgreesWithTheRuleOnPricesNearHalves)
             if (std::fabs(v) * std::pow(10.0, n) >= 9e15)
                 continue; // beyond whole numbers that a double holds exactly
             const double got = RoundTo(v, n);
-            const double want = rule(v, n);
+            const double want = ExtendedRule(v, n);
             if (!(got == want && std::signbit(got) == std::signbit(want)) && wrong++ < 5)
                 ADD_FAILURE() << std::hexfloat << v << " to " << n << ": " << got << " instead of " << want;
         }
@@ -120,26 +119,11 @@ TEST(RoundTo, AgreesWithTheRuleOnPricesNearHalves)
 // exact product lies a little off it, by less and by more than the extended format resolves.
 TEST(RoundTo, MidPricesAndHalvesAgreeWithTheExtendedRule)
 {
-    auto rule = [](double x, int n) {
-        long double scale = 1.0L;
-        for (int i = 0; i < n; ++i)
-            scale *= 10.0L;
-        const long double r = std::nearbyintl(static_cast<long double>(x) * scale);
-        if (r == 0.0L)
-            return 0.0;
-        return static_cast<double>(r) / static_cast<double>(scale);
-    };
-    quint64 seed = 0x2545F4914F6CDD1Dull;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return seed;
-    };
+    vlmtest::XorShift next(0x2545F4914F6CDD1Dull);
     size_t wrong = 0, halves = 0;
     auto check = [&](double v, int n) {
         const double got = RoundTo(v, n);
-        const double want = rule(v, n);
+        const double want = ExtendedRule(v, n);
         if (!(got == want && std::signbit(got) == std::signbit(want)) && wrong++ < 5)
             ADD_FAILURE() << std::hexfloat << v << " to " << n << ": " << got << " instead of " << want;
     };
@@ -178,13 +162,7 @@ TEST(RoundTo, MidPricesAndHalvesAgreeWithTheExtendedRule)
 // round as the extended path does.
 TEST(RoundTo, ProductsCloseToAHalfRoundAsTheExtendedPathInEveryMode)
 {
-    quint64 seed = 0x9E3779B97F4A7C15ull;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return seed;
-    };
+    vlmtest::XorShift next(0x9E3779B97F4A7C15ull);
     for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         size_t wrong = 0;
         for (int i = 0; i < 100000; ++i) {
@@ -305,11 +283,9 @@ TEST(RoundToInt64, AgreesWithTheLibraryRoundingInEveryMode)
         values.push_back(std::nextafter(half, -1e30L));
         values.push_back(static_cast<long double>(k));
     }
-    quint64 seed = 88172645463325252ull;
+    vlmtest::XorShift next(88172645463325252ull);
     for (int i = 0; i < 20000; ++i) {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
+        const quint64 seed = next();
         const int exponent = int(seed % 130) - 66; // 2^-66 .. 2^63
         const long double mantissa = 1.0L + static_cast<long double>(seed >> 11) / 9007199254740992.0L;
         const long double v = std::ldexp(mantissa, exponent);

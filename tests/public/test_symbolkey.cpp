@@ -2,6 +2,7 @@
 // and the index's answers against a plain scan of the same list.
 #include "public/symbolindex.h"
 #include "public/symbolkey.h"
+#include "tests/support/xorshift.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,9 @@ TEST(SymbolKey, TickKeyFollowsTheByteRule)
     // place (and bytes after it that must not count).
     const char edge[] = {'a', 'z', 'A', 'Z', '`', '{', '@', '[', '0', '_', char(0x01), char(0x7F),
                          char(0x80), char(0xE1), char(0xFA), char(0xC5), char(0xFF), 'q'};
-    quint64 seed = 0x2545F4914F6CDD1Dull;
+    vlmtest::XorShift next(0x2545F4914F6CDD1Dull);
     for (int round = 0; round < 200000; ++round) {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
+        const quint64 seed = next();
         char symbol[8];
         for (int i = 0; i < 8; ++i)
             symbol[i] = (seed >> (i * 5)) & 1 ? edge[(seed >> (i * 7)) % sizeof edge] : char(seed >> (i * 8));

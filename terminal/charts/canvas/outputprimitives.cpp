@@ -75,31 +75,23 @@ void OutputPrimitives::SplitRGB(CanvasColor colour, int &r, int &g, int &b)
 namespace {
 
 // The blending of one colour into a canvas, with the colour's parts and the picture's size read
-// once for a whole line instead of for every pixel.
+// once for a whole line instead of for every pixel, and each scan line fetched once per point.
 class SmoothPlotter
 {
 public:
     SmoothPlotter(ChartCanvas &canvas, CanvasColor colour)
         : m_canvas(canvas), m_width(canvas.Width()), m_height(canvas.Height())
     {
-        OutputPrimitives::SplitRGB(colour, m_r, m_g, m_b);
+        int r = 0, g = 0, b = 0;
+        OutputPrimitives::SplitRGB(colour, r, g, b);
+        m_r = r;
+        m_g = g;
+        m_b = b;
     }
 
     void Blend(int x, int y, double colourWeight, double pixelWeight)
     {
-        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
-            return;
-        const auto mix = [&](int p, int c) { return TruncToInt(p * pixelWeight + c * colourWeight + 0.5, 0, 255); };
-        if (uint32_t *row = m_canvas.ScanLine(y)) {
-            // Straight on the scan line: one read and one write per pixel.
-            QRgb *pixel = row + x;
-            const QRgb p = *pixel;
-            *pixel = qRgb(mix(qRed(p), m_r), mix(qGreen(p), m_g), mix(qBlue(p), m_b));
-            return;
-        }
-        int pr, pg, pb;
-        OutputPrimitives::SplitRGB(m_canvas.Pixel(x, y), pr, pg, pb);
-        m_canvas.SetPixel(x, y, MakeBgr(mix(pr, m_r), mix(pg, m_g), mix(pb, m_b)));
+        BlendOn(Row(y), x, y, colourWeight, pixelWeight);
     }
 
     void Point(double x, double y)
@@ -112,30 +104,91 @@ public:
         const int cx = PixelTrunc(cxd);
         const int fy = PixelTrunc(fyd);
         const int cy = PixelTrunc(cyd);
+        uint32_t *const top = Row(fy);
         if (fx == cx && fy == cy) {
-            Blend(fx, fy, 1.0, 0.0);
+            BlendOn(top, fx, fy, 1.0, 0.0);
             return;
         }
+        uint32_t *const bottom = fy != cy ? Row(cy) : top;
         const double dx1 = cxd - x;
         const double dx0 = x - fxd;
         const double dy1 = cyd - y;
         const double dy0 = y - fyd;
-        Blend(fx, fy, dx1 + dy1, dx0 + dy0);
+        BlendOn(top, fx, fy, dx1 + dy1, dx0 + dy0);
         if (fy != cy)
-            Blend(fx, cy, dx1 + dy0, dy1 + dx0);
+            BlendOn(bottom, fx, cy, dx1 + dy0, dy1 + dx0);
         if (fx != cx)
-            Blend(cx, fy, dy1 + dx0, dx1 + dy0);
+            BlendOn(top, cx, fy, dy1 + dx0, dx1 + dy0);
         if (fx != cx && fy != cy)
-            Blend(cx, cy, dx0 + dy0, dx1 + dy1);
+            BlendOn(bottom, cx, cy, dx0 + dy0, dx1 + dy1);
+    }
+
+    // A point of a line whose coordinate along its longer axis is a whole number (a): the point
+    // spreads only across, over the two pixels around b. The same pixels and weights as Point,
+    // whose parts along the axis are all zero there.
+    void PointAcross(double a, double b, bool xMajor)
+    {
+        const int at = PixelTrunc(a);
+        const double lowd = std::floor(b);
+        const double highd = std::ceil(b);
+        const int low = PixelTrunc(lowd);
+        const int high = PixelTrunc(highd);
+        const double toHigh = highd - b;
+        const double toLow = b - lowd;
+        if (xMajor) {
+            uint32_t *const top = Row(low);
+            if (low == high) {
+                BlendOn(top, at, low, 1.0, 0.0);
+                return;
+            }
+            BlendOn(top, at, low, toHigh, toLow);
+            BlendOn(Row(high), at, high, toLow, toHigh);
+            return;
+        }
+        uint32_t *const row = Row(at);
+        if (low == high) {
+            BlendOn(row, low, at, 1.0, 0.0);
+            return;
+        }
+        BlendOn(row, low, at, toHigh, toLow);
+        BlendOn(row, high, at, toLow, toHigh);
     }
 
 private:
+    // The scan line of row y; null outside the picture or where the canvas keeps none.
+    uint32_t *Row(int y) { return y >= 0 && y < m_height ? m_canvas.ScanLine(y) : nullptr; }
+
+    // A part mixed and cut to 0..255 as TruncToInt(v, 0, 255) does (NaN gives 0), without
+    // branches: which side of the bounds a blend lands on is as good as random.
+    static int Channel(double v) { return static_cast<int>(std::max(0.0, std::min(v, 255.0))); }
+
+    inline void BlendOn(uint32_t *row, int x, int y, double colourWeight, double pixelWeight)
+    {
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+            return;
+        const double r = m_r * colourWeight;
+        const double g = m_g * colourWeight;
+        const double b = m_b * colourWeight;
+        const auto mix = [pixelWeight](int p, double c) { return Channel(p * pixelWeight + c + 0.5); };
+        if (row) {
+            // Straight on the scan line: one read and one write per pixel.
+            QRgb *pixel = row + x;
+            const QRgb p = *pixel;
+            *pixel = qRgb(mix(qRed(p), r), mix(qGreen(p), g), mix(qBlue(p), b));
+            return;
+        }
+        int pr, pg, pb;
+        OutputPrimitives::SplitRGB(m_canvas.Pixel(x, y), pr, pg, pb);
+        m_canvas.SetPixel(x, y, MakeBgr(mix(pr, r), mix(pg, g), mix(pb, b)));
+    }
+
     ChartCanvas &m_canvas;
     int m_width;
     int m_height;
-    int m_r = 0;
-    int m_g = 0;
-    int m_b = 0;
+    // The colour's parts, as the doubles they are mixed in.
+    double m_r = 0;
+    double m_g = 0;
+    double m_b = 0;
 };
 
 } // namespace
@@ -182,11 +235,6 @@ void OutputPrimitives::DrawSmoothLine(ChartCanvas &canvas, int x1, int y1, int x
     if (!(lo <= hi))
         return;
     SmoothPlotter plotter(canvas, colour);
-    for (int64_t a = int64_t(std::ceil(lo)); a <= int64_t(std::floor(hi)); ++a) {
-        const double b = b1 + (double(a) - a1) * slope;
-        if (xMajor)
-            plotter.Point(double(a), b);
-        else
-            plotter.Point(b, double(a));
-    }
+    for (int64_t a = int64_t(std::ceil(lo)); a <= int64_t(std::floor(hi)); ++a)
+        plotter.PointAcross(double(a), b1 + (double(a) - a1) * slope, xMajor);
 }

@@ -6,6 +6,7 @@
 #include "public/numeric.h"
 #include "public/symbolkey.h"
 #include "terminal/core/records/compparams.h"
+#include "tests/support/xorshift.h"
 
 #include <gtest/gtest.h>
 
@@ -237,13 +238,7 @@ TEST(Products, LookupsFollowEveryChangeOfTheList)
         }
         return -1;
     };
-    quint64 seed = 0x853C49E6748FEA9Bull;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return seed;
-    };
+    vlmtest::XorShift next(0x853C49E6748FEA9Bull);
     for (int step = 0; step < 3000; ++step) {
         const QByteArray &symbol = pool[next() % std::size(pool)];
         const int n = products.Count();
