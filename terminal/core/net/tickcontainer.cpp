@@ -248,28 +248,34 @@ void TTickContainer::SetConnection(const TConnectionSettings &Settings)
     FirewallPassword = Settings.ProxyPassword;
 }
 
-TSymbolTicks *TTickContainer::LookupKey(quint64 Key)
+int TTickContainer::LookupKey(quint64 Key)
 {
     if (m_index.NeedsRebuild())
         RebuildIndex();
     bool renamed = false;
-    int i = m_index.FirstOfKeyChecked(Key, [this](int at) -> const QByteArray & { return Items(at)->Symbol; },
-                                      renamed);
-    if (renamed) {
-        RebuildIndex();
-        i = m_index.FirstOfKey(Key);
-    }
-    return Items(i);
+    const int i = m_index.FirstOfKeyChecked(Key, [this](int at) -> const QByteArray & { return Items(at)->Symbol; },
+                                            renamed);
+    if (!renamed)
+        return i;
+    RebuildIndex();
+    return m_index.FirstOfKey(Key);
 }
 
 // The symbols of the ticks of a price message, looked up a few ticks ahead of the one being
 // handled, with the places their ticks go to fetched meanwhile: storing a tick then does not
-// wait on memory. A lookup made ahead serves while the index has not changed since and its
-// record still holds the symbol it had then (a handler may add symbols or assign a new one to a
-// record), as the index itself tells a renamed record; otherwise the symbol is looked up again.
+// wait on memory. The window moves on by one for every tick, stored or not. A lookup made ahead
+// serves while the index has not changed since and the record found is still current (the
+// index's own check); a handler may have added symbols or renamed one, and then the symbol is
+// looked up again.
 class TTickContainer::TLookAhead
 {
 public:
+    struct Found
+    {
+        int position = -1; // in the store; -1: no symbol carries the tick's
+        quint32 epoch = 0; // the index's count of changes when looked up
+    };
+
     TLookAhead(TTickContainer &Store, const char *Data, int Count)
         : m_store(Store)
         , m_data(Data)
@@ -279,45 +285,43 @@ public:
             Look(k);
     }
 
-    // The record of tick K (decoded as Tick), as Lookup would find it now.
-    TSymbolTicks *SymbolOf(int K, const TTickRec &Tick)
+    // What was looked up for tick K; the lookup of tick K + Window starts.
+    Found Advance(int K)
     {
-        const Entry e = m_ahead[size_t(K % Window)];
+        const Found found = m_ahead[size_t(K % Window)];
         if (K + Window < m_count)
             Look(K + Window);
-        if (e.epoch == m_store.m_indexEpoch
-            && (!e.symbol || (e.symbol->Symbol.constData() == e.data && e.symbol->Symbol.size() == e.size)))
-            return e.symbol;
+        return found;
+    }
+
+    // The record of Tick as Lookup would find it now, from what was found ahead for it.
+    TSymbolTicks *Resolve(const Found &Ahead, const TTickRec &Tick) const
+    {
+        if (Ahead.epoch == m_store.m_indexEpoch) {
+            if (Ahead.position < 0)
+                return nullptr;
+            TSymbolTicks *s = m_store.Items(Ahead.position);
+            if (m_store.m_index.Current(Ahead.position, s->Symbol))
+                return s;
+        }
         return m_store.Lookup(Tick);
     }
 
 private:
     static constexpr int Window = 4;
-    struct Entry
-    {
-        TSymbolTicks *symbol = nullptr;
-        quint32 epoch = 0;
-        // The symbol the record carried: the same text is the same bytes, unless reassigned.
-        const char *data = nullptr;
-        qsizetype size = 0;
-    };
 
     void Look(int K)
     {
-        TSymbolTicks *s = m_store.LookupKey(TickSymbolKey(m_data + qsizetype(K) * TTickRec::Size));
-        Entry &e = m_ahead[size_t(K % Window)];
-        e = {s, m_store.m_indexEpoch, nullptr, 0};
-        if (s) {
+        const int position = m_store.LookupKey(TickSymbolKey(m_data + qsizetype(K) * TTickRec::Size));
+        if (const TSymbolTicks *s = m_store.Items(position))
             s->PrefetchNextTick();
-            e.data = s->Symbol.constData();
-            e.size = s->Symbol.size();
-        }
+        m_ahead[size_t(K % Window)] = {position, m_store.m_indexEpoch};
     }
 
     TTickContainer &m_store;
     const char *m_data;
     int m_count;
-    std::array<Entry, Window> m_ahead{};
+    std::array<Found, Window> m_ahead{};
 };
 
 TSymbolTicks *TTickContainer::LookupName(QByteArrayView Symbol)
@@ -416,21 +420,17 @@ void TTickContainer::OnIPClientRecvDataX(TIPClientBase *, const QString &, int, 
     const qint32 now = LocalClockSeconds();
     QMutexLocker listLock(&Mutex());
     if (OnTick) {
-        for (int offset = 0; offset < Len; offset += TTickRec::Size) {
-            TTickRec tick = TTickRec::FromBytes(Data + offset);
-            if (!Accepts(tick))
-                continue;
-            if (const TSymbolTicks *s = StoreTick(tick, now, Lookup(tick)))
-                DoUpdateTick(tick, false, s->DSymbol);
-        }
+        for (int offset = 0; offset < Len; offset += TTickRec::Size)
+            DispatchTick45At(TTickRec::FromBytes(Data + offset), now);
         return;
     }
     QMutexLocker observerLock(&m_observerLock);
     TObserverListLocks observerListLocks(*this);
     TLookAhead symbols(*this, Data, Len / TTickRec::Size);
     for (int k = 0; k < Len / TTickRec::Size; ++k) {
+        const TLookAhead::Found ahead = symbols.Advance(k);
         TTickRec tick = TTickRec::FromBytes(Data + qsizetype(k) * TTickRec::Size);
-        if (Accepts(tick) && StoreTick(tick, now, symbols.SymbolOf(k, tick)))
+        if (Accepts(tick) && StoreTick(tick, now, symbols.Resolve(ahead, tick)))
             NotifyObservers(tick, false);
     }
 }

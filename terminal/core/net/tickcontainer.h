@@ -167,8 +167,9 @@ private:
     // A dispatch walks the observers: entries are not erased until the outermost one ends.
     void BeginDispatch() { ++m_dispatchDepth; }
     void EndDispatch();
-    TSymbolTicks *Lookup(const TTickRec &Tick) { return LookupKey(TickSymbolKey(Tick.Symbol)); }
-    TSymbolTicks *LookupKey(quint64 Key);
+    TSymbolTicks *Lookup(const TTickRec &Tick) { return Items(LookupKey(TickSymbolKey(Tick.Symbol))); }
+    // The position of the first symbol under Key (-1: none), the index brought up to date first.
+    int LookupKey(quint64 Key);
     // The ticks of one price message with their symbols looked up a few ticks ahead.
     class TLookAhead;
     TSymbolTicks *LookupName(QByteArrayView Symbol);

@@ -191,6 +191,39 @@ TEST_F(TickStoreTest, WhichTicksAreStored)
     }
 }
 
+// A long message mixing symbols with ticks that are dropped (bid 0, refused by the filter,
+// unknown): every tick stored lands with its own symbol, wherever the dropped ones fall.
+TEST_F(TickStoreTest, LongMessagesStoreEachTickWithItsOwnSymbol)
+{
+    store.AddSymbol("GBPUSD", "", 0.0001, 0);
+    store.OnSymbolFilter = [](const QByteArray &symbol) { return symbol != "USDJPY"; };
+    Recorder rec;
+    store.AddObserver(&rec);
+    const QList<QByteArray> symbols = {"EURUSD", "XAUUSD", "GBPUSD", "USDJPY", "NZDUSD", "EURUSD", "GBPUSD"};
+    QByteArray message;
+    QList<QByteArray> expected;
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray &symbol = symbols[(i * 5 + i / 7) % symbols.size()];
+        const double bid = i % 4 == 1 ? 0.0 : 1 + i; // every fourth tick carries no bid
+        message += tickBytes(symbol, bid);
+        if (bid != 0 && symbol != "USDJPY" && symbol != "NZDUSD")
+            expected.append(symbol + ' ' + QByteArray::number(bid));
+    }
+    feed(message);
+    QList<QByteArray> seen;
+    for (const TTickRec &t : rec.ticks)
+        seen.append(t.SymbolText() + ' ' + QByteArray::number(t.Bid));
+    EXPECT_EQ(seen, expected);
+    int stored = 0;
+    for (int i = 0; i < store.Count(); ++i) {
+        const TSymbolTicks *s = store.Items(i);
+        for (int k = 0; k < s->Count(); ++k)
+            EXPECT_EQ(s->Ticks(k).SymbolText(), s->Symbol) << k;
+        stored += s->Count();
+    }
+    EXPECT_EQ(stored, expected.size());
+}
+
 TEST_F(TickStoreTest, KeepsTheNewestThirtyTicks)
 {
     for (int i = 1; i <= 31; ++i)
