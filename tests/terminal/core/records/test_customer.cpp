@@ -37,6 +37,32 @@ protected:
     TCustomerItem customer;
 };
 
+// The customer's lists linked to two products, fed ticks as the tick store hands them over.
+class CustomerOnTicks : public AccountFixture
+{
+protected:
+    void SetUp() override
+    {
+        AccountFixture::SetUp();
+        AddProduct(products, "EURUSD", 1, 4, 0.0001);
+        AddProduct(products, "USDJPY", 2, 2, 0.01);
+        bills.Products = &products;
+        pending.Products = &products;
+    }
+
+    void Feed(const QByteArray &symbol, double bid, double ask)
+    {
+        const TTickRec t = Tick(symbol, bid, ask);
+        bool changed = false;
+        products.ApplyTick(t, changed);
+        bills.ApplyTick(t, changed);
+        pending.ApplyTick(t, changed);
+        customer.RecalcOnTick(t, false);
+    }
+
+    TProducts products;
+};
+
 TEST_F(AccountFixture, FiguresOfOnePosition)
 {
     Position(-250.5, -10, 0, 1000);
@@ -167,40 +193,19 @@ TEST(Customer, WithoutLinkedListsNothingIsRecomputed)
     EXPECT_EQ(customer.Equity, 42.0);
 }
 
-TEST(Customer, TickRecomputesOnlyWhenAPositionWasRecalculated)
+TEST_F(CustomerOnTicks, TickRecomputesOnlyWhenAPositionWasRecalculated)
 {
-    TProducts products;
-    AddProduct(products, "EURUSD", 1, 4, 0.0001);
-    AddProduct(products, "USDJPY", 2, 2, 0.01);
-    TCustBills bills(0);
-    TCustBills pending(1);
-    bills.Products = &products;
-    pending.Products = &products;
-    TCustomerItem customer;
-    customer.CustId = "C001";
-    customer.Balance = 10000;
-    customer.Bills = &bills;
-    customer.PendBills = &pending;
     AddBill(bills, "B1", "EURUSD", 1, 100000, 1.2000);
 
-    auto tick = [&](const QByteArray &symbol, double bid, double ask) {
-        const TTickRec t = Tick(symbol, bid, ask);
-        bool changed = false;
-        products.ApplyTick(t, changed);
-        bills.ApplyTick(t, changed);
-        pending.ApplyTick(t, changed);
-        customer.RecalcOnTick(t, false);
-    };
-
-    tick("EURUSD", 1.2050, 1.2052);
+    Feed("EURUSD", 1.2050, 1.2052);
     EXPECT_TRUE(customer.Changed);
     EXPECT_NEAR(customer.Equity, 10500.0, 1e-8);
 
-    tick("USDJPY", 110.0, 110.03);  // no position in it
+    Feed("USDJPY", 110.0, 110.03);  // no position in it
     EXPECT_FALSE(customer.Changed);
     EXPECT_NEAR(customer.Equity, 10500.0, 1e-8);
 
-    tick("EURUSD", 1.1950, 1.1952);
+    Feed("EURUSD", 1.1950, 1.1952);
     EXPECT_TRUE(customer.Changed);
     EXPECT_NEAR(customer.Equity, 9500.0, 1e-8);
     EXPECT_NEAR(customer.MTMpl, -500.0, 1e-8);
@@ -210,31 +215,19 @@ TEST(Customer, TickRecomputesOnlyWhenAPositionWasRecalculated)
     TCustBills pushed(0);
     AddBill(pushed, "B2", "EURUSD", 0, 100000, 1.2052);
     bills.Merge(pushed);
-    tick("USDJPY", 110.0, 110.03);
+    Feed("USDJPY", 110.0, 110.03);
     EXPECT_TRUE(customer.Changed);
     EXPECT_EQ(customer.OpenTrades, 2);
     EXPECT_NEAR(customer.MTMpl, -500.0 + 1000.0, 1e-8);
-    tick("USDJPY", 110.01, 110.04);
+    Feed("USDJPY", 110.01, 110.04);
     EXPECT_FALSE(customer.Changed);
 }
 
 // On ticks the figures are brought up to date without adding everything up again; whatever
 // happened to the lists or the customer in between, they equal those of a full recalculation.
-TEST(Customer, FiguresOnTicksEqualAFullRecalculation)
+TEST_F(CustomerOnTicks, FiguresOnTicksEqualAFullRecalculation)
 {
-    TProducts products;
-    AddProduct(products, "EURUSD", 1, 4, 0.0001);
-    AddProduct(products, "USDJPY", 2, 2, 0.01);
-    TCustBills bills(0);
-    TCustBills pending(1);
-    bills.Products = &products;
-    pending.Products = &products;
-    TCustomerItem customer;
-    customer.CustId = "C001";
-    customer.Balance = 10000;
     customer.MC = 12.5;
-    customer.Bills = &bills;
-    customer.PendBills = &pending;
     for (int i = 0; i < 12; ++i) {
         TCustBillItem *b = AddBill(bills, "B" + QByteArray::number(i), i % 3 ? "EURUSD" : "USDJPY", i % 2, 10000 * (i + 1),
                                    i % 3 ? 1.2 + i * 0.0003 : 109.5, i % 3 ? 0.0001 : 0.01);
@@ -280,12 +273,10 @@ TEST(Customer, FiguresOnTicksEqualAFullRecalculation)
         step.Change();
         for (const QByteArray symbol : {"EURUSD", "USDJPY", "EURUSD"}) {
             bid += 0.0007;
-            const TTickRec t = symbol == "EURUSD" ? Tick(symbol, bid, bid + 0.0002) : Tick(symbol, 110 + bid, 110.03 + bid);
-            bool changed = false;
-            products.ApplyTick(t, changed);
-            bills.ApplyTick(t, changed);
-            pending.ApplyTick(t, changed);
-            customer.RecalcOnTick(t, false);
+            if (symbol == "EURUSD")
+                Feed(symbol, bid, bid + 0.0002);
+            else
+                Feed(symbol, 110 + bid, 110.03 + bid);
         }
         TCustomerItem full;
         full.CustId = customer.CustId;
