@@ -17,10 +17,8 @@
 //
 // The index knows nothing of the list: its owner rebuilds it when the list changes and checks
 // with Current() that the record at a position it returns still carries the symbol it was
-// indexed under (a record may have been renamed in place since). The index keeps a shallow copy
-// of every symbol: while it shares the record's bytes, any write to the record's symbol makes
-// the record's copy its own, so comparing the two data pointers tells whether it changed
-// without reading the text.
+// indexed under (a record may have been renamed in place since). The index keeps a mark of
+// every symbol (TKeyTextMark), which tells a change without reading the text.
 class TSymbolIndex
 {
 public:
@@ -41,7 +39,7 @@ public:
         QHash<QByteArray, int> lastOfLong;
         for (int i = 0; i < count; ++i) {
             const QByteArray &symbol = symbolAt(i);
-            m_symbols.push_back(symbol);
+            m_symbols.push_back(TKeyTextMark::Of(symbol));
             quint64 key = 0;
             if (TickKeyOfSymbol(symbol, key)) {
                 const size_t slot = Probe(key);
@@ -72,7 +70,7 @@ public:
     {
         const int i = int(m_next.size());
         m_next.push_back(-1);
-        m_symbols.push_back(symbol);
+        m_symbols.push_back(TKeyTextMark::Of(symbol));
         if (size_t(i + 1) * 2 > m_slots.size()) {
             // More than half full: rebuilt larger at the next lookup.
             m_needsRebuild = true;
@@ -102,11 +100,7 @@ public:
     }
 
     // True when the record at Position still carries the symbol it was indexed under.
-    bool Current(int position, const QByteArray &symbol) const
-    {
-        const QByteArray &indexed = m_symbols[size_t(position)];
-        return symbol.constData() == indexed.constData() && symbol.size() == indexed.size();
-    }
+    bool Current(int position, const QByteArray &symbol) const { return m_symbols[size_t(position)].Marks(symbol); }
 
     bool NeedsRebuild() const { return m_needsRebuild; }
     void Invalidate() { m_needsRebuild = true; }
@@ -173,6 +167,6 @@ private:
     std::vector<int> m_lastOfShort; // while rebuilding: the last position of each slot's symbol
     QHash<QByteArray, int> m_long;
     std::vector<int> m_next;
-    std::vector<QByteArray> m_symbols; // shallow copies, by position
+    std::vector<TKeyTextMark> m_symbols; // by position
     bool m_needsRebuild = true;
 };

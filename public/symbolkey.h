@@ -87,3 +87,17 @@ inline bool TickKeyOfSymbol(QByteArrayView Symbol, quint64 &Key)
     Key = SymbolKey(Symbol.data(), Symbol.size());
     return Key != 0;
 }
+
+// What a text field of a record held when an index took it in. The mark shares the field's
+// bytes, so they can neither be freed and their place reused nor be changed in place (a write
+// to shared bytes copies them first): the same place and length mean the same text.
+struct TKeyTextMark
+{
+    QByteArray Text;
+
+    static TKeyTextMark Of(const QByteArray &Field) { return {Field}; }
+    bool Marks(const QByteArray &Field) const
+    {
+        return Field.constData() == Text.constData() && Field.size() == Text.size();
+    }
+};

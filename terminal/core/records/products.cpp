@@ -105,21 +105,17 @@ void TProducts::RebuildIndex() const
     m_references.resize(size_t(Count()));
     for (int i = 0; i < Count(); ++i) {
         const TProductItem *p = Items(i);
-        TReferences &r = m_references[size_t(i)];
-        r.Ref = p->RefSymbol;
-        r.RefFirst = m_index.First(p->RefSymbol);
-        r.CurrRef = p->CurrRefSymbol;
-        r.CurrRefFirst = m_index.First(p->CurrRefSymbol);
+        m_references[size_t(i)] = {{TKeyTextMark::Of(p->RefSymbol), m_index.First(p->RefSymbol)},
+                                   {TKeyTextMark::Of(p->CurrRefSymbol), m_index.First(p->CurrRefSymbol)}};
     }
 }
 
-int TProducts::ReferenceFirst(const QByteArray &Symbol, const QByteArray &Resolved, int First) const
+int TProducts::ReferenceFirst(const QByteArray &Symbol, const TResolved &Resolved) const
 {
-    if (Symbol.constData() != Resolved.constData() || Symbol.size() != Resolved.size())
+    const int first = Resolved.First;
+    if (!Resolved.Symbol.Marks(Symbol) || (first >= 0 && !m_index.Current(first, Items(first)->Symbol)))
         return FirstOf(Symbol);
-    if (First >= 0 && !m_index.Current(First, Items(First)->Symbol))
-        return FirstOf(Symbol);
-    return First;
+    return first;
 }
 
 template <class Lookup>
@@ -263,13 +259,10 @@ void TProducts::ApplyTick(const TTickRec &Tick, bool &)
         p->MRate = 1.0;
         break;
     case 3:
-        p->Rate = RoundTo(SymbolUSDPriceFrom(ReferenceFirst(p->RefSymbol, m_references[size_t(position)].Ref,
-                                                            m_references[size_t(position)].RefFirst),
-                                             p->RefSymbol),
-                          4);
+        p->Rate = RoundTo(
+            SymbolUSDPriceFrom(ReferenceFirst(p->RefSymbol, m_references[size_t(position)].Ref), p->RefSymbol), 4);
         p->MRate = RoundTo(CrossSymbolMUSDPriceFrom(ReferenceFirst(p->CurrRefSymbol,
-                                                                   m_references[size_t(position)].CurrRef,
-                                                                   m_references[size_t(position)].CurrRefFirst),
+                                                                   m_references[size_t(position)].CurrRef),
                                                     p->CurrRefSymbol),
                            digits);
         break;

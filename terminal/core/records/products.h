@@ -96,6 +96,17 @@ public:
     void ApplyTick(const TTickRec &Tick, bool &Changed) override;
 
 private:
+    // A reference symbol resolved to its first position, with the text it was resolved from.
+    struct TResolved
+    {
+        TKeyTextMark Symbol;
+        int First = -1;
+    };
+    struct TReferences
+    {
+        TResolved Ref, CurrRef; // RefSymbol and CurrRefSymbol
+    };
+
     // Lookups go through an index by symbol, rebuilt when the list has changed since it was
     // built, or when a position it gives no longer carries the symbol (renamed in place).
     void EnsureIndex() const
@@ -114,7 +125,7 @@ private:
     int NextOf(int Position, QByteArrayView Symbol) const;
     // The first position of a reference symbol as resolved when the index was built, checked;
     // looked up afresh when the reference or the product found has changed since.
-    int ReferenceFirst(const QByteArray &Symbol, const QByteArray &Resolved, int First) const;
+    int ReferenceFirst(const QByteArray &Symbol, const TResolved &Resolved) const;
     double SymbolUSDPriceFrom(int First, const QByteArray &Symbol);
     double CrossSymbolMUSDPriceFrom(int First, const QByteArray &Symbol);
 
@@ -123,11 +134,6 @@ private:
     void LogBadReference(const char *function, const QByteArray &symbol, int itype);
 
     QSet<QByteArray> m_loggedReferences;
-    struct TReferences
-    {
-        QByteArray Ref, CurrRef; // shallow copies of RefSymbol and CurrRefSymbol when resolved
-        int RefFirst = -1, CurrRefFirst = -1;
-    };
     mutable TSymbolIndex m_index;
     mutable std::vector<TReferences> m_references; // by position
     mutable quint64 m_indexGeneration = 0;

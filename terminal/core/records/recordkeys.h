@@ -8,20 +8,6 @@
 
 #include <vector>
 
-// What a text field of a record held when an index took it in. The mark shares the field's
-// bytes, so they can neither be freed and their place reused nor be changed in place (a write
-// to shared bytes copies them first): the same place and length mean the same text.
-struct TKeyTextMark
-{
-    QByteArray Text;
-
-    static TKeyTextMark Of(const QByteArray &Field) { return {Field}; }
-    bool Marks(const QByteArray &Field) const
-    {
-        return Field.constData() == Text.constData() && Field.size() == Text.size();
-    }
-};
-
 // A list's records grouped by the tick key of their Symbol, in list order, for the lists that
 // ticks update. Extra is what a list keeps beside each group. The index is rebuilt when the
 // list's Generation moves (records added, removed, moved, merged or decoded, or Changed() called
