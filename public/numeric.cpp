@@ -80,10 +80,6 @@ I SaturatingTrunc(long double v, I lo, I hi)
     return static_cast<I>(t);
 }
 
-} // namespace
-
-namespace {
-
 // The rounding mode of double arithmetic, read straight from the SSE control register where
 // doubles are computed there (the library call costs more than the rest of the check).
 bool RoundsToNearest()
@@ -249,9 +245,6 @@ namespace {
 // below 2^53, so the double that RoundTo gives prints back to this very number.
 constexpr long double kPlainLimit = 1e15L;
 
-// 10^0 ... 10^7, exact in extended precision: the scales of the formatters' decimals.
-constexpr long double kDecimalScales[kMaxFormatDigits + 1] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L};
-
 } // namespace
 
 TNumberFormat::TNumberFormat(const QLocale &locale) : m_locale(locale)
@@ -315,7 +308,7 @@ void TNumberFormat::Write(QString &Out, int digits, bool blankZero, double value
     }
     digits = std::clamp(digits, 0, kMaxFormatDigits);
     // The units of the last decimal, rounded as RoundTo rounds them.
-    const long double scaled = static_cast<long double>(value) * kDecimalScales[digits];
+    const long double scaled = static_cast<long double>(value) * PowerOfTen(digits);
     if (!m_plain || !(std::fabs(scaled) < kPlainLimit)) {
         Out = LocaleText(digits, value, grouped);
         return;

@@ -162,7 +162,7 @@ private:
     // branches: which side of the bounds a blend lands on is as good as random.
     static int Channel(double v) { return static_cast<int>(std::max(0.0, std::min(v, 255.0))); }
 
-    inline void BlendOn(uint32_t *row, int x, int y, double colourWeight, double pixelWeight)
+    void BlendOn(uint32_t *row, int x, int y, double colourWeight, double pixelWeight)
     {
         if (x < 0 || y < 0 || x >= m_width || y >= m_height)
             return;
