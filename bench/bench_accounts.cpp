@@ -516,22 +516,18 @@ void RunPath(benchmark::State &state, int spread)
     }
 
     // The thread's own CPU time: other programs sharing the core do not count.
-    auto cpuNs = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-    };
-    qint64 projectTime = 0;
-    qint64 plainTime = 0;
+    auto cpuNs = [] { return vlmbench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID) * 1e9; };
+    double projectTime = 0;
+    double plainTime = 0;
     qint64 ticks = 0;
     for (auto _ : state) {
-        const qint64 t0 = cpuNs();
+        const double t0 = cpuNs();
         for (const QByteArray &m : messages)
             terminal.Receive(m);
-        const qint64 t1 = cpuNs();
+        const double t1 = cpuNs();
         for (const QByteArray &m : messages)
             program.Receive(m);
-        const qint64 t2 = cpuNs();
+        const double t2 = cpuNs();
         projectTime += t1 - t0;
         plainTime += t2 - t1;
         ticks += qint64(messages.size());
@@ -540,8 +536,8 @@ void RunPath(benchmark::State &state, int spread)
     }
     if (!Compare(terminal, program).isEmpty())
         state.SkipWithError("the two differ after the run");
-    const double projectNs = double(projectTime) / double(ticks);
-    const double plainNs = double(plainTime) / double(ticks);
+    const double projectNs = projectTime / double(ticks);
+    const double plainNs = plainTime / double(ticks);
     state.SetItemsProcessed(ticks);
     state.counters["ns/tick"] = projectNs;
     state.counters["plain ns/tick"] = plainNs;

@@ -190,9 +190,7 @@ void BareQPainterFrame(benchmark::State &state)
 
 double ThreadSeconds()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    return vlmbench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 void PaneVsBareFrame(benchmark::State &state)

@@ -15,6 +15,7 @@
 //                       VLM_BENCH_SECONDS (default 10) with the event loop running, without
 //                       (0) and with (1) the shown window. Counters: cpu_us_per_tick (process CPU
 //                       per tick), probe_late_p50_ms / p99 / max (lateness of a 10 ms timer).
+#include "bench/benchmain.h"
 #include "bench/pricewalk.h"
 #include "public/softdistribution.h"
 #include "terminal/core/net/tickcontainer.h"

@@ -31,13 +31,10 @@
 
 namespace {
 
-// Each side is timed by the CPU time of this thread, so that other programs sharing the core
-// do not count against either side.
+// Each side is timed by the CPU time of this thread.
 double ThreadSeconds()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    return vlmbench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 constexpr int MessagesPerBatch = 512;

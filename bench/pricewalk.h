@@ -1,13 +1,12 @@
 #pragma once
 
 // The quote stream of the window benchmarks: symbols "SYM000" …, a deterministic price walk per
-// symbol, and the CPU clocks the stream benchmarks read.
+// symbol.
 #include "public/tickrec.h"
 
 #include <QByteArray>
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 namespace vlmbench {
@@ -15,13 +14,6 @@ namespace vlmbench {
 inline QByteArray symbolName(int i)
 {
     return "SYM" + QByteArray::number(i).rightJustified(3, '0');
-}
-
-inline double cpuSeconds(clockid_t clock)
-{
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 class PriceWalk
