@@ -294,6 +294,11 @@ void TCollectionEx::ApplyTick(const TTickRec &, bool &)
 {
 }
 
+void TCollectionEx::ApplyStoredTick(const TTickRec &Tick, const TTickOrigin &, bool &Changed)
+{
+    ApplyTick(Tick, Changed);
+}
+
 // ---- TCollectionDBEx
 
 TCollectionDBEx::TCollectionDBEx(TItemFactory itemClass)

@@ -173,6 +173,10 @@ public:
     }
     Q_DISABLE_COPY_MOVE(TObserverListLocks)
 
+    // True when this message holds the lock of the observer at Index (one registered since the
+    // message began, or removed meanwhile, is not held).
+    bool Holds(size_t Index) const { return Index < m_locks.size() && m_locks[Index]; }
+
     // The observer at Index leaves: every message being dispatched lets go of its lock.
     void Release(size_t Index)
     {
@@ -294,17 +298,14 @@ public:
         return found;
     }
 
-    // The record of Tick as Lookup would find it now, from what was found ahead for it.
-    TSymbolTicks *Resolve(const Found &Ahead, const TTickRec &Tick) const
+    // The position of Tick's symbol as LookupKey would find it now (-1: none), from what was
+    // found ahead for it.
+    int Resolve(const Found &Ahead, const TTickRec &Tick) const
     {
-        if (Ahead.epoch == m_store.m_indexEpoch) {
-            if (Ahead.position < 0)
-                return nullptr;
-            TSymbolTicks *s = m_store.Items(Ahead.position);
-            if (m_store.m_index.Current(Ahead.position, s->Symbol))
-                return s;
-        }
-        return m_store.Lookup(Tick);
+        if (Ahead.epoch == m_store.m_indexEpoch
+            && (Ahead.position < 0 || m_store.m_index.Current(Ahead.position, m_store.Items(Ahead.position)->Symbol)))
+            return Ahead.position;
+        return m_store.LookupKey(TickSymbolKey(Tick.Symbol));
     }
 
 private:
@@ -430,8 +431,13 @@ void TTickContainer::OnIPClientRecvDataX(TIPClientBase *, const QString &, int, 
     for (int k = 0; k < Len / TTickRec::Size; ++k) {
         const TLookAhead::Found ahead = symbols.Advance(k);
         TTickRec tick = TTickRec::FromBytes(Data + qsizetype(k) * TTickRec::Size);
-        if (Accepts(tick) && StoreTick(tick, now, symbols.Resolve(ahead, tick)))
-            NotifyObservers(tick, false);
+        if (!Accepts(tick))
+            continue;
+        const int position = symbols.Resolve(ahead, tick);
+        if (StoreTick(tick, now, Items(position))) {
+            const TTickOrigin origin{this, position, m_indexEpoch};
+            NotifyObservers(tick, false, &origin);
+        }
     }
 }
 
@@ -508,7 +514,7 @@ void TTickContainer::EndDispatch()
     }
 }
 
-void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged)
+void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged, const TTickOrigin *Origin)
 {
     BeginDispatch();
     auto done = qScopeGuard([this] { EndDispatch(); });
@@ -525,7 +531,10 @@ void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged)
             continue;
         try {
             bool changed = false;
-            observer->ApplyTick(Tick, changed);
+            if (Origin && m_heldListLocks && m_heldListLocks->Holds(i))
+                observer->ApplyStoredTick(Tick, *Origin, changed);
+            else
+                observer->ApplyTick(Tick, changed);
         } catch (...) {
             LogFmt("!!! Except TTickContainer.DoUpdateTick  %s", observer->ClassName());
         }

@@ -100,6 +100,7 @@ void TProducts::RebuildIndex() const
     m_index.Rebuild(Count(), [this](int i) -> const QByteArray & { return Items(i)->Symbol; });
     m_index.Rebuilt();
     m_indexGeneration = Generation();
+    m_firstByStoreSymbol.clear();
     // Each product's two reference symbols, resolved once (kept with the text they were
     // resolved from, so that a reference written since is looked up afresh).
     m_references.resize(size_t(Count()));
@@ -148,6 +149,28 @@ int TProducts::FirstOfTick(const TTickRec &Tick) const
     m_index.Invalidate();
     EnsureIndex();
     return m_index.FirstOfKey(key);
+}
+
+int TProducts::FirstOfStored(const TTickRec &Tick, const TTickOrigin &Origin) const
+{
+    EnsureIndex(); // a rebuild empties the positions kept
+    if (!Origin.Store || Origin.Symbol < 0)
+        return FirstOfTick(Tick);
+    if (Origin.Store != m_firstsStore || Origin.Epoch != m_firstsEpoch) {
+        m_firstByStoreSymbol.clear();
+        m_firstsStore = Origin.Store;
+        m_firstsEpoch = Origin.Epoch;
+    }
+    const size_t at = size_t(Origin.Symbol);
+    const int kept = at < m_firstByStoreSymbol.size() ? m_firstByStoreSymbol[at] : NotLookedUp;
+    // A kept position is checked as FirstOfTick checks the one it finds.
+    if (kept == -1 || (kept >= 0 && m_index.Current(kept, Items(kept)->Symbol)))
+        return kept;
+    const int first = FirstOfTick(Tick);
+    if (at >= m_firstByStoreSymbol.size())
+        m_firstByStoreSymbol.resize(at + 1, NotLookedUp);
+    m_firstByStoreSymbol[at] = first;
+    return first;
 }
 
 int TProducts::NextOf(int Position, QByteArrayView Symbol) const
@@ -237,8 +260,18 @@ void TProducts::ApplyTick(const TTickRec &Tick, bool &)
     if (!Tick.PricesFinite())
         return;
     QMutexLocker locker(&Mutex());
-    const int position = FirstOfTick(Tick);
-    TProductItem *p = Items(position);
+    ApplyTickAt(FirstOfTick(Tick), Tick);
+}
+
+void TProducts::ApplyStoredTick(const TTickRec &Tick, const TTickOrigin &Origin, bool &)
+{
+    if (Tick.PricesFinite())
+        ApplyTickAt(FirstOfStored(Tick, Origin), Tick);
+}
+
+void TProducts::ApplyTickAt(int Position, const TTickRec &Tick)
+{
+    TProductItem *p = Items(Position);
     if (!p)
         return;
     const int digits = p->PriceDigits();
@@ -260,9 +293,9 @@ void TProducts::ApplyTick(const TTickRec &Tick, bool &)
         break;
     case 3:
         p->Rate = RoundTo(
-            SymbolUSDPriceFrom(ReferenceFirst(p->RefSymbol, m_references[size_t(position)].Ref), p->RefSymbol), 4);
+            SymbolUSDPriceFrom(ReferenceFirst(p->RefSymbol, m_references[size_t(Position)].Ref), p->RefSymbol), 4);
         p->MRate = RoundTo(CrossSymbolMUSDPriceFrom(ReferenceFirst(p->CurrRefSymbol,
-                                                                   m_references[size_t(position)].CurrRef),
+                                                                   m_references[size_t(Position)].CurrRef),
                                                     p->CurrRefSymbol),
                            digits);
         break;

@@ -94,6 +94,9 @@ public:
     // New bid and ask of the tick's symbol rounded to its decimals, then Rate and MRate by
     // the quotation type. Changed is not touched.
     void ApplyTick(const TTickRec &Tick, bool &Changed) override;
+    // The same, from a store that holds the list's lock; the product is found through the
+    // symbol's place in the store.
+    void ApplyStoredTick(const TTickRec &Tick, const TTickOrigin &Origin, bool &Changed) override;
 
 private:
     // A reference symbol resolved to its first position, with the text it was resolved from.
@@ -117,6 +120,10 @@ private:
     void RebuildIndex() const;
     int FirstOf(QByteArrayView Symbol) const;
     int FirstOfTick(const TTickRec &Tick) const;
+    // FirstOfTick, kept by the symbol's place in the store for as long as neither index changes.
+    int FirstOfStored(const TTickRec &Tick, const TTickOrigin &Origin) const;
+    // Under the lock: the tick applied to the product at Position (none when it is -1).
+    void ApplyTickAt(int Position, const TTickRec &Tick);
     // The first position that Find gives on the index, built anew first when that record has
     // been renamed in place since.
     template <class Lookup>
@@ -137,6 +144,13 @@ private:
     mutable TSymbolIndex m_index;
     mutable std::vector<TReferences> m_references; // by position
     mutable quint64 m_indexGeneration = 0;
+
+    // FirstOfTick by the place of a symbol in one store at one state of its index; emptied when
+    // the index here is rebuilt. NotLookedUp marks a place not asked for yet.
+    static constexpr int NotLookedUp = -2;
+    mutable std::vector<int> m_firstByStoreSymbol;
+    mutable const TCollectionEx *m_firstsStore = nullptr;
+    mutable quint32 m_firstsEpoch = 0;
 };
 
 // Amount / DAmount; 0 when DAmount is 0.

@@ -1,9 +1,12 @@
 // The tick store: decoding of price messages, the per-symbol store, the observer chain, and the
 // feed over a real socket against the scriptable peer.
+#include "public/numeric.h"
+#include "public/symbolkey.h"
 #include "terminal/core/net/ipclient.h"
 #include "terminal/core/net/tickcontainer.h"
 #include "terminal/core/records/products.h"
 #include "tests/support/testpeer.h"
+#include "tests/support/xorshift.h"
 #include "tests/terminal/core/netlogcapture.h"
 
 #include <QDateTime>
@@ -439,6 +442,34 @@ TEST_F(TickStoreTest, ObserverRemovingItselfAndAddingAnother)
 
 // Switching the feed off inside a handler stops delivery at once: to the observers after it and
 // to the rest of the message being processed.
+// A price message holds the lock of every observer registered when it came in and hands them
+// the ticks through ApplyStoredTick; one registered during the message gets the rest of its
+// ticks through ApplyTick, which takes its own lock.
+TEST_F(TickStoreTest, ObserverRegisteredDuringAMessageTakesItsOwnLock)
+{
+    class Hooks final : public TCollectionEx
+    {
+    public:
+        Hooks() : TCollectionEx(ItemClass<TCollectionItemEx>()) {}
+        void ApplyTick(const TTickRec &, bool &) override { seen += "plain "; }
+        void ApplyStoredTick(const TTickRec &, const TTickOrigin &Origin, bool &) override
+        {
+            seen += "stored:" + QByteArray::number(Origin.Symbol) + " ";
+        }
+        QByteArray seen;
+    } early, late;
+    Recorder registrar;
+    registrar.action = [&](const TTickRec &) { store.AddObserver(&late); };
+    store.AddObserver(&registrar);
+    store.AddObserver(&early);
+    feed(tickBytes("EURUSD", 1) + tickBytes("XAUUSD", 2));
+    EXPECT_EQ(early.seen, "stored:0 stored:1 ");
+    EXPECT_EQ(late.seen, "plain ");
+    late.seen.clear();
+    feed(tickBytes("XAUUSD", 3));
+    EXPECT_EQ(late.seen, "stored:1 ");
+}
+
 TEST_F(TickStoreTest, SwitchingOffStopsDeliveryAtOnce)
 {
     QList<QByteArray> order;
@@ -538,6 +569,83 @@ TEST_F(TickStoreTest, WriteToBufWritesTheNewestTickOfEachSymbol)
 }
 
 // The feed end to end: packed price messages over a socket on 127.0.0.1, reconnect after a drop.
+// The product list keeps, for each symbol of a store, the product that the symbol's ticks go
+// to. Through every change of the product list (renames in place announced or not) and of the
+// stores' symbols, with two stores feeding the list, each tick the store hands on must reach the
+// product that the list's own tick hook finds: a twin list, changed alike, gets the same ticks
+// through ApplyTick.
+TEST(TickStore, TicksReachTheProductOfTheirSymbolThroughChangesOfEitherList)
+{
+    const QByteArray pool[] = {"EURUSD", "eurusd", "GBPUSD", "XAUUSD", "USDJPY", "AUDUSD"};
+    TProducts products, twin;
+    Recorder handedOn; // registered first: sees what the store hands on
+    TTickContainer stores[2];
+    for (TTickContainer &store : stores) {
+        store.AddSymbol("EURUSD", "EURUSD", 0.0001, 3);
+        store.AddSymbol("GBPUSD", "GBPUSD", 0.0001, 3);
+        store.SetActive(true);
+        store.AddObserver(&handedOn);
+        store.AddObserver(&products);
+    }
+    auto setUp = [](TProductItem *p, const QByteArray &symbol) {
+        p->Symbol = symbol;
+        p->itype = 1;
+        p->Digit = 4;
+    };
+    vlmtest::XorShift next(0x9E3779B97F4A7C15ull);
+    int reached = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const QByteArray &symbol = pool[next() % std::size(pool)];
+        const quint64 n = quint64(products.Count());
+        const int at = int(next() % (n + 1)); // a position, or Count()
+        const int to = int(next() % (n + 1));
+        TTickContainer &store = stores[next() % 2];
+        const quint64 change = next() % 8;
+        for (TProducts *list : {&products, &twin}) {
+            switch (change) {
+            case 0: setUp(list->Add(), symbol); break;
+            case 1: setUp(list->Insert(at), symbol); break;
+            case 2: if (at < int(n)) list->Delete(at); break;
+            case 3: if (at < int(n) && to < int(n)) list->Move(at, to); break;
+            case 4:
+                if (at < int(n)) {
+                    list->Items(at)->Symbol = symbol;
+                    list->Changed();
+                }
+                break;
+            case 5:
+                if (at < int(n))
+                    list->Items(at)->Symbol = symbol; // unannounced
+                break;
+            default: break;
+            }
+        }
+        if (change == 6)
+            store.AddSymbol(symbol, symbol, 0.0001, 3);
+        else if (change == 7)
+            store.Items(int(next() % quint64(store.Count())))->Symbol = symbol; // renamed in place
+
+        // One message of three ticks.
+        handedOn.ticks.clear();
+        QByteArray message;
+        for (int k = 0; k < 3; ++k) {
+            const double bid = 1.0 + (step * 3 + k) * 0.0001;
+            message += tickBytes(pool[next() % std::size(pool)], bid, bid);
+        }
+        store.OnIPClientRecvDataX(nullptr, QString(), 0, TTickContainer::PriceCommand, message.constData(),
+                                  int(message.size()));
+        for (const TTickRec &tick : handedOn.ticks) {
+            bool changed = false;
+            twin.ApplyTick(tick, changed);
+        }
+        for (int i = 0; i < products.Count(); ++i) {
+            ASSERT_EQ(products.Items(i)->Bid, twin.Items(i)->Bid) << "step " << step << ", product " << i;
+            reached += products.Items(i)->Bid == RoundTo(1.0 + step * 3 * 0.0001, 4);
+        }
+    }
+    EXPECT_GT(reached, 500); // many first ticks of a message reached a product
+}
+
 TEST(TickFeed, ReceivesPackedPriceMessagesAndReconnects)
 {
     TestPeer peer;
