@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QMutexLocker>
 #include <QScopeGuard>
+#include <QVarLengthArray>
 
 #include <array>
 #include <cstring>
@@ -153,9 +154,9 @@ public:
         , m_outer(Store.m_heldListLocks)
     {
         m_store.BeginDispatch(); // the indexes below stay those of m_observers
-        m_locks.resize(m_store.m_observers.size());
-        for (size_t i = m_locks.size(); i-- > 0;) {
-            if (TCollectionEx *observer = m_store.m_observers[i]) {
+        m_locks.resize(qsizetype(m_store.m_observers.size()), nullptr);
+        for (qsizetype i = m_locks.size(); i-- > 0;) {
+            if (TCollectionEx *observer = m_store.m_observers[size_t(i)]) {
                 m_locks[i] = &observer->Mutex();
                 m_locks[i]->lock();
             }
@@ -175,15 +176,15 @@ public:
 
     // True when this message holds the lock of the observer at Index (one registered since the
     // message began, or removed meanwhile, is not held).
-    bool Holds(size_t Index) const { return Index < m_locks.size() && m_locks[Index]; }
+    bool Holds(size_t Index) const { return Index < size_t(m_locks.size()) && m_locks[qsizetype(Index)]; }
 
     // The observer at Index leaves: every message being dispatched lets go of its lock.
     void Release(size_t Index)
     {
         for (TObserverListLocks *held = this; held; held = held->m_outer) {
-            if (Index < held->m_locks.size() && held->m_locks[Index]) {
-                held->m_locks[Index]->unlock();
-                held->m_locks[Index] = nullptr;
+            if (held->Holds(Index)) {
+                held->m_locks[qsizetype(Index)]->unlock();
+                held->m_locks[qsizetype(Index)] = nullptr;
             }
         }
     }
@@ -191,7 +192,9 @@ public:
 private:
     TTickContainer &m_store;
     TObserverListLocks *m_outer;
-    std::vector<QRecursiveMutex *> m_locks; // by observer index; null: not held
+    // By observer index; null: not held. Kept in place for the lists a terminal registers: a
+    // message then allocates nothing.
+    QVarLengthArray<QRecursiveMutex *, 16> m_locks;
 };
 
 TTickContainer::TTickContainer()
