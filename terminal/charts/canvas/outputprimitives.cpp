@@ -3,7 +3,10 @@
 #include "terminal/charts/canvas/chartcanvas.h"
 #include "terminal/charts/canvas/gradient.h"
 #include "terminal/charts/canvas/pixelmath.h"
+#include "terminal/charts/canvas/vectorstate.h"
 #include "terminal/charts/formula/gs.h"
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -84,9 +87,8 @@ public:
     {
         int r = 0, g = 0, b = 0;
         OutputPrimitives::SplitRGB(colour, r, g, b);
-        m_r = r;
-        m_g = g;
-        m_b = b;
+        m_blueGreen = _mm_set_pd(g, b);
+        m_redNone = _mm_set_pd(0, r);
     }
 
     void Blend(int x, int y, double colourWeight, double pixelWeight)
@@ -158,37 +160,51 @@ private:
     // The scan line of row y; null outside the picture or where the canvas keeps none.
     uint32_t *Row(int y) { return y >= 0 && y < m_height ? m_canvas.ScanLine(y) : nullptr; }
 
-    // A part mixed and cut to 0..255 as TruncToInt(v, 0, 255) does (NaN gives 0), without
-    // branches: which side of the bounds a blend lands on is as good as random.
-    static int Channel(double v) { return static_cast<int>(std::max(0.0, std::min(v, 255.0))); }
+    // The pixel p (0xAARRGGBB) mixed with the colour: each part becomes
+    // TruncToInt(part * pixelWeight + colour part * colourWeight + 0.5, 0, 255), NaN giving 0, and
+    // the pixel is opaque. The three parts are worked out side by side in pairs of doubles, with
+    // the same operations in the same order as one at a time, and without branches: which side of
+    // the bounds a blend lands on is as good as random.
+    QRgb Mixed(QRgb p, double colourWeight, double pixelWeight) const
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i parts = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
+        const __m128d blueGreen = _mm_cvtepi32_pd(parts);                           // b, g
+        const __m128d redAlpha = _mm_cvtepi32_pd(_mm_unpackhi_epi64(parts, parts)); // r, a
+        const __m128d pw = _mm_set1_pd(pixelWeight);
+        const __m128d cw = _mm_set1_pd(colourWeight);
+        const __m128d half = _mm_set1_pd(0.5);
+        const auto mix = [&](__m128d pixel, __m128d colour) {
+            const __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(pixel, pw), _mm_mul_pd(colour, cw)), half);
+            // max(min(v, 255), 0) with the operands in the order that sends NaN to 0.
+            return _mm_cvttpd_epi32(_mm_max_pd(_mm_min_pd(_mm_set1_pd(255.0), v), _mm_setzero_pd()));
+        };
+        const __m128i mixed = _mm_unpacklo_epi64(mix(blueGreen, m_blueGreen), mix(redAlpha, m_redNone));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(mixed, zero), zero);
+        return (QRgb(_mm_cvtsi128_si32(bytes)) & 0x00FFFFFFu) | 0xFF000000u;
+    }
 
     void BlendOn(uint32_t *row, int x, int y, double colourWeight, double pixelWeight)
     {
         if (x < 0 || y < 0 || x >= m_width || y >= m_height)
             return;
-        const double r = m_r * colourWeight;
-        const double g = m_g * colourWeight;
-        const double b = m_b * colourWeight;
-        const auto mix = [pixelWeight](int p, double c) { return Channel(p * pixelWeight + c + 0.5); };
         if (row) {
             // Straight on the scan line: one read and one write per pixel.
-            QRgb *pixel = row + x;
-            const QRgb p = *pixel;
-            *pixel = qRgb(mix(qRed(p), r), mix(qGreen(p), g), mix(qBlue(p), b));
+            row[x] = Mixed(row[x], colourWeight, pixelWeight);
             return;
         }
         int pr, pg, pb;
         OutputPrimitives::SplitRGB(m_canvas.Pixel(x, y), pr, pg, pb);
-        m_canvas.SetPixel(x, y, MakeBgr(mix(pr, r), mix(pg, g), mix(pb, b)));
+        const QRgb mixed = Mixed(qRgb(pr, pg, pb), colourWeight, pixelWeight);
+        m_canvas.SetPixel(x, y, MakeBgr(qRed(mixed), qGreen(mixed), qBlue(mixed)));
     }
 
     ChartCanvas &m_canvas;
     int m_width;
     int m_height;
-    // The colour's parts, as the doubles they are mixed in.
-    double m_r = 0;
-    double m_g = 0;
-    double m_b = 0;
+    // The colour's parts, as the doubles they are mixed in: blue and green, red and none.
+    __m128d m_blueGreen;
+    __m128d m_redNone;
 };
 
 } // namespace
@@ -234,6 +250,7 @@ void OutputPrimitives::DrawSmoothLine(ChartCanvas &canvas, int x1, int y1, int x
     }
     if (!(lo <= hi))
         return;
+    BeginVectorWork();
     SmoothPlotter plotter(canvas, colour);
     for (int64_t a = int64_t(std::ceil(lo)); a <= int64_t(std::floor(hi)); ++a)
         plotter.PointAcross(double(a), b1 + (double(a) - a1) * slope, xMajor);

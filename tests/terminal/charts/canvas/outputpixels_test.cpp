@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <climits>
 #include <set>
 #include <tuple>
@@ -82,6 +84,8 @@ TEST(SmoothPixels, SplitRGBAndBlendPixel)
         {MakeBgr(100, 150, 200), 0x102030, 1.0, 0.0, 0x102030},
         {0xC8C8C8, 0xFFFFFF, 1.5, 0.5, 0xFFFFFF},  // weights above one saturate at 255
         {0x000000, 0xFFFFFF, 0.25, 0.75, 0x404040},  // 63.75 + .5 -> 64
+        {MakeBgr(100, 150, 200), 0x0000FF, -1.0, 0.5, MakeBgr(0, 75, 100)},  // below 0 stays at 0
+        {MakeBgr(100, 150, 200), 0xFFFFFF, std::nan(""), 0.5, 0x000000},      // NaN gives 0
     };
     for (const Case &c : cases) {
         QImage image = Filled(3, 3, c.Pixel);
