@@ -294,7 +294,7 @@ void TCollectionEx::ApplyTick(const TTickRec &, bool &)
 {
 }
 
-void TCollectionEx::ApplyStoredTick(const TTickRec &Tick, const TTickOrigin &, bool &Changed)
+void TCollectionEx::ApplyStoredTick(const TTickRec &Tick, int, bool &Changed)
 {
     ApplyTick(Tick, Changed);
 }

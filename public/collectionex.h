@@ -65,17 +65,6 @@ public:
     bool WriteToDataSet(TMemTable *DataSet) const;
 };
 
-// Where a tick store keeps the symbol of a tick it hands on: the store, the symbol's place in
-// it and the store's count of changes to its symbol index. A store never removes or moves a
-// symbol, so while Epoch stays the same the place names the same symbol: a list may keep what
-// it found for it.
-struct TTickOrigin
-{
-    const TCollectionEx *Store = nullptr;
-    int Symbol = -1;
-    quint32 Epoch = 0;
-};
-
 // A list of records of one item class, which it owns.
 //
 //     class TCustBills final : public TCollectionOf<TCustBillItem> { ... };   // typed access
@@ -147,9 +136,11 @@ public:
     // The tick hook; nothing in the base.
     virtual void ApplyTick(const TTickRec &Tick, bool &Changed);
     // The tick hook as a tick store calls it for the ticks of a price message while it holds
-    // this list's lock for the whole message; Origin names the tick's symbol in the store. By
-    // default ApplyTick.
-    virtual void ApplyStoredTick(const TTickRec &Tick, const TTickOrigin &Origin, bool &Changed);
+    // this list's lock for the whole message. StorePosition is the position of the tick's symbol
+    // in the store, where the symbols of a store stay: a list may keep what it found for the
+    // symbol there, as long as it checks that a tick carries the same symbol. By default
+    // ApplyTick.
+    virtual void ApplyStoredTick(const TTickRec &Tick, int StorePosition, bool &Changed);
 
 protected:
     std::vector<std::unique_ptr<TCollectionItemEx>> &items() { return m_items; }

@@ -437,10 +437,8 @@ void TTickContainer::OnIPClientRecvDataX(TIPClientBase *, const QString &, int, 
         if (!Accepts(tick))
             continue;
         const int position = symbols.Resolve(ahead, tick);
-        if (StoreTick(tick, now, Items(position))) {
-            const TTickOrigin origin{this, position, m_indexEpoch};
-            NotifyObservers(tick, false, &origin);
-        }
+        if (StoreTick(tick, now, Items(position)))
+            NotifyObservers(tick, false, position);
     }
 }
 
@@ -517,7 +515,7 @@ void TTickContainer::EndDispatch()
     }
 }
 
-void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged, const TTickOrigin *Origin)
+void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged, int StorePosition)
 {
     BeginDispatch();
     auto done = qScopeGuard([this] { EndDispatch(); });
@@ -534,8 +532,8 @@ void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged, const
             continue;
         try {
             bool changed = false;
-            if (Origin && m_heldListLocks && m_heldListLocks->Holds(i))
-                observer->ApplyStoredTick(Tick, *Origin, changed);
+            if (StorePosition >= 0 && m_heldListLocks && m_heldListLocks->Holds(i))
+                observer->ApplyStoredTick(Tick, StorePosition, changed);
             else
                 observer->ApplyTick(Tick, changed);
         } catch (...) {

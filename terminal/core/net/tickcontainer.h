@@ -89,7 +89,7 @@ private:
 // registered first) are taken in that order, once for all the ticks of a price message; the
 // symbol's lock is taken and released per tick, before the observers see it. All but the
 // symbol's are re-entrant; everything runs on the GUI thread. An observer whose lock a price
-// message holds gets its ticks through ApplyStoredTick, with the symbol's place in the store.
+// message holds gets its ticks through ApplyStoredTick, with the symbol's position in the store.
 class TTickContainer final : public TCollectionOf<TSymbolTicks, TCollectionEx>
 {
 public:
@@ -163,9 +163,10 @@ private:
     // Under the list lock: the tick stamped with Now and stored with Symbol (its symbol's record,
     // as Lookup finds it); Symbol, or null when the store is inactive or the symbol unknown.
     TSymbolTicks *StoreTick(TTickRec &Tick, qint32 Now, TSymbolTicks *Symbol);
-    // Under the observer lock: the tick handed to each observer in turn. With the tick's Origin,
-    // an observer whose lock the price message holds gets it through ApplyStoredTick.
-    void NotifyObservers(const TTickRec &Tick, bool Unchanged, const TTickOrigin *Origin = nullptr);
+    // Under the observer lock: the tick handed to each observer in turn. With the position of
+    // the tick's symbol, an observer whose lock the price message holds gets it through
+    // ApplyStoredTick.
+    void NotifyObservers(const TTickRec &Tick, bool Unchanged, int StorePosition = -1);
     // A dispatch walks the observers: entries are not erased until the outermost one ends.
     void BeginDispatch() { ++m_dispatchDepth; }
     void EndDispatch();

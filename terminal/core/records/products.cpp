@@ -100,7 +100,7 @@ void TProducts::RebuildIndex() const
     m_index.Rebuild(Count(), [this](int i) -> const QByteArray & { return Items(i)->Symbol; });
     m_index.Rebuilt();
     m_indexGeneration = Generation();
-    m_firstByStoreSymbol.clear();
+    m_firstByStorePosition.clear();
     // Each product's two reference symbols, resolved once (kept with the text they were
     // resolved from, so that a reference written since is looked up afresh).
     m_references.resize(size_t(Count()));
@@ -151,25 +151,24 @@ int TProducts::FirstOfTick(const TTickRec &Tick) const
     return m_index.FirstOfKey(key);
 }
 
-int TProducts::FirstOfStored(const TTickRec &Tick, const TTickOrigin &Origin) const
+int TProducts::FirstOfStored(const TTickRec &Tick, int StorePosition) const
 {
-    EnsureIndex(); // a rebuild empties the positions kept
-    if (!Origin.Store || Origin.Symbol < 0)
+    if (StorePosition < 0)
         return FirstOfTick(Tick);
-    if (Origin.Store != m_firstsStore || Origin.Epoch != m_firstsEpoch) {
-        m_firstByStoreSymbol.clear();
-        m_firstsStore = Origin.Store;
-        m_firstsEpoch = Origin.Epoch;
+    EnsureIndex(); // a rebuild empties what is kept
+    const quint64 key = TickSymbolKey(Tick.Symbol);
+    const size_t at = size_t(StorePosition);
+    if (at < m_firstByStorePosition.size()) {
+        // A kept position is checked as FirstOfTick checks the one it finds.
+        const TKeptFirst &kept = m_firstByStorePosition[at];
+        if (kept.Key == key
+            && (kept.First == -1 || (kept.First >= 0 && m_index.Current(kept.First, Items(kept.First)->Symbol))))
+            return kept.First;
     }
-    const size_t at = size_t(Origin.Symbol);
-    const int kept = at < m_firstByStoreSymbol.size() ? m_firstByStoreSymbol[at] : NotLookedUp;
-    // A kept position is checked as FirstOfTick checks the one it finds.
-    if (kept == -1 || (kept >= 0 && m_index.Current(kept, Items(kept)->Symbol)))
-        return kept;
     const int first = FirstOfTick(Tick);
-    if (at >= m_firstByStoreSymbol.size())
-        m_firstByStoreSymbol.resize(at + 1, NotLookedUp);
-    m_firstByStoreSymbol[at] = first;
+    if (at >= m_firstByStorePosition.size())
+        m_firstByStorePosition.resize(at + 1);
+    m_firstByStorePosition[at] = {key, first};
     return first;
 }
 
@@ -263,10 +262,10 @@ void TProducts::ApplyTick(const TTickRec &Tick, bool &)
     ApplyTickAt(FirstOfTick(Tick), Tick);
 }
 
-void TProducts::ApplyStoredTick(const TTickRec &Tick, const TTickOrigin &Origin, bool &)
+void TProducts::ApplyStoredTick(const TTickRec &Tick, int StorePosition, bool &)
 {
     if (Tick.PricesFinite())
-        ApplyTickAt(FirstOfStored(Tick, Origin), Tick);
+        ApplyTickAt(FirstOfStored(Tick, StorePosition), Tick);
 }
 
 void TProducts::ApplyTickAt(int Position, const TTickRec &Tick)

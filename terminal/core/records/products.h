@@ -95,8 +95,8 @@ public:
     // the quotation type. Changed is not touched.
     void ApplyTick(const TTickRec &Tick, bool &Changed) override;
     // The same, from a store that holds the list's lock; the product is found through the
-    // symbol's place in the store.
-    void ApplyStoredTick(const TTickRec &Tick, const TTickOrigin &Origin, bool &Changed) override;
+    // symbol's position in the store.
+    void ApplyStoredTick(const TTickRec &Tick, int StorePosition, bool &Changed) override;
 
 private:
     // A reference symbol resolved to its first position, with the text it was resolved from.
@@ -120,8 +120,8 @@ private:
     void RebuildIndex() const;
     int FirstOf(QByteArrayView Symbol) const;
     int FirstOfTick(const TTickRec &Tick) const;
-    // FirstOfTick, kept by the symbol's place in the store for as long as neither index changes.
-    int FirstOfStored(const TTickRec &Tick, const TTickOrigin &Origin) const;
+    // FirstOfTick, kept by the position of the tick's symbol in the store.
+    int FirstOfStored(const TTickRec &Tick, int StorePosition) const;
     // Under the lock: the tick applied to the product at Position (none when it is -1).
     void ApplyTickAt(int Position, const TTickRec &Tick);
     // The first position that Find gives on the index, built anew first when that record has
@@ -145,12 +145,16 @@ private:
     mutable std::vector<TReferences> m_references; // by position
     mutable quint64 m_indexGeneration = 0;
 
-    // FirstOfTick by the place of a symbol in one store at one state of its index; emptied when
-    // the index here is rebuilt. NotLookedUp marks a place not asked for yet.
-    static constexpr int NotLookedUp = -2;
-    mutable std::vector<int> m_firstByStoreSymbol;
-    mutable const TCollectionEx *m_firstsStore = nullptr;
-    mutable quint32 m_firstsEpoch = 0;
+    // What FirstOfTick gave for a tick, by the position of its symbol in the store, with the
+    // tick's symbol key: it serves the next tick of the same key there while the index stands
+    // (emptied when it is rebuilt). Another store, or a symbol renamed there, only costs a new
+    // lookup.
+    struct TKeptFirst
+    {
+        quint64 Key = 0;
+        int First = -2; // -2: not looked up
+    };
+    mutable std::vector<TKeptFirst> m_firstByStorePosition;
 };
 
 // Amount / DAmount; 0 when DAmount is 0.

@@ -452,9 +452,9 @@ TEST_F(TickStoreTest, ObserverRegisteredDuringAMessageTakesItsOwnLock)
     public:
         Hooks() : TCollectionEx(ItemClass<TCollectionItemEx>()) {}
         void ApplyTick(const TTickRec &, bool &) override { seen += "plain "; }
-        void ApplyStoredTick(const TTickRec &, const TTickOrigin &Origin, bool &) override
+        void ApplyStoredTick(const TTickRec &, int StorePosition, bool &) override
         {
-            seen += "stored:" + QByteArray::number(Origin.Symbol) + " ";
+            seen += "stored:" + QByteArray::number(StorePosition) + " ";
         }
         QByteArray seen;
     } early, late;
