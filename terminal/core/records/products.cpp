@@ -114,7 +114,7 @@ void TProducts::RebuildIndex() const
 int TProducts::ReferenceFirst(const QByteArray &Symbol, const TResolved &Resolved) const
 {
     const int first = Resolved.First;
-    if (!Resolved.Symbol.Marks(Symbol) || (first >= 0 && !m_index.Current(first, Items(first)->Symbol)))
+    if (!Resolved.Symbol.Marks(Symbol) || !StillIndexed(first))
         return FirstOf(Symbol);
     return first;
 }
@@ -124,7 +124,7 @@ int TProducts::CurrentFirst(Lookup Find) const
 {
     EnsureIndex();
     int i = Find(m_index);
-    if (i >= 0 && !m_index.Current(i, Items(i)->Symbol)) {
+    if (!StillIndexed(i)) {
         m_index.Invalidate();
         EnsureIndex();
         i = Find(m_index);
@@ -161,8 +161,7 @@ int TProducts::FirstOfStored(const TTickRec &Tick, int StorePosition) const
     if (at < m_firstByStorePosition.size()) {
         // A kept position is checked as FirstOfTick checks the one it finds.
         const TKeptFirst &kept = m_firstByStorePosition[at];
-        if (kept.Key == key
-            && (kept.First == -1 || (kept.First >= 0 && m_index.Current(kept.First, Items(kept.First)->Symbol))))
+        if (kept.Key == key && kept.First != TKeptFirst::NotLookedUp && StillIndexed(kept.First))
             return kept.First;
     }
     const int first = FirstOfTick(Tick);
@@ -175,7 +174,7 @@ int TProducts::FirstOfStored(const TTickRec &Tick, int StorePosition) const
 int TProducts::NextOf(int Position, QByteArrayView Symbol) const
 {
     const int next = m_index.Next(Position);
-    if (next >= 0 && !m_index.Current(next, Items(next)->Symbol)) {
+    if (!StillIndexed(next)) {
         // Renamed in place since the index was built: the plain walk from here is the answer.
         m_index.Invalidate();
         for (int i = Position + 1; i < Count(); ++i) {

@@ -118,6 +118,11 @@ private:
             RebuildIndex();
     }
     void RebuildIndex() const;
+    // True when Position is -1 (none) or its record still carries the symbol the index took in.
+    bool StillIndexed(int Position) const
+    {
+        return Position < 0 || m_index.Current(Position, Items(Position)->Symbol);
+    }
     int FirstOf(QByteArrayView Symbol) const;
     int FirstOfTick(const TTickRec &Tick) const;
     // FirstOfTick, kept by the position of the tick's symbol in the store.
@@ -151,8 +156,9 @@ private:
     // lookup.
     struct TKeptFirst
     {
+        static constexpr int NotLookedUp = -2;
         quint64 Key = 0;
-        int First = -2; // -2: not looked up
+        int First = NotLookedUp;
     };
     mutable std::vector<TKeptFirst> m_firstByStorePosition;
 };
