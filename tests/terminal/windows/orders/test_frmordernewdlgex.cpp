@@ -539,7 +539,9 @@ TEST_F(NewOrderDialog, OneOrderPerClickUntilItsResult)
     EXPECT_FALSE(dlg->sPanel3->isEnabled());
     EXPECT_FALSE(dlg->sPanel4->isEnabled());
     EXPECT_FALSE(dlg->AdvGlowButton4->isEnabled());
-    const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder, 2);
+    ASSERT_EQ(sent(TClientTrading::rqNewOrder, 1).size(), 1);
+    TestPeer::pump(200); // time for a second order to arrive, if one had left
+    const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder);
     ASSERT_EQ(orders.size(), 1);
     EXPECT_EQ(orders[0].itype, 1);
 
