@@ -139,8 +139,8 @@ bool TOrderWait::IsNoReply(const QByteArray &ErrMsg) const
     // A connection that is down now may have taken the request with it.
     if (!session->Connected())
         return true;
-    const QByteArray noReply = session->GetErrorText(TClientTrading::ErrNoReply, QByteArray());
-    return !noReply.isEmpty() && ErrMsg == noReply;
+    // The session's own text for a request without reply, with the same built-in default.
+    return ErrMsg == session->GetErrorText(TClientTrading::ErrNoReply, ToGbk(OrderTexts::NoConnection()));
 }
 
 bool TOrderWait::TakeResult(const TTradeResultRec &Result)
