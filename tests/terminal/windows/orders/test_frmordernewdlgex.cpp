@@ -605,7 +605,7 @@ TEST_F(NewOrderDialog, AnOrderWhoseResultNeverComesEndsAsUnknownAndTheListsAreAs
     EXPECT_TRUE(TestPeer::waitUntil([&] { return dlg->CurrentPage() == TfrmOrderNewDlgEx::PageFailed; }, 3000));
     EXPECT_EQ(dlg->Label27->text(), QStringLiteral("订单结果未知,请查看持仓"));
     EXPECT_FALSE(dlg->AwaitingResult());
-    EXPECT_TRUE(TestPeer::waitUntil([&] { return !rig.received(TClientTrading::rqRequestRefresh).isEmpty(); }, 3000));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return !rig.received(TClientTrading::rqRequestRefresh).isEmpty(); }, 3000));
     EXPECT_EQ(rig.received(TClientTrading::rqRequestRefresh).first().payload, QByteArray("C1001"));
     // A late result is no longer this order's.
     ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "B1", 4893.2, 5001));
