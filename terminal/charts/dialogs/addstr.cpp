@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -37,6 +38,39 @@ TAddStr::TAddStr(QWidget *parent)
     resize(300, 200);
 
     connect(FColor, &TFlatGP::clicked, this, &TAddStr::ChooseColor);
+    Memo1->installEventFilter(this);
+}
+
+namespace {
+
+bool IsPlainEnter(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+           && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+}
+
+} // namespace
+
+bool TAddStr::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Memo1 && IsPlainEnter(event)) {
+        accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TAddStr::keyPressEvent(QKeyEvent *event)
+{
+    // The OK button is no push button: the dialog's own Enter handling would not find it.
+    if (IsPlainEnter(event)) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 TColor TAddStr::Color() const

@@ -30,4 +30,10 @@ public:
     QSpinBox *Edit1 = nullptr;
     TFlatGP *FColor = nullptr;
     TFlatGP *btnOK = nullptr;
+
+protected:
+    // Enter is the OK button's key, in the text as well (Shift+Enter breaks the line there);
+    // Escape cancels.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -35,6 +35,7 @@ TfrmAccountPwd::TfrmAccountPwd(QWidget *parent)
     Edit3 = Edit(this, "Edit3", QRect(ex, 90, w, h), 0, true);
     btnOk2 = Button(this, "btnOk2", QStringLiteral("提交"), QRect(64, 132, 80, 28));
     btnCancel = Button(this, "btnCancel", QStringLiteral("取消"), QRect(160, 132, 80, 28));
+    btnOk2->setDefault(true); // Enter submits, Escape cancels
 
     connect(btnOk2, &QPushButton::clicked, this, &TfrmAccountPwd::btnOk2Click);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

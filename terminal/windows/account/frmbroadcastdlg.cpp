@@ -5,6 +5,7 @@
 #include "terminal/core/records/mails.h"
 #include "terminal/windows/base/appstyle.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,9 +36,10 @@ TfrmBroadcastDlg::TfrmBroadcastDlg(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmBroadcastDlg"));
     setWindowTitle(QStringLiteral("系统广播"));
-    // Sizeable, on top, with the minimise and close buttons only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    // Sizeable, with the minimise and close buttons only; above the main window (transient for
+    // it) but never above a modal dialog such as an order being entered.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setModal(false);
     setSizeGripEnabled(true);
     setFont(DesignFont(QStringLiteral("宋体"), 13));
@@ -118,7 +120,9 @@ void TfrmBroadcastDlg::ShowMails()
 {
     Refresh();
     show();
-    raise();
+    // A mail that arrives while a modal dialog runs must not cover it.
+    if (!QApplication::activeModalWidget())
+        raise();
 }
 
 void TfrmBroadcastDlg::Refresh()

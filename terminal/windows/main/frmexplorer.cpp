@@ -343,8 +343,6 @@ void TfrmExplorer::CreateViews(bool CanTrade)
     Fill(pnTickGrid, RateGrid);
     RateGrid->ApplyStandardLook();
     RateGrid->SetSYSResources(res);
-    RateGrid->SetProducts(products);
-    RateGrid->ApplyTitles();
     RateGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(RateGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &At) { m_actions->pmRate->popup(RateGrid->viewport()->mapToGlobal(At)); });
@@ -360,6 +358,10 @@ void TfrmExplorer::CreateViews(bool CanTrade)
     connect(RateGrid, &TZKRateGrid::OnSymbolNewChart, this, [this](QObject *Sender, const QByteArray &Symbol) {
         Guarded([&] { HandleSymbolNewChart(Sender, Symbol); });
     });
+    // The products only now: loading them selects the first row, and the menu entries act on
+    // the symbol that selection hands over.
+    RateGrid->SetProducts(products);
+    RateGrid->ApplyTitles();
 
     RatePanel = parts.CreateQuoteTiles(pnRatePanel);
     Fill(pnRatePanel, RatePanel->Widget());
@@ -378,8 +380,6 @@ void TfrmExplorer::CreateViews(bool CanTrade)
     OrderGrid = parts.CreateOrderGrid(tbsTrade);
     Fill(tbsTrade, OrderGrid->Widget());
     OrderGrid->Setup(res, products);
-    OrderGrid->SetBills(&dm.Bills());
-    OrderGrid->SetCustomer(&dm.Customer());
     if (CanTrade) {
         OrderGrid->OnBillCloseTradeEvent = [this](QObject *Sender, const QByteArray &BillId) {
             Guarded([&] { HandleBillCloseTrade(Sender, BillId); });
@@ -392,16 +392,18 @@ void TfrmExplorer::CreateViews(bool CanTrade)
         Guarded([&] { HandleBillSelected(Sender, BillId, sType); });
     };
     OrderGrid->SetPopupMenu(m_actions->pmOrderGrid);
+    OrderGrid->SetBills(&dm.Bills());
+    OrderGrid->SetCustomer(&dm.Customer());
 
     PendOrderGrid = parts.CreatePendOrderGrid(tbsPendTrade);
     Fill(tbsPendTrade, PendOrderGrid->Widget());
     PendOrderGrid->Setup(res, products);
-    PendOrderGrid->SetBills(&dm.PendBills());
     if (CanTrade) {
         PendOrderGrid->OnBillPendViewEvent = [this](QObject *Sender, const QByteArray &BillId) {
             Guarded([&] { HandleBillPendView(Sender, BillId); });
         };
     }
+    PendOrderGrid->SetBills(&dm.PendBills());
 
     HistOrderGrid = parts.CreateHistOrderGrid(tbsHist);
     Fill(tbsHist, HistOrderGrid->Widget());

@@ -3,12 +3,14 @@
 #include "terminal/windows/base/appstyle.h"
 #include "terminal/windows/base/offlinetextbrowser.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QWindow>
 #include <QLabel>
 #include <QVBoxLayout>
 
 TFormNewsDetail::TFormNewsDetail(QWidget *Owner)
-    : QWidget(Owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    : QWidget(Owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                          | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FormNewsDetail"));
@@ -63,7 +65,16 @@ void TFormNewsDetail::ShowNews(const QString &Time, const QString &Title, const 
             move(r.topLeft());
         }
     }
+    // Transient for the main window: above it, so that the next article shown here is seen.
+    if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        create();
+        if (windowHandle() && owner->windowHandle())
+            windowHandle()->setTransientParent(owner->windowHandle());
+    }
     show();
-    raise();
-    activateWindow();
+    // Never above a modal dialog that runs meanwhile.
+    if (!QApplication::activeModalWidget()) {
+        raise();
+        activateWindow();
+    }
 }

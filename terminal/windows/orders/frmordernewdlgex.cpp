@@ -12,6 +12,7 @@
 #include "terminal/windows/orders/orderpageflow.h"
 #include "terminal/windows/orders/orderpanels.h"
 #include "terminal/windows/orders/ordertexts.h"
+#include "terminal/windows/orders/orderwait.h"
 #include "terminal/windows/orders/orderwidgets.h"
 #include "terminal/windows/orders/pricefield.h"
 #include "terminal/windows/orders/quantitycombo.h"
@@ -111,6 +112,10 @@ TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(QWidget *parent)
     root->addWidget(PageControl1);
     m_pages = std::make_unique<TOrderPageFlow>(PageControl1,
                                                QList<QWidget *>{tbsMO, tbsPend, tbsWaiting, tbsFailed, tbsOK});
+    m_pages->SetDefaultButton(PageOK, AdvGlowButton2);
+    m_pages->SetDefaultButton(PageFailed, AdvGlowButton3);
+    m_wait = std::make_unique<TOrderWait>(*this, m_pages.get(), Label27);
+    m_wait->SetSendControls({sPanel3, sPanel4, AdvGlowButton4});
 
     connect(cmbQty, &QComboBox::currentIndexChanged, this, &TfrmOrderNewDlgEx::MarketQtyChange);
     connect(cmbQty2, &QComboBox::currentIndexChanged, this, &TfrmOrderNewDlgEx::PendingQtyChange);
@@ -125,9 +130,11 @@ TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(QWidget *parent)
     connect(cmbPendType, &QComboBox::currentIndexChanged, this, &TfrmOrderNewDlgEx::EntryTypeChange);
     connect(AdvGlowButton4, &QPushButton::clicked, this, [this] { Submit(rbSell->isChecked() ? 0 : 1); });
     connect(AdvGlowButton6, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    connect(AdvGlowButton1, &QPushButton::clicked, this, &TfrmOrderNewDlgEx::AskCancelWhileWaiting);
+    connect(AdvGlowButton1, &QPushButton::clicked, m_wait.get(), &TOrderWait::AskCancel);
     connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    connect(AdvGlowButton3, &QPushButton::clicked, this, [this] { ShowPage(m_pages->LastEntry()); });
+    // Back to the page of the order that failed.
+    connect(AdvGlowButton3, &QPushButton::clicked, this,
+            [this] { ShowPage(m_order.State == 2 ? PagePending : PageMarket); });
 
     resize(430, 380);
 }
@@ -145,7 +152,8 @@ QWidget *TfrmOrderNewDlgEx::BuildMarketPage()
 {
     auto *page = Named(new QWidget, "tbsMO");
     auto *grid = new QGridLayout(page);
-    grid->addWidget(Label(page, "Label2", QStringLiteral("数量(手):")), 0, 0);
+    Label2 = Label(page, "Label2", QStringLiteral("数量(手):"));
+    grid->addWidget(Label2, 0, 0);
     cmbQty = Named(new TQuantityCombo(page), "cmbQty");
     grid->addWidget(cmbQty, 0, 1);
     grid->addWidget(Label(page, "Label3", QStringLiteral("合约数:")), 0, 2);
@@ -208,13 +216,15 @@ QWidget *TfrmOrderNewDlgEx::BuildPendingPage()
     cmbPendType->addItems({QStringLiteral("止盈"), QStringLiteral("止损")});
     grid->addWidget(cmbPendType, 1, 3);
 
-    grid->addWidget(Label(page, "Label9", QStringLiteral("委托价:")), 2, 0);
+    Label9 = Label(page, "Label9", QStringLiteral("委托价:"));
+    grid->addWidget(Label9, 2, 0);
     edtStopLimit = Named(new TPriceField(page), "edtStopLimit");
     grid->addWidget(edtStopLimit, 2, 1);
     edtStopLimitHint = Label(page, "edtStopLimitHint");
     grid->addWidget(edtStopLimitHint, 2, 2, 1, 2);
 
-    grid->addWidget(Label(page, "Label11", QStringLiteral("数量(手):")), 3, 0);
+    Label11 = Label(page, "Label11", QStringLiteral("数量(手):"));
+    grid->addWidget(Label11, 3, 0);
     cmbQty2 = Named(new TQuantityCombo(page), "cmbQty2");
     grid->addWidget(cmbQty2, 3, 1);
     grid->addWidget(Label(page, "Label12", QStringLiteral("合约数:")), 3, 2);
@@ -365,7 +375,7 @@ void TfrmOrderNewDlgEx::MarketQtyChange()
 {
     if (m_product.Valid())
         m_product.Refresh(Products(), m_symbol);
-    const int amount = m_product.Valid() ? WholePart(cmbQty->Lots(LotScale()) * m_product->DAmount) : 0;
+    const qint64 amount = m_product.Valid() ? WholeAmount(cmbQty->Lots(LotScale()) * m_product->DAmount) : 0;
     edtAmount->setText(QString::number(amount));
     if (m_product.Valid())
         sEdit1->setText(MarginText(MarginEstimate(m_product.Item(), amount)));
@@ -373,7 +383,7 @@ void TfrmOrderNewDlgEx::MarketQtyChange()
 
 void TfrmOrderNewDlgEx::PendingQtyChange()
 {
-    const int amount = m_product.Valid() ? WholePart(cmbQty2->Lots(LotScale()) * m_product->DAmount) : 0;
+    const qint64 amount = m_product.Valid() ? WholeAmount(cmbQty2->Lots(LotScale()) * m_product->DAmount) : 0;
     edtAmount2->setText(QString::number(amount));
 }
 
@@ -423,7 +433,8 @@ void TfrmOrderNewDlgEx::BuildOrder(int Side)
     const TProductItem &p = m_product.Item();
     const int d = m_product.D();
     const bool sell = Side == 0;
-    const bool market = m_pages->LastEntry() == PageMarket;
+    // The page on screen decides: the tab the user clicked last, whoever showed it.
+    const bool market = CurrentPage() != PagePending;
 
     m_order = TCustBillItem();
     m_order.Symbol = p.Symbol;
@@ -433,7 +444,8 @@ void TfrmOrderNewDlgEx::BuildOrder(int Side)
     m_order.UnitSize = WholePart(LotScale() * p.DAmount);
     m_order.Leverage = Customer() ? Customer()->Leverage : 0;
     m_order.Qty = (market ? cmbQty : cmbQty2)->Units();
-    m_order.Amount = m_order.Qty * m_order.UnitSize;
+    // Submit refuses an amount beyond the record's field before it builds the order.
+    m_order.Amount = qint32(qBound<qint64>(0, OrderAmount(m_order.Qty, m_order.UnitSize), AmountLimit));
 
     const QCheckBox *stopBox = market ? chbStop : chbStop2;
     const QCheckBox *limitBox = market ? chbLimit : chbLimit2;
@@ -448,8 +460,10 @@ void TfrmOrderNewDlgEx::BuildOrder(int Side)
         m_order.Price = GetQuote(p, sell);
         m_order.stype = PendingKind(sell, m_order.OpenPrice, m_order.Price);
     }
-    // Stop and limit as distances from the opening (or entry) price.
-    const double open = m_order.OpenPrice;
+    // Stop and limit as distances from the price that their check measures from: a market
+    // order's from the price at which the position would close now (so that the proposed least
+    // distance passes whatever the spread), a pending order's from its entry price.
+    const double open = market ? m_order.ClosePrice : m_order.OpenPrice;
     m_order.Stop = stopBox->isChecked() ? RoundPrice(sell ? open + stopField->value() : open - stopField->value(), d) : 0;
     m_order.Limit =
         limitBox->isChecked() ? RoundPrice(sell ? open - limitField->value() : open + limitField->value(), d) : 0;
@@ -486,46 +500,74 @@ bool TfrmOrderNewDlgEx::Validate()
     return true;
 }
 
+bool TfrmOrderNewDlgEx::CommitFields(bool Market)
+{
+    struct TUsedField
+    {
+        TPriceField *Field;
+        QString Caption;
+    };
+    QList<TUsedField> used;
+    if (Market) {
+        if (chbStop->isChecked())
+            used.append({edtStop, chbStop->text()});
+        if (chbLimit->isChecked())
+            used.append({edtLimit, chbLimit->text()});
+    } else {
+        used.append({edtStopLimit, Label9->text()});
+        if (chbStop2->isChecked())
+            used.append({edtStop2, chbStop2->text()});
+        if (chbLimit2->isChecked())
+            used.append({edtLimit2, chbLimit2->text()});
+    }
+    for (const TUsedField &u : used) {
+        if (!u.Field->Commit()) {
+            OrderWidgets::RefuseField(*this, u.Field, u.Caption);
+            return false;
+        }
+    }
+    return true;
+}
+
 void TfrmOrderNewDlgEx::Submit(int Side)
 {
-    if (CurrentPage() != PageMarket && CurrentPage() != PagePending)
+    // One order per click: nothing while an order is on its way.
+    if (m_wait->Busy())
         return;
+    const int page = CurrentPage();
+    if (page != PageMarket && page != PagePending)
+        return;
+    const bool market = page == PageMarket;
+    TQuantityCombo *qty = market ? cmbQty : cmbQty2;
     // Without a product or a quantity there is nothing that could be sent.
-    if (!m_product.Valid() || (m_pages->LastEntry() == PageMarket ? cmbQty : cmbQty2)->Units() <= 0)
+    if (!m_product.Valid() || qty->Units() <= 0)
         return;
+    // What the fields show is what is checked and sent, typed text included.
+    if (!CommitFields(market))
+        return;
+    m_product.Refresh(Products(), m_symbol);
+    if (OrderAmount(qty->Units(), WholePart(LotScale() * m_product->DAmount)) > AmountLimit) {
+        OrderWidgets::RefuseField(*this, qty, (market ? Label2 : Label11)->text());
+        return;
+    }
     BuildOrder(Side);
     if (m_order.Qty <= 0 || m_order.UnitSize <= 0 || !Validate())
         return;
+    const TCustBillItem order = m_order;
+    m_wait->SendOrder([order](TClientTrading &Session, QByteArray &Err) { return Session.NewOrder(order, Err); });
+}
 
-    QByteArray err;
-    m_awaiting = true;
-    // The result goes to the session's waiting dialog: that is the one that sends.
-    if (Session())
-        Session()->SetTradeDlg(this);
-    QPointer<TfrmOrderNewDlgEx> self(this);
-    const bool sent = Session() ? Session()->NewOrder(m_order, err) : false;
-    if (!self)
-        return;
-    if (sent) {
-        ShowPage(PageWaiting);
-        return;
-    }
-    m_awaiting = false;
-    if (err.isEmpty())
-        err = ToGbk(OrderTexts::NoConnection());
-    ShowPage(PageFailed, FromGbk(err));
+bool TfrmOrderNewDlgEx::AwaitingResult() const
+{
+    return m_wait->AwaitingResult();
 }
 
 void TfrmOrderNewDlgEx::HandleTradeResult(const TTradeResultRec &Result)
 {
-    if (!m_awaiting) {
-        LogFmt("%s: order result %s (status %d) arrived while no order was waiting; dropped", objectName(),
-               Result.BillId, int(Result.Status));
+    if (!m_wait->TakeResult(Result))
         return;
-    }
-    m_awaiting = false;
     if (!Result.Done()) {
-        ShowPage(PageFailed, OrderTexts::ErrorText(*this, Result.ErrorCode));
+        m_wait->ShowRefused(Result);
         return;
     }
     const bool market = m_order.stype == "MO";
@@ -559,25 +601,17 @@ void TfrmOrderNewDlgEx::ShowPage(int Page, const QString &Text)
     m_pages->Show(Page);
 }
 
-void TfrmOrderNewDlgEx::AskCancelWhileWaiting()
-{
-    QPointer<TfrmOrderNewDlgEx> self(this);
-    const bool yes = AskYesNo(this, OrderTexts::CancelWhileWaiting());
-    if (self && yes)
-        done(QDialog::Rejected);
-}
-
 void TfrmOrderNewDlgEx::reject()
 {
     // While the order is on its way the window stays: the result has to be seen.
-    if (m_pages->IsWaiting())
+    if (m_wait->RefusesClose() || m_pages->IsWaiting())
         return;
     TfrmBaseDlgEx::reject();
 }
 
 void TfrmOrderNewDlgEx::closeEvent(QCloseEvent *event)
 {
-    if (m_pages->IsWaiting()) {
+    if (m_wait->RefusesClose() || m_pages->IsWaiting()) {
         event->ignore();
         return;
     }

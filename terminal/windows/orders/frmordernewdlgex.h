@@ -19,6 +19,7 @@ class QTabWidget;
 class QWidget;
 class TClickPanel;
 class TOrderPageFlow;
+class TOrderWait;
 class TPriceField;
 class TQuantityCombo;
 
@@ -60,14 +61,15 @@ public:
     // dialog, take the product and show the entry page (PageMarket or PagePending).
     void Prepare(int EntryPage, const QByteArray &Symbol);
     void SetProduct(const QByteArray &Symbol);
-    // Builds, checks and sends an order of Side (0 sell, 1 buy) from the entry page shown.
+    // Builds, checks and sends an order of Side (0 sell, 1 buy) from the entry page on screen;
+    // nothing while an order is on its way.
     void Submit(int Side);
     void BuildOrder(int Side);
     bool Validate();
     void ShowPage(int Page, const QString &Text = QString());
 
     int CurrentPage() const;
-    bool AwaitingResult() const { return m_awaiting; }
+    bool AwaitingResult() const;
     const TCustBillItem &Order() const { return m_order; }
     const QByteArray &Symbol() const { return m_symbol; }
     const TProductSnapshot &Product() const { return m_product; }
@@ -103,7 +105,7 @@ public:
     QCheckBox *chbStop2, *chbLimit2;
     TPriceField *edtStop2, *edtLimit2;
     QLabel *edtStopHint2, *edtLimitHint2;
-    QLabel *Label23;
+    QLabel *Label23, *Label2, *Label9, *Label11;
     QPushButton *AdvGlowButton4, *AdvGlowButton6;
     // Waiting, done and failed pages.
     QPushButton *AdvGlowButton1, *AdvGlowButton2, *AdvGlowButton3;
@@ -122,7 +124,9 @@ private:
     void SideChoice(bool Sell);
     void EntryTypeChange();
     void ShowPrices(double Bid, double Ask, double High, double Low);
-    void AskCancelWhileWaiting();
+    // Takes the text of every price field the order uses; False (the field named) when one is
+    // no price.
+    bool CommitFields(bool Market);
     TPriceField *FieldOf(TOrderField Field) const;
     double LotScale() const;
 
@@ -130,5 +134,5 @@ private:
     TProductSnapshot m_product;
     TCustBillItem m_order;
     std::unique_ptr<TOrderPageFlow> m_pages;
-    bool m_awaiting = false;
+    std::unique_ptr<TOrderWait> m_wait;
 };

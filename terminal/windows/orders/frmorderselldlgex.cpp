@@ -8,11 +8,11 @@
 #include "terminal/core/records/customer.h"
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/base/appstyle.h"
-#include "terminal/windows/base/waitcursor.h"
 #include "terminal/windows/orders/orderpageflow.h"
 #include "terminal/windows/orders/orderpanels.h"
 #include "terminal/windows/orders/orderrules.h"
 #include "terminal/windows/orders/ordertexts.h"
+#include "terminal/windows/orders/orderwait.h"
 #include "terminal/windows/orders/orderwidgets.h"
 #include "terminal/windows/orders/pricefield.h"
 #include "terminal/windows/orders/quantitycombo.h"
@@ -81,6 +81,10 @@ TfrmOrderSellDlgEx::TfrmOrderSellDlgEx(QWidget *parent)
     root->addWidget(PageControl1);
     m_pages = std::make_unique<TOrderPageFlow>(PageControl1,
                                                QList<QWidget *>{tbsCT, tbsUpdate, tbsWaiting, tbsFailed, tbsOK});
+    m_pages->SetDefaultButton(PageOK, AdvGlowButton1);
+    m_pages->SetDefaultButton(PageFailed, AdvGlowButton2);
+    m_wait = std::make_unique<TOrderWait>(*this, m_pages.get(), Label26);
+    m_wait->SetSendControls({sPanel3, AdvGlowButton4});
 
     for (QComboBox *combo : {static_cast<QComboBox *>(cmbQty), static_cast<QComboBox *>(cmbQty2), cmbBS, cmbBS2})
         connect(combo, &QComboBox::currentIndexChanged, this, &TfrmOrderSellDlgEx::QuantityChange);
@@ -89,7 +93,7 @@ TfrmOrderSellDlgEx::TfrmOrderSellDlgEx(QWidget *parent)
     connect(sPanel3, &TClickPanel::clicked, this, &TfrmOrderSellDlgEx::CloseAtMarket);
     connect(AdvGlowButton4, &QPushButton::clicked, this, &TfrmOrderSellDlgEx::Modify);
     connect(AdvGlowButton6, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    connect(AdvGlowButton3, &QPushButton::clicked, this, &TfrmOrderSellDlgEx::AskCancelWhileWaiting);
+    connect(AdvGlowButton3, &QPushButton::clicked, m_wait.get(), &TOrderWait::AskCancel);
     connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { ShowPage(PageClose); });
     resize(430, 380);
@@ -158,7 +162,8 @@ QWidget *TfrmOrderSellDlgEx::BuildClosePage()
 {
     auto *page = Named(new QWidget, "tbsCT");
     auto *grid = new QGridLayout(page);
-    grid->addWidget(Label(page, "Label8", QStringLiteral("平仓数量：")), 0, 0);
+    Label8 = Label(page, "Label8", QStringLiteral("平仓数量："));
+    grid->addWidget(Label8, 0, 0);
     cmbQty = Named(new TQuantityCombo(page), "cmbQty");
     grid->addWidget(cmbQty, 0, 1);
     grid->addWidget(Label(page, "Label9", QStringLiteral("合约数：")), 0, 2);
@@ -343,7 +348,7 @@ void TfrmOrderSellDlgEx::HandleTick(TTickUpdateObserver *, const TTickRec &)
 
 void TfrmOrderSellDlgEx::QuantityChange()
 {
-    const int amount = m_product.Valid() ? WholePart(cmbQty->Lots(LotScale()) * m_product->DAmount) : 0;
+    const qint64 amount = m_product.Valid() ? WholeAmount(cmbQty->Lots(LotScale()) * m_product->DAmount) : 0;
     edtAmount->setText(QString::number(amount));
 }
 
@@ -369,11 +374,16 @@ void TfrmOrderSellDlgEx::LimitChecked(bool Checked)
 
 void TfrmOrderSellDlgEx::CloseAtMarket()
 {
-    if (CurrentPage() != PageClose)
+    // One close per click, and only from the close page on screen.
+    if (m_wait->Busy() || CurrentPage() != PageClose)
         return;
     const int qty = cmbQty->Units();
     if (qty <= 0)
         return;
+    if (OrderAmount(qty, m_bill.UnitSize) > AmountLimit) {
+        OrderWidgets::RefuseField(*this, cmbQty, Label8->text());
+        return;
+    }
     m_closeOrder = m_bill;
     m_closeOrder.FId = 0;
     m_closeOrder.BillId.clear();
@@ -381,28 +391,19 @@ void TfrmOrderSellDlgEx::CloseAtMarket()
     m_closeOrder.itype = m_bill.IsBuy() ? 0 : 1; // the opposite side
     m_closeOrder.Qty = qty;
     m_closeOrder.CloseQty = 0;
-    m_closeOrder.Amount = qty * m_bill.UnitSize;
+    m_closeOrder.Amount = qint32(OrderAmount(qty, m_bill.UnitSize));
     m_closeOrder.CloseAmount = 0;
     m_closeOrder.RefBillId = m_bill.BillId;
 
-    QByteArray err;
-    m_awaiting = true;
     // The dialog that sends the close waits for its result, also when it was opened on the
     // modify page (which does not register it) and the user went on to the close page.
-    if (Session())
-        Session()->SetTradeDlg(this);
-    QPointer<TfrmOrderSellDlgEx> self(this);
-    const bool sent = Session() ? Session()->CloseOrder(m_closeOrder, err) : false;
-    if (!self)
-        return;
-    if (sent) {
-        ShowPage(PageWaiting);
-        return;
-    }
-    m_awaiting = false;
-    if (err.isEmpty())
-        err = ToGbk(OrderTexts::NoConnection());
-    ShowPage(PageFailed, FromGbk(err));
+    const TCustBillItem order = m_closeOrder;
+    m_wait->SendOrder([order](TClientTrading &Session, QByteArray &Err) { return Session.CloseOrder(order, Err); });
+}
+
+bool TfrmOrderSellDlgEx::AwaitingResult() const
+{
+    return m_wait->AwaitingResult();
 }
 
 bool TfrmOrderSellDlgEx::Validate()
@@ -433,8 +434,24 @@ double TfrmOrderSellDlgEx::Shown(double Price) const
     return m_product.Valid() ? RoundPrice(Price, m_product.D()) : Price;
 }
 
+bool TfrmOrderSellDlgEx::CommitFields()
+{
+    for (const auto &[box, field] : {std::pair{chbStop, edtStop}, std::pair{chbLimit, edtLimit}}) {
+        if (box->isChecked() && !field->Commit()) {
+            OrderWidgets::RefuseField(*this, field, box->text());
+            return false;
+        }
+    }
+    return true;
+}
+
 void TfrmOrderSellDlgEx::Modify()
 {
+    if (m_wait->Busy() || CurrentPage() != PageModify)
+        return;
+    // What the fields show is what is compared, checked and sent, typed text included.
+    if (!CommitFields())
+        return;
     const double stop = chbStop->isChecked() ? edtStop->value() : 0;
     const double limit = chbLimit->isChecked() ? edtLimit->value() : 0;
     if (stop == Shown(m_bill.Stop) && limit == Shown(m_bill.Limit)) {
@@ -447,38 +464,23 @@ void TfrmOrderSellDlgEx::Modify()
     TCustBillItem changed = m_bill;
     changed.Stop = stop;
     changed.Limit = limit;
-    QByteArray err;
-    bool ok = false;
-    QPointer<TfrmOrderSellDlgEx> self(this);
-    {
-        // The request waits while events run: a second click must not send it again.
-        const TWaitCursor hourglass;
-        AdvGlowButton4->setEnabled(false);
-        ok = Session() ? Session()->ModifyOrder(changed, err) : false;
-        if (self)
-            AdvGlowButton4->setEnabled(true);
-    }
-    if (!self)
-        return;
-    if (ok) {
+    QString err;
+    // The request waits while events run: a second click, Escape or the close button must not
+    // act meanwhile.
+    const TOrderWait::TOutcome outcome = m_wait->RunRequest(
+        [changed](TClientTrading &Session, QByteArray &Err) { return Session.ModifyOrder(changed, Err); }, err);
+    if (outcome == TOrderWait::TOutcome::Done)
         done(QDialog::Accepted);
-        return;
-    }
-    if (err.isEmpty())
-        err = ToGbk(OrderTexts::NoConnection());
-    ShowInfoBox(this, FromGbk(err));
+    else if (outcome == TOrderWait::TOutcome::Failed)
+        ShowInfoBox(this, err);
 }
 
 void TfrmOrderSellDlgEx::HandleTradeResult(const TTradeResultRec &Result)
 {
-    if (!m_awaiting) {
-        LogFmt("%s: order result %s (status %d) arrived while no close order was waiting; dropped", objectName(),
-               Result.BillId, int(Result.Status));
+    if (!m_wait->TakeResult(Result))
         return;
-    }
-    m_awaiting = false;
     if (!Result.Done()) {
-        ShowPage(PageFailed, OrderTexts::ErrorText(*this, Result.ErrorCode));
+        m_wait->ShowRefused(Result);
         return;
     }
     // Everything from the copies: the position may have left the list by now.
@@ -509,24 +511,16 @@ int TfrmOrderSellDlgEx::CurrentPage() const
     return m_pages->Current();
 }
 
-void TfrmOrderSellDlgEx::AskCancelWhileWaiting()
-{
-    QPointer<TfrmOrderSellDlgEx> self(this);
-    const bool yes = AskYesNo(this, OrderTexts::CancelWhileWaiting());
-    if (self && yes)
-        done(QDialog::Rejected);
-}
-
 void TfrmOrderSellDlgEx::reject()
 {
-    if (m_pages->IsWaiting())
+    if (m_wait->RefusesClose() || m_pages->IsWaiting())
         return;
     TfrmBaseDlgEx::reject();
 }
 
 void TfrmOrderSellDlgEx::closeEvent(QCloseEvent *event)
 {
-    if (m_pages->IsWaiting()) {
+    if (m_wait->RefusesClose() || m_pages->IsWaiting()) {
         event->ignore();
         return;
     }

@@ -17,6 +17,7 @@ class QTabWidget;
 class QWidget;
 class TClickPanel;
 class TOrderPageFlow;
+class TOrderWait;
 class TPriceField;
 class TQuantityCombo;
 
@@ -69,7 +70,7 @@ public:
     void ShowPage(int Page, const QString &Text = QString());
 
     int CurrentPage() const;
-    bool AwaitingResult() const { return m_awaiting; }
+    bool AwaitingResult() const;
     const TCustBillItem &Bill() const { return m_bill; }
     const TCustBillItem &CloseOrder() const { return m_closeOrder; }
 
@@ -95,7 +96,7 @@ public:
     TQuantityCombo *cmbQty;
     QLineEdit *edtAmount, *sEdit1, *sEdit2, *sEdit5;
     QComboBox *cmbBS;
-    QLabel *Label5;
+    QLabel *Label5, *Label8;
     TClickPanel *sPanel3;
     QLabel *AdvPanel2, *Label10, *Label15;
     // Waiting, done and failed pages.
@@ -113,7 +114,9 @@ private:
     void QuantityChange();
     void StopChecked(bool Checked);
     void LimitChecked(bool Checked);
-    void AskCancelWhileWaiting();
+    // Takes the text of the checked stop and limit fields; False (the field named) when one is
+    // no price.
+    bool CommitFields();
     double LotScale() const;
     double Shown(double Price) const;
 
@@ -121,5 +124,5 @@ private:
     TCustBillItem m_bill;       // the position as it was when the dialog opened
     TCustBillItem m_closeOrder;
     std::unique_ptr<TOrderPageFlow> m_pages;
-    bool m_awaiting = false;
+    std::unique_ptr<TOrderWait> m_wait;
 };

@@ -7,11 +7,12 @@
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/session/clienttrading.h"
-#include "terminal/windows/base/waitcursor.h"
+#include "terminal/windows/orders/orderwait.h"
 #include "terminal/windows/orders/orderwidgets.h"
 #include "terminal/windows/orders/pricefield.h"
 #include "terminal/windows/orders/quantitycombo.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -71,14 +72,16 @@ TfrmTradePendDlg::TfrmTradePendDlg(QWidget *parent)
     grid->addWidget(Label(GroupBox1, "Label8", QStringLiteral("价格：")), 1, 0);
     edtOpenPrice = ReadOnlyEdit(GroupBox1, "edtOpenPrice");
     grid->addWidget(edtOpenPrice, 1, 1);
-    grid->addWidget(Label(GroupBox1, "Label9", QStringLiteral("止损：")), 2, 0);
+    Label9 = Label(GroupBox1, "Label9", QStringLiteral("止损："));
+    grid->addWidget(Label9, 2, 0);
     edtStop2 = new TPriceField(GroupBox1);
     edtStop2->setObjectName(QStringLiteral("edtStop2"));
     grid->addWidget(edtStop2, 2, 1);
     grid->addWidget(Label(GroupBox1, "Label10", QStringLiteral("参考：")), 2, 2);
     edtStopHint = Label(GroupBox1, "edtStopHint");
     grid->addWidget(edtStopHint, 2, 3);
-    grid->addWidget(Label(GroupBox1, "Label11", QStringLiteral("止盈：")), 3, 0);
+    Label11 = Label(GroupBox1, "Label11", QStringLiteral("止盈："));
+    grid->addWidget(Label11, 3, 0);
     edtLimit2 = new TPriceField(GroupBox1);
     edtLimit2->setObjectName(QStringLiteral("edtLimit2"));
     grid->addWidget(edtLimit2, 3, 1);
@@ -99,6 +102,8 @@ TfrmTradePendDlg::TfrmTradePendDlg(QWidget *parent)
     body->addLayout(buttons);
     body->addStretch();
 
+    m_wait = std::make_unique<TOrderWait>(*this, nullptr, nullptr);
+    m_wait->SetSendControls({btnSubmit2, btnSubmit6});
     edtStop2->OnSpin = [this](int) { return SpinToBound(edtStop2, m_bounds.StopBound); };
     edtLimit2->OnSpin = [this](int) { return SpinToBound(edtLimit2, m_bounds.LimitBound); };
     connect(btnSubmit6, &QPushButton::clicked, this, &TfrmTradePendDlg::ModifyOrder);
@@ -106,6 +111,8 @@ TfrmTradePendDlg::TfrmTradePendDlg(QWidget *parent)
     connect(btnCancel2, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     resize(420, 330);
 }
+
+TfrmTradePendDlg::~TfrmTradePendDlg() = default;
 
 void TfrmTradePendDlg::ApplyCaptions()
 {
@@ -193,7 +200,7 @@ void TfrmTradePendDlg::LoadPending()
     }
     edtStop2->setValue(m_bill.Stop);
     edtLimit2->setValue(m_bill.Limit);
-    btnSubmit6->setEnabled(m_hasBounds);
+    m_wait->SetKeptOff(btnSubmit6, !m_hasBounds);
 }
 
 bool TfrmTradePendDlg::SpinToBound(TPriceField *Field, double Bound)
@@ -229,28 +236,44 @@ bool TfrmTradePendDlg::Validate()
     }
 }
 
-bool TfrmTradePendDlg::RunRequest(bool Delete, QByteArray &ErrMsg, bool &Ok)
+bool TfrmTradePendDlg::RunRequest(bool Delete)
 {
     TCustBillItem order = m_bill;
     if (!Delete) {
         order.Stop = edtStop2->value();
         order.Limit = edtLimit2->value();
     }
-    QPointer<TfrmTradePendDlg> self(this);
-    m_busy = true;
-    btnSubmit2->setEnabled(false);
-    btnSubmit6->setEnabled(false);
-    {
-        const TWaitCursor hourglass;
-        TClientTrading *session = Session();
-        Ok = session && (Delete ? session->DeletePendingOrder(order, ErrMsg) : session->ModifyOrder(order, ErrMsg));
+    QString err;
+    const TOrderWait::TOutcome outcome = m_wait->RunRequest(
+        [order, Delete](TClientTrading &Session, QByteArray &Err) {
+            return Delete ? Session.DeletePendingOrder(order, Err) : Session.ModifyOrder(order, Err);
+        },
+        err);
+    if (outcome == TOrderWait::TOutcome::Failed)
+        ShowInfoBox(this, err); // the order in the list changes only when the server pushes it
+    return outcome == TOrderWait::TOutcome::Done;
+}
+
+bool TfrmTradePendDlg::Busy() const
+{
+    return m_wait->Busy();
+}
+
+void TfrmTradePendDlg::reject()
+{
+    // A request on its way is waited for: its outcome has to be seen.
+    if (m_wait->RefusesClose())
+        return;
+    TfrmTradeBaseDlg::reject();
+}
+
+void TfrmTradePendDlg::closeEvent(QCloseEvent *event)
+{
+    if (m_wait->RefusesClose()) {
+        event->ignore();
+        return;
     }
-    if (!self)
-        return false;
-    m_busy = false;
-    btnSubmit2->setEnabled(true);
-    btnSubmit6->setEnabled(m_hasBounds);
-    return true;
+    TfrmTradeBaseDlg::closeEvent(event);
 }
 
 void TfrmTradePendDlg::Succeeded(const QString &Text)
@@ -263,31 +286,25 @@ void TfrmTradePendDlg::Succeeded(const QString &Text)
 
 void TfrmTradePendDlg::ModifyOrder()
 {
-    if (m_busy || !Validate())
+    if (m_wait->Busy() || !m_hasBounds)
         return;
-    QByteArray err;
-    bool ok = false;
-    if (!RunRequest(false, err, ok))
-        return;
-    if (ok) {
-        Succeeded(QStringLiteral("修改委托订单"));
-        return;
+    // What the fields show is what is checked and sent, typed text included.
+    for (const auto &[field, caption] : {std::pair{edtStop2, Label9}, std::pair{edtLimit2, Label11}}) {
+        if (!field->Commit()) {
+            OrderWidgets::RefuseField(*this, field, caption->text());
+            return;
+        }
     }
-    // The order in the list changes only when the server pushes it.
-    ShowInfoBox(this, FromGbk(err));
+    if (!Validate())
+        return;
+    if (RunRequest(false))
+        Succeeded(QStringLiteral("修改委托订单"));
 }
 
 void TfrmTradePendDlg::DeleteOrder()
 {
-    if (m_busy)
+    if (m_wait->Busy())
         return;
-    QByteArray err;
-    bool ok = false;
-    if (!RunRequest(true, err, ok))
-        return;
-    if (ok) {
+    if (RunRequest(true))
         Succeeded(QStringLiteral("取消委托订单"));
-        return;
-    }
-    ShowInfoBox(this, FromGbk(err));
 }

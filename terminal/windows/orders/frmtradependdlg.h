@@ -7,11 +7,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TOrderWait;
 class TPriceField;
 
 // The pending-order dialog: shows one pending (entry) order and lets the user move its stop and
@@ -36,6 +39,7 @@ public:
                      double &Price);
 
     explicit TfrmTradePendDlg(QWidget *parent = nullptr);
+    ~TfrmTradePendDlg() override;
 
     // What Open does before the modal run: caption, the copy of the order, LoadPending.
     bool Prepare(const QByteArray &BillId);
@@ -57,24 +61,29 @@ public:
     QComboBox *cmbBS2;
     QLineEdit *edtOpenPrice;
     TPriceField *edtStop2, *edtLimit2;
-    QLabel *edtStopHint, *edtLimitHint;
+    QLabel *edtStopHint, *edtLimitHint, *Label9, *Label11;
     QPushButton *btnSubmit2, *btnCancel2, *btnSubmit6;
+
+    // A request is on its way: the buttons are off, Escape and the close button do nothing.
+    bool Busy() const;
+    void reject() override;
 
 protected:
     void ApplyCaptions() override;
+    void closeEvent(QCloseEvent *event) override;
     void ShowQuote() override;
 
 private:
-    // Runs one waiting request with the buttons off, so that a second click cannot send again
-    // while the wait runs events. False when the dialog went during the wait.
-    bool RunRequest(bool Delete, QByteArray &ErrMsg, bool &Ok);
+    // Runs the cancel (Delete) or the modify request with the shared wait; True on success. A
+    // failure is shown in an information box.
+    bool RunRequest(bool Delete);
     void Succeeded(const QString &Text);
     bool SpinToBound(TPriceField *Field, double Bound);
 
     TCustBillItem m_bill;
     TPendingBounds m_bounds;
     bool m_hasBounds = false;
-    bool m_busy = false;
+    std::unique_ptr<TOrderWait> m_wait;
     QString m_resultText;
     int m_resultQty = 0;
     double m_resultPrice = 0;

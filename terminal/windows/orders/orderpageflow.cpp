@@ -1,11 +1,20 @@
 #include "terminal/windows/orders/orderpageflow.h"
 
+#include <QPushButton>
 #include <QTabWidget>
 
 TOrderPageFlow::TOrderPageFlow(QTabWidget *Tabs, const QList<QWidget *> &Pages)
     : m_tabs(Tabs)
     , m_pages(Pages)
+    , m_defaultButtons(Pages.size())
 {
+    if (m_tabs)
+        m_tabChange = QObject::connect(m_tabs, &QTabWidget::currentChanged, m_tabs, [this] { UpdateDefaultButton(); });
+}
+
+TOrderPageFlow::~TOrderPageFlow()
+{
+    QObject::disconnect(m_tabChange);
 }
 
 bool TOrderPageFlow::VisibleWith(int Page, int Shown) const
@@ -27,7 +36,28 @@ void TOrderPageFlow::Show(int Page)
     for (int i = 0; i < m_pages.size(); ++i)
         if (!VisibleWith(i, Page))
             m_tabs->setTabVisible(m_tabs->indexOf(m_pages[i]), false);
-    m_current = Page;
-    if (Page == Entry0 || Page == Entry1)
-        m_lastEntry = Page;
+    UpdateDefaultButton();
+}
+
+int TOrderPageFlow::Current() const
+{
+    if (!m_tabs)
+        return -1;
+    return int(m_pages.indexOf(m_tabs->currentWidget()));
+}
+
+void TOrderPageFlow::SetDefaultButton(int Page, QPushButton *Button)
+{
+    if (Page < 0 || Page >= m_defaultButtons.size())
+        return;
+    m_defaultButtons[Page] = Button;
+    UpdateDefaultButton();
+}
+
+void TOrderPageFlow::UpdateDefaultButton()
+{
+    const int current = Current();
+    for (int i = 0; i < m_defaultButtons.size(); ++i)
+        if (QPushButton *b = m_defaultButtons[i])
+            b->setDefault(i == current);
 }

@@ -28,6 +28,7 @@ QLabel *MakeTitlePanel(QWidget *parent, const char *name, const QString &text)
 {
     auto *panel = new QLabel(text, parent);
     panel->setObjectName(QString::fromLatin1(name));
+    panel->setTextFormat(Qt::PlainText);
     panel->setAlignment(Qt::AlignCenter);
     panel->setMinimumHeight(22);
     return panel;

@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 
 TPriceParts SplitPrice(int D, double Value)
 {
@@ -26,6 +27,21 @@ int WholePart(double x)
     if (std::fabs(x - nearest) <= 1e-9 * std::max(1.0, std::fabs(x)))
         return TruncToInt(nearest);
     return TruncToInt(x);
+}
+
+qint64 WholeAmount(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    constexpr double limit = 9.2233720368547748e18; // 2^63, the first double past qint64
+    if (x >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (x <= -limit)
+        return std::numeric_limits<qint64>::min();
+    const double nearest = std::nearbyint(x);
+    if (std::fabs(x - nearest) <= 1e-9 * std::max(1.0, std::fabs(x)))
+        return qint64(nearest);
+    return qint64(std::trunc(x));
 }
 
 double RoundPrice(double Price, int D)
@@ -85,7 +101,7 @@ QList<TQuantityEntry> BuildQuantityList(const QByteArray &QtyList, double LotSca
     return entries;
 }
 
-TMarginPair MarginEstimate(const TProductItem &Product, int Amount)
+TMarginPair MarginEstimate(const TProductItem &Product, qint64 Amount)
 {
     TMarginPair m;
     if (Product.FMrgCal != 0) {

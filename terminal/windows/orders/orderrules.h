@@ -27,6 +27,14 @@ TPriceParts SplitPrice(int D, double Value);
 // tolerance of 1e-9: 0.3 / 0.1 is 2.9999999999999996 and stands for 3, while 0.25 / 0.1 = 2.5
 // still gives 2. Saturates to the int range; NaN gives 0.
 int WholePart(double x);
+// The same in 64 bits, for amounts: a quantity the server offers times a contract size may
+// pass the 32-bit range. Saturates to the qint64 range; NaN gives 0.
+qint64 WholeAmount(double x);
+
+// The most an order's amount may be: the largest value of the record's 32-bit field.
+inline constexpr qint64 AmountLimit = 2147483647;
+// Qty x UnitSize, computed in 64 bits.
+inline qint64 OrderAmount(int Qty, int UnitSize) { return qint64(Qty) * qint64(UnitSize); }
 
 // Price rounded to D decimals, ties to the even neighbour.
 double RoundPrice(double Price, int D);
@@ -55,7 +63,7 @@ struct TMarginPair
     double Sell = 0;
     double Buy = 0;
 };
-TMarginPair MarginEstimate(const TProductItem &Product, int Amount);
+TMarginPair MarginEstimate(const TProductItem &Product, qint64 Amount);
 // "20.00 / 21.00 CNY".
 QString MarginText(const TMarginPair &Margin);
 

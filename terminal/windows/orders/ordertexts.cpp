@@ -25,4 +25,18 @@ QString NoConnection()
     return QStringLiteral("网络连接无效或操作超时网络连接无效或操作超时");
 }
 
+QString ResultUnknown()
+{
+    return QStringLiteral("订单结果未知,请查看持仓");
+}
+
+QString InvalidField(const TfrmBaseDlgEx &Dialog, const QString &Caption)
+{
+    QString name = Caption;
+    name.remove(QLatin1Char('&'));
+    while (name.endsWith(QLatin1Char(':')) || name.endsWith(QChar(0xFF1A)))
+        name.chop(1);
+    return Dialog.FormatResText("InvalidOrderField", QStringLiteral("\"%s\" 的数值无效,订单未发送"), {name.trimmed()});
+}
+
 } // namespace OrderTexts

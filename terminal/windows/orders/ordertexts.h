@@ -16,5 +16,10 @@ QString ErrorText(const TfrmBaseDlgEx &Dialog, quint16 ErrorCode);
 QString UnknownTradeError();
 // What a dialog shows when it has no session to send through.
 QString NoConnection();
+// The built-in text of an order whose outcome nobody knows (sent, then the connection dropped
+// or no result came).
+QString ResultUnknown();
+// A field whose text or value cannot go into an order, named by its caption.
+QString InvalidField(const TfrmBaseDlgEx &Dialog, const QString &Caption);
 
 } // namespace OrderTexts

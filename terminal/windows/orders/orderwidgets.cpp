@@ -1,6 +1,10 @@
 #include "terminal/windows/orders/orderwidgets.h"
 
+#include "public/gui/messagebox.h"
 #include "terminal/windows/base/appstyle.h"
+#include "terminal/windows/base/frmbasedlgex.h"
+#include "terminal/windows/orders/ordertexts.h"
+#include "terminal/windows/orders/pricefield.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +17,9 @@ QLabel *Label(QWidget *parent, const char *name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
+    // Labels show names and texts from the server: never as rich text, which would load what
+    // an <img> tag names.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -46,6 +53,15 @@ QWidget *WaitingPage(const char *name, QPushButton *&button, const char *buttonN
     button = Button(page, buttonName, QStringLiteral("取消操作"));
     v->addWidget(button, 0, Qt::AlignRight);
     return page;
+}
+
+void RefuseField(TfrmBaseDlgEx &Dialog, QWidget *Field, const QString &Caption)
+{
+    if (auto *price = qobject_cast<TPriceField *>(Field))
+        price->SetTextColor(clRed);
+    if (Field)
+        Field->setFocus();
+    ShowInfoBox(&Dialog, OrderTexts::InvalidField(Dialog, Caption));
 }
 
 QWidget *ResultPage(const char *name, QLabel *&text, const char *textName, QPushButton *&button,

@@ -6,6 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class TfrmBaseDlgEx;
 
 // Builders for the widgets of the order dialogs: each gets its design name, which the text
 // table translates by.
@@ -26,6 +27,9 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &text);
 // The waiting page: the two waiting texts and the button that asks whether to leave.
 QWidget *WaitingPage(const char *name, QPushButton *&button, const char *buttonName);
 // A page with a centred text and an OK button.
+// Refuses what the user put into Field: a price field turns red, the field takes the focus and
+// a message names it by Caption. Nothing is sent.
+void RefuseField(TfrmBaseDlgEx &Dialog, QWidget *Field, const QString &Caption);
 QWidget *ResultPage(const char *name, QLabel *&text, const char *textName, QPushButton *&button,
                     const char *buttonName);
 

@@ -1,5 +1,6 @@
 // The flat button: gradient pixels, paint order, border lines, caption, highlight and the
 // modal result of a click; and the add-text dialog built with it.
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -234,6 +235,38 @@ TEST(AddStr, HandsBackColourTextAndSize)
     EXPECT_EQ(dialog.Text(), QStringLiteral("支撑位"));
     EXPECT_EQ(dialog.FontSize(), 99);
     EXPECT_EQ(dialog.Color(), RGBToColor(0x12, 0x34, 0x56));
+}
+
+TEST(AddTextDialog, EnterIsTheOKButtonAndEscapeCancels)
+{
+    {
+        TAddStr dialog;
+        dialog.show();
+        QTest::keyClicks(dialog.Memo1, QStringLiteral("abc"));
+        QTest::keyClick(dialog.Memo1, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.Text(), QStringLiteral("abc"));
+    }
+    {
+        // Shift+Enter breaks the line; Enter in the size field is OK too.
+        TAddStr dialog;
+        dialog.show();
+        QTest::keyClicks(dialog.Memo1, QStringLiteral("a"));
+        QTest::keyClick(dialog.Memo1, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(dialog.Memo1, QStringLiteral("b"));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.Text(), QStringLiteral("a\nb"));
+        QTest::keyClick(dialog.Edit1, Qt::Key_Enter);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    {
+        TAddStr dialog;
+        dialog.show();
+        QTest::keyClick(dialog.Memo1, Qt::Key_Escape);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_FALSE(dialog.isVisible());
+    }
 }
 
 } // namespace

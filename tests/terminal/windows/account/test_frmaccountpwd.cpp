@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using vlmtest::TestPeer;
@@ -203,6 +205,21 @@ TEST_F(PasswordChange, ASecondClickWhileTheChangeWaitsSendsNothing)
     EXPECT_TRUE(disabledWhileWaiting);
     EXPECT_EQ(sent.size(), 1);
     EXPECT_EQ(boxes.size(), 1);
+}
+
+TEST_F(PasswordChange, EnterInTheLastFieldSubmitsAndEscapeCancels)
+{
+    auto d = open();
+    fill(*d, "abc", "new1", "new1");
+    QTest::keyClick(d->Edit3, Qt::Key_Return);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+
+    auto e = open();
+    QTest::keyClick(e->Edit1, Qt::Key_Escape);
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(e->result(), QDialog::Rejected);
 }
 
 TEST_F(PasswordChange, CancelClosesAndForgetsTheEdits)

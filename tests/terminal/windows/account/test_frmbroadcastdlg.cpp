@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -41,14 +42,20 @@ protected:
     TMails mails;
 };
 
-TEST_F(Broadcast, IsAToolWindowThatStaysOnTopAndDoesNotBlock)
+TEST_F(Broadcast, IsAToolWindowAboveItsOwnerOnlyAndDoesNotBlock)
 {
     addMail("m");
-    auto d = open();
+    QWidget owner;
+    owner.show();
+    auto d = TfrmBaseDlgEx::CreateWith<TfrmBroadcastDlg>(TDlgEnv{}, &owner);
+    d->Mails = &mails;
     d->ShowMails();
     EXPECT_TRUE(d->isVisible());
     EXPECT_FALSE(d->isModal());
-    EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
+    // Transient for the main window, never on top of everything (a modal order dialog above all).
+    EXPECT_FALSE(d->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(d->windowHandle(), nullptr);
+    EXPECT_EQ(d->windowHandle()->transientParent(), owner.windowHandle());
     EXPECT_TRUE(d->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(d->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("系统广播"));

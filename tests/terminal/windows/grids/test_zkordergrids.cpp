@@ -298,6 +298,19 @@ TEST_F(PositionsGrid, ATickAfterAPushWithoutReloadSkipsRowsWhoseBillMoved)
     EXPECT_EQ(cell(grid, M::colProfit, 0), "12.50");  // not B0's 99.00
 }
 
+TEST(PendingGrid, LotsAreThePartNotYetClosed)
+{
+    TProducts products;
+    addProduct(products, "EURUSD", "欧元美元", 5);
+    TCustBills pending(1);
+    addBill(pending, {"E1", "EURUSD", 1, "EL", 30000, 10000, 1.25, 1.2, 0, 0, 0, 0});
+    TZKPendOrderGridS grid;
+    grid.SetProducts(&products);
+    grid.SetBills(&pending);
+    ASSERT_EQ(grid.DataRowCount(), 1);
+    EXPECT_EQ(cell(grid, TZKPendOrderGridS::colLots, 0), "0.2"); // 30000 - 10000 of 100000
+}
+
 TEST(PendingGrid, TypeTextsCellsAndEvents)
 {
     TProducts products;

@@ -147,6 +147,14 @@ TEST_F(QuoteTiles, OneTilePerSymbolWithItsProductCopied)
     EXPECT_TRUE(selected.isEmpty());
 }
 
+TEST_F(QuoteTiles, TheLowAndHighLinesShowTheTicksLowAndHigh)
+{
+    TZKTickControl *eur = tile("EURUSD");
+    panel.UpdateTick(tick("EURUSD", 1.3, 1)); // low 1.29, high 1.31
+    EXPECT_EQ(eur->LowText(), "最低:  1.29000");
+    EXPECT_EQ(eur->HighText(), "最高:  1.31000");
+}
+
 TEST_F(QuoteTiles, BeforeAnyTickAndAfterTicks)
 {
     // No zone is applied to the time of a tick: Unix time 0 shows as midnight even here.

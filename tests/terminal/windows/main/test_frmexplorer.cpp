@@ -104,6 +104,16 @@ TEST_F(MainWindow, AccountFiguresFollowLoadingPushesAndTicks)
     EXPECT_TRUE(window->lblCustInfo->text().contains(expected)) << window->lblCustInfo->text().toStdString();
 }
 
+TEST_F(MainWindow, OrderMenuEntriesActOnTheBoardsFirstRowFromTheStart)
+{
+    // Nobody has touched the board yet: the row it selected when it was filled counts.
+    open();
+    EXPECT_EQ(window->SelectedSymbol, QByteArray("EURUSD"));
+    window->Actions()->actTradePend_New->trigger();
+    window->Actions()->actTrade_New->trigger();
+    EXPECT_EQ(journal.filter("Open"), QStringList({"OpenPending EURUSD", "OpenMarket EURUSD"}));
+}
+
 TEST_F(MainWindow, TradeRightsDecideActionsAndDoubleClicks)
 {
     struct Case { int bCanTrade; bool actionsEnabled; bool doubleClickTrades; };

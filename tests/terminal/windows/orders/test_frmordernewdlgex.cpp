@@ -7,15 +7,27 @@
 #include "terminal/windows/orders/quantitycombo.h"
 #include "tests/terminal/windows/modaldriver.h"
 #include "tests/terminal/windows/orders/orderfixture.h"
+#include "tests/support/tempdir.h"
 #include "tests/terminal/windows/widgetinput.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vlmtest;
 
@@ -41,6 +53,21 @@ protected:
 
     static bool isRed(const TPriceField *f) { return f->TextColor() == clRed; }
 };
+
+// A click on the tab at Index, as the user makes it.
+void clickTab(QTabWidget *tabs, int index)
+{
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+}
+
+// The field's text replaced by typing, without Enter and without leaving the field.
+void typeInto(TPriceField *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+}
 
 TEST_F(NewOrderDialog, AMarketBuyCarriesTheChosenUnitsAtTheAsk)
 {
@@ -82,7 +109,7 @@ TEST_F(NewOrderDialog, AMarketBuyCarriesTheChosenUnitsAtTheAsk)
     EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageWaiting);
 }
 
-TEST_F(NewOrderDialog, AMarketStopIsMeasuredFromTheOpeningPriceAndCheckedAgainstTheMarket)
+TEST_F(NewOrderDialog, AMarketStopIsMeasuredFromTheClosingPriceSoTheProposalPasses)
 {
     auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
     // Proposed distances: 500 points of 0.01.
@@ -90,31 +117,56 @@ TEST_F(NewOrderDialog, AMarketStopIsMeasuredFromTheOpeningPriceAndCheckedAgainst
     EXPECT_EQ(dlg->edtStopHint->text(), QStringLiteral("距离当前价格 5.00"));
     dlg->chbStop->setChecked(true);
 
-    // 4892.78 + 5.00 = 4897.78 lies below the least stop 4893.20 + 5.00 = 4898.20.
+    // One point short of the least distance: 4893.20 + 4.99 lies below 4898.20.
+    typeInto(dlg->edtStop, QStringLiteral("4.99"));
     clickAt(dlg->sPanel3);
-    EXPECT_DOUBLE_EQ(dlg->Order().Stop, 4897.78);
+    EXPECT_DOUBLE_EQ(dlg->Order().Stop, 4898.19);
     EXPECT_TRUE(isRed(dlg->edtStop));
     EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageMarket);
     EXPECT_TRUE(sent(TClientTrading::rqNewOrder).isEmpty());
 
-    // The same order once the least distance is 400 points.
-    product("XAUUSD").StopPips = 400;
+    // The same order with the least distance.
+    typeInto(dlg->edtStop, QStringLiteral("5.00"));
     clickAt(dlg->sPanel3);
     const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder, 1);
     ASSERT_EQ(orders.size(), 1);
     EXPECT_FALSE(isRed(dlg->edtStop));
     EXPECT_EQ(orders[0].itype, 0);
     EXPECT_DOUBLE_EQ(orders[0].OpenPrice, 4892.78);
-    EXPECT_DOUBLE_EQ(orders[0].Stop, 4897.78);
+    EXPECT_DOUBLE_EQ(orders[0].Stop, 4898.20);
     EXPECT_EQ(orders[0].Qty, 10);
     EXPECT_EQ(orders[0].UnitSize, 10);
     EXPECT_EQ(orders[0].Amount, 100);
+}
+
+TEST_F(NewOrderDialog, TheProposedStopAndLimitPassTheirCheckWhateverTheSpread)
+{
+    // Spread 0.42 on gold; 500 points either way. The distances are measured from the price at
+    // which the position would close: the ask for a sell, the bid for a buy.
+    struct Case
+    {
+        bool sell;
+        bool stop;
+        double expected;
+    };
+    const Case cases[] = {{true, true, 4898.20}, {true, false, 4888.20}, {false, true, 4887.78}, {false, false, 4897.78}};
+    int expectedSent = 0;
+    for (const Case &c : cases) {
+        auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+        (c.stop ? dlg->chbStop : dlg->chbLimit)->click();
+        clickAt(c.sell ? dlg->sPanel3 : dlg->sPanel4);
+        const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder, ++expectedSent);
+        ASSERT_EQ(orders.size(), expectedSent) << c.sell << c.stop;
+        EXPECT_DOUBLE_EQ(c.stop ? orders.last().Stop : orders.last().Limit, c.expected) << c.sell << c.stop;
+        EXPECT_EQ(c.stop ? orders.last().Limit : orders.last().Stop, 0);
+    }
 }
 
 TEST_F(NewOrderDialog, UncheckingTheStopAfterARefusalSendsTheOrderWithoutOne)
 {
     auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
     dlg->chbStop->setChecked(true);
+    dlg->edtStop->setValue(4.99); // one point short of the least distance
     clickAt(dlg->sPanel3);
     ASSERT_TRUE(isRed(dlg->edtStop));
     dlg->chbStop->setChecked(false);
@@ -373,6 +425,260 @@ TEST_F(NewOrderDialog, TicksOfItsOwnSymbolRefreshThePrices)
     EXPECT_EQ(dlg->Label21->text(), QStringLiteral("4800.25"));
     // The entry price stays as it was.
     EXPECT_DOUBLE_EQ(dlg->edtStopLimit->value(), 4895.78);
+}
+
+TEST_F(NewOrderDialog, TheTabOnScreenDecidesTheKindOfOrder)
+{
+    // Opened on one page, the user clicks the other tab: the order is the one of that page.
+    {
+        auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+        clickTab(dlg->PageControl1, dlg->PageControl1->indexOf(dlg->tbsPend));
+        ASSERT_EQ(dlg->PageControl1->currentWidget(), dlg->tbsPend);
+        dlg->rbSell->click();
+        typeInto(dlg->edtStopLimit, QStringLiteral("4896.00"));
+        QTest::mouseClick(dlg->AdvGlowButton4, Qt::LeftButton);
+        const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder, 1);
+        ASSERT_EQ(orders.size(), 1);
+        EXPECT_EQ(orders[0].stype, "EL");
+        EXPECT_EQ(orders[0].State, 2);
+        EXPECT_EQ(orders[0].itype, 0);
+        EXPECT_DOUBLE_EQ(orders[0].OpenPrice, 4896.00);
+    }
+    rig.peer.clearReceived();
+    {
+        auto dlg = open(TfrmOrderNewDlgEx::PagePending);
+        clickTab(dlg->PageControl1, dlg->PageControl1->indexOf(dlg->tbsMO));
+        clickAt(dlg->sPanel4);
+        const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder, 1);
+        ASSERT_EQ(orders.size(), 1);
+        EXPECT_EQ(orders[0].stype, "MO");
+        EXPECT_EQ(orders[0].State, 1);
+        EXPECT_DOUBLE_EQ(orders[0].OpenPrice, 4893.20);
+        // A refusal leads back to the page of the order that was refused.
+        ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "", 0, 5002, 7));
+        QTest::mouseClick(dlg->AdvGlowButton3, Qt::LeftButton);
+        EXPECT_EQ(dlg->PageControl1->currentWidget(), dlg->tbsMO);
+    }
+}
+
+TEST_F(NewOrderDialog, TheTypedStopIsTheStopSent)
+{
+    // Typed, neither Enter nor a change of focus: the field shows it, so it is what goes out.
+    struct Case
+    {
+        int page;
+        double expected;
+    };
+    // Buy: 7.00 below the bid on the market page, below the entry 4880.00 on the pending page.
+    const Case cases[] = {{TfrmOrderNewDlgEx::PageMarket, 4885.78}, {TfrmOrderNewDlgEx::PagePending, 4873.00}};
+    int expectedSent = 0;
+    for (const Case &c : cases) {
+        auto dlg = open(c.page);
+        const bool market = c.page == TfrmOrderNewDlgEx::PageMarket;
+        if (!market) {
+            dlg->rbBuy->click();
+            typeInto(dlg->edtStopLimit, QStringLiteral("4880.00"));
+        }
+        QTest::mouseClick(market ? dlg->chbStop : dlg->chbStop2, Qt::LeftButton);
+        typeInto(market ? dlg->edtStop : dlg->edtStop2, QStringLiteral("7.00"));
+        if (market)
+            clickAt(dlg->sPanel4);
+        else
+            QTest::mouseClick(dlg->AdvGlowButton4, Qt::LeftButton);
+        const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder, ++expectedSent);
+        ASSERT_EQ(orders.size(), expectedSent) << c.page;
+        EXPECT_DOUBLE_EQ(orders.last().Stop, c.expected) << c.page;
+    }
+}
+
+TEST_F(NewOrderDialog, FieldTextThatIsNoPriceIsRefusedByName)
+{
+    const struct
+    {
+        const char *what;
+        QString text;
+    } cases[] = {
+        {"exponent", QStringLiteral("1e300")},
+        {"beyond any price", QStringLiteral("999999999999999")},
+        {"emptied", QString()},
+        {"two points", QStringLiteral("5.0.0")},
+        {"negative", QStringLiteral("-5")},
+        {"more decimals than the product", QStringLiteral("5.001")},
+        {"letters", QStringLiteral("abc")},
+    };
+    for (const auto &c : cases) {
+        auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+        QTest::mouseClick(dlg->chbStop, Qt::LeftButton);
+        typeInto(dlg->edtStop, c.text);
+        EXPECT_EQ(dlg->edtStop->text(), c.text) << c.what; // kept as typed, nothing dropped
+        ModalDriver driver;
+        clickAt(dlg->sPanel4);
+        ASSERT_EQ(driver.boxes.size(), 1) << c.what;
+        EXPECT_EQ(driver.boxes[0].text, QStringLiteral("\"止损\" 的数值无效,订单未发送")) << c.what;
+        EXPECT_TRUE(isRed(dlg->edtStop)) << c.what;
+        EXPECT_EQ(dlg->edtStop->text(), c.text) << c.what;
+        EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageMarket) << c.what;
+    }
+    // The entry price of the pending page likewise, by its own name.
+    auto dlg = open(TfrmOrderNewDlgEx::PagePending);
+    dlg->rbBuy->click();
+    typeInto(dlg->edtStopLimit, QString());
+    ModalDriver driver;
+    QTest::mouseClick(dlg->AdvGlowButton4, Qt::LeftButton);
+    ASSERT_EQ(driver.boxes.size(), 1);
+    EXPECT_EQ(driver.boxes[0].text, QStringLiteral("\"委托价\" 的数值无效,订单未发送"));
+    EXPECT_TRUE(sent(TClientTrading::rqNewOrder).isEmpty());
+}
+
+TEST_F(NewOrderDialog, OneOrderPerClickUntilItsResult)
+{
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+    clickAt(dlg->sPanel4);
+    clickAt(dlg->sPanel3); // hidden by now, but a second click must do nothing in any case
+    dlg->Submit(0);
+    EXPECT_FALSE(dlg->sPanel3->isEnabled());
+    EXPECT_FALSE(dlg->sPanel4->isEnabled());
+    EXPECT_FALSE(dlg->AdvGlowButton4->isEnabled());
+    ASSERT_EQ(sent(TClientTrading::rqNewOrder, 1).size(), 1);
+    TestPeer::pump(200); // time for a second order to arrive, if one had left
+    const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder);
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_EQ(orders[0].itype, 1);
+
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "B5", 4893.2, 5001));
+    EXPECT_EQ(dlg->Label26->text(), QStringLiteral("市价订单 #B5 \n买入 1.00 黄金 \n于价位: 4893.2 成功"));
+    EXPECT_TRUE(dlg->sPanel4->isEnabled());
+}
+
+TEST_F(NewOrderDialog, ARefusalOpensTheFieldsAgainForTheNextOrder)
+{
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+    clickAt(dlg->sPanel4);
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "", 0, 5002, 7));
+    QTest::mouseClick(dlg->AdvGlowButton3, Qt::LeftButton);
+    clickAt(dlg->sPanel3);
+    const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder, 2);
+    ASSERT_EQ(orders.size(), 2);
+    EXPECT_EQ(orders[1].itype, 0);
+}
+
+TEST_F(NewOrderDialog, AnAmountBeyondTheRecordsFieldIsRefusedByTheQuantitysName)
+{
+    // 30000 units of 10000000 contracts: 300000000000, far past the 32-bit amount.
+    rig.company.QtyList = "1;30000";
+    product("XAUUSD").DAmount = 100000000;
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+    chooseUnits(dlg->cmbQty, 30000);
+    EXPECT_EQ(dlg->edtAmount->text(), QStringLiteral("300000000000"));
+    EXPECT_FALSE(dlg->sEdit1->text().startsWith(QLatin1Char('-')));
+    ModalDriver driver;
+    clickAt(dlg->sPanel4);
+    ASSERT_EQ(driver.boxes.size(), 1);
+    EXPECT_EQ(driver.boxes[0].text, QStringLiteral("\"数量(手)\" 的数值无效,订单未发送"));
+    EXPECT_TRUE(sent(TClientTrading::rqNewOrder).isEmpty());
+
+    chooseUnits(dlg->cmbQty, 1);
+    clickAt(dlg->sPanel4);
+    const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder, 1);
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_EQ(orders[0].Amount, 10000000);
+}
+
+TEST_F(NewOrderDialog, ChoosingTheOtherSideMovesTheEntryPriceToItsSide)
+{
+    auto dlg = open(TfrmOrderNewDlgEx::PagePending);
+    QTest::mouseClick(dlg->rbBuy, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(dlg->edtStopLimit->value(), 4890.20); // ask - H
+    QTest::mouseClick(dlg->rbSell, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(dlg->edtStopLimit->value(), 4895.78); // raised to bid + H
+    QTest::mouseClick(dlg->rbBuy, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(dlg->edtStopLimit->value(), 4890.20);
+}
+
+TEST_F(NewOrderDialog, AnOrderWhoseResultNeverComesEndsAsUnknownAndTheListsAreAskedFor)
+{
+    // A connected server that stays silent: the wait ends after the session's time-out.
+    rig.session.Timeout = 300;
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+    clickAt(dlg->sPanel4);
+    ASSERT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageWaiting);
+    EXPECT_TRUE(TestPeer::waitUntil([&] { return dlg->CurrentPage() == TfrmOrderNewDlgEx::PageFailed; }, 3000));
+    EXPECT_EQ(dlg->Label27->text(), QStringLiteral("订单结果未知,请查看持仓"));
+    EXPECT_FALSE(dlg->AwaitingResult());
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return !rig.received(TClientTrading::rqRequestRefresh).isEmpty(); }, 3000));
+    EXPECT_EQ(rig.received(TClientTrading::rqRequestRefresh).first().payload, QByteArray("C1001"));
+    // A late result is no longer this order's.
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "B1", 4893.2, 5001));
+    EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageFailed);
+}
+
+TEST_F(NewOrderDialog, ADroppedConnectionEndsTheWaitAtOnce)
+{
+    rig.session.Timeout = 60000;
+    addText("OrderResultUnknown", QStringLiteral("结果未知"));
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+    clickAt(dlg->sPanel3);
+    ASSERT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageWaiting);
+    rig.peer.dropConnections();
+    EXPECT_TRUE(TestPeer::waitUntil([&] { return dlg->CurrentPage() == TfrmOrderNewDlgEx::PageFailed; }, 3000));
+    EXPECT_EQ(dlg->Label27->text(), QStringLiteral("结果未知"));
+    // The user can leave; Escape works again.
+    pressKey(dlg.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(NewOrderDialog, EnterPressesTheOKButtonOfAResultPage)
+{
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+    clickAt(dlg->sPanel4);
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "", 0, 5002, 7));
+    pressKey(dlg.get(), Qt::Key_Return);
+    EXPECT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageMarket);
+    // Enter on the entry page sends nothing.
+    pressKey(dlg.get(), Qt::Key_Return);
+    EXPECT_EQ(sent(TClientTrading::rqNewOrder).size(), 1);
+    EXPECT_TRUE(dlg->isVisible());
+
+    clickAt(dlg->sPanel4);
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "B2", 4893.2, 5001));
+    pressKey(dlg.get(), Qt::Key_Return);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+TEST_F(NewOrderDialog, AProductNameWithMarkupIsShownAsItStandsAndLoadsNothing)
+{
+    ScratchDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.file("trap"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // A reader stuck on the FIFO would hang the test: a watchdog opens its writing end (which
+    // succeeds only while a reader waits), so the reader is freed and the fault recorded.
+    std::atomic<bool> done{false}, opened{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 400 && !done; ++i) {
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                opened = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const QString name = QStringLiteral("<img src=\"%1\">").arg(QString::fromLocal8Bit(fifo));
+    product("XAUUSD").sName = ToGbk(name);
+    {
+        auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+        dlg->grab();
+        EXPECT_EQ(dlg->Label1->text(), name);
+        EXPECT_EQ(dlg->Label1->textFormat(), Qt::PlainText);
+        clickAt(dlg->sPanel4);
+        ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "B3", 4893.2, 5001));
+        dlg->grab();
+        EXPECT_TRUE(dlg->Label26->text().contains(name));
+    }
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(opened);
 }
 
 TEST_F(NewOrderDialog, PicturesOfEveryPage)

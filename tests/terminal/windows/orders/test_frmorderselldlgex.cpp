@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 
 using namespace vlmtest;
 
@@ -74,12 +77,26 @@ protected:
         return dlg;
     }
 
-    void answerModify(qint16 status, quint16 error = 0)
+    void answerModify(qint16 status, quint16 error = 0, int delayMs = 0)
     {
         rig.peer.answer(TClientTrading::rqModifyOrder,
-                        TradeAnswer::reply(TClientTrading::rpOk, orderResult("", 0, status, error)));
+                        TradeAnswer::reply(TClientTrading::rpOk, orderResult("", 0, status, error), delayMs));
     }
 };
+
+void clickTab(QTabWidget *tabs, QWidget *page)
+{
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tabs->indexOf(page)).center());
+}
+
+// The field's text replaced by typing, without Enter and without leaving the field.
+void typeInto(TPriceField *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+}
 
 TEST_F(CloseModifyDialog, APositionThatIsNotOpenOpensNoWindow)
 {
@@ -312,6 +329,117 @@ TEST_F(CloseModifyDialog, TicksRefreshTheClosingPriceAndTheFloatingResult)
     dlg->HandleTick(nullptr, t);
     EXPECT_EQ(dlg->lblTickCaption->text(), QStringLiteral("1.1013"));
     EXPECT_EQ(dlg->sEdit1->text(), QStringLiteral("-12.25"));
+}
+
+TEST_F(CloseModifyDialog, TheCloseTabClickedOnTheModifyDialogClosesFromTheOtherSide)
+{
+    struct Case
+    {
+        int side;
+        int closingSide;
+    };
+    const Case cases[] = {{0, 1}, {1, 0}}; // a sell closes with a buy, a buy with a sell
+    int expectedSent = 0;
+    for (const Case &c : cases) {
+        rig.bills.Clear();
+        addPosition("P1", c.side, 5);
+        auto dlg = openModify("P1");
+        clickTab(dlg->PageControl1, dlg->tbsCT);
+        clickAt(dlg->sPanel3);
+        const QList<TCustBillItem> orders = sent(TClientTrading::rqCloseOrder, ++expectedSent);
+        ASSERT_EQ(orders.size(), expectedSent) << c.side;
+        EXPECT_EQ(orders.last().itype, c.closingSide) << c.side;
+        EXPECT_EQ(orders.last().RefBillId, "P1");
+        EXPECT_EQ(dlg->CurrentPage(), TfrmOrderSellDlgEx::PageWaiting);
+        // One close per click.
+        dlg->CloseAtMarket();
+        EXPECT_EQ(sent(TClientTrading::rqCloseOrder).size(), expectedSent);
+        EXPECT_FALSE(dlg->sPanel3->isEnabled());
+    }
+}
+
+TEST_F(CloseModifyDialog, TheTypedLimitIsTheLimitSent)
+{
+    addPosition("P1", 1, 5);
+    answerModify(5001);
+    auto dlg = openModify("P1");
+    QTest::mouseClick(dlg->chbLimit, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(dlg->edtLimit->value(), 1.1020);
+    typeInto(dlg->edtLimit, QStringLiteral("1.1090"));
+    QTest::mouseClick(dlg->AdvGlowButton4, Qt::LeftButton);
+    const QList<TCustBillItem> orders = sent(TClientTrading::rqModifyOrder, 1);
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_DOUBLE_EQ(orders[0].Limit, 1.1090);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+TEST_F(CloseModifyDialog, ReCheckingTheStopKeepsTheStopTheUserTyped)
+{
+    addPosition("P1", 1, 5);
+    answerModify(5001);
+    auto dlg = openModify("P1");
+    QTest::mouseClick(dlg->chbStop, Qt::LeftButton);
+    typeInto(dlg->edtStop, QStringLiteral("1.0950"));
+    QTest::keyClick(dlg->edtStop, Qt::Key_Tab); // committed by leaving the field
+    QTest::mouseClick(dlg->chbStop, Qt::LeftButton);
+    QTest::mouseClick(dlg->chbStop, Qt::LeftButton);
+    EXPECT_EQ(dlg->edtStop->text(), QStringLiteral("1.0950"));
+    QTest::mouseClick(dlg->AdvGlowButton4, Qt::LeftButton);
+    const QList<TCustBillItem> orders = sent(TClientTrading::rqModifyOrder, 1);
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_DOUBLE_EQ(orders[0].Stop, 1.0950);
+}
+
+TEST_F(CloseModifyDialog, AnEmptiedLimitIsRefusedByNameAndNothingIsSent)
+{
+    addPosition("P1", 1, 5).Limit = 1.1050;
+    answerModify(5001);
+    auto dlg = openModify("P1");
+    typeInto(dlg->edtLimit, QString());
+    ModalDriver driver;
+    QTest::mouseClick(dlg->AdvGlowButton4, Qt::LeftButton);
+    ASSERT_EQ(driver.boxes.size(), 1);
+    EXPECT_EQ(driver.boxes[0].text, QStringLiteral("\"止盈\" 的数值无效,订单未发送"));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->edtLimit->TextColor(), clRed);
+    EXPECT_TRUE(sent(TClientTrading::rqModifyOrder).isEmpty());
+}
+
+TEST_F(CloseModifyDialog, EscapeCloseAndASecondClickWaitForTheModify)
+{
+    addPosition("P1", 1, 5);
+    answerModify(5001, 0, 300);
+    auto dlg = openModify("P1");
+    QTest::mouseClick(dlg->chbStop, Qt::LeftButton);
+    QPointer<TfrmOrderSellDlgEx> guard(dlg.get());
+    bool stayed = false;
+    QTimer::singleShot(100, [&] {
+        if (!guard)
+            return;
+        pressKey(guard, Qt::Key_Escape);
+        guard->close();
+        QTest::mouseClick(guard->AdvGlowButton4, Qt::LeftButton);
+        guard->Modify();
+        stayed = guard->isVisible() && !guard->AdvGlowButton4->isEnabled();
+    });
+    QTest::mouseClick(dlg->AdvGlowButton4, Qt::LeftButton);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(sent(TClientTrading::rqModifyOrder).size(), 1);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+TEST_F(CloseModifyDialog, EnterOnTheFailedPageLeadsBackToTheClosePage)
+{
+    addPosition("P1", 1, 5);
+    auto dlg = openClose("P1");
+    clickAt(dlg->sPanel3);
+    ASSERT_TRUE(pushResult(TClientTrading::psCloseOrderResult, "", 0, 5002, 7));
+    pressKey(dlg.get(), Qt::Key_Return);
+    EXPECT_EQ(dlg->CurrentPage(), TfrmOrderSellDlgEx::PageClose);
+    clickAt(dlg->sPanel3);
+    ASSERT_TRUE(pushResult(TClientTrading::psCloseOrderResult, "C2", 1.1, 5001));
+    pressKey(dlg.get(), Qt::Key_Return);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
 }
 
 TEST_F(CloseModifyDialog, PicturesOfTheClosingAndModifyingPages)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace vlmtest;
@@ -66,6 +67,15 @@ protected:
         EXPECT_TRUE(dlg->Prepare(id));
         dlg->show();
         return dlg;
+    }
+
+    // The field's text replaced by typing, without Enter and without leaving the field.
+    static void typeInto(TPriceField *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
     }
 
     void answer(quint16 code, qint16 status, int delayMs = 0)
@@ -248,6 +258,83 @@ TEST_F(PendingOrderDialog, ASecondClickWhileTheCancelWaitsSendsNothing)
     EXPECT_EQ(rig.received(TClientTrading::rqDeletePendingOrder).size(), 1);
     EXPECT_TRUE(rig.received(TClientTrading::rqModifyOrder).isEmpty());
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+TEST_F(PendingOrderDialog, TheTypedStopIsTheStopSent)
+{
+    addOrder("E1").Limit = 100.50;
+    answer(TClientTrading::rqModifyOrder, 5001);
+    auto dlg = open("E1");
+    typeInto(dlg->edtStop2, QStringLiteral("99.60"));
+    QTest::mouseClick(dlg->btnSubmit6, Qt::LeftButton);
+    const QList<TCustBillItem> orders = sent(TClientTrading::rqModifyOrder, 1);
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_DOUBLE_EQ(orders[0].Stop, 99.60);
+    EXPECT_DOUBLE_EQ(orders[0].Limit, 100.50);
+}
+
+TEST_F(PendingOrderDialog, AnEmptiedOrHostileFieldIsRefusedByName)
+{
+    const struct
+    {
+        bool stop;
+        QString text;
+        QString message;
+    } cases[] = {
+        {false, QString(), QStringLiteral("\"止盈\" 的数值无效,订单未发送")},
+        {true, QStringLiteral("1e300"), QStringLiteral("\"止损\" 的数值无效,订单未发送")},
+        {true, QStringLiteral("999999999999999"), QStringLiteral("\"止损\" 的数值无效,订单未发送")},
+    };
+    answer(TClientTrading::rqModifyOrder, 5001);
+    for (const auto &c : cases) {
+        rig.pendBills.Clear();
+        TCustBillItem &o = addOrder("E1");
+        o.Stop = 99.50;
+        o.Limit = 100.50;
+        auto dlg = open("E1");
+        typeInto(c.stop ? dlg->edtStop2 : dlg->edtLimit2, c.text);
+        ModalDriver driver;
+        QTest::mouseClick(dlg->btnSubmit6, Qt::LeftButton);
+        ASSERT_EQ(driver.boxes.size(), 1) << c.text.toStdString();
+        EXPECT_EQ(driver.boxes[0].text, c.message);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ((c.stop ? dlg->edtStop2 : dlg->edtLimit2)->TextColor(), clRed);
+    }
+    EXPECT_TRUE(sent(TClientTrading::rqModifyOrder).isEmpty());
+}
+
+TEST_F(PendingOrderDialog, EscapeAndCloseWaitForTheRequest)
+{
+    addOrder("E1");
+    answer(TClientTrading::rqModifyOrder, 5001, 300);
+    auto dlg = open("E1");
+    QPointer<TfrmTradePendDlg> guard(dlg.get());
+    bool stayed = false;
+    QTimer::singleShot(100, [&] {
+        if (!guard)
+            return;
+        pressKey(guard, Qt::Key_Escape);
+        guard->close();
+        stayed = guard->isVisible() && guard->Busy();
+    });
+    QTest::mouseClick(dlg->btnSubmit6, Qt::LeftButton);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(dlg->ResultText(), QStringLiteral("修改委托订单"));
+}
+
+TEST_F(PendingOrderDialog, ARequestWithoutReplyIsOfUnknownOutcomeAndTheListsAreAskedFor)
+{
+    addOrder("E1");
+    rig.session.IPClient()->Timeout = 300; // the peer never answers the cancel
+    auto dlg = open("E1");
+    ModalDriver driver;
+    QTest::mouseClick(dlg->btnSubmit2, Qt::LeftButton);
+    ASSERT_EQ(driver.boxes.size(), 1);
+    EXPECT_EQ(driver.boxes[0].text, QStringLiteral("订单结果未知,请查看持仓"));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->btnSubmit2->isEnabled());
+    EXPECT_TRUE(TestPeer::waitUntil([&] { return !rig.received(TClientTrading::rqRequestRefresh).isEmpty(); }, 3000));
 }
 
 TEST_F(PendingOrderDialog, Picture)
