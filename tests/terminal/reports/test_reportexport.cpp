@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -374,4 +375,34 @@ TEST(ReportExport, AFailedExportGivesTheSystemsReason)
     QString folderError;
     EXPECT_FALSE(ExportReport(f.doc, TReportExportFormat::Csv, dir.file("no/such/dir/r.csv"), folderError));
     EXPECT_EQ(folderError, QString::fromLocal8Bit(std::strerror(ENOENT)));
+}
+
+// What a reader of the PDF sees: every page, rendered by another program (Ghostscript), has ink.
+TEST(ReportExport, PdfPagesAreNotBlank)
+{
+    const QString gs = QStringLiteral("/usr/bin/gs");
+    if (!QFile::exists(gs))
+        GTEST_SKIP() << "Ghostscript is not installed";
+    ExportFixture f;
+    vlmtest::ScratchDir dir;
+    QString error;
+    ASSERT_TRUE(ExportReport(f.doc, TReportExportFormat::Pdf, dir.file("r.pdf"), error)) << error.toStdString();
+    for (int page = 1; page <= f.doc.PageCount(); ++page) {
+        SCOPED_TRACE(page);
+        const QString png = dir.file(QStringLiteral("page%1.png").arg(page));
+        QProcess render;
+        render.start(gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r60",
+                          QStringLiteral("-dFirstPage=%1").arg(page), QStringLiteral("-dLastPage=%1").arg(page),
+                          "-sOutputFile=" + png, dir.file("r.pdf")});
+        ASSERT_TRUE(render.waitForFinished(60000));
+        ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+        const QImage image(png);
+        ASSERT_FALSE(image.isNull());
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qGray(image.pixel(x, y)) < 128;
+        EXPECT_GT(ink, image.width() * image.height() / 200) << "dark pixels on a " << image.width() << "x"
+                                                              << image.height() << " page";
+    }
 }
