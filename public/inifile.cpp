@@ -348,7 +348,7 @@ QByteArray TIniFile::ToText() const
     return out;
 }
 
-bool TIniFile::UpdateFile() const
+bool TIniFile::UpdateFile(QString *Error) const
 {
-    return SaveFileContents(m_fileName, ToText());
+    return SaveFileContents(m_fileName, ToText(), Error);
 }

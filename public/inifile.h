@@ -52,8 +52,9 @@ public:
     void EraseSection(QByteArrayView Section);
     void DeleteKey(QByteArrayView Section, QByteArrayView Ident);
 
-    // Writes the file; False when it cannot be written (the old file then stays as it was).
-    bool UpdateFile() const;
+    // Writes the file; False when it cannot be written (the old file then stays as it was),
+    // with the system's reason in *Error when one is given.
+    bool UpdateFile(QString *Error = nullptr) const;
     // The file's text as UpdateFile would write it.
     QByteArray ToText() const;
     // Replaces the contents by the given text.

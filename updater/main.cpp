@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include <csignal>
 #include <exception>
 
 namespace {
@@ -35,6 +36,10 @@ public:
 
 int main(int argc, char **argv)
 {
+    // A write past the file-size limit then fails with EFBIG and the update reports it, where
+    // the signal would end the updater half way through replacing the installation's files.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     TUpdaterApplication app(argc, argv);
     const QString folder = GetAppFolder();
     const QString icon = folder + QStringLiteral("/vlm.ico");

@@ -63,9 +63,12 @@ std::unique_ptr<TAccountReport> TAccountReports::BuildSingle(double StartDate, d
         r->m_tables.push_back(std::make_unique<TMemTable>());
     auto &t = r->m_tables;
     b.BuildCompanyDataSet(*t[0], links[0]);
-    b.BuildCustomerDataSet(*t[1], links[1]);
     b.BuildFundSummaryDataSet(*t[2], links[2], StartDate, EndDate);
     b.BuildHistoryDataSet(*t[3], links[3], StartDate, EndDate);
+    // The requests above pump events, and every tick meanwhile moves the customer's figures and
+    // the positions' profits together: both are copied after the requests, with nothing between
+    // them, so the account figures and the open-positions list of one page agree.
+    b.BuildCustomerDataSet(*t[1], links[1]);
     b.BuildBillsDataSet(*t[4], links[4]);
     b.BuildPendBillsDataSet(*t[5], links[5]);
     finish(*r, links, StartDate, EndDate);
@@ -81,9 +84,9 @@ std::unique_ptr<TAccountReport> TAccountReports::BuildTrade(double StartDate, do
         r->m_tables.push_back(std::make_unique<TMemTable>());
     auto &t = r->m_tables;
     b.BuildCompanyDataSet(*t[0], links[0]);
-    b.BuildCustomerDataSet(*t[1], links[1]);
     b.BuildFundSummaryDataSet(*t[2], links[2], StartDate, EndDate);
     b.BuildFundListDataSet(*t[3], links[3], StartDate, EndDate);
+    b.BuildCustomerDataSet(*t[1], links[1]);
     finish(*r, links, StartDate, EndDate);
     return r;
 }

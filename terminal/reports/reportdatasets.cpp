@@ -1,6 +1,9 @@
 #include "terminal/reports/reportdatasets.h"
 
+#include "public/gbktext.h"
 #include "public/memtable.h"
+#include "terminal/core/config/sysresources.h"
+#include "terminal/core/config/textformat.h"
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
@@ -10,6 +13,7 @@
 #include "terminal/core/records/queries.h"
 #include "terminal/core/session/appdm.h"
 #include "terminal/core/session/clienttrading.h"
+#include "public/log.h"
 
 #include <QMutexLocker>
 
@@ -66,6 +70,11 @@ bool TClientTradingReportQueries::QueryHistory(const TCustBill_Query &Query, TCu
     return m_trading.QueryHistory(Query, Historys);
 }
 
+QByteArray TClientTradingReportQueries::FailureReason() const
+{
+    return m_trading.GetErrorText(10002, ToGbk(QStringLiteral("网络连接无效或操作超时")));
+}
+
 TReportSources TReportSources::Of(TAppDM &DM, TReportQueries &Queries)
 {
     TReportSources s;
@@ -75,7 +84,21 @@ TReportSources TReportSources::Of(TAppDM &DM, TReportQueries &Queries)
     s.Bills = &DM.Bills();
     s.PendBills = &DM.PendBills();
     s.Queries = &Queries;
+    s.Resources = &DM.Resources();
     return s;
+}
+
+void TReportBuilder::failed(TReportLink &Link, const char *ListCaption) const
+{
+    const QByteArray fallback = ToGbk(QStringLiteral("未能取得%s：%s"));
+    const QByteArray reason = m_src.Queries ? m_src.Queries->FailureReason() : QByteArray();
+    const TextArgs args{ToGbk(QString::fromUtf8(ListCaption)), reason};
+    const QByteArray text = m_src.Resources
+                                ? m_src.Resources->FormatResource("TAppDM", "ReportListFailed", fallback, args)
+                                : TextFormat::format(fallback, fallback, args);
+    Link.DataSet = nullptr;
+    Link.Failure = FromGbk(text);
+    Log(QStringLiteral("Report list %1 not fetched: %2").arg(QString::fromLatin1(Link.UserName), FromGbk(reason)));
 }
 
 void TReportBuilder::BuildCompanyDataSet(TMemTable &Table, TReportLink &Link)
@@ -117,8 +140,10 @@ bool TReportBuilder::BuildFundSummaryDataSet(TMemTable &Table, TReportLink &Link
     query.dtStart = StartDate;
     query.dtEnd = EndDate;
     TCustFundSumms summs;
-    if (!m_src.Queries->QueryFundSummaries(query, summs))
+    if (!m_src.Queries->QueryFundSummaries(query, summs)) {
+        failed(Link, "账户汇总");
         return false;
+    }
     summs.SaveToDataSet(&Table);
     Table.First();
     Link.DataSet = &Table;
@@ -142,8 +167,10 @@ bool TReportBuilder::BuildFundListDataSet(TMemTable &Table, TReportLink &Link, d
     query.dtStart = StartDate;
     query.dtEnd = EndDate;
     TCustFunds funds;
-    if (!m_src.Queries->QueryFunds(query, funds))
+    if (!m_src.Queries->QueryFunds(query, funds)) {
+        failed(Link, "资金明细");
         return false;
+    }
     for (int i = 0; i < funds.Count(); ++i) {
         TCustFundItem *f = funds.Items(i);
         if (m_src.Products) {
@@ -174,8 +201,10 @@ bool TReportBuilder::BuildHistoryDataSet(TMemTable &Table, TReportLink &Link, do
     query.dtStart = StartDate;
     query.dtEnd = EndDate;
     TCustHistorys historys;
-    if (!m_src.Queries->QueryHistory(query, historys))
+    if (!m_src.Queries->QueryHistory(query, historys)) {
+        failed(Link, "已平仓单");
         return false;
+    }
     historys.SaveToDataSet(&Table);
     setLotsAndNames(Table, m_src.Products, "Symbol", "Amount", nullptr);
     Table.SortOn("CLOSEDT");

@@ -16,6 +16,7 @@ class TCustHistorys;
 class TCustomerItem;
 class TMemTable;
 class TProducts;
+class TSYSResources;
 
 // The three server queries of the reports, with the session's signatures.
 class TReportQueries
@@ -25,6 +26,8 @@ public:
     virtual bool QueryFundSummaries(const TCustFund_Query &Query, TCustFundSumms &Summs) = 0;
     virtual bool QueryFunds(const TCustFund_Query &Query, TCustFunds &Funds) = 0;
     virtual bool QueryHistory(const TCustBill_Query &Query, TCustHistorys &Historys) = 0;
+    // Why the last query that returned False failed, as GBK text for the reader of the report.
+    virtual QByteArray FailureReason() const { return {}; }
 };
 
 // The queries through the trading session (requests 6001, 6003 and 6022).
@@ -35,6 +38,9 @@ public:
     bool QueryFundSummaries(const TCustFund_Query &Query, TCustFundSumms &Summs) override;
     bool QueryFunds(const TCustFund_Query &Query, TCustFunds &Funds) override;
     bool QueryHistory(const TCustBill_Query &Query, TCustHistorys &Historys) override;
+    // The session's text for a request that got no usable reply (no connection, no answer in
+    // time, or a reply it could not take, such as one over the message size cap).
+    QByteArray FailureReason() const override;
 
 private:
     TClientTrading &m_trading;
@@ -49,13 +55,15 @@ struct TReportSources
     TCustBills *Bills = nullptr;      // open positions
     TCustBills *PendBills = nullptr;  // pending orders
     TReportQueries *Queries = nullptr;
+    TSYSResources *Resources = nullptr;  // the text of a list that could not be fetched
 
     static TReportSources Of(TAppDM &DM, TReportQueries &Queries);
 };
 
 // The report data sets. Each builder defines the table's fields, opens it, fills it and names
 // the link; the request builders return False, leaving the table empty and the link without a
-// table, when their request fails. The records' password keys never reach a data set: those
+// table, when their request fails, and put into the link's Failure which list could not be
+// fetched and why, for the report to print. The records' password keys never reach a data set: those
 // fields are read-only.
 class TReportBuilder final
 {
@@ -75,6 +83,7 @@ public:
     void BuildPendBillsDataSet(TMemTable &Table, TReportLink &Link);
 
 private:
+    void failed(TReportLink &Link, const char *ListCaption) const;
     void fillBills(const TCustBills &Source, TMemTable &Table, TReportLink &Link, const char *Name, bool Remaining);
 
     TReportSources m_src;

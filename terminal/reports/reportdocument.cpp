@@ -3,6 +3,7 @@
 #include "terminal/reports/reportdesign.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -14,18 +15,82 @@
 namespace {
 
 // One family for every report text; Chinese glyphs come from the system's fallback fonts.
-QFont cellFont(const TReportCell &c, double deviceDpi)
+QFont reportFont(double points, bool bold, double deviceDpi)
 {
     QFont f(QStringLiteral("Sans Serif"));
     // The painter is scaled to millimetres: a font of P points is P x dpi / 72 device pixels
     // before the scale, and must come out as the cell's size in millimetres after it.
-    const double mm = c.FontSize * 25.4 / 72.0;
+    const double mm = points * 25.4 / 72.0;
     f.setPointSizeF(std::max(0.1, mm * 72.0 / deviceDpi));
-    f.setBold(c.Bold);
+    f.setBold(bold);
     return f;
 }
 
+constexpr double CellPadding = 0.6;  // millimetres left and right inside a cell's box
+
+// A figure as the statement formats it: digits with separators, a sign or parentheses.
+bool isNumber(const QString &text)
+{
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digit = true;
+        else if (!QStringLiteral(",.-+()% ").contains(c))
+            return false;
+    }
+    return digit;
+}
+
 } // namespace
+
+double ReportTextWidth(const QString &Text, double Points, bool Bold)
+{
+    // Measured at a fine resolution, where the hinting of glyph advances is negligible: the
+    // width in millimetres is then the same at every zoom and on every printer.
+    constexpr double MeasureDpi = 1200;
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setPixelSize(std::max(1, int(std::lround(Points * MeasureDpi / 72.0))));
+    f.setBold(Bold);
+    const QFontMetricsF metrics(f);
+    return metrics.horizontalAdvance(Text) / MeasureDpi * 25.4;
+}
+
+TReportCellFit FitReportCell(const TReportCell &Cell)
+{
+    TReportCellFit fit{Cell.Text, Cell.FontSize, false};
+    if (Cell.WordWrap || Cell.Text.isEmpty())
+        return fit;
+    const double room = Cell.Rect.width() - 2 * CellPadding;
+    const double width = ReportTextWidth(Cell.Text, Cell.FontSize, Cell.Bold);
+    if (width <= room)
+        return fit;
+    const double floor = std::min(ReportMinFontSize, Cell.FontSize);
+    // Rounded down to a tenth of a point, with a little room for the painter's own rounding.
+    const double size = std::floor(Cell.FontSize * room / width * 0.98 * 10) / 10;
+    if (size >= floor) {
+        fit.FontSize = size;
+        return fit;
+    }
+    fit.FontSize = floor;
+    fit.Cut = true;
+    if (isNumber(Cell.Text)) {
+        const double hash = std::max(0.01, ReportTextWidth(QStringLiteral("#"), floor, Cell.Bold));
+        fit.Text = QString(std::max(1, int(room / hash)), u'#');
+        return fit;
+    }
+    // The longest start of the text that fits with the mark.
+    const QString mark = QStringLiteral("…");
+    int lo = 0, hi = int(Cell.Text.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (ReportTextWidth(Cell.Text.left(mid) + mark, floor, Cell.Bold) <= room)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    fit.Text = Cell.Text.left(lo) + mark;
+    return fit;
+}
 
 void TReportDocument::DrawPage(QPainter &Painter, int Page, const QRectF &Target) const
 {
@@ -45,14 +110,15 @@ void TReportDocument::DrawPage(QPainter &Painter, int Page, const QRectF &Target
     for (const TReportRow &row : Pages[size_t(Page)].Rows) {
         for (const TReportCell &c : row.Cells) {
             if (!c.Text.isEmpty()) {
-                Painter.setFont(cellFont(c, dpi));
-                const QRectF inner = c.Rect.adjusted(0.6, 0, -0.6, 0);
+                const TReportCellFit fit = FitReportCell(c);
+                Painter.setFont(reportFont(fit.FontSize, c.Bold, dpi));
+                const QRectF inner = c.Rect.adjusted(CellPadding, 0, -CellPadding, 0);
                 int flags = c.Align;
                 if (c.WordWrap)
                     flags |= Qt::TextWordWrap;
                 Painter.save();
                 Painter.setClipRect(c.Rect);
-                Painter.drawText(inner, flags, c.Text);
+                Painter.drawText(inner, flags, fit.Text);
                 Painter.restore();
             }
             const QRectF &r = c.Rect;

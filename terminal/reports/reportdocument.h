@@ -23,6 +23,21 @@ struct TReportCell
     int Frame = 0;        // TReportFrame bits
 };
 
+// How a cell's text is drawn: the whole text at the cell's size when it fits the box; else the
+// whole text at a smaller size, down to ReportMinFontSize; only below that is it cut, with a
+// visible mark: a number turns into "#" signs across the box (never a number missing its
+// leading digits), other text ends in "…". Word-wrapped cells keep their size.
+inline constexpr double ReportMinFontSize = 6;  // points
+struct TReportCellFit
+{
+    QString Text;
+    double FontSize = 9;  // points
+    bool Cut = false;
+};
+TReportCellFit FitReportCell(const TReportCell &Cell);
+// The width in millimetres of Text in the report font at Points.
+double ReportTextWidth(const QString &Text, double Points, bool Bold);
+
 // One printed band: a list row, a header, a footer, the title or a page footer.
 struct TReportRow
 {
@@ -45,6 +60,9 @@ class TReportDocument final
 public:
     QSizeF PageSize{210, 297};  // millimetres
     std::vector<TReportPage> Pages;
+    // Not empty when the engine refused to lay the report out (a template or data beyond its
+    // bounds): why, for the log; the one page then says so to the reader.
+    QString Refusal;
 
     int PageCount() const { return int(Pages.size()); }
 

@@ -1,6 +1,7 @@
 #include "terminal/reports/reportengine.h"
 
 #include "public/gbktext.h"
+#include "public/log.h"
 #include "public/memtable.h"
 #include "public/tools.h"
 #include "terminal/reports/reporttemplate.h"
@@ -8,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <unordered_map>
 
 // Evaluation state of one preparation: the links, the variables, the list being printed and
 // the page numbers.
@@ -84,16 +86,62 @@ public:
     {
         if (!list)
             return 0;
-        // The footer's own row position is put back afterwards.
+        // A sum covers all rows of the list, whichever row asks: one pass per sum and list, so a
+        // sum in a body row or a sum of sums stays linear in the rows.
+        const auto cached = m_sums.find(&Node);
+        if (cached != m_sums.end())
+            return cached->second;
+        // The asking row's position is put back afterwards.
         const int keep = list->RecNo();
         double total = 0;
-        for (list->First(); !list->Eof(); list->Next())
+        for (list->First(); !list->Eof() && !refused(); list->Next()) {
+            ++work;
             total += EvaluateNode(Node, *this).toNumber();
+        }
         list->SetRecNo(keep);
+        m_sums.emplace(&Node, total);
         return total;
     }
 
+    double RunningSum(const TReportExprNode &Node) const override
+    {
+        if (!list || list->Eof())
+            return 0;
+        // Rows are printed in order: each row adds its own value to the previous row's total.
+        // Asked out of order, the total is counted again from the first row.
+        const int row = list->RecNo();
+        Running &r = m_running[&Node];
+        if (r.row != row - 1 && r.row != row) {
+            r = {};
+            for (list->First(); !list->Eof() && list->RecNo() < row && !refused(); list->Next()) {
+                ++work;
+                r.total += EvaluateNode(Node, *this).toNumber();
+            }
+            list->SetRecNo(row);
+            r.row = row - 1;
+        }
+        if (r.row == row - 1) {
+            ++work;
+            r.total += EvaluateNode(Node, *this).toNumber();
+            r.row = row;
+        }
+        return r.total;
+    }
+
+    // The list being printed; its sums are worked out anew.
+    void SetList(TMemTable *Table)
+    {
+        list = Table;
+        m_sums.clear();
+        m_running.clear();
+    }
+
+    bool refused() const { return work > limits.Work || cells > limits.Cells; }
+
+    TReportEngine::TLimits limits;
     TMemTable *list = nullptr;
+    mutable qint64 work = 0;
+    qint64 cells = 0;
     int page = 1;
     int totalPages = 1;
     int line = 0;
@@ -112,6 +160,13 @@ private:
     const std::vector<TReportLink> &m_links;
     const std::map<QString, TReportValue> &m_variables;
     mutable QHash<QByteArray, std::pair<TMemTable *, const TField *>> m_resolved;
+    mutable std::unordered_map<const TReportExprNode *, double> m_sums;
+    struct Running
+    {
+        int row = -1;  // the last row counted in
+        double total = 0;
+    };
+    mutable std::unordered_map<const TReportExprNode *, Running> m_running;
 };
 
 namespace {
@@ -135,25 +190,58 @@ public:
         m_y = m_top;
     }
 
-    void place(const TReportSection &section, TReportRowKind kind, const QString &band, const TReportEvalContext &ctx)
+    template <class Context>
+    void place(const TReportSection &section, TReportRowKind kind, const QString &band, Context &ctx)
     {
         m_doc.Pages.back().Rows.push_back(evaluate(section, kind, band, m_left, m_y, ctx));
         m_y += section.Height;
     }
 
+    // A line of its own across the page: the notice of a list that could not be fetched.
+    void placeNotice(const QString &text, double width)
+    {
+        constexpr double height = 6;
+        if (!fits(height) && !pageIsEmpty())
+            newPage();
+        TReportRow row;
+        row.Kind = TReportRowKind::Title;
+        row.Top = m_y;
+        row.Height = height;
+        TReportCell c;
+        c.Rect = QRectF(m_left, m_y, width, height);
+        c.Text = text;
+        c.Bold = true;
+        c.Align = 0x0001 | 0x0080;
+        row.Cells.push_back(std::move(c));
+        m_doc.Pages.back().Rows.push_back(std::move(row));
+        m_y += height;
+    }
+
+    // The row of a section at Top. The rows of a list keep only the cells that draw something
+    // (a text or a frame), so the document grows with what is printed, not with the template.
+    template <class Context>
     static TReportRow evaluate(const TReportSection &section, TReportRowKind kind, const QString &band, double left,
-                               double top, const TReportEvalContext &ctx)
+                               double top, Context &ctx)
     {
         TReportRow row;
         row.Kind = kind;
         row.Band = band;
         row.Top = top;
         row.Height = section.Height;
-        row.Cells.reserve(section.Items.size());
+        const bool listRow = kind == TReportRowKind::Data || kind == TReportRowKind::Footer;
+        if (!listRow)
+            row.Cells.reserve(section.Items.size());
         for (const TReportItem &item : section.Items) {
+            if (ctx.refused())
+                break;
+            ++ctx.work;
+            QString text = item.Text.Evaluate(ctx);
+            if (listRow && text.isEmpty() && item.Frame == 0)
+                continue;
+            ++ctx.cells;
             TReportCell c;
             c.Rect = item.Rect.translated(left, top);
-            c.Text = item.Text.Evaluate(ctx);
+            c.Text = std::move(text);
             c.FontSize = item.FontSize;
             c.Bold = item.Bold;
             c.Align = item.Align;
@@ -202,6 +290,7 @@ TReportDocument TReportEngine::Prepare()
         variables[QStringLiteral("now")] = TReportValue::date(NowDateTime());
 
     Context ctx(m_links, variables);
+    ctx.limits = m_limits;
     for (const TReportLink &l : m_links) {
         if (l.DataSet && l.DataSet->Active()) {
             l.DataSet->Post();
@@ -226,6 +315,18 @@ TReportDocument TReportEngine::Prepare()
         layout.place(s, kind, band.Name, ctx);
     };
 
+    // Lists that could not be fetched are named right under the title, before any list.
+    bool noticesPlaced = false;
+    auto placeNotices = [&] {
+        if (noticesPlaced)
+            return;
+        noticesPlaced = true;
+        const double width = m_design.PageSize.width() - m_design.Margins.left() - m_design.Margins.right();
+        for (const TReportLink &l : m_links) {
+            if (!l.DataSet && !l.Failure.isEmpty())
+                layout.placeNotice(l.Failure, width);
+        }
+    };
     for (const TReportBand &band : m_design.Bands) {
         if (band.Kind == TReportBandKind::Title) {
             place(band.Body, TReportRowKind::Title, band);
@@ -233,17 +334,18 @@ TReportDocument TReportEngine::Prepare()
         }
         if (band.Kind != TReportBandKind::List)
             continue;
+        placeNotices();
         TMemTable *table = ctx.table(band.DataSet);
         if (!table)
             continue;  // not supplied by this report: the band prints nothing
-        ctx.list = table;
+        ctx.SetList(table);
         ctx.line = 0;
         // The header goes with the first row: never alone at the bottom of a page.
         const double firstRow = band.Header.Height + (table->RecordCount() > 0 ? band.Body.Height : band.Footer.Height);
         if (!layout.fits(firstRow) && !layout.pageIsEmpty())
             layout.newPage();
         place(band.Header, TReportRowKind::Header, band);
-        for (table->First(); !table->Eof(); table->Next()) {
+        for (table->First(); !table->Eof() && !ctx.refused(); table->Next()) {
             ++ctx.line;
             if (!band.Body.IsEmpty() && !layout.fits(band.Body.Height) && !layout.pageIsEmpty()) {
                 layout.newPage();
@@ -253,8 +355,24 @@ TReportDocument TReportEngine::Prepare()
         }
         table->SetRecNo(table->RecordCount() - 1);
         place(band.Footer, TReportRowKind::Footer, band);
-        ctx.list = nullptr;
+        ctx.SetList(nullptr);
         table->First();
+    }
+
+    placeNotices();
+
+    if (ctx.refused()) {
+        // What was laid out so far is dropped: a page that says why stands in for the report.
+        TReportDocument refusal;
+        refusal.PageSize = m_design.PageSize;
+        refusal.Refusal = QStringLiteral("the report needs more than %1 cells or %2 evaluations; the layout was stopped")
+                              .arg(m_limits.Cells)
+                              .arg(m_limits.Work);
+        Log(QStringLiteral("Report %1 not laid out: %2").arg(m_design.Name, refusal.Refusal));
+        Layout notice(refusal, m_design, 0);
+        notice.placeNotice(QStringLiteral("报表内容过多，无法排版：模板或数据超出了报表的处理上限。"),
+                           m_design.PageSize.width() - m_design.Margins.left() - m_design.Margins.right());
+        return refusal;
     }
 
     // Page footers know the page count only now.
@@ -263,7 +381,7 @@ TReportDocument TReportEngine::Prepare()
         ctx.page = p + 1;
         double y = m_design.PageSize.height() - m_design.Margins.bottom() - footerHeight;
         for (const TReportBand &band : m_design.Bands) {
-            if (band.Kind != TReportBandKind::PageFooter || band.Body.IsEmpty())
+            if (band.Kind != TReportBandKind::PageFooter || band.Body.IsEmpty() || ctx.refused())
                 continue;
             doc.Pages[size_t(p)].Rows.push_back(
                 Layout::evaluate(band.Body, TReportRowKind::PageFooter, band.Name, m_design.Margins.left(), y, ctx));

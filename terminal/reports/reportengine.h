@@ -12,11 +12,19 @@
 class TMemTable;
 
 // A data set handed to a report under a name. A link without a table (a request that failed)
-// counts as not supplied.
+// counts as not supplied; Failure then says which list could not be fetched and why, and the
+// report prints it under its title so that a missing list never reads as an empty one.
 struct TReportLink
 {
+    TReportLink() = default;
+    TReportLink(QByteArray Name, TMemTable *Table, QString Why = {})
+        : UserName(std::move(Name)), DataSet(Table), Failure(std::move(Why))
+    {
+    }
+
     QByteArray UserName;
     TMemTable *DataSet = nullptr;
+    QString Failure;
 };
 
 // The report engine: a design, the data sets and variables of one run, and the layout of the
@@ -44,6 +52,17 @@ public:
     // Names are matched without regard to case.
     void SetVariable(const QString &Name, const TReportValue &Value);
 
+    // What one layout may take, whatever the template or the data: expression results (cells
+    // and summed rows) and cells kept in the document. Beyond either, Prepare stops and returns
+    // a one-page document that says so (TReportDocument::Refusal). A statement of 100,000
+    // trades needs a fraction of the defaults.
+    struct TLimits
+    {
+        qint64 Work = 20'000'000;
+        qint64 Cells = 2'000'000;
+    };
+    void SetLimits(const TLimits &Limits) { m_limits = Limits; }
+
     // Lays the design out into pages. Moves the data sets' current rows.
     TReportDocument Prepare();
 
@@ -53,4 +72,5 @@ private:
     TReportDesign m_design;
     std::vector<TReportLink> m_links;
     std::map<QString, TReportValue> m_variables;  // lower-case names
+    TLimits m_limits;
 };

@@ -12,7 +12,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <jpeglib.h>
 
 #include <csetjmp>
@@ -70,6 +73,72 @@ int columns(const QString &s)
                  : 1;
     }
     return n;
+}
+
+bool isListRow(const TReportRow &row)
+{
+    return row.Kind == TReportRowKind::Header || row.Kind == TReportRowKind::Data || row.Kind == TReportRowKind::Footer;
+}
+
+long columnKey(double left)
+{
+    return std::lround(left * 10);  // a tenth of a millimetre
+}
+
+// The columns of each list of a document (by band name): the distinct left edges of the cells
+// of its header, body and footer rows on every page.
+using ListColumns = std::map<QString, std::vector<long>>;
+ListColumns listColumns(const TReportDocument &Doc)
+{
+    ListColumns columns;
+    for (const TReportPage &page : Doc.Pages) {
+        for (const TReportRow &row : page.Rows) {
+            if (!isListRow(row))
+                continue;
+            std::vector<long> &edges = columns[row.Band];
+            for (const TReportCell &c : row.Cells)
+                edges.push_back(columnKey(c.Rect.left()));
+        }
+    }
+    for (auto &[band, edges] : columns) {
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    }
+    return columns;
+}
+
+// The lines of a page for the exports that place cells in columns (HTML, RTF, CSV). The rows of
+// a list share the list's columns and every cell goes into the column of its left edge, with
+// empty cells (null) for the columns a line leaves out: a footer that sums only some columns
+// keeps each sum under its own header. Other rows (the title, page footers) keep their cells
+// side by side.
+std::vector<std::vector<const TReportCell *>> columnLines(const TReportDocument &Doc, int Page,
+                                                          const ListColumns &Columns)
+{
+    std::vector<std::vector<const TReportCell *>> lines = Doc.PageLines(Page);
+    // PageLines keeps the rows' order, one line per distinct top of a row's cells.
+    size_t index = 0;
+    for (const TReportRow &row : Doc.Pages[size_t(Page)].Rows) {
+        std::set<long> tops;
+        for (const TReportCell &c : row.Cells)
+            tops.insert(std::lround(c.Rect.top() * 10));
+        const auto it = isListRow(row) ? Columns.find(row.Band) : Columns.end();
+        for (size_t n = 0; n < tops.size() && index < lines.size(); ++n, ++index) {
+            if (it == Columns.end())
+                continue;
+            const std::vector<long> &edges = it->second;
+            std::vector<const TReportCell *> placed;
+            for (const TReportCell *c : lines[index]) {
+                const size_t at =
+                    size_t(std::lower_bound(edges.begin(), edges.end(), columnKey(c->Rect.left())) - edges.begin());
+                while (placed.size() < at)
+                    placed.push_back(nullptr);
+                placed.push_back(c);
+            }
+            lines[index] = std::move(placed);
+        }
+    }
+    return lines;
 }
 
 struct JpegError
@@ -145,15 +214,20 @@ bool ReportExportFormatOf(const QString &FileName, TReportExportFormat &Format)
 
 QByteArray ReportToHtml(const TReportDocument &Doc)
 {
+    const ListColumns grid = listColumns(Doc);
     QString h = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Report</title>\n"
                                "<style>table.page{border-collapse:collapse;margin-bottom:2em;page-break-after:always}"
                                "td{padding:1px 6px;font-family:sans-serif;font-size:10pt}td.b{font-weight:bold}"
                                "td.r{text-align:right}td.c{text-align:center}</style>\n</head>\n<body>\n");
     for (int p = 0; p < Doc.PageCount(); ++p) {
         h += QStringLiteral("<table class=\"page\" id=\"page%1\">\n").arg(p + 1);
-        for (const auto &line : Doc.PageLines(p)) {
+        for (const auto &line : columnLines(Doc, p, grid)) {
             h += QLatin1String("<tr>");
             for (const TReportCell *c : line) {
+                if (!c) {
+                    h += QLatin1String("<td></td>");
+                    continue;
+                }
                 QStringList cls;
                 if (c->Bold)
                     cls << QStringLiteral("b");
@@ -175,15 +249,16 @@ QByteArray ReportToHtml(const TReportDocument &Doc)
 
 QByteArray ReportToRtf(const TReportDocument &Doc)
 {
+    const ListColumns grid = listColumns(Doc);
     QString r = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0{\\fonttbl{\\f0\\fswiss Sans Serif;}}\n"
                                "\\paperw11906\\paperh16838\\margl567\\margr567\\margt567\\margb567\\f0\\fs18\n");
     for (int p = 0; p < Doc.PageCount(); ++p) {
         if (p > 0)
             r += QLatin1String("\\page\n");
-        for (const auto &line : Doc.PageLines(p)) {
+        for (const auto &line : columnLines(Doc, p, grid)) {
             QStringList cells;
             for (const TReportCell *c : line)
-                cells << (c->Bold ? QStringLiteral("{\\b %1}").arg(rtfText(c->Text)) : rtfText(c->Text));
+                cells << (!c ? QString() : c->Bold ? QStringLiteral("{\\b %1}").arg(rtfText(c->Text)) : rtfText(c->Text));
             r += cells.join(QStringLiteral("\\tab ")) + QLatin1String("\\par\n");
         }
     }
@@ -193,12 +268,13 @@ QByteArray ReportToRtf(const TReportDocument &Doc)
 
 QByteArray ReportToCsv(const TReportDocument &Doc)
 {
+    const ListColumns grid = listColumns(Doc);
     QString out;
     for (int p = 0; p < Doc.PageCount(); ++p) {
-        for (const auto &line : Doc.PageLines(p)) {
+        for (const auto &line : columnLines(Doc, p, grid)) {
             QStringList cells;
             for (const TReportCell *c : line)
-                cells << csvField(c->Text);
+                cells << (c ? csvField(c->Text) : QString());
             out += cells.join(u',') + QLatin1String("\r\n");
         }
     }

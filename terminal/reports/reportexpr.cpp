@@ -21,6 +21,8 @@ namespace {
 // Expressions are short; these bounds keep a hostile template from recursing deeply.
 constexpr int MaxDepth = 32;
 constexpr int MaxSource = 1024;
+// A sum inside a sum adds up the same rows again: a few levels serve any statement.
+constexpr int MaxSumNesting = 3;
 
 struct FunctionInfo
 {
@@ -30,7 +32,7 @@ struct FunctionInfo
 
 constexpr FunctionInfo Functions[] = {
     {"money", 1}, {"side", 1}, {"price", 2}, {"fixed", 2}, {"date", 1},     {"datetime", 1},
-    {"time", 1},  {"fundname", 1}, {"abs", 1},   {"sum", 1},
+    {"time", 1},  {"fundname", 1}, {"abs", 1},   {"sum", 1}, {"runningsum", 1},
 };
 
 class Parser
@@ -234,6 +236,11 @@ private:
                 fail(QStringLiteral("unknown function \"%1\"").arg(name));
                 return nullptr;
             }
+            const bool isSum = n->name == QLatin1String("sum") || n->name == QLatin1String("runningsum");
+            if (isSum && ++sumNesting > MaxSumNesting) {
+                fail(QStringLiteral("Sum() nested more than %1 deep").arg(MaxSumNesting));
+                return nullptr;
+            }
             if (!take(u')')) {
                 do {
                     Node arg = parseSum(depth + 1);
@@ -246,6 +253,8 @@ private:
                     return nullptr;
                 }
             }
+            if (isSum)
+                --sumNesting;
             if (int(n->args.size()) != fn->args) {
                 fail(QStringLiteral("%1 takes %2 argument(s)").arg(name).arg(fn->args));
                 return nullptr;
@@ -261,6 +270,7 @@ private:
     const QString &s;
     qsizetype pos = 0;
     QString err;
+    int sumNesting = 0;  // Sum() calls open around the current position
 };
 
 TReportValue arithmetic(TReportExprNode::Op op, const TReportValue &a, const TReportValue &b)
@@ -285,6 +295,8 @@ TReportValue call(const TReportExprNode &n, const TReportEvalContext &ctx)
         const double total = ctx.Sum(*n.args[0]);
         return TReportValue::number(total);
     }
+    if (n.name == QLatin1String("runningsum"))
+        return TReportValue::number(ctx.RunningSum(*n.args[0]));
     const TReportValue a = EvaluateNode(*n.args[0], ctx);
     const QString &f = n.name;
     if (f == QLatin1String("money"))

@@ -37,6 +37,9 @@ public:
     virtual bool Variable(const QString &Name, TReportValue &Value) const = 0;
     // The sum of Node over the rows of the list being printed (0 outside a list).
     virtual double Sum(const TReportExprNode &Node) const = 0;
+    // The sum of Node over the rows of the list up to and including the current one (0 outside
+    // a list): a running balance.
+    virtual double RunningSum(const TReportExprNode &) const { return 0; }
 };
 
 // A compiled expression of the report's small language (no statements, no script):
@@ -46,7 +49,7 @@ public:
 //     12.5, 'text'                        constants
 //     + - * /, unary -, parentheses       arithmetic (+ joins texts)
 //     Money(x) Side(x) Price(x, unit) Fixed(x, decimals) Date(x) DateTime(x) Time(x)
-//     FundName(code) Abs(x) Sum(x)
+//     FundName(code) Abs(x) Sum(x) RunningSum(x)
 //
 // Compilation checks the syntax and the functions; an unknown field or variable yields an empty
 // value when evaluated, as a design written for another data set would.

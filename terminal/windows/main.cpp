@@ -5,10 +5,15 @@
 #include "terminal/windows/start/terminalstart.h"
 #include "terminal/windows/base/vlmapplication.h"
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
+    // A write past the file-size limit then fails with EFBIG and the save reports it, where the
+    // signal would end the terminal with its windows and unsaved settings.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // Without its switches the terminal ends before anything else, so that it needs no display
     // just to do nothing.
     QStringList arguments;

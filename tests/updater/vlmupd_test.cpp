@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 namespace {
 
 const QString kPassword = QStringLiteral("Kx7:pw@Upd#");
@@ -40,9 +42,16 @@ void Install(const vlmtest::ScratchDir &program, int port)
     vlmtest::WriteFile(program.file("skin/main.png"), "old picture");
 }
 
-int RunUpdater(const vlmtest::ScratchDir &program)
+// FileSizeLimit: the updater runs under RLIMIT_FSIZE of that many bytes (none when negative).
+int RunUpdater(const vlmtest::ScratchDir &program, long FileSizeLimit = -1)
 {
     QProcess updater;
+    if (FileSizeLimit >= 0) {
+        updater.setChildProcessModifier([FileSizeLimit] {
+            const rlimit limit{rlim_t(FileSizeLimit), rlim_t(FileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     updater.setProcessEnvironment(env);
@@ -103,6 +112,25 @@ TEST(VlmupdProgram, DeadServerStillStartsTheTerminal)
     const QByteArray log = vlmtest::ReadFile(program.file("vlmupd.log"), "<missing>");
     EXPECT_TRUE(log.contains("login")) << log.constData();
     EXPECT_FALSE(log.contains(kPassword.toUtf8()));
+}
+
+// A log line over the file-size limit is a failed write (EFBIG), not the end of the updater:
+// the program entry ignores SIGXFSZ, so the update ends as usual.
+TEST(VlmupdProgram, AFileSizeLimitFailsTheWriteButNotTheUpdater)
+{
+    vlmtest::ScratchDir program;
+    int closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        closedPort = probe.serverPort();
+    }
+    Install(program, closedPort);
+
+    // The dead server makes the updater write its log; no byte of it fits.
+    EXPECT_EQ(RunUpdater(program, 0), 0);
+    EXPECT_EQ(vlmtest::ReadFile(program.file("vlmupd.log"), ""), QByteArray());
+    EXPECT_EQ(vlmtest::ReadFile(program.file("skin/main.png"), "<missing>"), "old picture");
 }
 
 } // namespace

@@ -220,8 +220,9 @@ bool TClientConfig::Save(QString &Error)
     ini.WriteString(SecNet, "FirewallUser", ProxyUser);
     ini.WriteString(SecNet, KeyFirewallPassword, protect(ProxyPassword, KeyFirewallPassword));
 
-    if (!ini.UpdateFile()) {
-        Error = QStringLiteral("Unable to write to %1").arg(UserCfgFile());
+    QString reason;
+    if (!ini.UpdateFile(&reason)) {
+        Error = QStringLiteral("Unable to write to %1: %2").arg(UserCfgFile(), reason);
         return false;
     }
     return Error.isEmpty();

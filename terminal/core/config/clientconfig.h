@@ -83,7 +83,7 @@ public:
     //     emptied, the id leaves UserList), everything else is written;
     //   - a password that cannot be protected (the key file is unusable): everything else is
     //     written and that password is stored empty, never in clear;
-    //   - the file cannot be written: "Unable to write to <file>".
+    //   - the file cannot be written: "Unable to write to <file>: <the system's reason>".
     bool Save(QString &Error);
 
     // Host and port as given, with the proxy of the login window, as text for the sockets.

@@ -255,12 +255,22 @@ void TExplorerCommands::RunPayment(const TPaymentStep &Step, const char *Menu)
         m_window.Env().Dialogs->FundPage(&m_window, Step.Address);
         break;
     case TPaymentStep::OpenUrl:
-        m_window.Env().Launcher->OpenUrl(Step.Address);
+        OpenAddress(Step.Address, Menu);
         break;
     case TPaymentStep::Refused:
         Log(QStringLiteral("%1: %2 is not opened (%3)").arg(QString::fromLatin1(Menu), Step.Address, Step.Reason));
         break;
     }
+}
+
+void TExplorerCommands::OpenAddress(const QString &Address, const char *Menu)
+{
+    if (m_window.Env().Launcher->OpenUrl(Address))
+        return;
+    Log(QStringLiteral("%1: no web browser could be started for %2").arg(QString::fromLatin1(Menu), Address));
+    TSYSResources &res = m_window.Env().DM->Resources();
+    ShowInfoBox(&m_window, FromGbk(res.FormatResource({}, "ResBrowserNotStarted",
+                                                      ToGbk(QStringLiteral("无法启动浏览器打开 %s")), {Address})));
 }
 
 void TExplorerCommands::DisableFundPageEntries()
@@ -351,7 +361,7 @@ void TExplorerCommands::RunGameEntry(int Index)
         if (!exec.isEmpty()) {
             const QString address = CompleteURL(exec);
             if (TPaymentStep::IsWebAddress(address))
-                m_window.Env().Launcher->OpenUrl(address);
+                OpenAddress(address, "Tools menu");
             else
                 Log(QStringLiteral("Tools menu: %1 is not opened (not a web address)").arg(address));
         }

@@ -79,6 +79,8 @@ private:
     void BindCharts();
     void BindMenus();
     void RunPayment(const TPaymentStep &Step, const char *Menu);
+    // Opens Address in the browser; when no browser starts, the log and a box say so.
+    void OpenAddress(const QString &Address, const char *Menu);
     void FindTools();
     QStringList FindTool(const char *Key, const QStringList &Candidates) const;
     bool Start(const QStringList &Command);

@@ -20,19 +20,30 @@ void TAccountReportRunner::Run(TAppDM &DM, const QByteArray &Name, double StartD
 {
     if (!Owner)
         Owner = QApplication::activeWindow();
-    TClientTradingReportQueries queries(DM.Trading());
-    TAccountReports reports(TReportSources::Of(DM, queries), DM.Folder());
-    const bool single = Name == CustSingleReport;
-    const std::unique_ptr<TAccountReport> report =
-        single ? reports.BuildSingle(StartDate, EndDate) : reports.BuildTrade(StartDate, EndDate);
     if (DebugReport) {
+        TClientTradingReportQueries queries(DM.Trading());
+        TAccountReports reports(TReportSources::Of(DM, queries), DM.Folder());
+        const std::unique_ptr<TAccountReport> report = Name == CustSingleReport
+                                                           ? reports.BuildSingle(StartDate, EndDate)
+                                                           : reports.BuildTrade(StartDate, EndDate);
         QPointer<TfrmReportDesigner> designer = new TfrmReportDesigner(*report, Owner);
         designer->exec();
         delete designer.data();
         return;
     }
-    QPointer<TfrmReportPreview> preview =
-        new TfrmReportPreview(report->Prepare(), single ? QStringLiteral("客户报表") : QStringLiteral("活动报表"), Owner);
+    QPointer<TfrmReportPreview> preview = MakePreview(DM, Name, StartDate, EndDate, Owner).release();
     preview->exec();
     delete preview.data();
+}
+
+std::unique_ptr<TfrmReportPreview> TAccountReportRunner::MakePreview(TAppDM &DM, const QByteArray &Name,
+                                                                     double StartDate, double EndDate, QWidget *Owner)
+{
+    TClientTradingReportQueries queries(DM.Trading());
+    TAccountReports reports(TReportSources::Of(DM, queries), DM.Folder());
+    const bool single = Name == CustSingleReport;
+    const std::unique_ptr<TAccountReport> report =
+        single ? reports.BuildSingle(StartDate, EndDate) : reports.BuildTrade(StartDate, EndDate);
+    return std::make_unique<TfrmReportPreview>(report->Prepare(),
+                                               single ? QStringLiteral("客户报表") : QStringLiteral("活动报表"), Owner);
 }

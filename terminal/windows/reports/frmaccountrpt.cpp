@@ -4,6 +4,7 @@
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/sysparams.h"
 #include "terminal/core/session/appdm.h"
+#include "terminal/reports/reportperiod.h"
 #include "terminal/windows/base/appstyle.h"
 #include "terminal/windows/base/designwidgets.h"
 
@@ -91,14 +92,14 @@ void TfrmAccountRpt::btnOkClick()
 
 double TfrmAccountRpt::StartDate() const
 {
-    return DateToDateTime(dtpStart->date());
+    return ReportPeriodStart(dtpStart->date());
 }
 
 double TfrmAccountRpt::EndDate() const
 {
     // The whole end day: at its midnight the period would leave out what happened that day,
     // which for a report ending today is every trade of the day.
-    return DateToDateTime(dtpEnd->date()) + 86399.0 / 86400;
+    return ReportPeriodEnd(dtpEnd->date());
 }
 
 bool TfrmAccountRpt::Execute(QWidget *Owner, double &StartDate, double &EndDate)

@@ -19,6 +19,9 @@ constexpr double MinZoom = 0.05;
 constexpr double MaxZoom = 8;
 // Pictures kept at once: the pages on screen and a few neighbours for scrolling back.
 constexpr size_t MaxPictures = 6;
+// A page picture larger than this (about 24 MB) is not made: at such zooms only the part of a
+// page that the viewport shows is drawn, at every paint.
+constexpr qint64 MaxPicturePixels = 6'000'000;
 
 } // namespace
 
@@ -202,6 +205,7 @@ const QImage &TReportPageView::pagePicture(int Page, const QSize &Size)
     }
     const double ratio = devicePixelRatioF();
     QImage picture((QSizeF(Size) * ratio).toSize(), QImage::Format_RGB32);
+    m_largestPicture = std::max(m_largestPicture, qint64(picture.width()) * picture.height());
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::white);
     QPainter painter(&picture);
@@ -229,7 +233,25 @@ void TReportPageView::paintEvent(QPaintEvent *)
         if (!r.adjusted(0, 0, ShadowOffset, ShadowOffset).intersects(area))
             continue;
         painter.fillRect(r.translated(ShadowOffset, ShadowOffset), palette().color(QPalette::Shadow));
-        painter.drawImage(r.topLeft(), pagePicture(p, m_page));
+        const double ratio = devicePixelRatioF();
+        if (qint64(m_page.width()) * m_page.height() * ratio * ratio <= MaxPicturePixels) {
+            painter.drawImage(r.topLeft(), pagePicture(p, m_page));
+            continue;
+        }
+        // High zoom: the visible part of the page alone, drawn now and not kept.
+        const QRect shown = r.intersected(area);
+        if (shown.isEmpty())
+            continue;
+        QImage part((QSizeF(shown.size()) * ratio).toSize(), QImage::Format_RGB32);
+        part.setDevicePixelRatio(ratio);
+        part.fill(Qt::white);
+        m_largestPicture = std::max(m_largestPicture, qint64(part.width()) * part.height());
+        QPainter partPainter(&part);
+        partPainter.setClipRect(QRect(QPoint(0, 0), shown.size()));
+        m_doc.DrawPage(partPainter, p, QRectF(QPointF(r.topLeft() - shown.topLeft()), QSizeF(m_page)));
+        partPainter.end();
+        ++m_drawn;
+        painter.drawImage(shown.topLeft(), part);
     }
 }
 

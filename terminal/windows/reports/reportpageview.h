@@ -9,7 +9,8 @@ class TReportDocument;
 
 // The pages of a prepared report one below the other, as paper on a grey desk. Only the pages
 // that the viewport shows are drawn, each into a picture kept for the next paints at the same
-// zoom, so opening a report of hundreds of pages costs what its first page costs.
+// zoom, so opening a report of hundreds of pages costs what its first page costs. At zooms where
+// a page's picture would be very large, only the part in view is drawn.
 //
 //     TReportPageView view(document, parent);
 //     view.FitToWidth();
@@ -42,8 +43,10 @@ public:
 
     // Where a page (0-based) lies in the viewport's coordinates at the present zoom and scroll.
     QRect PageRect(int Page) const;
-    // How many page pictures were drawn since the view was created.
+    // How many page pictures (or, at high zoom, visible parts of pages) were drawn since the
+    // view was created, and the size in pixels of the largest of them.
     int DrawnPages() const { return m_drawn; }
+    qint64 LargestPicture() const { return m_largestPicture; }
 
 signals:
     void CurrentPageChanged(int Page);
@@ -71,5 +74,6 @@ private:
     int m_current = 0;
     bool m_settingPage = false;
     int m_drawn = 0;
+    qint64 m_largestPicture = 0;
     std::map<int, QImage> m_pictures;  // by page, all at m_page's size
 };

@@ -12,6 +12,7 @@
 #include "terminal/core/records/queries.h"
 #include "terminal/reports/reportdatasets.h"
 
+#include <functional>
 #include <optional>
 
 namespace vlmtest {
@@ -29,10 +30,15 @@ public:
     std::optional<TCustFund_Query> lastSummaryQuery, lastFundQuery;
     std::optional<TCustBill_Query> lastHistoryQuery;
     int calls = 0;
+    QByteArray reason = "no reply";
+    // Runs inside every query, as the events a request's wait pumps (ticks, pushes) would.
+    std::function<void()> whileWaiting;
 
     bool QueryFundSummaries(const TCustFund_Query &Query, TCustFundSumms &Summs) override
     {
         ++calls;
+        if (whileWaiting)
+            whileWaiting();
         lastSummaryQuery.emplace();
         lastSummaryQuery->Assign(Query);
         if (summariesOk)
@@ -42,6 +48,8 @@ public:
     bool QueryFunds(const TCustFund_Query &Query, TCustFunds &Funds) override
     {
         ++calls;
+        if (whileWaiting)
+            whileWaiting();
         lastFundQuery.emplace();
         lastFundQuery->Assign(Query);
         if (fundsOk)
@@ -51,12 +59,16 @@ public:
     bool QueryHistory(const TCustBill_Query &Query, TCustHistorys &Historys) override
     {
         ++calls;
+        if (whileWaiting)
+            whileWaiting();
         lastHistoryQuery.emplace();
         lastHistoryQuery->Assign(Query);
         if (historyOk)
             copy(history, Historys);
         return historyOk;
     }
+
+    QByteArray FailureReason() const override { return reason; }
 
 private:
     template <class L>

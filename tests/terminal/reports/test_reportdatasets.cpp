@@ -1,5 +1,6 @@
 // The report data sets built from the account's records and the three report queries.
 #include "public/memtable.h"
+#include "terminal/reports/accountreports.h"
 #include "tests/terminal/reports/reportfixture.h"
 
 #include <gtest/gtest.h>
@@ -141,4 +142,114 @@ TEST(ReportDataSets, AFailedRequestLeavesItsDataSetEmptyAndUnlinked)
         EXPECT_TRUE(table->Active()) << name;
         EXPECT_EQ(table->RecordCount(), 0) << name;
     }
+}
+
+namespace {
+
+const TMemTable *linked(const TAccountReport &r, const char *name)
+{
+    for (const TReportLink &l : r.Engine.DataSets()) {
+        if (l.UserName == name)
+            return l.DataSet;
+    }
+    return nullptr;
+}
+
+double total(const TMemTable *t, const char *field)
+{
+    double sum = 0;
+    auto *table = const_cast<TMemTable *>(t);
+    for (table->First(); !table->Eof(); table->Next())
+        sum += table->FindField(field)->AsFloat();
+    return sum;
+}
+
+QStringList printed(const TReportDocument &doc)
+{
+    QStringList out;
+    for (const TReportPage &page : doc.Pages)
+        for (const TReportRow &row : page.Rows)
+            for (const TReportCell &cell : row.Cells)
+                out << cell.Text;
+    return out;
+}
+
+} // namespace
+
+// Ticks arrive while the requests wait and move the customer's floating profit together with
+// the positions': the statement shows both as they were at one moment, after the requests.
+TEST(ReportDataSets, TheCustomerRowAndThePositionsAreTakenAtTheSameMoment)
+{
+    ReportAccount a;
+    a.bill(a.bills, "B1", "EURUSD", Mar15 - 1, 100000)->MTMpl = 10;
+    a.bill(a.bills, "B2", "XAUUSD", Mar15 - 1, 100)->MTMpl = -4;
+    a.customer.MTMpl = 6;
+    a.queries.whileWaiting = [&a] {
+        a.bills.Items(0)->MTMpl += 5;
+        a.customer.MTMpl += 5;
+    };
+    TAccountReports reports(a.sources(), QStringLiteral("/nonexistent-report-folder"));
+    const std::unique_ptr<TAccountReport> single = reports.BuildSingle(Mar15 - 14, Mar15);
+    // Two requests, two ticks: 6 + 2 x 5 on both.
+    EXPECT_DOUBLE_EQ(total(linked(*single, "DBCustomer"), "MTMpl"), 16);
+    EXPECT_DOUBLE_EQ(total(linked(*single, "DBCustBills"), "MTMpl"), 16);
+
+    const std::unique_ptr<TAccountReport> activity = reports.BuildTrade(Mar15 - 14, Mar15);
+    EXPECT_DOUBLE_EQ(total(linked(*activity, "DBCustomer"), "MTMpl"), a.customer.MTMpl);
+}
+
+// A list that could not be fetched is named on the statement with the reason, instead of
+// printing as an empty list; the lists that came print as usual.
+TEST(ReportDataSets, AListThatCouldNotBeFetchedIsNamedOnTheStatement)
+{
+    struct Case
+    {
+        const char *name;
+        bool summaries, funds, history;
+        bool single;
+        QStringList notices;
+    };
+    const Case cases[] = {
+        {"closed trades", true, true, false, true, {QStringLiteral("未能取得已平仓单：no reply")}},
+        {"summary", false, true, true, true, {QStringLiteral("未能取得账户汇总：no reply")}},
+        {"cash movements", true, false, true, false, {QStringLiteral("未能取得资金明细：no reply")}},
+        {"all of the activity report", false, false, true, false,
+         {QStringLiteral("未能取得账户汇总：no reply"), QStringLiteral("未能取得资金明细：no reply")}},
+        {"nothing failed", true, true, true, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportAccount a;
+        a.bill(a.bills, "B1", "EURUSD", Mar15 - 1, 100000);
+        a.queries.summariesOk = c.summaries;
+        a.queries.fundsOk = c.funds;
+        a.queries.historyOk = c.history;
+        TAccountReports reports(a.sources(), QStringLiteral("/nonexistent-report-folder"));
+        const std::unique_ptr<TAccountReport> r =
+            c.single ? reports.BuildSingle(Mar15 - 14, Mar15) : reports.BuildTrade(Mar15 - 14, Mar15);
+        const QStringList texts = printed(r->Prepare());
+        QStringList notices;
+        for (const QString &t : texts) {
+            if (t.startsWith(QStringLiteral("未能取得")))
+                notices << t;
+        }
+        EXPECT_EQ(notices, c.notices);
+        if (c.single) {
+            EXPECT_TRUE(texts.contains(QStringLiteral("B1"))) << "the open positions still print";
+        }
+    }
+}
+
+// Closed trades are listed in the order they were closed, whatever order they were opened in.
+TEST(ReportDataSets, ClosedTradesAreInTheOrderOfTheirClose)
+{
+    ReportAccount a;
+    a.closed("OPENED-FIRST", "EURUSD", Mar15 - 1, 1000, 1)->OPENDT = Mar15 - 9;
+    a.closed("OPENED-LAST", "EURUSD", Mar15 - 3, 1000, 1)->OPENDT = Mar15 - 4;
+    a.closed("OPENED-SECOND", "EURUSD", Mar15 - 2, 1000, 1)->OPENDT = Mar15 - 8;
+    TReportBuilder b(a.sources());
+    TMemTable history;
+    TReportLink link;
+    ASSERT_TRUE(b.BuildHistoryDataSet(history, link, 0, Mar15));
+    EXPECT_EQ(column(history, "OPENBILLID"), (std::vector<QByteArray>{"OPENED-LAST", "OPENED-SECOND", "OPENED-FIRST"}));
 }

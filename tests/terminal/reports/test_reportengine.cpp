@@ -266,3 +266,185 @@ TEST(AccountReports, EachReportStartsFromTheBuiltInDesign)
     EXPECT_FALSE(again->TemplateError.isEmpty());
     EXPECT_EQ(again->Engine.Design().Name, BuiltInReportDesign().Name);
 }
+
+namespace {
+
+// A list design over "Rows" whose body and footer items are given as JSON.
+TReportDesign sumDesign(const QByteArray &bodyItems, const QByteArray &footerItems)
+{
+    const QByteArray json = R"({"format": "velmora-report", "version": 1,
+        "page": {"width": 210, "height": 297, "margins": [10, 10, 10, 10]},
+        "bands": [{"kind": "list", "dataset": "Rows",
+                   "header": {"height": 5, "items": [{"x": 0, "y": 0, "w": 50, "h": 5, "text": "Amount"}]},
+                   "body": {"height": 5, "items": [)" + bodyItems + R"(]},
+                   "footer": {"height": 5, "items": [)" + footerItems + R"(]}}]})";
+    TReportDesign d;
+    QString error;
+    EXPECT_TRUE(ParseReportTemplate(json, d, error)) << error.toStdString();
+    return d;
+}
+
+QByteArray item(double x, const char *text)
+{
+    return QByteArray(R"({"x": )") + QByteArray::number(x) + R"(, "y": 0, "w": 30, "h": 5, "text": ")" + text + "\"}";
+}
+
+} // namespace
+
+// Sums cover the whole list whichever row asks, running sums the rows up to the asking one, and
+// a sum of sums adds the whole-list total once per row; a footer cell after a sum still reads
+// the footer's own row (the last). Over 10,000 rows, with a sum in every body row, the layout
+// stays within its bounds: each sum is one pass over the list.
+TEST(ReportLayout, SumsInBodyRowsAndNestedSumsAreOnePassPerList)
+{
+    const int n = 10000;
+    TMemTable rows;
+    fillRows(rows, n);
+    TReportEngine engine;
+    engine.SetDesign(sumDesign(item(0, R"([Sum(Rows.Amount)])") + "," + item(40, R"([RunningSum(Rows.Amount)])"),
+                               item(0, R"([Sum(Sum(Rows.Amount))])") + "," + item(40, R"([Rows.Amount])") + ","
+                                   + item(80, R"([RunningSum(Rows.Amount)])")));
+    engine.AddDataSet({"Rows", &rows});
+    const TReportDocument doc = engine.Prepare();
+    ASSERT_TRUE(doc.Refusal.isEmpty()) << doc.Refusal.toStdString();
+
+    double total = 0;
+    for (int i = 1; i <= n; ++i)
+        total += i % 2 ? -i * 1.25 : i * 2.5;
+    const QStringList data = texts(doc, TReportRowKind::Data);
+    ASSERT_EQ(data.size(), n);
+    double running = 0;
+    for (int i = 1; i <= n; ++i) {
+        running += i % 2 ? -i * 1.25 : i * 2.5;
+        const QString expected = TReportValue::number(total).toText() + u'|' + TReportValue::number(running).toText();
+        ASSERT_EQ(data[i - 1], expected) << "row " << i;
+    }
+    const double last = n % 2 ? -n * 1.25 : n * 2.5;
+    EXPECT_EQ(texts(doc, TReportRowKind::Footer),
+              QStringList{TReportValue::number(total * n).toText() + u'|' + TReportValue::number(last).toText() + u'|'
+                          + TReportValue::number(total).toText()});
+}
+
+// Sums nest at most three deep; deeper is a template error, not a layout that never ends.
+TEST(ReportLayout, SumsNestOnlyAFewLevels)
+{
+    QString error;
+    EXPECT_TRUE(TReportExpr::Compile(QStringLiteral("Sum(Sum(Sum(Rows.Amount)))"), error).IsValid()) << error.toStdString();
+    EXPECT_FALSE(TReportExpr::Compile(QStringLiteral("Sum(1 + Sum(Sum(Sum(Rows.Amount))))"), error).IsValid());
+    EXPECT_TRUE(error.contains(QStringLiteral("nested"))) << error.toStdString();
+    EXPECT_FALSE(TReportExpr::Compile(QStringLiteral("RunningSum(Sum(Sum(Sum(Rows.Amount))))"), error).IsValid());
+    // Side by side is not nesting.
+    EXPECT_TRUE(TReportExpr::Compile(QStringLiteral("Sum(Sum(Sum(Rows.Amount))) + Sum(Sum(Sum(Rows.Amount)))"), error)
+                    .IsValid());
+}
+
+// A layout beyond its bounds stops with one page that says why; list rows keep only the cells
+// that print something, so the document grows with what is drawn.
+TEST(ReportLayout, ALayoutBeyondItsBoundsIsRefusedAndEmptyCellsTakeNoRoom)
+{
+    TMemTable rows;
+    fillRows(rows, 2000);
+    QByteArray body = item(0, R"([Rows.Amount])");
+    for (int i = 1; i < 40; ++i)
+        body += "," + item(i, R"([Rows.NoSuchField])");
+    TReportEngine engine;
+    engine.SetDesign(sumDesign(body, item(0, R"([Sum(Rows.Amount)])")));
+    engine.AddDataSet({"Rows", &rows});
+
+    const TReportDocument fits = engine.Prepare();
+    ASSERT_TRUE(fits.Refusal.isEmpty());
+    for (const TReportPage &p : fits.Pages)
+        for (const TReportRow &r : p.Rows)
+            if (r.Kind == TReportRowKind::Data) {
+                ASSERT_EQ(r.Cells.size(), 1u);
+            }
+
+    struct Case
+    {
+        const char *name;
+        TReportEngine::TLimits limits;
+        bool refused;
+    };
+    // 2,000 rows of 40 items: 80,000 results and 2,000 kept cells, plus the header and footer.
+    const Case cases[] = {
+        {"within both", {90'000, 3'000}, false},
+        {"too much work", {50'000, 1'000'000}, true},
+        {"too many cells", {1'000'000, 1'500}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.SetLimits(c.limits);
+        const TReportDocument doc = engine.Prepare();
+        EXPECT_EQ(!doc.Refusal.isEmpty(), c.refused);
+        if (!c.refused)
+            continue;
+        ASSERT_EQ(doc.PageCount(), 1);
+        ASSERT_EQ(doc.Pages[0].Rows.size(), 1u);
+        EXPECT_TRUE(doc.Pages[0].Rows[0].Cells[0].Text.startsWith(QStringLiteral("报表内容过多")));
+    }
+}
+
+// What a reader checks first: the page footer names the firm that prepared the statement, and
+// the deposits line of the summary adds deposits, withdrawals, fees, adjustments and
+// dividends, in the built-in design and in the shipped template alike.
+TEST(AccountReports, PreparedByAndTheDepositsLineAddUp)
+{
+    ReportAccount a;
+    a.company.CName = "Harbour Securities";
+    TCustFundSummItem *s = a.queries.summaries.Add();
+    s->Amount_DP = 1000;
+    s->Amount_WH = -200;
+    s->Amount_FC = -30;
+    s->Amount_AD = 4;
+    s->Amount_DV = 0.5;
+    vlmtest::ScratchDir dir;
+    TAccountReports reports(a.sources(), dir.path());
+    for (const bool shipped : {false, true}) {
+        SCOPED_TRACE(shipped ? "shipped template" : "built-in design");
+        if (shipped) {
+            ASSERT_TRUE(QFile::copy(ShippedTemplate, reports.ReportFileName(CustSingleReport)));
+        }
+        auto r = reports.BuildSingle(Mar15 - 14, Mar15);
+        ASSERT_EQ(r->TemplateLoaded, shipped);
+        const TReportDocument doc = r->Prepare();
+        EXPECT_TRUE(texts(doc, TReportRowKind::PageFooter)
+                        .first()
+                        .startsWith(QStringLiteral("Prepared by: Harbour Securities, 1 Quay Road|")))
+            << texts(doc, TReportRowKind::PageFooter).first().toStdString();
+        const QString title = texts(doc, TReportRowKind::Title).join(u'|');
+        EXPECT_TRUE(title.contains(QStringLiteral("存款/取款/调整|774.50"))) << title.toStdString();
+    }
+}
+
+// The activity report ships its own template: a cash statement of booking date, kind,
+// description, amount and the balance after each movement, which ends at the period's closing
+// balance; no trade columns.
+TEST(AccountReports, TheActivityReportIsACashStatement)
+{
+    ReportAccount a;
+    TCustFundSummItem *s = a.queries.summaries.Add();
+    s->Balance_Start = 500;
+    s->Balance_End = 1266.5;
+    a.fund("F2", "PL", Mar15 - 1 + 0.5, -30)->DES = "Closed EURUSD";
+    a.fund("F1", "DP", Mar15 - 2 + 0.25, 1000)->DES = "Bank transfer";
+    a.fund("F3", "WH", Mar15 - 1 + 0.75, -200)->DES = "Withdrawal";
+    a.fund("F4", "DV", Mar15, -3.5)->DES = "Dividend";
+    vlmtest::ScratchDir dir;
+    TAccountReports reports(a.sources(), dir.path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VLM_SOURCE_DIR "/terminal/reports/templates/vlm_RptCustTrade_cs.dat"),
+                            reports.ReportFileName(CustTradeReport)));
+    auto r = reports.BuildTrade(Mar15 - 14, Mar15);
+    ASSERT_TRUE(r->TemplateLoaded) << r->TemplateError.toStdString();
+    const TReportDocument doc = r->Prepare();
+    EXPECT_EQ(texts(doc, TReportRowKind::Header, QStringLiteral("CashMovements")),
+              QStringList{QStringLiteral("资金明细|日期|类型|说明|金额|余额")});
+    EXPECT_EQ(texts(doc, TReportRowKind::Data, QStringLiteral("CashMovements")),
+              (QStringList{QStringLiteral("03/13/2024 06:00|存款|Bank transfer|1,000.00|1,500.00"),
+                           QStringLiteral("03/14/2024 12:00|盈亏|Closed EURUSD|(30.00)|1,470.00"),
+                           QStringLiteral("03/14/2024 18:00|取款|Withdrawal|(200.00)|1,270.00"),
+                           QStringLiteral("03/15/2024 00:00|红利|Dividend|(3.50)|1,266.50")}));
+    EXPECT_EQ(texts(doc, TReportRowKind::Footer, QStringLiteral("CashMovements")),
+              QStringList{QStringLiteral("合计|766.50|1,266.50")});
+    EXPECT_TRUE(texts(doc, TReportRowKind::Title).join(u'|').contains(QStringLiteral("活动报表")));
+    EXPECT_TRUE(texts(doc, TReportRowKind::Header, QStringLiteral("ClosedTrades")).isEmpty());
+}

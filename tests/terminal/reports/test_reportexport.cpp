@@ -7,9 +7,12 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -194,4 +197,212 @@ TEST(ReportExport, FilesOfEveryFormatAndAFailedWriteKeepsTheOldFile)
     EXPECT_EQ(readFile(target), "old report");
     // A folder that does not exist is an error too, not a silent success.
     EXPECT_FALSE(ExportReport(f.doc, TReportExportFormat::Csv, dir.file("no/such/dir/r.csv"), error));
+}
+
+namespace {
+
+// The cells of each line of an RTF text, by its tab stops.
+QList<QStringList> rtfLines(const QString &rtf)
+{
+    QList<QStringList> lines;
+    for (const QString &line : rtf.split(QStringLiteral("\\par\n")))
+        lines << line.split(QStringLiteral("\\tab "));
+    return lines;
+}
+
+// The cells of each row of an HTML text.
+QList<QStringList> htmlRows(const QString &html)
+{
+    QList<QStringList> rows;
+    const QRegularExpression tr(QStringLiteral("<tr>(.*?)</tr>"));
+    const QRegularExpression td(QStringLiteral("<td[^>]*>(.*?)</td>"));
+    for (auto r = tr.globalMatch(html); r.hasNext();) {
+        QStringList cells;
+        for (auto c = td.globalMatch(r.next().captured(1)); c.hasNext();)
+            cells << c.next().captured(1);
+        rows << cells;
+    }
+    return rows;
+}
+
+} // namespace
+
+// The open-positions footer sums three columns: in CSV, HTML and RTF each sum stands in the
+// column of its own header, with empty cells between, as on the printed page.
+TEST(ReportExport, FooterSumsStayUnderTheirOwnHeaders)
+{
+    ExportFixture f;
+    const QString mtm = QStringLiteral("(1,175.50)");  // -1234.5 + 59 x 1
+    const QStringList header{QStringLiteral("单号"), QStringLiteral("产品"), QStringLiteral("数量"), QStringLiteral("B/S"),
+                             QStringLiteral("开仓时间"), QStringLiteral("开仓价"), QStringLiteral("金额"),
+                             QStringLiteral("现价"), QStringLiteral("市价盈亏")};
+    const QStringList footer{QStringLiteral("合计"), {}, QStringLiteral("6,000"), {}, {}, {},
+                             QStringLiteral("6,000,000"), {}, mtm};
+
+    const QList<QStringList> csv = parseCsv(QString::fromUtf8(ReportToCsv(f.doc).mid(3)));
+    EXPECT_TRUE(csv.contains(header));
+    EXPECT_TRUE(csv.contains(footer)) << "footer lines: "
+                                      << [&] {
+                                             QStringList out;
+                                             for (const QStringList &r : csv)
+                                                 if (r.value(0) == QStringLiteral("合计"))
+                                                     out << r.join(u',');
+                                             return out.join(u'\n').toStdString();
+                                         }();
+
+    const QList<QStringList> html = htmlRows(QString::fromUtf8(ReportToHtml(f.doc)));
+    EXPECT_TRUE(html.contains(header));
+    EXPECT_TRUE(html.contains(footer));
+
+    // RTF: the sum of the floating profits after as many tab stops as its header.
+    const QList<QStringList> rtf = rtfLines(QString::fromLatin1(ReportToRtf(f.doc)));
+    const auto line = std::find_if(rtf.begin(), rtf.end(), [&](const QStringList &l) {
+        return l.size() > 1 && l.last().contains(mtm);
+    });
+    ASSERT_NE(line, rtf.end());
+    EXPECT_EQ(line->size(), header.size());
+    EXPECT_TRUE(line->value(6).contains(QStringLiteral("6,000,000")));
+    EXPECT_TRUE(line->value(2).contains(QStringLiteral("6,000")));
+}
+
+// A figure wider than its cell is drawn whole in a smaller font, down to a floor; below it a
+// number turns into "#" signs (never a number without its leading digits) and other text ends
+// in a visible "…".
+TEST(ReportCells, WideTextsShrinkToAFloorThenShowAMark)
+{
+    const QString figures[] = {QStringLiteral("(12,345,678.91)"), QStringLiteral("2027.97"), QStringLiteral("1.08456"),
+                               QStringLiteral("10,000.00"), QStringLiteral("T1234567890123456789")};
+    for (const QString &text : figures) {
+        for (const double width : {40.0, 22.0, 14.0, 9.0, 4.0}) {
+            SCOPED_TRACE(text.toStdString() + " in " + std::to_string(width) + " mm");
+            TReportCell cell;
+            cell.Rect = QRectF(10, 10, width, 5);
+            cell.Text = text;
+            cell.FontSize = 8;
+            const TReportCellFit fit = FitReportCell(cell);
+            const double room = width - 1.2;
+            EXPECT_LE(ReportTextWidth(fit.Text, fit.FontSize, false), room);
+            EXPECT_GE(fit.FontSize, ReportMinFontSize);
+            EXPECT_LE(fit.FontSize, 8);
+            if (ReportTextWidth(text, 8, false) <= room) {
+                EXPECT_EQ(fit.FontSize, 8);
+                EXPECT_EQ(fit.Text, text);
+            } else if (ReportTextWidth(text, ReportMinFontSize, false) <= room) {
+                EXPECT_FALSE(fit.Cut);
+                EXPECT_EQ(fit.Text, text);
+            } else if (text.startsWith(u'T')) {
+                EXPECT_TRUE(fit.Cut);
+                EXPECT_TRUE(fit.Text.endsWith(QStringLiteral("…")));
+                EXPECT_TRUE(text.startsWith(fit.Text.chopped(1)));
+            } else {
+                EXPECT_TRUE(fit.Cut);
+                EXPECT_FALSE(fit.Text.isEmpty());
+                EXPECT_EQ(fit.Text, QString(fit.Text.size(), u'#'));
+            }
+        }
+    }
+}
+
+// The shipped statement's columns hold 8-digit totals at the template's own font size.
+TEST(ReportCells, TheShippedTemplateFitsEightDigitTotals)
+{
+    ReportAccount a;
+    TCustFundSummItem *s = a.queries.summaries.Add();
+    s->Balance_Start = -12345678.91;
+    s->Amount_PL = -12345678.91;
+    a.customer.MTMpl = -12345678.91;
+    a.customer.Equity = 12345678.91;
+    // 10,000 lots closed; profits and commissions of eight digits.
+    for (int i = 0; i < 4; ++i) {
+        TCustHistoryItem *h = a.closed("H" + QByteArray::number(i), "EURUSD", Mar15 - 1, 250000000, -3086419.7275);
+        h->Comm = -308641.97;
+    }
+    for (int i = 0; i < 2; ++i) {
+        TCustBillItem *b = a.bill(a.bills, "B" + QByteArray::number(i), "EURUSD", Mar15 - 1, 6172839);
+        b->MTMpl = -6172839.455;
+        b->dUnit = 0.0001;
+    }
+    vlmtest::ScratchDir dir;
+    TAccountReports reports(a.sources(), dir.path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VLM_SOURCE_DIR "/terminal/reports/templates/vlm_RptCustSingle_cs.dat"),
+                            reports.ReportFileName(CustSingleReport)));
+    auto r = reports.BuildSingle(Mar15 - 14, Mar15);
+    ASSERT_TRUE(r->TemplateLoaded);
+    const TReportDocument doc = r->Prepare();
+    QStringList footers;
+    for (const TReportPage &p : doc.Pages) {
+        for (const TReportRow &row : p.Rows) {
+            if (row.Kind != TReportRowKind::Footer && row.Kind != TReportRowKind::Title)
+                continue;
+            for (const TReportCell &c : row.Cells) {
+                const TReportCellFit fit = FitReportCell(c);
+                EXPECT_EQ(fit.Text, c.Text);
+                EXPECT_EQ(fit.FontSize, c.FontSize)
+                    << c.Text.toStdString() << " needs " << ReportTextWidth(c.Text, c.FontSize, c.Bold) + 1.2
+                    << " mm, has " << c.Rect.width() << " at x " << c.Rect.left() - 10;
+                if (row.Kind == TReportRowKind::Footer)
+                    footers << c.Text;
+            }
+        }
+    }
+    EXPECT_TRUE(footers.contains(QStringLiteral("10,000.00"))) << footers.join(u'|').toStdString();
+    EXPECT_TRUE(footers.contains(QStringLiteral("(12,345,678.91)"))) << footers.join(u'|').toStdString();
+    EXPECT_TRUE(footers.contains(QStringLiteral("(1,234,567.88)"))) << footers.join(u'|').toStdString();
+    EXPECT_TRUE(footers.contains(QStringLiteral("12,345,678"))) << footers.join(u'|').toStdString();
+}
+
+// A save that fails says why in the system's words; the old file stays.
+TEST(ReportExport, AFailedExportGivesTheSystemsReason)
+{
+    ExportFixture f;
+    vlmtest::ScratchDir dir;
+    const QString target = dir.file("old.csv");
+    vlmtest::WriteFile(target, "old report");
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString sizeError;
+    const bool ok = ExportReport(f.doc, TReportExportFormat::Csv, target, sizeError);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(sizeError, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(readFile(target), "old report");
+
+    QString folderError;
+    EXPECT_FALSE(ExportReport(f.doc, TReportExportFormat::Csv, dir.file("no/such/dir/r.csv"), folderError));
+    EXPECT_EQ(folderError, QString::fromLocal8Bit(std::strerror(ENOENT)));
+}
+
+// What a reader of the PDF sees: every page, rendered by another program (Ghostscript), has ink.
+TEST(ReportExport, PdfPagesAreNotBlank)
+{
+    const QString gs = QStringLiteral("/usr/bin/gs");
+    if (!QFile::exists(gs))
+        GTEST_SKIP() << "Ghostscript is not installed";
+    ExportFixture f;
+    vlmtest::ScratchDir dir;
+    QString error;
+    ASSERT_TRUE(ExportReport(f.doc, TReportExportFormat::Pdf, dir.file("r.pdf"), error)) << error.toStdString();
+    for (int page = 1; page <= f.doc.PageCount(); ++page) {
+        SCOPED_TRACE(page);
+        const QString png = dir.file(QStringLiteral("page%1.png").arg(page));
+        QProcess render;
+        render.start(gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r60",
+                          QStringLiteral("-dFirstPage=%1").arg(page), QStringLiteral("-dLastPage=%1").arg(page),
+                          "-sOutputFile=" + png, dir.file("r.pdf")});
+        ASSERT_TRUE(render.waitForFinished(60000));
+        ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+        const QImage image(png);
+        ASSERT_FALSE(image.isNull());
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qGray(image.pixel(x, y)) < 128;
+        EXPECT_GT(ink, image.width() * image.height() / 200) << "dark pixels on a " << image.width() << "x"
+                                                              << image.height() << " page";
+    }
 }

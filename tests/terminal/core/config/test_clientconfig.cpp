@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QByteArray hex(const char *h)
@@ -394,7 +397,9 @@ TEST_F(ClientConfigTest, UnwritableFileIsReported)
     c.Load();
     QString error;
     EXPECT_FALSE(c.Save(error));
-    EXPECT_EQ(error, QStringLiteral("Unable to write to %1").arg(dir.file("missing/folder/user.cfg")));
+    // With the system's reason for it.
+    EXPECT_EQ(error, QStringLiteral("Unable to write to %1: %2")
+                         .arg(dir.file("missing/folder/user.cfg"), QString::fromLocal8Bit(std::strerror(ENOENT))));
 }
 
 } // namespace

@@ -131,7 +131,7 @@ public:
     bool OpenUrl(const QString &Address) override
     {
         journal << "OpenUrl " + Address;
-        return true;
+        return browserStarts;
     }
     bool StartProgram(const QString &Program, const QStringList &Arguments, const QString &WorkDir) override
     {
@@ -149,6 +149,7 @@ public:
 
     Journal &journal;
     QStringList programs;  // the names FindProgram finds
+    bool browserStarts = true;
 };
 
 // The areas of other windows: each call that matters is written into the journal.

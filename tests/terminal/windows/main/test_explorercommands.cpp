@@ -11,6 +11,7 @@
 #include "terminal/windows/main/explorercommands.h"
 #include "terminal/windows/main/paymentmenu.h"
 #include "tests/terminal/windows/main/explorerfixture.h"
+#include "tests/terminal/windows/modaldriver.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -184,6 +185,27 @@ TEST_F(Commands, PaymentMenusReachTheBrowserTheDepositWindowOrTheLog)
     window->Actions()->miPay->trigger();
     EXPECT_EQ(journal, QStringList({"OpenUrl https://pay.example/in?id=U100", "FundPage https://bank.example/"}));
     EXPECT_TRUE(logText().contains("miPay: https://pay.example/%s?%n is not opened")) << logText().toStdString();
+}
+
+// A browser that does not start is not ignored: the payment and tools entries that open one
+// write the log and show a box naming the address.
+TEST_F(Commands, ABrowserThatDoesNotStartIsLoggedAndShown)
+{
+    dm->Customer().itype = 1;
+    dm->Distribution().CustPayType = 1;
+    dm->Distribution().CustPayUrl = "https://pay.example/in";
+    folder.writeFile("game.ini", "[g1]\nname=Browser\nruns=2\nexec=games.example/play\n");
+    open();
+    launcher->browserStarts = false;
+    vlmtest::ModalDriver driver;
+    window->Actions()->miPay->trigger();
+    window->Actions()->pmgameItems[0]->trigger();
+    ASSERT_EQ(driver.boxes.size(), 2);
+    EXPECT_EQ(driver.boxes[0].text, QStringLiteral("无法启动浏览器打开 https://pay.example/in"));
+    EXPECT_EQ(driver.boxes[1].text, QStringLiteral("无法启动浏览器打开 http://games.example/play"));
+    EXPECT_TRUE(logText().contains("miPay: no web browser could be started for https://pay.example/in"))
+        << logText().toStdString();
+    EXPECT_TRUE(logText().contains("Tools menu: no web browser could be started for http://games.example/play"));
 }
 
 // A build without the embedded browser disables the entries that would show the deposit and

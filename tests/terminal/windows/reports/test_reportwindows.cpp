@@ -9,6 +9,7 @@
 #include "terminal/windows/reports/frmcustfundinout.h"
 #include "terminal/reports/reportdesign.h"
 #include "terminal/reports/reportformat.h"
+#include "terminal/reports/reportperiod.h"
 #include "terminal/windows/reports/frmreportdesigner.h"
 #include "terminal/windows/reports/frmreportpreview.h"
 #include "terminal/windows/reports/reportpageview.h"
@@ -33,6 +34,11 @@
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 using vlmtest::Mar15;
 using vlmtest::ReportAccount;
@@ -206,6 +212,35 @@ TEST(ReportPreview, DrawsThePagesInViewOnly)
     EXPECT_TRUE(showsPage(view, doc, 119));
 }
 
+// At the highest zoom a page would be a picture of hundreds of megabytes: only the part in view
+// is drawn, and it is drawn (the corner of the first page's box shows).
+TEST(ReportPreview, AtHighZoomOnlyThePartInViewIsDrawn)
+{
+    const TReportDocument doc = numberedPages(3);
+    TfrmReportPreview preview(doc, QStringLiteral("客户报表"));
+    preview.resize(900, 760);
+    preview.show();
+    QApplication::processEvents();
+    TReportPageView &view = *preview.View();
+    const qint64 fitted = view.LargestPicture();  // the page fitted to the width
+    for (int i = 0; i < 12; ++i)
+        preview.btnZoomIn->click();
+    ASSERT_DOUBLE_EQ(view.ZoomFactor(), 8);
+    const QRect page = view.PageRect(0);
+    const double pxPerMm = page.width() / 210.0;
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->value() + page.left() + int(15 * pxPerMm));
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + page.top() + int(15 * pxPerMm));
+    const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ink += qGray(shot.pixel(x, y)) < 64;
+    EXPECT_GT(ink, 100) << "the box's corner is drawn";
+    const double ratio = view.devicePixelRatioF();
+    EXPECT_LE(view.LargestPicture(),
+              std::max(fitted, qint64(view.viewport()->width() * ratio + 1) * qint64(view.viewport()->height() * ratio + 1)));
+}
+
 // A report without pages opens an empty preview that steps nowhere.
 TEST(ReportPreview, ShowsAReportWithoutPages)
 {
@@ -284,6 +319,56 @@ TEST(ReportDesigner, ASavedEditIsWhatThePreviewAndTheNextReportShow)
     EXPECT_EQ(saved.readAll(), savedBytes);
 }
 
+// The boxes of a failed export and of a failed template save give the system's reason: a
+// folder that is not there, a file-size limit.
+TEST(ReportDesigner, FailedSavesShowTheSystemsReason)
+{
+    struct Case
+    {
+        const char *name;
+        bool missingFolder;
+        int error;
+    };
+    const Case cases[] = {{"missing folder", true, ENOENT}, {"file-size limit", false, EFBIG}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportAccount a;
+        vlmtest::ScratchDir dir;
+        const QString folder = c.missingFolder ? dir.file("not/there") : dir.path();
+        TAccountReports reports(a.sources(), folder);
+        const auto report = reports.BuildSingle(Mar15 - 14, Mar15);
+        QStringList boxes;
+        TfrmReportDesigner designer(*report);
+        designer.SetInfoBox([&boxes](QWidget *, const QString &text) { boxes << text; });
+        TfrmReportPreview preview(report->Prepare(), QStringLiteral("客户报表"));
+        preview.SetInfoBox([&boxes](QWidget *, const QString &text) { boxes << text; });
+        preview.SetSaveFile([&](QWidget *, const QStringList &, QString &) { return folder + "/statement.html"; });
+
+        struct rlimit saved {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (!c.missingFolder) {
+            struct rlimit small = saved;
+            small.rlim_cur = 64;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        const bool savedTemplate = designer.btnSaveClick();
+        preview.btnExport->click();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_FALSE(savedTemplate);
+        // The system's reason as the program's file functions word it.
+        QString reason = QString::fromLocal8Bit(std::strerror(c.error));
+        if (c.missingFolder) {
+            QFile probe(folder + "/probe");
+            EXPECT_FALSE(probe.open(QIODevice::WriteOnly));
+            reason = probe.errorString();
+        }
+        EXPECT_EQ(boxes, (QStringList{QStringLiteral("保存失败：") + reason, QStringLiteral("导出失败：") + reason}));
+    }
+}
+
 TEST(ReportRange, OpensOnTheServersMonthAndRefusesAnEndBeforeTheStart)
 {
     TCustomerItem customer;
@@ -326,7 +411,7 @@ TEST(ReportRange, OpensOnTheServersMonthAndRefusesAnEndBeforeTheStart)
             EXPECT_EQ(DateTimeToDate(dlg->EndDate()), c.end.isValid() ? c.end : QDate(2024, 3, 15));
             // The period takes in the whole end day, so a report ending today has today's trades.
             EXPECT_DOUBLE_EQ(dlg->StartDate(), DateToDateTime(DateTimeToDate(dlg->StartDate())));
-            EXPECT_NEAR(dlg->EndDate() - DateToDateTime(DateTimeToDate(dlg->EndDate())), 86399.0 / 86400, 1e-9);
+            EXPECT_DOUBLE_EQ(dlg->EndDate(), ReportPeriodEnd(DateTimeToDate(dlg->EndDate())));
             EXPECT_EQ(ReportDate(dlg->EndDate()), DateTimeToDate(dlg->EndDate()).toString(QStringLiteral("MM/dd/yyyy")));
         }
     }
