@@ -407,7 +407,7 @@ void TZKColGrid::construct()
 
     m_repaintTimer.setSingleShot(true);
     m_repaintTimer.setInterval(RepaintInterval);
-    connect(&m_repaintTimer, &QTimer::timeout, this, &TZKColGrid::flushRepaint);
+    connect(&m_repaintTimer, &QTimer::timeout, this, &TZKColGrid::onRepaintWindowEnd);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TZKColGrid::onCurrentRowChanged);
     connect(this, &QAbstractItemView::doubleClicked, this, &TZKColGrid::onDoubleClicked);
@@ -651,9 +651,18 @@ void TZKColGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bott
     const QRect area = visualRect(topLeft).united(visualRect(bottomRight)).intersected(viewport()->rect());
     if (area.isEmpty())
         return;
-    m_pendingRepaint += area;
-    if (!m_repaintTimer.isActive())
-        m_repaintTimer.start();
+    if (m_directRepaint) {
+        viewport()->update(area);  // joins the paint already asked for
+        return;
+    }
+    if (m_repaintTimer.isActive()) {
+        m_pendingRepaint += area;
+        return;
+    }
+    // After a quiet spell: paint now and open the interval that gathers what follows.
+    viewport()->update(area);
+    m_directRepaint = true;
+    m_repaintTimer.start();
 }
 
 void TZKColGrid::scrollContentsBy(int dx, int dy)
@@ -661,15 +670,29 @@ void TZKColGrid::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     // The scroll moved the pixels of cells still waiting for their repaint: repaint the whole
     // viewport then.
-    if (!m_pendingRepaint.isEmpty())
+    if (m_directRepaint)
+        viewport()->update();
+    else if (!m_pendingRepaint.isEmpty())
         m_pendingRepaint = QRegion(viewport()->rect());
 }
 
-void TZKColGrid::flushRepaint()
+void TZKColGrid::paintEvent(QPaintEvent *event)
 {
-    if (!m_pendingRepaint.isEmpty())
-        viewport()->update(m_pendingRepaint);
+    m_directRepaint = false;
+    QTableView::paintEvent(event);
+}
+
+void TZKColGrid::onRepaintWindowEnd()
+{
+    // A paint asked for and not made within the interval (the grid was hidden meanwhile) takes
+    // no more changes: they are gathered again.
+    m_directRepaint = false;
+    if (m_pendingRepaint.isEmpty())
+        return;  // quiet: the next change is painted at once
+    viewport()->update(m_pendingRepaint);
     m_pendingRepaint = QRegion();
+    m_directRepaint = true;
+    m_repaintTimer.start();
 }
 
 void TZKColGrid::applyColumnWidths()

@@ -341,12 +341,15 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     // A changed range repaints only its visible part: a tick's row, or nothing when the row is
-    // scrolled away (the item view would repaint the whole viewport for any range). Repaints
-    // are gathered for at most RepaintInterval ms, so a fast price stream paints the grid about
-    // fifty times a second instead of once per tick.
+    // scrolled away (the item view would repaint the whole viewport for any range). The first
+    // change after a quiet spell is painted at once (with the changes that come before that
+    // paint); the changes within RepaintInterval ms after it are gathered into one repaint at
+    // the end of the interval, so a fast price stream paints the grid about fifty times a
+    // second instead of once per tick, and a lone tick waits for nothing.
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
     void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent *event) override;
 
     // Descendants bring their own model; the grid owns it.
     TZKColGrid(std::unique_ptr<TZKColGridModel> Model, QWidget *Owner);
@@ -366,7 +369,7 @@ private:
     void onSectionResized(int logicalIndex, int oldSize, int newSize);
     void applyColumnWidths();
     void applyPalette();
-    void flushRepaint();
+    void onRepaintWindowEnd();
     void setLook(TGridLook Look);
     void setColors(TColor ColumnColor, TColor ColumnFontColor, TColor GridColor, TColor GridFontColor);
     void applyDark();
@@ -399,6 +402,7 @@ private:
     int m_fixedRowHeight = 19;
     QFont m_fixedFont;
     bool m_quietRowChange = false;
-    QRegion m_pendingRepaint;
-    QTimer m_repaintTimer;
+    QRegion m_pendingRepaint;   // changes gathered for the end of the interval
+    bool m_directRepaint = false;  // the change that opened the interval waits for its paint
+    QTimer m_repaintTimer;      // runs while the interval after a paint is open
 };
