@@ -9,6 +9,8 @@
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 
+#include <cmath>
+
 QFont TZKColGrid::GridFont(const QString &family, int pointSize, bool bold)
 {
     QFont f;
@@ -407,7 +409,7 @@ void TZKColGrid::construct()
 
     m_repaintTimer.setSingleShot(true);
     m_repaintTimer.setInterval(RepaintInterval);
-    connect(&m_repaintTimer, &QTimer::timeout, this, &TZKColGrid::onRepaintWindowEnd);
+    connect(&m_repaintTimer, &QTimer::timeout, this, &TZKColGrid::onRepaintDue);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TZKColGrid::onCurrentRowChanged);
     connect(this, &QAbstractItemView::doubleClicked, this, &TZKColGrid::onDoubleClicked);
@@ -655,14 +657,15 @@ void TZKColGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bott
         viewport()->update(area);  // joins the paint already asked for
         return;
     }
-    if (m_repaintTimer.isActive()) {
-        m_pendingRepaint += area;
+    m_pendingRepaint += area;
+    if (m_repaintTimer.isActive())
+        return;
+    if (takeRepaint()) {
+        flushRepaint();
         return;
     }
-    // After a quiet spell: paint now and open the interval that gathers what follows.
-    viewport()->update(area);
-    m_directRepaint = true;
-    m_repaintTimer.start();
+    // Gathered until the pace allows the next repaint.
+    m_repaintTimer.start(qMax(1, int(std::ceil((1.0 - m_repaintsAllowed) * RepaintInterval))));
 }
 
 void TZKColGrid::scrollContentsBy(int dx, int dy)
@@ -682,17 +685,41 @@ void TZKColGrid::paintEvent(QPaintEvent *event)
     QTableView::paintEvent(event);
 }
 
-void TZKColGrid::onRepaintWindowEnd()
+void TZKColGrid::refillRepaints()
 {
-    // A paint asked for and not made within the interval (the grid was hidden meanwhile) takes
-    // no more changes: they are gathered again.
-    m_directRepaint = false;
+    if (!m_repaintClock.isValid()) {
+        m_repaintClock.start();
+        return;
+    }
+    const double ms = double(m_repaintClock.nsecsElapsed()) * 1e-6;
+    m_repaintClock.start();
+    m_repaintsAllowed = qMin(double(RepaintBurst), m_repaintsAllowed + ms / RepaintInterval);
+}
+
+bool TZKColGrid::takeRepaint()
+{
+    refillRepaints();
+    if (m_repaintsAllowed < 1.0)
+        return false;
+    m_repaintsAllowed -= 1.0;
+    return true;
+}
+
+void TZKColGrid::onRepaintDue()
+{
+    // The timer waited for the allowance this repaint takes.
+    refillRepaints();
+    m_repaintsAllowed -= 1.0;
+    flushRepaint();
+}
+
+void TZKColGrid::flushRepaint()
+{
     if (m_pendingRepaint.isEmpty())
-        return;  // quiet: the next change is painted at once
+        return;
     viewport()->update(m_pendingRepaint);
     m_pendingRepaint = QRegion();
     m_directRepaint = true;
-    m_repaintTimer.start();
 }
 
 void TZKColGrid::applyColumnWidths()

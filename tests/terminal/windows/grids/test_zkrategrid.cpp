@@ -590,7 +590,7 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     const qsizetype paintsInStream = spy.regions.size();
     EXPECT_GT(ticks, 20);
     EXPECT_GE(paintsInStream, 1);
-    EXPECT_LE(paintsInStream, streamMs / TZKColGrid::RepaintInterval + 2) << ticks << " ticks";
+    EXPECT_LE(paintsInStream, streamMs / TZKColGrid::RepaintInterval + TZKColGrid::RepaintBurst) << ticks << " ticks";
     // The gathered rest of the stream is painted at the end of its interval.
     ASSERT_TRUE(QTest::qWaitFor([&] { return paintedSince(paintsInStream).contains(rowRect(lastRow)); },
                                 10 * TZKColGrid::RepaintInterval));
@@ -598,12 +598,20 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
         EXPECT_FALSE(cell(board, colBid, row).isEmpty()) << row;
     EXPECT_EQ(cell(board, colBid, lastRow), QString::number(ticks, 'f', 4));
 
-    // Quiet again: a lone tick is painted on the next pass of the event loop.
+    // Quiet again: a lone tick is painted on the next pass of the event loop, and so are all
+    // the ticks of one price message (no pass of the event loop between them).
     QTest::qWait(3 * TZKColGrid::RepaintInterval);
     spy.regions.clear();
     board.UpdateTick(tick("S4", 7.5, 7.6, -1));
     QCoreApplication::processEvents();
     EXPECT_TRUE(paintedSince(0).contains(rowRect(4)));
+    QTest::qWait(3 * TZKColGrid::RepaintInterval);
+    spy.regions.clear();
+    for (int row = 5; row < 9; ++row)
+        board.UpdateTick(tick("S" + QByteArray::number(row), 8.5, 8.6, 1));
+    QCoreApplication::processEvents();
+    for (int row = 5; row < 9; ++row)
+        EXPECT_TRUE(paintedSince(0).contains(rowRect(row))) << row;
     board.viewport()->removeEventFilter(&spy);
 }
 
