@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -335,7 +336,10 @@ void BM_DecodeList(benchmark::State &state)
     if (!SameBytes(state, *source.Items(7)))
         return;
     const QByteArray bytes = TSerializer::EncodeCollection(source);
-    TBench40List list, plainList;
+    TBench40List list;
+    // The baseline keeps its records in a vector of its own: none of the list's code is on it.
+    std::vector<TBench40> plainRecords;
+    plainRecords.reserve(ListSize);
     SideBySide(
         state, 1, ListSize,
         [&] {
@@ -343,20 +347,22 @@ void BM_DecodeList(benchmark::State &state)
             benchmark::DoNotOptimize(list.Count());
         },
         [&] {
-            // The same work by hand: clear the list, add a record for each, decode it.
-            plainList.Lock();
-            plainList.Clear();
+            // The same work by hand: drop the old records, make one for each, decode it.
+            plainRecords.clear();
             qsizetype offset = 0;
             while (offset < bytes.size()) {
                 qsizetype used = 0;
-                if (!PlainCoder::Decode(*plainList.Add(), bytes.constData() + offset, bytes.size() - offset, used))
+                TBench40 &record = plainRecords.emplace_back();
+                if (!PlainCoder::Decode(record, bytes.constData() + offset, bytes.size() - offset, used)) {
+                    plainRecords.pop_back();
                     break;
+                }
                 offset += used;
             }
-            plainList.Unlock();
-            benchmark::DoNotOptimize(plainList.Count());
+            benchmark::DoNotOptimize(plainRecords.data());
+            benchmark::ClobberMemory();
         });
-    if (list.Count() != ListSize || plainList.Count() != ListSize)
+    if (list.Count() != ListSize || int(plainRecords.size()) != ListSize)
         state.SkipWithError("a list did not decode whole");
 }
 BENCHMARK(BM_DecodeList)->Unit(benchmark::kMillisecond);

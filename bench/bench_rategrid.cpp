@@ -1,12 +1,15 @@
 // libs: vlm_windows
 // The quote board under a price stream, on the offscreen platform.
 //
-//   BM_UpdateTick      one tick into a board of 200 rows (model update and change signal; the
+//   BM_UpdateTick/0    one tick into a board of 200 rows (model update and change signal; the
 //                      board is not shown, so nothing is painted), side by side with a bare Qt
 //                      table model behind a table view doing the same (find the row, store the
 //                      figures, signal the changed cells), in alternating batches on the same
 //                      ticks. Counters: board_ns and bare_ns per tick (thread CPU time) and
 //                      ratio = board_ns / bare_ns.
+//   BM_UpdateTick/1    the same with what the user sees: both shown with 30 visible rows, the
+//                      ticks on the visible rows, and each tick's row painted before the next
+//                      tick (the model's work, the change signal and the row's paint).
 //   BM_PaintBoard      one full repaint of a board showing 30 rows.
 //   BM_TickStream      200 symbols at 5,000 ticks per second for 10 seconds through the real tick
 //                      path (tick store -> product list -> window observer -> board), with the
@@ -35,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 
@@ -126,33 +130,74 @@ private:
 
 void BM_UpdateTick(benchmark::State &state)
 {
+    const bool painted = state.range(0) != 0;
+    constexpr int VisibleRows = 30;
     TProducts products;
     fillProducts(products);
     TZKRateGrid board;
     board.ApplyStandardLook();
     board.SetProducts(&products);
+    board.ApplyTitles();
     BareQuoteModel bare(products);
     QTableView bareView;
     bareView.setModel(&bare);
+    if (painted) {
+        // The same size of window, rows and columns, so that both paint the same area.
+        for (QTableView *view : {static_cast<QTableView *>(&board), &bareView}) {
+            view->resize(300, VisibleRows * 30 + 18);
+            view->show();
+        }
+        bareView.verticalHeader()->setDefaultSectionSize(board.rowHeight(0));
+        bareView.verticalHeader()->hide();
+        for (int c = 0; c < bare.columnCount(); ++c)
+            bareView.setColumnWidth(c, board.columnWidth(c));
+        QCoreApplication::processEvents();
+    }
     PriceWalk walk(Symbols);
     std::vector<TTickRec> ticks;
-    for (int i = 0; i < 4096; ++i)
-        ticks.push_back(walk.Next((i * 7) % Symbols));
+    std::vector<int> tickRows;  // the row of each tick: the products' order
+    for (int i = 0; i < 4096; ++i) {
+        tickRows.push_back(painted ? (i * 7) % VisibleRows : (i * 7) % Symbols);
+        ticks.push_back(walk.Next(tickRows.back()));
+    }
+    // The rectangle of each tick's row in either view (the rows are in product order in both).
+    const auto rowRect = [](const QTableView &view, int row) {
+        const QAbstractItemModel *m = view.model();
+        return view.visualRect(m->index(row, 0)).united(view.visualRect(m->index(row, m->columnCount() - 1)));
+    };
+    std::vector<QRect> boardRows, bareRows;
+    for (int row = 0; row < VisibleRows; ++row) {
+        boardRows.push_back(rowRect(board, row));
+        bareRows.push_back(rowRect(bareView, row));
+    }
     constexpr int Batch = 512;
     size_t n = 0;
     double boardSeconds = 0;
     double bareSeconds = 0;
     for (auto _ : state) {
         const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        for (int i = 0; i < Batch; ++i)
-            board.UpdateTick(ticks[(n + size_t(i)) & 4095]);
+        for (int i = 0; i < Batch; ++i) {
+            const size_t k = (n + size_t(i)) & 4095;
+            board.UpdateTick(ticks[k]);
+            if (painted)
+                board.viewport()->repaint(boardRows[size_t(tickRows[k])]);
+        }
         const double t1 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        for (int i = 0; i < Batch; ++i)
-            bare.Apply(ticks[(n + size_t(i)) & 4095]);
+        for (int i = 0; i < Batch; ++i) {
+            const size_t k = (n + size_t(i)) & 4095;
+            bare.Apply(ticks[k]);
+            if (painted)
+                bareView.viewport()->repaint(bareRows[size_t(tickRows[k])]);
+        }
         const double t2 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         boardSeconds += t1 - t0;
         bareSeconds += t2 - t1;
         n += Batch;
+        if (painted) {
+            state.PauseTiming();
+            QCoreApplication::processEvents();  // the updates the change signals asked for
+            state.ResumeTiming();
+        }
     }
     state.SetItemsProcessed(state.iterations() * Batch);
     const double ticksRun = double(state.iterations()) * Batch;
@@ -160,7 +205,7 @@ void BM_UpdateTick(benchmark::State &state)
     state.counters["bare_ns"] = bareSeconds * 1e9 / ticksRun;
     state.counters["ratio"] = bareSeconds > 0 ? boardSeconds / bareSeconds : 0;
 }
-BENCHMARK(BM_UpdateTick);
+BENCHMARK(BM_UpdateTick)->Arg(0)->Arg(1);
 
 // One full repaint of a shown board of 30 visible rows with prices in every row (arg 1: all
 // price cells inverted, arg 0: aged).

@@ -1,6 +1,8 @@
 // libs: vlm_core vlm_testsupport
-// Request round trip on loopback: SendAndWait against the test peer on 127.0.0.1.
+// Request round trip on loopback: SendAndWait against the test peer on 127.0.0.1, which
+// answers from its own thread.
 #include "bench/benchmain.h"
+#include "bench/peerthread.h"
 #include "terminal/core/net/ipclienttrading.h"
 #include "tests/support/testpeer.h"
 
@@ -18,17 +20,26 @@ void BM_SendAndWait(benchmark::State &state)
 {
     const bool packed = state.range(0) != 0;
     const int payloadSize = int(state.range(1));
-    vlmtest::TestPeer peer;
-    if (!peer.listen()) {
+    // The peer answers from a thread of its own, as a server does: the client's thread does
+    // only the client's work, and its waits are real waits.
+    quint16 port = 0;
+    vlmbench::PeerThread peers([&] {
+        auto peer = std::make_shared<vlmtest::TestPeer>();
+        if (peer->listen())
+            port = peer->port();
+        peer->setPacked(packed);
+        peer->setTradeHandler(
+            [](const vlmtest::TradePacket &rq) { return vlmtest::TradeAnswer::reply(rq.code, rq.payload); });
+        return peer;
+    });
+    if (port == 0) {
         state.SkipWithError("cannot listen on 127.0.0.1");
         return;
     }
-    peer.setPacked(packed);
-    peer.setTradeHandler([](const vlmtest::TradePacket &rq) { return vlmtest::TradeAnswer::reply(rq.code, rq.payload); });
     TIPClientTrading client;
     client.Compress = packed;
     client.RemoteHost = QStringLiteral("127.0.0.1");
-    client.RemotePort = peer.port();
+    client.RemotePort = port;
     client.SetActive(true);
     if (!client.Connected()) {
         state.SkipWithError("no connection");

@@ -9,6 +9,8 @@
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 
+#include <cmath>
+
 QFont TZKColGrid::GridFont(const QString &family, int pointSize, bool bold)
 {
     QFont f;
@@ -407,7 +409,7 @@ void TZKColGrid::construct()
 
     m_repaintTimer.setSingleShot(true);
     m_repaintTimer.setInterval(RepaintInterval);
-    connect(&m_repaintTimer, &QTimer::timeout, this, &TZKColGrid::flushRepaint);
+    connect(&m_repaintTimer, &QTimer::timeout, this, &TZKColGrid::onRepaintDue);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TZKColGrid::onCurrentRowChanged);
     connect(this, &QAbstractItemView::doubleClicked, this, &TZKColGrid::onDoubleClicked);
@@ -651,9 +653,19 @@ void TZKColGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bott
     const QRect area = visualRect(topLeft).united(visualRect(bottomRight)).intersected(viewport()->rect());
     if (area.isEmpty())
         return;
+    if (m_directRepaint) {
+        viewport()->update(area);  // joins the paint already asked for
+        return;
+    }
     m_pendingRepaint += area;
-    if (!m_repaintTimer.isActive())
-        m_repaintTimer.start();
+    if (m_repaintTimer.isActive())
+        return;
+    if (takeRepaint()) {
+        flushRepaint();
+        return;
+    }
+    // Gathered until the pace allows the next repaint.
+    m_repaintTimer.start(qMax(1, int(std::ceil((1.0 - m_repaintsAllowed) * RepaintInterval))));
 }
 
 void TZKColGrid::scrollContentsBy(int dx, int dy)
@@ -661,15 +673,53 @@ void TZKColGrid::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     // The scroll moved the pixels of cells still waiting for their repaint: repaint the whole
     // viewport then.
-    if (!m_pendingRepaint.isEmpty())
+    if (m_directRepaint)
+        viewport()->update();
+    else if (!m_pendingRepaint.isEmpty())
         m_pendingRepaint = QRegion(viewport()->rect());
+}
+
+void TZKColGrid::paintEvent(QPaintEvent *event)
+{
+    m_directRepaint = false;
+    QTableView::paintEvent(event);
+}
+
+void TZKColGrid::refillRepaints()
+{
+    if (!m_repaintClock.isValid()) {
+        m_repaintClock.start();
+        return;
+    }
+    const double ms = double(m_repaintClock.nsecsElapsed()) * 1e-6;
+    m_repaintClock.start();
+    m_repaintsAllowed = qMin(double(RepaintBurst), m_repaintsAllowed + ms / RepaintInterval);
+}
+
+bool TZKColGrid::takeRepaint()
+{
+    refillRepaints();
+    if (m_repaintsAllowed < 1.0)
+        return false;
+    m_repaintsAllowed -= 1.0;
+    return true;
+}
+
+void TZKColGrid::onRepaintDue()
+{
+    // The timer waited for the allowance this repaint takes.
+    refillRepaints();
+    m_repaintsAllowed -= 1.0;
+    flushRepaint();
 }
 
 void TZKColGrid::flushRepaint()
 {
-    if (!m_pendingRepaint.isEmpty())
-        viewport()->update(m_pendingRepaint);
+    if (m_pendingRepaint.isEmpty())
+        return;
+    viewport()->update(m_pendingRepaint);
     m_pendingRepaint = QRegion();
+    m_directRepaint = true;
 }
 
 void TZKColGrid::applyColumnWidths()

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <memory>
@@ -231,7 +232,8 @@ class TZKColGrid : public QTableView
 public:
     static constexpr int FixedRows = 1;
     static constexpr int FixedCols = 0;
-    static constexpr int RepaintInterval = 20;  // ms
+    static constexpr int RepaintInterval = 20;  // ms: about fifty repaints a second
+    static constexpr int RepaintBurst = 2;      // repaints allowed at once after a quiet spell
 
     // A grid with the plain cell model.
     explicit TZKColGrid(QWidget *Owner = nullptr);
@@ -342,11 +344,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     // A changed range repaints only its visible part: a tick's row, or nothing when the row is
     // scrolled away (the item view would repaint the whole viewport for any range). Repaints
-    // are gathered for at most RepaintInterval ms, so a fast price stream paints the grid about
-    // fifty times a second instead of once per tick.
+    // are paced to one per RepaintInterval ms on average, with up to RepaintBurst at once: a
+    // change after a quiet spell is painted at once (with the changes that come before that
+    // paint), while the changes of a fast price stream are gathered into one repaint when the
+    // pace allows the next, so the grid is painted about fifty times a second instead of once
+    // per tick, and a lone tick waits for nothing.
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
     void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent *event) override;
 
     // Descendants bring their own model; the grid owns it.
     TZKColGrid(std::unique_ptr<TZKColGridModel> Model, QWidget *Owner);
@@ -366,7 +372,12 @@ private:
     void onSectionResized(int logicalIndex, int oldSize, int newSize);
     void applyColumnWidths();
     void applyPalette();
+    void onRepaintDue();
     void flushRepaint();
+    // The pace of repaints: a repaint takes one of at most RepaintBurst allowances, which come
+    // back at one per RepaintInterval ms.
+    void refillRepaints();
+    bool takeRepaint();
     void setLook(TGridLook Look);
     void setColors(TColor ColumnColor, TColor ColumnFontColor, TColor GridColor, TColor GridFontColor);
     void applyDark();
@@ -399,6 +410,9 @@ private:
     int m_fixedRowHeight = 19;
     QFont m_fixedFont;
     bool m_quietRowChange = false;
-    QRegion m_pendingRepaint;
-    QTimer m_repaintTimer;
+    QRegion m_pendingRepaint;      // changes gathered for the next repaint the pace allows
+    bool m_directRepaint = false;  // a repaint is asked for and not made yet: changes join it
+    QTimer m_repaintTimer;         // runs until the pace allows the gathered repaint
+    QElapsedTimer m_repaintClock;  // since the allowances were last counted
+    double m_repaintsAllowed = RepaintBurst;
 };

@@ -157,6 +157,11 @@ void TZKOrderGridS::Reload()
             const QString sellText = FromGbk(GetResText(sell.Key, ToGbk(sell.Default)));
             const QString buyText = FromGbk(GetResText(buy.Key, ToGbk(buy.Default)));
             const QString dateFormat = BillDateFormat();
+            // Thousands of positions share a few products: each name is converted once, and the
+            // numbers come from the kept number texts (the same texts as the formatter's).
+            QHash<const TProductItem *, QString> productNames;
+            TNumberTexts &numbers = m_orders->Numbers();
+            numbers.Sync();
             for (int i = 0; i < count; ++i) {
                 const TCustBillItem *bill = m_bills->Items(i);
                 if (!bill)
@@ -177,15 +182,18 @@ void TZKOrderGridS::Reload()
                 m_orders->SetRow(i, row);
                 const int D = row.Digit;
                 using M = TZKOrderGridModel;
+                auto name = productNames.find(product);
+                if (name == productNames.end())
+                    name = productNames.insert(product, FromGbk(product->sName));
                 SetDataCell(M::colBillId, i, FromGbk(bill->BillId));
-                SetDataCell(M::colName, i, FromGbk(product->sName));
+                SetDataCell(M::colName, i, *name);
                 SetDataCell(M::colType, i, bill->itype == 0 ? sellText : buyText);
                 SetDataCell(M::colLots, i, LotsText(*product, qint64(bill->Amount) - bill->CloseAmount, false));
-                SetDataCell(M::colOpenPrice, i, FormatPrice(D, bill->OpenPrice));
-                SetDataCell(M::colStop, i, FormatPrice(D, true, bill->Stop));
-                SetDataCell(M::colLimit, i, FormatPrice(D, true, bill->Limit));
-                SetDataCell(M::colComm, i, FormatAmount(2, bill->Comm));
-                SetDataCell(M::colPrms, i, FormatAmount(2, bill->Prms));
+                SetDataCell(M::colOpenPrice, i, numbers.Price(D, false, bill->OpenPrice));
+                SetDataCell(M::colStop, i, numbers.Price(D, true, bill->Stop));
+                SetDataCell(M::colLimit, i, numbers.Price(D, true, bill->Limit));
+                SetDataCell(M::colComm, i, numbers.Amount(2, false, bill->Comm));
+                SetDataCell(M::colPrms, i, numbers.Amount(2, false, bill->Prms));
                 SetDataCell(M::colTime, i, FormatDateTimeSec(dateFormat, QLatin1Char(BillDateSeparator), bill->dtOpen));
                 m_orders->WriteTickCells(i, *bill);
             }

@@ -56,6 +56,8 @@ public:
     // The rows of the tick's symbol, from the bills at the same index (a row whose bill is no
     // longer there is skipped). The number of rows rewritten.
     int ApplyTick(const TTickRec &Tick, const TCustBills &Bills);
+    // The kept number texts, for a rebuild of the rows (Sync first).
+    TNumberTexts &Numbers() { return m_numbers; }
 
     void ClearData() override;
 

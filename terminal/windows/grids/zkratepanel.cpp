@@ -59,8 +59,9 @@ void TZKRatePanel::SetProducts(TProducts *List)
     LoadProducts();
 }
 
-TZKTickControl *TZKRatePanel::Tile(int Index) const
+TZKTickControl *TZKRatePanel::Tile(int Index)
 {
+    makeTiles();
     if (Index < 0 || Index >= int(m_tiles.size()))
         return nullptr;
     return m_tiles[size_t(Index)];
@@ -74,6 +75,7 @@ void TZKRatePanel::clearTiles()
         tile->deleteLater();
     }
     m_tiles.clear();
+    m_waiting.clear();
     m_index.clear();
 }
 
@@ -84,23 +86,42 @@ void TZKRatePanel::LoadProducts()
         return;
     {
         QMutexLocker productLock(&m_products->Mutex());
+        m_waiting.reserve(size_t(m_products->Count()));
         for (int i = 0; i < m_products->Count(); ++i) {
             const TProductItem *product = m_products->Items(i);
             if (!product || IndexOfSymbol(product->Symbol) >= 0)
                 continue;  // a symbol listed twice gets one tile
-            auto *tile = new TZKTickControl(this, m_content);
-            tile->InitFromProduct(*product);
-            const int index = int(m_tiles.size());
-            m_tiles.push_back(tile);
+            const int index = int(m_waiting.size());
+            m_waiting.push_back({*product, TTickRec(), false});
             const quint64 key = SymbolKey(product->Symbol.constData(), product->Symbol.size());
             if (key != 0)
                 m_index.insert(key, index);
-            tile->show();
         }
     }
+    if (!m_waiting.empty())
+        m_selectedSymbol = m_waiting.front().Product.Symbol;
+    if (isVisible())
+        makeTiles();
+    else
+        Layout();
+}
+
+void TZKRatePanel::makeTiles()
+{
+    if (m_waiting.empty())
+        return;
+    m_tiles.reserve(m_waiting.size());
+    for (const TWaitingTile &waiting : m_waiting) {
+        auto *tile = new TZKTickControl(this, m_content);
+        tile->InitFromProduct(waiting.Product);
+        if (waiting.Ticked)
+            tile->UpdateTick(waiting.LastTick);
+        m_tiles.push_back(tile);
+        tile->show();
+    }
+    m_waiting.clear();
+    m_waiting.shrink_to_fit();
     Layout();
-    if (!m_tiles.empty())
-        m_selectedSymbol = m_tiles.front()->Symbol();
 }
 
 int TZKRatePanel::IndexOfSymbol(const QByteArray &Symbol) const
@@ -112,6 +133,9 @@ int TZKRatePanel::IndexOfSymbol(const QByteArray &Symbol) const
     for (size_t i = 0; i < m_tiles.size(); ++i)
         if (m_tiles[i]->Symbol().compare(Symbol, Qt::CaseInsensitive) == 0)
             return int(i);
+    for (size_t i = 0; i < m_waiting.size(); ++i)
+        if (m_waiting[i].Product.Symbol.compare(Symbol, Qt::CaseInsensitive) == 0)
+            return int(i);
     return -1;
 }
 
@@ -121,8 +145,15 @@ void TZKRatePanel::UpdateTick(const TTickRec &Tick)
     if (key == 0)
         return;
     const int index = m_index.value(key, -1);
-    if (index >= 0)
+    if (index < 0)
+        return;
+    if (!m_tiles.empty()) {
         m_tiles[size_t(index)]->UpdateTick(Tick);
+        return;
+    }
+    TWaitingTile &waiting = m_waiting[size_t(index)];
+    waiting.LastTick = Tick;
+    waiting.Ticked = true;
 }
 
 void TZKRatePanel::SetGroupTradable(bool Group)
@@ -164,4 +195,10 @@ void TZKRatePanel::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
     Layout();
+}
+
+void TZKRatePanel::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    makeTiles();
 }

@@ -2,6 +2,7 @@
 
 #include "public/gfx/tcolor.h"
 #include "public/tickrec.h"
+#include "terminal/core/records/products.h"
 #include "terminal/windows/grids/gridevents.h"
 
 #include <QByteArray>
@@ -11,7 +12,6 @@
 
 #include <vector>
 
-class TProducts;
 class TSYSResources;
 class TZKTickControl;
 
@@ -28,6 +28,10 @@ class TZKTickControl;
 //
 // The events carry the clicked tile as sender. The tiles keep copies of their products, so a
 // product push that replaces the list leaves them showing the symbols they were loaded with.
+//
+// A panel that is not shown keeps only those copies and the last tick of each symbol: the tile
+// widgets are made when the panel is first shown (or a tile is asked for), so a login with
+// thousands of products builds none while the board is the view on screen.
 class TZKRatePanel final : public QScrollArea
 {
     Q_OBJECT
@@ -40,15 +44,19 @@ public:
     TProducts *Products() const { return m_products; }
     void SetProducts(TProducts *List);
     // One tile per distinct symbol in product order; the first tile's symbol becomes the
-    // selected one (no event).
+    // selected one (no event). The widgets wait for the panel to be shown.
     void LoadProducts();
     // The first tile of the symbol without regard to case; -1 when none.
     int IndexOfSymbol(const QByteArray &Symbol) const;
     void UpdateTick(const TTickRec &Tick);
     void Layout();
 
-    int TileCount() const { return int(m_tiles.size()); }
-    TZKTickControl *Tile(int Index) const;
+    // Tiles, made or waiting to be made.
+    int TileCount() const { return int(m_tiles.empty() ? m_waiting.size() : m_tiles.size()); }
+    // Makes the tiles when they are still waiting.
+    TZKTickControl *Tile(int Index);
+    // Whether the tile widgets exist.
+    bool TilesMade() const { return !m_tiles.empty(); }
 
     QByteArray SelectedSymbol() const { return m_selectedSymbol; }
     void SetSelectedSymbol(const QByteArray &Symbol) { m_selectedSymbol = Symbol; }
@@ -82,12 +90,24 @@ signals:
 protected:
     // Resizes of the visible area lay the tiles out again.
     void resizeEvent(QResizeEvent *event) override;
+    // The first show makes the tiles.
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // What a tile is made from when the panel is first shown.
+    struct TWaitingTile
+    {
+        TProductItem Product;
+        TTickRec LastTick;
+        bool Ticked = false;
+    };
+
     void clearTiles();
+    void makeTiles();
 
     QWidget *m_content;
     std::vector<TZKTickControl *> m_tiles;  // children of m_content
+    std::vector<TWaitingTile> m_waiting;    // until the tiles are made
     QHash<quint64, int> m_index;            // symbol key to its tile
     TProducts *m_products = nullptr;
     TSYSResources *m_resources = nullptr;

@@ -7,6 +7,7 @@
 #include "tests/terminal/windows/grids/test_zkcolgrid_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPaintEvent>
@@ -542,6 +543,75 @@ TEST_F(QuoteBoard, ATickRepaintsItsRowOnlyAndAHiddenRowNothing)
     for (const QRegion &r : spy.regions)
         afterScroll += r;
     EXPECT_EQ(afterScroll.boundingRect(), board.viewport()->rect());
+    board.viewport()->removeEventFilter(&spy);
+}
+
+// A lone tick after a quiet spell is painted on the next pass of the event loop, without the
+// gathering interval; a stream of ticks is gathered into about one paint per interval, and the
+// last tick of the stream still reaches the screen.
+TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
+{
+    TProducts many;
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray symbol = "S" + QByteArray::number(i);
+        addProduct(many, {symbol.constData(), "品种", 1, 4});
+    }
+    board.SetProducts(&many);
+    board.resize(300, 300);
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    QTest::qWait(3 * TZKColGrid::RepaintInterval);
+    PaintSpy spy;
+    board.viewport()->installEventFilter(&spy);
+    const auto rowRect = [&](int row) {
+        return board.visualRect(board.model()->index(row, colArrow))
+            .united(board.visualRect(board.model()->index(row, colChart)))
+            .intersected(board.viewport()->rect());
+    };
+    const auto paintedSince = [&](qsizetype first) {
+        QRegion painted;
+        for (qsizetype i = first; i < spy.regions.size(); ++i)
+            painted += spy.regions[i];
+        return painted;
+    };
+
+    // A stream: one tick a millisecond on the visible rows for 200 ms.
+    QElapsedTimer clock;
+    clock.start();
+    int ticks = 0;
+    while (clock.elapsed() < 200) {
+        const int row = 2 + ticks % 8;
+        board.UpdateTick(tick("S" + QByteArray::number(row), 1.0 + ticks, 1.1 + ticks, 1));
+        ++ticks;
+        QTest::qWait(1);
+    }
+    const qint64 streamMs = clock.elapsed();
+    const int lastRow = 2 + (ticks - 1) % 8;
+    const qsizetype paintsInStream = spy.regions.size();
+    EXPECT_GT(ticks, 20);
+    EXPECT_GE(paintsInStream, 1);
+    EXPECT_LE(paintsInStream, streamMs / TZKColGrid::RepaintInterval + TZKColGrid::RepaintBurst) << ticks << " ticks";
+    // The gathered rest of the stream is painted at the end of its interval.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paintedSince(paintsInStream).contains(rowRect(lastRow)); },
+                                10 * TZKColGrid::RepaintInterval));
+    for (int row = 2; row < 10; ++row)
+        EXPECT_FALSE(cell(board, colBid, row).isEmpty()) << row;
+    EXPECT_EQ(cell(board, colBid, lastRow), QString::number(ticks, 'f', 4));
+
+    // Quiet again: a lone tick is painted on the next pass of the event loop, and so are all
+    // the ticks of one price message (no pass of the event loop between them).
+    QTest::qWait(3 * TZKColGrid::RepaintInterval);
+    spy.regions.clear();
+    board.UpdateTick(tick("S4", 7.5, 7.6, -1));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paintedSince(0).contains(rowRect(4)));
+    QTest::qWait(3 * TZKColGrid::RepaintInterval);
+    spy.regions.clear();
+    for (int row = 5; row < 9; ++row)
+        board.UpdateTick(tick("S" + QByteArray::number(row), 8.5, 8.6, 1));
+    QCoreApplication::processEvents();
+    for (int row = 5; row < 9; ++row)
+        EXPECT_TRUE(paintedSince(0).contains(rowRect(row))) << row;
     board.viewport()->removeEventFilter(&spy);
 }
 

@@ -8,6 +8,7 @@
 #include "tests/terminal/windows/grids/test_zkcolgrid_support.h"
 
 #include <QDir>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -296,4 +297,69 @@ TEST(QuoteTilesGrab, SixTilesAtTwoWidths)
         EXPECT_EQ(image.width(), width);
         image.save(QDir(folder).filePath(QStringLiteral("quote-tiles-%1.png").arg(width)));
     }
+}
+
+// A panel that is not shown makes no tile widgets: they are made when it is first shown, each
+// with its product and the last tick its symbol had meanwhile.
+TEST(QuoteTilesHidden, TilesAreMadeWhenThePanelIsFirstShown)
+{
+    TProducts products;
+    fill(products);
+    TSYSResources resources;
+    QWidget window;
+    window.resize(420, 800);
+    auto *panel = new TZKRatePanel(&window);
+    panel->resize(420, 800);
+    panel->SetSYSResources(&resources);
+    panel->SetProducts(&products);
+    const auto made = [&] { return panel->Content()->findChildren<TZKTickControl *>().size(); };
+    EXPECT_EQ(made(), 0);
+    EXPECT_EQ(panel->TileCount(), 6);
+    EXPECT_EQ(panel->IndexOfSymbol("usdjpy"), 2);
+    EXPECT_EQ(panel->IndexOfSymbol("GBPUSD"), -1);
+    EXPECT_EQ(panel->SelectedSymbol(), "EURUSD");
+
+    panel->UpdateTick(tick("EURUSD", 1.3, 1));
+    panel->UpdateTick(tick("eurusd", 1.31, -1));
+    panel->UpdateTick(tick("GBPUSD", 2, 1));
+    EXPECT_EQ(made(), 0);
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(made(), 6);
+    TZKTickControl *eur = panel->Tile(panel->IndexOfSymbol("EURUSD"));
+    EXPECT_EQ(eur->LastTick().Bid, 1.31);
+    EXPECT_EQ(eur->LastTick().Low, 1.30);
+    EXPECT_FALSE(eur->ShowsRise());
+    EXPECT_EQ(eur->CaptionText(), "欧元美元");
+    TZKTickControl *jpy = panel->Tile(panel->IndexOfSymbol("USDJPY"));
+    EXPECT_EQ(jpy->LastTick().Bid, 150.25);
+    EXPECT_EQ(jpy->LastTick().Time, 0);
+    // Laid out as a shown panel lays them out: side by side, none on another.
+    QSet<QPair<int, int>> places;
+    for (int i = 0; i < panel->TileCount(); ++i) {
+        EXPECT_TRUE(panel->Tile(i)->isVisible()) << i;
+        places.insert({panel->Tile(i)->x(), panel->Tile(i)->y()});
+    }
+    EXPECT_EQ(places.size(), 6);
+
+    // A shown panel makes the tiles of a new load at once.
+    panel->LoadProducts();
+    EXPECT_TRUE(panel->TilesMade());
+    EXPECT_EQ(panel->Tile(0)->LastTick().Bid, 1.23456);
+}
+
+// A tile asked for before the panel is shown is made then (with the others).
+TEST(QuoteTilesHidden, ATileAskedForIsMade)
+{
+    TProducts products;
+    fill(products);
+    TZKRatePanel panel;
+    panel.SetProducts(&products);
+    panel.UpdateTick(tick("USDX", 104.7, 1));
+    TZKTickControl *usdx = panel.Tile(panel.IndexOfSymbol("USDX"));
+    ASSERT_NE(usdx, nullptr);
+    EXPECT_EQ(usdx->LastTick().Bid, 104.7);
+    EXPECT_TRUE(usdx->ShowsRise());
+    EXPECT_EQ(panel.Tile(6), nullptr);
 }
