@@ -22,6 +22,7 @@
 #include "terminal/core/net/ipclient.h"
 #include "terminal/core/net/tickcontainer.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/testpeer.h"
 #include "tests/terminal/charts/data/historybytes.h"
 
 namespace {
@@ -269,6 +270,40 @@ TEST_F(FrameTest, ChartSaysWhileItWaitsAndWhenTheHistoryFailed)
         QTest::qWait(20);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->text(), QStringLiteral("历史数据读取失败"));
+}
+
+// A history reply cut in half by a server that then drops the line: the chart says it waits,
+// asks again on its own and shows the bars of the whole reply.
+TEST(StockChartNet, ReplyCutInHalfIsAskedAgainAndFillsTheChart)
+{
+    vlmtest::TestPeer peer;
+    peer.setPacked(true);
+    int requests = 0;
+    peer.setMessageHandler([&](const vlmtest::PeerMessage &m) {
+        const QByteArray reply = Bars(30, 120);
+        if (++requests == 1) {
+            const QByteArray framed = vlmtest::TestPeer::frame(reply, true);
+            peer.sendRaw(framed.left(framed.size() / 2), m.connection);
+            peer.dropConnection(m.connection);
+            return;
+        }
+        peer.sendMessage(reply, m.connection);
+    });
+    ASSERT_TRUE(peer.listen());
+
+    TfrmStockChart frame;
+    frame.resize(600, 400);
+    frame.show();
+    frame.Container()->TickCenter_Host = QStringLiteral("127.0.0.1");
+    frame.Container()->TickCenter_Port = peer.port();
+    frame.Container()->RetryDelaysMs = {100};
+    frame.LoadChart("EUR/USD", "EURUSD", "EURUSD", 4, 30);
+    EXPECT_TRUE(frame.HistoryNote()->isVisible());
+    EXPECT_EQ(frame.HistoryNote()->text(), QStringLiteral("正在读取历史数据..."));
+    ASSERT_TRUE(vlmtest::TestPeer::waitUntil([&] { return frame.DataReady; }, 5000));
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(Series(frame.Chart, "close").size(), 120u);
+    EXPECT_FALSE(frame.HistoryNote()->isVisible());
 }
 
 // ---- live line ----
