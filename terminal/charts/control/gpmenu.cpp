@@ -103,7 +103,10 @@ void TGP::SetIndicators(TIndicators *indicators)
     m_indicators = indicators;
     auto addEntry = [this](QMenu *menu, int index) {
         const TIndicator *ind = m_indicators->Items(index);
-        AddMenuEntry(menu, TagIndicatorBase + index, FromGbk(ind->SName + " " + ind->STitle));
+        // A name like W&R is shown as written, not as a key mnemonic.
+        QString caption = FromGbk(ind->SName + " " + ind->STitle);
+        caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+        AddMenuEntry(menu, TagIndicatorBase + index, caption);
     };
     for (qsizetype i = 1; i < m_tabNames.size(); ++i) {
         const int index = m_indicators->IndexOf(m_tabNames[i]);

@@ -7,6 +7,7 @@
 #include "terminal/charts/data/indicators.h"
 #include "terminal/charts/formula/gs.h"
 
+#include <QAction>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -269,6 +270,11 @@ TEST(ShippedIndicatorMenus, TabNamesAndAllSixIndicatorMenusFindDefinitions)
         EXPECT_GE(list.IndexOf(chart.TabNames()[i]), 0) << chart.TabNames()[i].toStdString();
     for (int menu = 0; menu < 6; ++menu)
         EXPECT_FALSE(chart.GroupMenu(menu)->actions().isEmpty()) << chart.GroupMenu(menu)->title().toStdString();
+    // Names are shown as written: the "&" of W&R is no key mnemonic.
+    bool wrShown = false;
+    for (QAction *a : chart.GroupMenu(0)->actions())
+        wrShown = wrShown || a->iconText() == QStringLiteral("W&R 威廉指标");
+    EXPECT_TRUE(wrShown);
     // Every definition sits in a menu of its own group, not in the one before it.
     for (int i = 0; i < list.Count(); ++i) {
         const QString group = FromGbk(list.Items(i)->GroupName);
