@@ -281,16 +281,18 @@ TEST(ChartDataContainerNet, AServerThatComesBackIsAskedByTheRetry)
 // bars of the full reply arrive; the tries are bounded.
 TEST(ChartDataContainerNet, LostRepliesAreAskedAgainOnAFreshConnection)
 {
+    // A closed connection is noticed at once: those cases get no reply wait to fall back on.
     const struct {
         const char *What;
         int Cut;
         bool Drop;
         int Refusals;
         int Requests;
+        int ReplyWaitMs;
     } cases[] = {
-        {"cut, connection closed", 1, true, 0, 2},
-        {"cut, connection silent", 1, false, 0, 2},
-        {"refused twice", 0, true, 2, 3},
+        {"cut, connection closed", 1, true, 0, 2, 60000},
+        {"cut, connection silent", 1, false, 0, 2, 400},
+        {"refused twice", 0, true, 2, 3, 60000},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.What);
@@ -302,7 +304,7 @@ TEST(ChartDataContainerNet, LostRepliesAreAskedAgainOnAFreshConnection)
         TChartDataContainer c;
         countArrivals(c);
         pointAt(c, server);
-        c.ReplyWaitMs = 400;
+        c.ReplyWaitMs = k.ReplyWaitMs;
         c.RetryDelaysMs = {30, 60};
         c.SetRequest(request("EURUSD", 60));
         c.Symbol = "EURUSD";
@@ -327,6 +329,13 @@ TEST(ChartDataContainerNet, LostRepliesAreAskedAgainOnAFreshConnection)
     ASSERT_TRUE(TestPeer::waitUntil([&] { return c.HistoryState() == State::Failed; }, 5000));
     TestPeer::pump(200);
     EXPECT_EQ(server.requests.size(), 3);
+
+    // The owner's next request has its own tries again.
+    server.refusals = 1;
+    countArrivals(c);
+    c.SendRequest();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return arrivals(c) == 1; }, 5000));
+    EXPECT_EQ(server.requests.size(), 5);
 }
 
 // A reply to the period the owner has left never fills the new period, also while the new
