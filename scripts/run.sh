@@ -57,6 +57,10 @@ Host=http://127.0.0.1:$NEWS_PORT
 INI
 # --- end of the demo broker part ---------------------------------------------------------
 
+# The installation's indicator definitions: the build puts "Chart.ind" beside the program; a
+# program folder that lost it gets the shipped one back (a file the user edited is kept).
+[ -f "$BIN/Chart.ind" ] || cp data/Chart.ind "$BIN/Chart.ind"
+
 # The terminal needs the installation's "Distribution.dst" beside it. A build folder has none:
 # write a demo one (brand and server names only; with DEBUG the servers come from the settings
 # above). The record is the 51 fields in their encoded order, each a 32-bit little-endian

@@ -1,5 +1,6 @@
 #include "terminal/charts/control/charttemplate.h"
 
+#include "public/log.h"
 #include "public/savefile.h"
 #include "public/tools.h"
 
@@ -30,7 +31,15 @@ QList<QByteArray> ReadChartTemplate(const QString &fileName)
     QFile file(fileName);
     QByteArray data;
     if (file.open(QIODevice::ReadOnly))
-        data = file.read(MaxTemplateSize);
+        data = file.read(MaxTemplateSize + 1);
+    if (data.size() > MaxTemplateSize) {
+        // Only whole lines count: the name the cap cuts through is left out with the rest.
+        data.truncate(MaxTemplateSize);
+        data.truncate(data.lastIndexOf('\n') + 1);
+        Log(QStringLiteral("Chart template %1 is larger than %2 bytes: only the names in its first %2 bytes are read")
+                .arg(fileName)
+                .arg(MaxTemplateSize));
+    }
     QList<QByteArray> names;
     if (!data.isEmpty()) {
         names = data.split('\n');

@@ -15,5 +15,5 @@ QString ChartTemplateFileName();
 bool SaveChartTemplate(const QString &fileName, const QList<QByteArray> &names, QString *error = nullptr);
 
 // The names in the file; lines ended by LF alone are read too. A missing or empty file gives
-// "MA".
+// "MA". Only the first MiB is read (whole lines), and a larger file is logged.
 QList<QByteArray> ReadChartTemplate(const QString &fileName);

@@ -210,11 +210,18 @@ void TGP::ZoomOut()
 void TGP::AddIndicator(const QByteArray &name, bool rebuild)
 {
     const QByteArray upper = UpperGbk(name);
-    if (m_shownIndicators.contains(upper) || m_techWindows >= PanesReachableByAdding)
+    if (m_shownSet.contains(upper) || m_techWindows >= PanesReachableByAdding)
         return;
     m_shownIndicators.append(upper);
+    m_shownSet.insert(upper);
     if (rebuild)
         RebuildPanes();
+}
+
+void TGP::SetShownIndicators(const QList<QByteArray> &names)
+{
+    m_shownIndicators = names;
+    m_shownSet = QSet<QByteArray>(names.begin(), names.end());
 }
 
 void TGP::RebuildPanes()
@@ -231,6 +238,7 @@ void TGP::RebuildPanes()
     SetTechWindows(1 + std::min(separate, SeparatePaneLimit));
 
     QStringList mainLines;
+    QStringList mainErrors;
     int next = 1;
     for (const QByteArray &name : m_shownIndicators) {
         const TIndicator *ind = definitionOf(name);
@@ -238,6 +246,13 @@ void TGP::RebuildPanes()
             continue;
         const QString text = FromGbk(ind->ToFormulaText());
         if (ind->MainWin) {
+            // Checked alone first: one definition that does not compile must not take the
+            // others of the price pane with it.
+            TGS probe;
+            if (!probe.Compile(text.toStdString())) {
+                mainErrors += NoteCompileError(name, probe.ErrorText());
+                continue;
+            }
             mainLines += text.split(QStringLiteral("\r\n"));
             if (mainLines.last().isEmpty())
                 mainLines.removeLast();
@@ -252,14 +267,30 @@ void TGP::RebuildPanes()
         // on show under the new one's place.
         TGS &gs = PaneEngine(next++);
         gs.ClearProgram();
-        gs.Compile(text.toStdString());
+        if (!gs.Compile(text.toStdString())) {
+            const QString error = NoteCompileError(name, gs.ErrorText());
+            // The pane keeps its frame and axes (and, as the last pane, the date axis) with a
+            // stand-in that spans 0 to 100 in the background colour, and tells why in its title.
+            const QString hidden = QStringLiteral(",COLOR%1").arg(m_color & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+            gs.Compile(QStringLiteral("E0:CLOSE*0%1\r\nE1:CLOSE*0+100%1").arg(hidden).toStdString());
+            gs.SetTitle(error.toStdString());
+        }
     }
     TGS &main = MainEngine();
     main.ClearProgram();
     if (!mainLines.isEmpty())
         main.Compile(mainLines.join(QStringLiteral("\r\n")).toStdString());
+    m_mainProgramErrors = mainErrors.join(QStringLiteral("  ")).toStdString();
     if (isVisible())
         DrawChart();
+}
+
+QString TGP::NoteCompileError(const QByteArray &name, const std::string &errorText)
+{
+    const QString why = errorText.empty() ? QStringLiteral("编译错误") : QString::fromStdString(errorText);
+    const QString text = QStringLiteral("%1: %2").arg(FromGbk(name), why);
+    Log(QStringLiteral("TGP %1: indicator %2 does not compile: %3").arg(FromGbk(m_stkLabel), FromGbk(name), why));
+    return text;
 }
 
 // --- layout -----------------------------------------------------------------------------------

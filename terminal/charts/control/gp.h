@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -82,7 +83,7 @@ public:
     void SetIndicators(TIndicators *indicators);
     TIndicators *Indicators() const { return m_indicators; }
     const QList<QByteArray> &ShownIndicators() const { return m_shownIndicators; }
-    void SetShownIndicators(const QList<QByteArray> &names) { m_shownIndicators = names; }
+    void SetShownIndicators(const QList<QByteArray> &names);
 
     // --- drawing tools, popup menu, template -------------------------------------------------
     // Arms a drawing tool: the next press in the price pane places its first point, the release
@@ -257,6 +258,8 @@ private:
     void Recalc(bool always);
     void NoteEngineOverflow();
     void LayoutDefault(int height);
+    // "NAME: compiler text" for a definition that does not compile; logged with the chart.
+    QString NoteCompileError(const QByteArray &name, const std::string &errorText);
     std::string Utf8(const QByteArray &gbk) const;
 
     // Parts of DrawChart.
@@ -306,6 +309,9 @@ private:
     QList<QAction *> m_menuItems;
     QString m_templateFile;
     QList<QByteArray> m_shownIndicators;
+    QSet<QByteArray> m_shownSet;
+    // Why price-pane indicators are left out, shown after the chart's name in its title line.
+    std::string m_mainProgramErrors;  // the same names, for the duplicate check of a long template
     TTickRec m_lastTick;
 
     // drawing tool

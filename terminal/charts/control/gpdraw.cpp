@@ -76,7 +76,7 @@ void TGP::DrawChart()
         LayoutDefault(h);
 
     TGS &main = MainEngine();
-    main.SetTitle(Utf8(m_stkName));
+    main.SetTitle(m_mainProgramErrors.empty() ? Utf8(m_stkName) : Utf8(m_stkName) + "  " + m_mainProgramErrors);
     main.SetAltTitle(Utf8(m_stkLabel));
     main.SetSubTitle(Utf8(m_week));
     m_intradayEngine->SetTitle(Utf8(m_stkName));

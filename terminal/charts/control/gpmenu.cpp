@@ -7,6 +7,7 @@
 #include "public/log.h"
 #include "terminal/charts/control/chartdialogs.h"
 #include "terminal/charts/control/chartmenustyle.h"
+#include "terminal/charts/control/filesavetext.h"
 #include "terminal/charts/control/charttemplate.h"
 #include "terminal/charts/data/indicators.h"
 #include "terminal/charts/formula/gs.h"
@@ -102,7 +103,10 @@ void TGP::SetIndicators(TIndicators *indicators)
     m_indicators = indicators;
     auto addEntry = [this](QMenu *menu, int index) {
         const TIndicator *ind = m_indicators->Items(index);
-        AddMenuEntry(menu, TagIndicatorBase + index, FromGbk(ind->SName + " " + ind->STitle));
+        // A name like W&R is shown as written, not as a key mnemonic.
+        QString caption = FromGbk(ind->SName + " " + ind->STitle);
+        caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+        AddMenuEntry(menu, TagIndicatorBase + index, caption);
     };
     for (qsizetype i = 1; i < m_tabNames.size(); ++i) {
         const int index = m_indicators->IndexOf(m_tabNames[i]);
@@ -172,7 +176,7 @@ void TGP::ShowObjectList()
         return;
     QList<QByteArray> shown = m_shownIndicators;
     if (m_dialogs->ObjectList(this, m_indicators, shown)) {
-        m_shownIndicators = shown;
+        SetShownIndicators(shown);
         RebuildPanes();
     }
 }
@@ -182,7 +186,7 @@ bool TGP::SaveTemplate()
     QString error;
     if (SaveChartTemplate(m_templateFile, m_shownIndicators, &error))
         return true;
-    const QString text = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(m_templateFile), error);
+    const QString text = FileSaveFailureText(m_templateFile, error);
     Log(QStringLiteral("TGP: chart template not saved: %1").arg(text));
     if (m_dialogs)
         m_dialogs->ShowError(this, text);

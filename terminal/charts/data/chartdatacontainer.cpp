@@ -19,10 +19,20 @@ TChartDataContainer::TChartDataContainer(QObject *Owner)
     m_client->OnRecvData = [this](TIPClientBase *, const QString &, int, const char *Data, int Len) {
         ReplyArrived(Data, Len);
     };
+    m_client->OnDisconnected = [this](TIPClientBase *, const QString &, int) {
+        if (m_state == THistoryState::Waiting && !m_sendPending)
+            RequestLost("the connection closed before the reply");
+    };
+    m_replyTimer.setSingleShot(true);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_replyTimer, &QTimer::timeout, this, &TChartDataContainer::ReplyOverdue);
+    connect(&m_retryTimer, &QTimer::timeout, this, &TChartDataContainer::Dispatch);
 }
 
 TChartDataContainer::~TChartDataContainer()
 {
+    // Closing the connection now is no lost reply to ask again for.
+    m_client->OnDisconnected = nullptr;
     m_client.reset();
     m_bars.clear();
 }
@@ -34,11 +44,22 @@ void TChartDataContainer::SetRequest(const THistoryRequestRec &Request)
 
 void TChartDataContainer::SendRequest()
 {
+    // A new request starts its own count of tries; a retry of the one before is not due any more.
+    m_retries = 0;
+    m_retryTimer.stop();
+    m_replyTimer.stop();
     if (!m_request.SymbolFits()) {
         LogFmt("TChartDataContainer: feed symbol \"%s\" does not fit the history request, not sent",
                m_request.FeedSymbol);
+        SetState(THistoryState::Failed);
         return;
     }
+    SetState(THistoryState::Waiting);
+    Dispatch();
+}
+
+void TChartDataContainer::Dispatch()
+{
     if (m_client->Connected()) {
         SendNow();
         return;
@@ -71,10 +92,10 @@ void TChartDataContainer::ConnectAndSend()
     if (m_client->Connected()) {
         SendNow();
     } else {
-        // Only the next SendRequest tries again; the keep-alive never repeats a request.
         m_sendPending = false;
-        LogFmt("TChartDataContainer: no connection to %s:%d, history request for %s dropped", TickCenter_Host,
-               TickCenter_Port, m_request.FeedSymbol);
+        LogFmt("TChartDataContainer: no connection to %s:%d for the history of %s", TickCenter_Host, TickCenter_Port,
+               m_request.FeedSymbol);
+        RequestLost("no connection");
     }
 }
 
@@ -83,6 +104,43 @@ void TChartDataContainer::SendNow()
     m_sendPending = false;
     const QByteArray message = m_request.RequestMessage();
     SendData(m_client.get(), message.constData(), static_cast<int>(message.size()));
+    if (m_state == THistoryState::Waiting)
+        m_replyTimer.start(ReplyWaitMs);
+}
+
+void TChartDataContainer::ReplyOverdue()
+{
+    if (m_state != THistoryState::Waiting)
+        return;
+    RequestLost("no whole reply in time");
+    // A reply cut short may still sit half-read in the connection: the next try starts on a
+    // fresh one, so no later reply is read behind the stale bytes.
+    m_client->SetActive(false);
+}
+
+void TChartDataContainer::RequestLost(const char *reason)
+{
+    m_replyTimer.stop();
+    if (m_state != THistoryState::Waiting || m_retryTimer.isActive())
+        return;
+    if (m_retries < RetryDelaysMs.size()) {
+        const int delay = RetryDelaysMs[m_retries++];
+        LogFmt("TChartDataContainer: history of %s (period %d): %s; asked again in %d ms", m_request.FeedSymbol,
+               m_request.Period, reason, delay);
+        m_retryTimer.start(delay);
+        return;
+    }
+    LogFmt("TChartDataContainer: history of %s (period %d): %s; given up after %d tries", m_request.FeedSymbol,
+           m_request.Period, reason, static_cast<int>(m_retries) + 1);
+    SetState(THistoryState::Failed);
+}
+
+void TChartDataContainer::SetState(THistoryState state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit OnHistoryState(this, state);
 }
 
 void TChartDataContainer::ReplyArrived(const char *Data, int Len)
@@ -94,11 +152,14 @@ void TChartDataContainer::ReplyArrived(const char *Data, int Len)
 
     THistoryReply reply = THistoryReply::ReadBars(Data, Len, THistoryReply::OldestTime(QDateTime::currentDateTime()));
     if (reply.Ignored > 0) {
-        LogFmt("TChartDataContainer: history reply for %s carries %d bars more than %d, ignored", header->FeedSymbol,
+        LogFmt("TChartDataContainer: history reply for %s carries %d bars more than %d, the oldest left out", header->FeedSymbol,
                reply.Ignored, THistoryReply::MaxBars);
     }
     m_bars = std::move(reply.Bars);
     m_replyTaken = true;
+    m_replyTimer.stop();
+    m_retryTimer.stop();
+    SetState(THistoryState::Ready);
     emit OnDataArrived(this);
 }
 

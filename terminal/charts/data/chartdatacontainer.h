@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -26,6 +27,11 @@ class TIPClientBase;
 // the event loop (up to ConnectAttempts attempts, each with the client's connect wait) and the
 // request last set goes out once the connection is up. Destroying the container at any moment,
 // also while it connects, closes the connection and cancels the request.
+//
+// A request that gets no reply (no connection, the connection dropped or refused before the
+// reply, or a reply cut short that never completes within ReplyWaitMs) is asked again on a
+// fresh connection after each pause of RetryDelaysMs in turn; when they are used up the history
+// has failed. OnHistoryState tells the owner whether it waits, has its bars or failed.
 class TChartDataContainer final : public QObject
 {
     Q_OBJECT
@@ -35,6 +41,9 @@ public:
     static constexpr int ConnectAttempts = 4;
     // A reply holds at most 148 + 65,535 bytes; anything far larger is refused by the client.
     static constexpr qsizetype MaxReplySize = 1024 * 1024;
+
+    // Where the history of the current request stands.
+    enum class THistoryState { Idle, Waiting, Ready, Failed };
 
     explicit TChartDataContainer(QObject *Owner = nullptr);
     ~TChartDataContainer() override;
@@ -59,6 +68,12 @@ public:
     void SendRequest();
     // A connect for a request is under way.
     bool Connecting() const { return m_connecting; }
+    THistoryState HistoryState() const { return m_state; }
+    // How long a sent request waits for its reply before it is asked again.
+    int ReplyWaitMs = 15000;
+    // The pauses before each repeated request; a request is sent at most once more than there
+    // are pauses. Growing pauses spare a server that is struggling.
+    std::vector<int> RetryDelaysMs{1000, 3000, 9000};
 
     // Handler of the connection's received messages.
     void ReplyArrived(const char *Data, int Len);
@@ -81,16 +96,27 @@ signals:
     void OnDataArrived(TChartDataContainer *Sender);
     // A tick updated the last bar (IsNew false) or appended a bar (IsNew true).
     void OnBarChanged(TChartDataContainer *Sender, const TTickRec &Tick, const TChartData &Bar, bool IsNew);
+    // The history of the current request is awaited, has arrived or has failed for good.
+    void OnHistoryState(TChartDataContainer *Sender, TChartDataContainer::THistoryState State);
 
 private:
+    void Dispatch();
     void ConnectAndSend();
     void SendNow();
+    // The current request got no reply: asked again after the next pause, or failed.
+    void RequestLost(const char *reason);
+    void ReplyOverdue();
+    void SetState(THistoryState state);
 
     THistoryRequestRec m_request;
     std::vector<TChartData> m_bars;
     bool m_connecting = false;
     bool m_replyTaken = false;
     bool m_sendPending = false;
+    THistoryState m_state = THistoryState::Idle;
+    size_t m_retries = 0;
+    QTimer m_replyTimer;
+    QTimer m_retryTimer;
     // Declared last, so it goes first: no reply can arrive into half-destroyed bars.
     std::unique_ptr<TIPClientBase> m_client;
 };

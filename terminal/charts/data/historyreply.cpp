@@ -29,11 +29,9 @@ THistoryReply THistoryReply::ReadBars(const char *data, qsizetype len, quint32 o
     if (data == nullptr || len <= HeaderSize)
         return reply;
 
-    qsizetype count = (len - HeaderSize) / BarSize;
-    if (count > MaxBars) {
-        reply.Ignored = static_cast<int>(count - MaxBars);
-        count = MaxBars;
-    }
+    // A reply may come in any order: every whole bar is read and sorted before the newest ones
+    // are kept, so a long reply never trades today's bars for the oldest.
+    const qsizetype count = (len - HeaderSize) / BarSize;
     reply.Bars.reserve(static_cast<size_t>(count));
 
     const char *p = data + HeaderSize;
@@ -54,6 +52,11 @@ THistoryReply THistoryReply::ReadBars(const char *data, qsizetype len, quint32 o
     }
     std::stable_sort(reply.Bars.begin(), reply.Bars.end(),
                      [](const TChartData &a, const TChartData &b) { return a.Time < b.Time; });
+    if (reply.Bars.size() > static_cast<size_t>(MaxBars)) {
+        const auto surplus = static_cast<std::ptrdiff_t>(reply.Bars.size()) - MaxBars;
+        reply.Ignored = static_cast<int>(surplus);
+        reply.Bars.erase(reply.Bars.begin(), reply.Bars.begin() + surplus);
+    }
     return reply;
 }
 

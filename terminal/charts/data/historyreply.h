@@ -32,11 +32,11 @@ public:
     // Bars kept, ascending by time (equal times in reply order).
     std::vector<TChartData> Bars;
     int Dropped = 0;   // bars too old or with a zero (or non-finite) price
-    int Ignored = 0;   // whole bars past the 1,489 that a reply may carry
+    int Ignored = 0;   // the oldest usable bars past the 1,489 that a chart keeps
 
     // Reads the bar area of a reply (whose header was checked by the caller). Bars earlier than
     // oldestTime (compared unsigned) or with an open, low, high or close of exactly 0 are
-    // dropped; the others are kept with Bid and Ask 0.
+    // dropped; of the others, sorted by time, the newest MaxBars are kept with Bid and Ask 0.
     static THistoryReply ReadBars(const char *data, qsizetype len, quint32 oldestTime);
 
     // The oldest bar time kept: the local date and time five years before localNow, taken as if

@@ -183,10 +183,10 @@ bool TIndicators::LoadFromXml(const QString &fileName)
     return TIndicatorXml::LoadFile(XmlFileName, *this);
 }
 
-bool TIndicators::SaveToXml(const QString &fileName) const
+bool TIndicators::SaveToXml(const QString &fileName, QString *error) const
 {
     const QString target = fileName.isEmpty() ? XmlFileName : fileName;
     if (target.isEmpty())
         return false;
-    return TIndicatorXml::SaveFile(target, *this);
+    return TIndicatorXml::SaveFile(target, *this, error);
 }

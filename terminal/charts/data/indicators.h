@@ -100,6 +100,7 @@ public:
     // problem is logged and the list holds what could be read (see TIndicatorXml).
     bool LoadFromXml(const QString &fileName = QString());
     // Writes the list through a temporary file renamed over the old one; an empty fileName means
-    // XmlFileName, and the given name is not stored. Returns false (and logs) on failure.
-    bool SaveToXml(const QString &fileName = QString()) const;
+    // XmlFileName, and the given name is not stored. Returns false (and logs) on failure, with
+    // the system's reason in *error.
+    bool SaveToXml(const QString &fileName = QString(), QString *error = nullptr) const;
 };

@@ -295,12 +295,14 @@ bool TIndicatorXml::LoadFile(const QString &fileName, TIndicators &list)
     return result.ok;
 }
 
-bool TIndicatorXml::SaveFile(const QString &fileName, const TIndicators &list)
+bool TIndicatorXml::SaveFile(const QString &fileName, const TIndicators &list, QString *error)
 {
     // The old file is replaced only once every byte of the new one is on the disk.
-    QString error;
-    if (!SaveFileContents(fileName, Write(list), &error)) {
-        Log(QStringLiteral("Chart indicators: cannot write %1: %2").arg(fileName, error));
+    QString reason;
+    if (!SaveFileContents(fileName, Write(list), &reason)) {
+        Log(QStringLiteral("Chart indicators: cannot write %1: %2").arg(fileName, reason));
+        if (error)
+            *error = reason;
         return false;
     }
     return true;

@@ -43,8 +43,9 @@ public:
     // Reads the file into the list (a missing file changes nothing and is not an error).
     // Problems are logged with the file name.
     static bool LoadFile(const QString &fileName, TIndicators &list);
-    // Writes the file through a temporary file that is renamed over the old one.
-    static bool SaveFile(const QString &fileName, const TIndicators &list);
+    // Writes the file through a temporary file that is renamed over the old one. False with the
+    // system's reason in *error when the file could not be written.
+    static bool SaveFile(const QString &fileName, const TIndicators &list, QString *error = nullptr);
 
     // Text conversions between the 8-bit record strings and the file's UTF-8 text.
     static QString ToFileText(const QByteArray &gbk);

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "public/gbktext.h"
@@ -165,17 +166,21 @@ void TfrmIndicatorsCfg::ParamCellChanged(QTableWidgetItem *item)
 {
     if (m_filling || item->column() != 1)
         return;
-    const QTableWidgetItem *nameCell = grdParms->item(item->row(), 0);
     const TIndicator *current = m_model->Current();
-    if (!nameCell || !current)
+    if (!current)
         return;
-    const QByteArray name = ToGbk(nameCell->text());
-    if (!m_model->SetParamValue(name, ToGbk(item->text()))) {
-        // Refused: the cell shows the value that stays.
-        const TIndPara *para = current->Parameters.FindByName(name);
-        m_filling = true;
-        item->setText(para ? FromGbk(para->Value) : QString());
-        m_filling = false;
+    // Row i shows parameter i: the first column shows its title, which need not be its name.
+    const int row = item->row();
+    QString refusal;
+    if (m_model->SetParamValueAt(row, ToGbk(item->text()), &refusal))
+        return;
+    // Refused: the cell shows the value that stays, and the user learns why once the edit is over.
+    const TIndPara *para = current->Parameters.Items(row);
+    m_filling = true;
+    item->setText(para ? FromGbk(para->Value) : QString());
+    m_filling = false;
+    if (!refusal.isEmpty()) {
+        QTimer::singleShot(0, this, [this, refusal] { ShowInfoBox(this, refusal); });
     }
 }
 

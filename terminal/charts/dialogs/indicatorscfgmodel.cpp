@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "public/gbktext.h"
+
 const TIndicator *TIndicatorsCfgModel::Show(const QByteArray &name)
 {
     m_current = m_copy.FindByName(name);
@@ -31,13 +33,48 @@ bool TIndicatorsCfgModel::IsWholeNumber(const QByteArray &text)
     return ok && value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
 }
 
-bool TIndicatorsCfgModel::SetParamValue(const QByteArray &paramName, const QByteArray &text)
+bool TIndicatorsCfgModel::CheckParamValue(const TIndPara &para, const QByteArray &value, QString *refusal)
+{
+    const bool hasLow = IsWholeNumber(para.VRangeS.trimmed());
+    const bool hasHigh = IsWholeNumber(para.VRangeE.trimmed());
+    const qlonglong low = hasLow ? para.VRangeS.trimmed().toLongLong() : 0;
+    const qlonglong high = hasHigh ? para.VRangeE.trimmed().toLongLong() : 0;
+    bool ok = IsWholeNumber(value);
+    if (ok) {
+        const qlonglong v = value.toLongLong();
+        ok = (!hasLow || v >= low) && (!hasHigh || v <= high);
+    }
+    if (!ok && refusal) {
+        const QString name = FromGbk(para.STitle.isEmpty() ? para.SName : para.STitle);
+        if (hasLow && hasHigh)
+            *refusal = QStringLiteral("参数 %1 的值须为 %2 到 %3 之间的整数。").arg(name).arg(low).arg(high);
+        else if (hasLow)
+            *refusal = QStringLiteral("参数 %1 的值须为不小于 %2 的整数。").arg(name).arg(low);
+        else if (hasHigh)
+            *refusal = QStringLiteral("参数 %1 的值须为不大于 %2 的整数。").arg(name).arg(high);
+        else
+            *refusal = QStringLiteral("参数 %1 的值须为整数。").arg(name);
+    }
+    return ok;
+}
+
+bool TIndicatorsCfgModel::SetParamValue(const QByteArray &paramName, const QByteArray &text, QString *refusal)
 {
     if (!m_current)
         return false;
     TIndPara *para = m_current->Parameters.FindByName(paramName);
     const QByteArray value = text.trimmed();
-    if (!para || !IsWholeNumber(value))
+    if (!para || !CheckParamValue(*para, value, refusal))
+        return false;
+    para->Value = value;
+    return true;
+}
+
+bool TIndicatorsCfgModel::SetParamValueAt(int index, const QByteArray &text, QString *refusal)
+{
+    TIndPara *para = m_current ? m_current->Parameters.Items(index) : nullptr;
+    const QByteArray value = text.trimmed();
+    if (!para || !CheckParamValue(*para, value, refusal))
         return false;
     para->Value = value;
     return true;

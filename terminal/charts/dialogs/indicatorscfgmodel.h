@@ -24,11 +24,15 @@ public:
     QByteArray Caption() const;
 
     // A parameter value typed into the details. The value goes verbatim into the program line
-    // "name:=INPUT(low,high,default,value);", so only a whole number is taken, as the other
-    // INPUT arguments are: anything else (a word, "12);X:=1") is refused and the old value
-    // stays. The parameter is found by name in the shown definition. True when the value
-    // was taken.
-    bool SetParamValue(const QByteArray &paramName, const QByteArray &text);
+    // "name:=INPUT(low,high,default,value);", whose four values the engine reads as whole
+    // numbers: anything else (a word, a decimal, "12);X:=1") is refused, and so is a number
+    // outside the parameter's own range (its low and high values, where they are numbers).
+    // A refused value leaves the old one, and *refusal tells the user why, naming the
+    // parameter. The parameter is found by name in the shown definition. True when taken.
+    bool SetParamValue(const QByteArray &paramName, const QByteArray &text, QString *refusal = nullptr);
+    // The same for the shown definition's parameter at index (its row in the details), which
+    // does not depend on the title the row shows.
+    bool SetParamValueAt(int index, const QByteArray &text, QString *refusal = nullptr);
     // Title and group of definition `row` (0-based).
     void SetTitle(int row, const QByteArray &title);
     void SetGroup(int row, const QByteArray &group);
@@ -43,6 +47,8 @@ public:
     static bool IsWholeNumber(const QByteArray &text);
 
 private:
+    static bool CheckParamValue(const TIndPara &para, const QByteArray &value, QString *refusal);
+
     TIndicators m_copy;
     TIndicator *m_current = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "terminal/charts/frame/frmstockchart.h"
 
+#include <QLabel>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -60,6 +61,14 @@ TfrmStockChart::TfrmStockChart(QWidget *parent)
             [this](TChartDataContainer *, const TTickRec &tick, const TChartData &bar, bool isNew) {
                 BarChanged(tick, bar, isNew);
             });
+    m_historyNote = new QLabel(this);
+    m_historyNote->setObjectName(QStringLiteral("historyNote"));
+    m_historyNote->setTextFormat(Qt::PlainText);
+    m_historyNote->setAlignment(Qt::AlignCenter);
+    m_historyNote->setStyleSheet(QStringLiteral("QLabel { color: #FFFF00; background: #202020; padding: 6px; }"));
+    m_historyNote->hide();
+    connect(m_container.get(), &TChartDataContainer::OnHistoryState, this,
+            [this](TChartDataContainer *, TChartDataContainer::THistoryState state) { ShowHistoryState(int(state)); });
     connect(Chart, &TGP::OnTradeEvent, this,
             [this](TGP *, const QByteArray &symbol, bool sell) { ChartTradeEvent(symbol, sell); });
     connect(Chart, &TGP::OnShowKLineEvent, this,
@@ -72,6 +81,31 @@ TfrmStockChart::TfrmStockChart(QWidget *parent)
 TfrmStockChart::~TfrmStockChart()
 {
     m_container.reset();
+}
+
+void TfrmStockChart::ShowHistoryState(int state)
+{
+    using State = TChartDataContainer::THistoryState;
+    switch (State(state)) {
+    case State::Waiting: m_historyNote->setText(QStringLiteral("正在读取历史数据...")); break;
+    case State::Failed: m_historyNote->setText(QStringLiteral("历史数据读取失败")); break;
+    default: m_historyNote->hide(); return;
+    }
+    PlaceHistoryNote();
+    m_historyNote->show();
+    m_historyNote->raise();
+}
+
+void TfrmStockChart::PlaceHistoryNote()
+{
+    m_historyNote->adjustSize();
+    m_historyNote->move((width() - m_historyNote->width()) / 2, (height() - m_historyNote->height()) / 3);
+}
+
+void TfrmStockChart::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    PlaceHistoryNote();
 }
 
 void TfrmStockChart::LoadChart(const QByteArray &showSymbol, const QByteArray &symbol, const QByteArray &dSymbol,
@@ -195,13 +229,16 @@ void TfrmStockChart::DataArrived()
 {
     const QString format = QStringLiteral("%7.%1f").arg(Digits);
     Chart->ClearChart();
+    // Drawn objects hold bar numbers of the bars they were drawn on; on other bars (another
+    // period, another day's history) they would stand on other dates.
+    Chart->DeleteDrawings();
     Chart->SetFormatStr(format);
     // The period style goes by the length of the period, not by its place in the table.
     Chart->SetZhouQi(PeriodStyle(Period));
 
     const std::vector<TChartData> &bars = m_container->Bars();
     const size_t n = bars.size();
-    std::vector<double> date(n), time(n), open(n), high(n), low(n), close(n);
+    std::vector<double> date(n), time(n), open(n), high(n), low(n), close(n), vol(n);
     for (size_t i = 0; i < n; ++i) {
         const auto [d, t] = TimeParts(bars[i].Time);
         date[i] = d;
@@ -210,6 +247,7 @@ void TfrmStockChart::DataArrived()
         high[i] = bars[i].High;
         low[i] = bars[i].Low;
         close[i] = bars[i].Close;
+        vol[i] = bars[i].Volume;
     }
     const int count = static_cast<int>(n);
     Chart->LoadSeries("date", date.data(), count, false);
@@ -217,6 +255,8 @@ void TfrmStockChart::DataArrived()
     Chart->LoadSeries("open", open.data(), count, false);
     Chart->LoadSeries("high", high.data(), count, false);
     Chart->LoadSeries("low", low.data(), count, false);
+    // The volume the history carries, for the indicators that read it.
+    Chart->LoadSeries("vol", vol.data(), count, false);
     Chart->LoadSeries("close", close.data(), count, true);
 
     Chart->SetStkName(ShowSymbol);
@@ -235,6 +275,7 @@ void TfrmStockChart::BarChanged(const TTickRec &tick, const TChartData &bar, boo
 {
     Chart->SetLastTick(tick);
     if (!isNew) {
+        Chart->UpdateSeries("vol", false, bar.Volume, false);
         Chart->UpdateSeries("high", false, bar.High, false);
         Chart->UpdateSeries("low", false, bar.Low, false);
         Chart->UpdateSeries("close", false, bar.Close, true);
@@ -246,6 +287,7 @@ void TfrmStockChart::BarChanged(const TTickRec &tick, const TChartData &bar, boo
     Chart->UpdateSeries("open", true, bar.Open, false);
     Chart->UpdateSeries("high", true, bar.High, false);
     Chart->UpdateSeries("low", true, bar.Low, false);
+    Chart->UpdateSeries("vol", true, bar.Volume, false);
     Chart->UpdateSeries("close", true, bar.Close, true);
 }
 

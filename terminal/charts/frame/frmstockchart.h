@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+class QLabel;
 class TChartDataContainer;
 class TChartWindows;
 class TGP;
@@ -43,6 +44,9 @@ public:
 
     TGP *Chart = nullptr;
     TChartDataContainer *Container() const { return m_container.get(); }
+    // The note over the chart while its history is awaited or after it failed (child of the
+    // frame, hidden once the history is shown).
+    QLabel *HistoryNote() const { return m_historyNote; }
 
     // Asks the history server for the bars of a symbol and period; the chart shows the previous
     // bars until the reply arrives.
@@ -88,6 +92,11 @@ signals:
                                 double Close, const QDateTime &Dt);
 
 private:
+    void ShowHistoryState(int state);
+    void PlaceHistoryNote();
+    void resizeEvent(QResizeEvent *e) override;
+
+    QLabel *m_historyNote = nullptr;
     std::unique_ptr<TChartWindows> m_windows;
     std::unique_ptr<TChartDataContainer> m_container;
 };

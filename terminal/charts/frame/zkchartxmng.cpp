@@ -9,6 +9,10 @@
 #include <QToolButton>
 
 #include "public/gbktext.h"
+#include "public/gui/messagebox.h"
+#include "public/log.h"
+#include "terminal/charts/control/charttemplate.h"
+#include "terminal/charts/control/filesavetext.h"
 #include "terminal/charts/control/gp.h"
 #include "terminal/charts/data/chartdatacontainer.h"
 #include "terminal/charts/dialogs/frmindicatorscfg.h"
@@ -120,18 +124,7 @@ void TZKChartXMng::ConnectTab(TZKChartTabSheet *tab)
 
 QByteArrayList TZKChartXMng::ShownIndicatorNames() const
 {
-    QFile file(QDir(m_folder).filePath(QStringLiteral("chartind.dat")));
-    QByteArrayList names;
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            const QByteArray name = line.trimmed();
-            if (!name.isEmpty())
-                names << name;
-        }
-    }
-    if (names.isEmpty())
-        names << "MA";
-    return names;
+    return ReadChartTemplate(QDir(m_folder).filePath(QStringLiteral("chartind.dat")));
 }
 
 void TZKChartXMng::OpenChart(const QByteArray &showSymbol, const QByteArray &symbol, const QByteArray &dSymbol,
@@ -165,8 +158,10 @@ void TZKChartXMng::OpenChart(const QByteArray &showSymbol, const QByteArray &sym
 
     tab->StockChart->LoadChart(showSymbol, symbol, dSymbol, digits, period);
     tab->LiveChart->LoadLive(showSymbol, symbol, dSymbol, digits);
-    for (const QByteArray &name : ShownIndicatorNames())
-        tab->StockChart->AddIndicator(name, false);
+    for (const QByteArray &name : ShownIndicatorNames()) {
+        if (!name.trimmed().isEmpty())
+            tab->StockChart->AddIndicator(name.trimmed(), false);
+    }
 
     const QString caption = FromGbk(tab->StockChart->PeriodCaption());
     int index = indexOf(tab);
@@ -206,9 +201,20 @@ void TZKChartXMng::UpdateTick(const TTickRec &tick)
 void TZKChartXMng::ConfigIndicators()
 {
     TfrmIndicatorsCfg dialog(this);
-    if (!dialog.Execute(Indicators, false))
+    TIndicators edited = Indicators;
+    if (!dialog.Execute(edited, false))
         return;
-    Indicators.SaveToXml();
+    // Edits that did not reach the file would be gone at the next start while the charts showed
+    // them: they are not applied, and the old file stays as it was.
+    QString reason;
+    if (!edited.SaveToXml(Indicators.XmlFileName, &reason)) {
+        const QString text = QStringLiteral("指标参数未能保存，修改未生效。\n")
+                             + FileSaveFailureText(Indicators.XmlFileName, reason);
+        Log(QStringLiteral("TZKChartXMng: indicator definitions not saved: %1").arg(text));
+        ShowInfoBox(this, text);
+        return;
+    }
+    Indicators = edited;
     for (int i = 0; i < count(); ++i) {
         if (TZKChartTabSheet *tab = Tab(i))
             tab->StockChart->RebuildPanes();

@@ -4,6 +4,7 @@
 #include "terminal/charts/control/chartdialogs.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -421,6 +422,60 @@ TEST_F(Interaction, NoObjectInAPlotWithoutHeight)
     const PaneRect r = gp->MainEngine().Layout().PlotRect;
     EXPECT_LE(r.Bottom, r.Top);
     EXPECT_TRUE(gp->MainEngine().XXLines().empty());
+}
+
+// On a scrolled chart the first visible bar is not bar 0: a stored object's bars count from the
+// start of the data, not from the left edge.
+TEST_F(Interaction, AnObjectOnAScrolledChartHoldsTheBarsOfTheData)
+{
+    LoadBars(1000);
+    ASSERT_GT(gp->LeftBar(), 500);
+    gp->StartDrawing(2, 0);
+    Drag({100, 100}, {{220, 170}});
+    ASSERT_EQ(gp->MainEngine().XXLines().size(), 1u);
+    const XXLine &line = gp->MainEngine().XXLines()[0];
+    EXPECT_EQ(line.BarIndex[0], At(*gp, gp->MainEngine(), 100, 100).Bar);
+    EXPECT_EQ(line.BarIndex[1], (220 - gp->MainEngine().Layout().PlotRect.Left) / gp->Scale() + gp->LeftBar());
+}
+
+// The keyboard cross-hair walks left to the first visible bar; one more step scrolls the chart.
+TEST_F(Interaction, LeftArrowAtTheLeftEdgeScrolls)
+{
+    LoadBars(1000);
+    gp->SetShowHintSwitch(true);
+    const int left = gp->LeftBar();
+    ASSERT_GT(left, 0);
+    QTest::keyClick(gp, Qt::Key_Left);
+    for (int i = 0; i < 1000 && gp->CrossX() > left; ++i)
+        QTest::keyClick(gp, Qt::Key_Left);
+    ASSERT_EQ(gp->CrossX(), left);
+    EXPECT_EQ(gp->LeftBar(), left);
+    QTest::keyClick(gp, Qt::Key_Left);
+    EXPECT_EQ(gp->LeftBar(), left - 1);
+    EXPECT_EQ(gp->CrossX(), left - 1);
+}
+
+// "删除指标" over a pane: the names unticked in the object list go, and the panes are built again.
+TEST_F(Interaction, RemovingAnIndicatorFromTheObjectListRebuildsThePanes)
+{
+    auto list = Definitions();
+    gp->SetIndicators(list.get());
+    LoadBars(100);
+    for (const char *name : {"MA", "MACD", "KDJ"})
+        gp->AddIndicator(name, false);
+    gp->RebuildPanes();
+    ASSERT_EQ(gp->TechWindows(), 3);
+    dialogs.Remove = "MACD";
+    gp->HitTest(100, 100);
+    gp->MenuItemClick(gp->Popup()->actions()[0]);
+    EXPECT_EQ(gp->ShownIndicators(), (QList<QByteArray>{"MA", "KDJ"}));
+    EXPECT_EQ(gp->TechWindows(), 2);
+    bool kdjInPaneOne = false;
+    for (const std::string &record : gp->PaneEngine(1).Outputs())
+        kdjInPaneOne = kdjInPaneOne || record.rfind("syline=kdjx", 0) == 0;
+    EXPECT_TRUE(kdjInPaneOne);
+    gp->AddIndicator("MACD", true);
+    EXPECT_EQ(gp->TechWindows(), 3) << "a removed name can be added again";
 }
 
 } // namespace

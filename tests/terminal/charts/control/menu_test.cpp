@@ -245,6 +245,7 @@ TEST_F(Popup, SaveTemplateFromTheMenuAndAFailedWrite)
     EXPECT_EQ(ReadAll(file), "MA\r\nMACD\r\n");
     ASSERT_EQ(dialogs.Errors.size(), 1);
     EXPECT_TRUE(dialogs.Errors[0].contains("chartind.dat"));
+    EXPECT_FALSE(dialogs.Errors[0].contains(QStringLiteral("未知错误"))) << "the system's reason: " << dialogs.Errors[0].toStdString();
     EXPECT_EQ(gp->ShownIndicators(), (QList<QByteArray>{"MA", "MACD", "KDJ"}));
 }
 

@@ -61,12 +61,35 @@ public:
     QList<int> requestConnections;
     int bars = 3;
     bool answer = true;
+    // The next `cutReplies` replies stop half-way; with dropAfterCut the connection then closes,
+    // otherwise it stays open and silent.
+    int cutReplies = 0;
+    bool dropAfterCut = true;
+    // The next `refusals` requests are met by closing the connection without a word.
+    int refusals = 0;
 
 private:
     void onRequest(const PeerMessage &m)
     {
         requests << m.body;
         requestConnections << m.connection;
+        if (refusals > 0) {
+            --refusals;
+            peer.dropConnection(m.connection);
+            return;
+        }
+        if (cutReplies > 0) {
+            --cutReplies;
+            const QByteArray symbol = m.body.mid(4 + 68, 12).split('\0').first();
+            QByteArray reply = replyHeader(symbol, qFromLittleEndian<qint32>(m.body.constData() + 4 + 80));
+            for (int i = 0; i < 200; ++i)
+                reply += bar(recentHour() + 3600 * static_cast<quint32>(i), 100 + i, 99 + i, 102 + i, 100 + i, 10);
+            const QByteArray framed = TestPeer::frame(reply, true);
+            peer.sendRaw(framed.left(framed.size() / 2), m.connection);
+            if (dropAfterCut)
+                peer.dropConnection(m.connection);
+            return;
+        }
         if (answer)
             answerFor(m.body, m.connection);
     }
@@ -188,31 +211,160 @@ TEST(ChartDataContainerNet, RequestsMadeWhileConnectingSendTheLatestOnce)
     EXPECT_EQ(qFromLittleEndian<qint32>(server.requests[0].constData() + 4 + 80), 240);
 }
 
-TEST(ChartDataContainerNet, NoServerDropsTheRequestAndTheNextSendTriesAgain)
+using State = TChartDataContainer::THistoryState;
+
+// The history states a container reports, in order.
+struct StateLog
 {
-    quint16 port = 0;
+    explicit StateLog(TChartDataContainer &c)
     {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress(QHostAddress::LocalHost)));
-        port = probe.serverPort();
+        QObject::connect(&c, &TChartDataContainer::OnHistoryState, &c,
+                         [this](TChartDataContainer *, State s) { states.push_back(s); });
     }
+    std::vector<State> states;
+};
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress(QHostAddress::LocalHost));
+    return probe.serverPort();
+}
+
+TEST(ChartDataContainerNet, NoServerIsTriedAgainWithPausesThenFailsUntilTheNextSend)
+{
+    const quint16 port = freePort();
+    TChartDataContainer c;
+    countArrivals(c);
+    StateLog log(c);
+    c.TickCenter_Host = QStringLiteral("127.0.0.1");
+    c.TickCenter_Port = port;
+    c.Client()->ConnectTimeoutMs = 300;
+    c.RetryDelaysMs = {20, 40};
+    c.SetRequest(request("EURUSD", 30));
+    c.SendRequest();
+    EXPECT_EQ(c.HistoryState(), State::Waiting);
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return c.HistoryState() == State::Failed; }, 10000));
+    EXPECT_EQ(log.states, (std::vector<State>{State::Waiting, State::Failed}));
+
+    HistoryServer server;
+    ASSERT_TRUE(server.listen(port));
+    TestPeer::pump(200);
+    EXPECT_TRUE(server.requests.isEmpty()) << "a failed history waits for the owner's next request";
+    c.SendRequest();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return arrivals(c) == 1; }));
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(c.HistoryState(), State::Ready);
+}
+
+TEST(ChartDataContainerNet, AServerThatComesBackIsAskedByTheRetry)
+{
+    const quint16 port = freePort();
     TChartDataContainer c;
     countArrivals(c);
     c.TickCenter_Host = QStringLiteral("127.0.0.1");
     c.TickCenter_Port = port;
     c.Client()->ConnectTimeoutMs = 300;
+    c.RetryDelaysMs = {300, 300, 300};
     c.SetRequest(request("EURUSD", 30));
     c.SendRequest();
     ASSERT_TRUE(TestPeer::waitUntil([&] { return !c.Connecting(); }, 5000));
-    EXPECT_FALSE(c.Client()->Connected());
-
     HistoryServer server;
     ASSERT_TRUE(server.listen(port));
-    TestPeer::pump(50);
-    EXPECT_TRUE(server.requests.isEmpty()) << "a dropped request is not sent later by itself";
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return arrivals(c) == 1; }, 5000));
+    EXPECT_EQ(c.Count(), 3);
+    EXPECT_EQ(c.HistoryState(), State::Ready);
+}
+
+// A reply cut half-way, with the connection closed after it or left open and silent, and a
+// request refused by a closed connection: each is asked again on a fresh connection and the
+// bars of the full reply arrive; the tries are bounded.
+TEST(ChartDataContainerNet, LostRepliesAreAskedAgainOnAFreshConnection)
+{
+    // A closed connection is noticed at once: those cases get no reply wait to fall back on.
+    const struct {
+        const char *What;
+        int Cut;
+        bool Drop;
+        int Refusals;
+        int Requests;
+        int ReplyWaitMs;
+    } cases[] = {
+        {"cut, connection closed", 1, true, 0, 2, 60000},
+        {"cut, connection silent", 1, false, 0, 2, 400},
+        {"refused twice", 0, true, 2, 3, 60000},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.What);
+        HistoryServer server;
+        ASSERT_TRUE(server.listen());
+        server.cutReplies = k.Cut;
+        server.dropAfterCut = k.Drop;
+        server.refusals = k.Refusals;
+        TChartDataContainer c;
+        countArrivals(c);
+        pointAt(c, server);
+        c.ReplyWaitMs = k.ReplyWaitMs;
+        c.RetryDelaysMs = {30, 60};
+        c.SetRequest(request("EURUSD", 60));
+        c.Symbol = "EURUSD";
+        c.SendRequest();
+        ASSERT_TRUE(TestPeer::waitUntil([&] { return arrivals(c) == 1; }, 5000));
+        EXPECT_EQ(c.Count(), 3) << "the bars of the whole reply, nothing of the cut one";
+        EXPECT_EQ(server.requests.size(), k.Requests);
+        EXPECT_EQ(server.peer.acceptedCount(), k.Requests);
+        TestPeer::pump(100);
+        EXPECT_EQ(server.requests.size(), k.Requests) << "nothing asked after the reply";
+    }
+
+    // More lost replies than pauses: one request and one per pause, then failed.
+    HistoryServer server;
+    ASSERT_TRUE(server.listen());
+    server.refusals = 10;
+    TChartDataContainer c;
+    pointAt(c, server);
+    c.RetryDelaysMs = {30, 60};
+    c.SetRequest(request("EURUSD", 60));
     c.SendRequest();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return c.HistoryState() == State::Failed; }, 5000));
+    TestPeer::pump(200);
+    EXPECT_EQ(server.requests.size(), 3);
+
+    // The owner's next request has its own tries again.
+    server.refusals = 1;
+    countArrivals(c);
+    c.SendRequest();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return arrivals(c) == 1; }, 5000));
+    EXPECT_EQ(server.requests.size(), 5);
+}
+
+// A reply to the period the owner has left never fills the new period, also while the new
+// request waits; the retry of a request is not due once the owner asked another.
+TEST(ChartDataContainerNet, AnOldPeriodsReplyNeverFillsTheNewPeriod)
+{
+    HistoryServer server;
+    ASSERT_TRUE(server.listen());
+    server.answer = false;
+    TChartDataContainer c;
+    countArrivals(c);
+    pointAt(c, server);
+    c.ReplyWaitMs = 60000;
+    c.SetRequest(request("EURUSD", 30));
+    c.SendRequest();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return server.requests.size() == 1; }));
+    c.SetRequest(request("EURUSD", 60));
+    c.SendRequest();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return server.requests.size() == 2; }));
+
+    server.answerFor(server.requests[0], 0);
+    TestPeer::pump(150);
+    EXPECT_EQ(arrivals(c), 0);
+    EXPECT_EQ(c.HistoryState(), State::Waiting);
+    server.bars = 5;
+    server.answerFor(server.requests[1], 0);
     ASSERT_TRUE(TestPeer::waitUntil([&] { return arrivals(c) == 1; }));
-    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(c.Count(), 5);
+    EXPECT_EQ(c.HistoryState(), State::Ready);
 }
 
 TEST(ChartDataContainerNet, DroppedConnectionIsMadeAgainForTheNextRequest)

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -142,19 +143,23 @@ TEST(HistoryReply, DropsOldAndZeroPricedBarsAndSorts)
     EXPECT_EQ(parsed.Ignored, 0);
 }
 
-TEST(HistoryReply, TakesAtMost1489Bars)
+TEST(HistoryReply, KeepsTheNewest1489BarsInTimeOrder)
 {
+    // Sent newest first: a reply cut before it is sorted would keep the oldest bars.
     for (const auto &[sent, kept, ignored] : {std::tuple{1489, 1489, 0}, std::tuple{1490, 1489, 1},
                                               std::tuple{3000, 1489, 1511}, std::tuple{0, 0, 0}}) {
         SCOPED_TRACE(sent);
         QByteArray reply = replyHeader("EURUSD", 1);
-        for (int i = 0; i < sent; ++i)
+        for (int i = sent - 1; i >= 0; --i)
             reply += bar(1700000000 + 60 * i, 1.1, 1.0, 1.2, 1.15, i);
         const THistoryReply parsed = THistoryReply::ReadBars(reply.constData(), reply.size(), 0);
-        EXPECT_EQ(static_cast<int>(parsed.Bars.size()), kept);
+        ASSERT_EQ(static_cast<int>(parsed.Bars.size()), kept);
         EXPECT_EQ(parsed.Ignored, ignored);
         if (kept > 0) {
-            EXPECT_EQ(parsed.Bars.back().Volume, kept - 1) << "the first bars of the reply are the ones kept";
+            EXPECT_EQ(parsed.Bars.back().Volume, sent - 1) << "the newest bar is kept";
+            EXPECT_EQ(parsed.Bars.front().Volume, sent - kept) << "the oldest bars are the ones left out";
+            EXPECT_TRUE(std::is_sorted(parsed.Bars.begin(), parsed.Bars.end(),
+                                       [](const TChartData &a, const TChartData &b) { return a.Time < b.Time; }));
         }
     }
 }

@@ -61,9 +61,11 @@ TEST(IndicatorsCfgModel, ParameterValuesMustBeWholeNumbers)
         bool Taken;
         const char *Stays;
     } cases[] = {
-        {"26", true, "26"},          {" 30 ", true, "30"},       {"-5", true, "-5"},
-        {"abc", false, "-5"},        {"12);X:=1", false, "-5"},  {"", false, "-5"},
-        {"1.5", false, "-5"},        {"2147483648", false, "-5"}, {"+7", true, "+7"},
+        {"26", true, "26"},          {" 30 ", true, "30"},       {"-5", false, "30"},
+        {"abc", false, "30"},        {"12);X:=1", false, "30"},  {"", false, "30"},
+        {"1.5", false, "30"},        {"2147483648", false, "30"}, {"201", false, "30"},
+        {"1", false, "30"},          {"0", false, "30"},         {"200", true, "200"},
+        {"2", true, "2"},            {"+7", true, "+7"},
         {"1 2", false, "+7"},        {"-", false, "+7"},
     };
     for (const auto &c : cases) {
@@ -73,6 +75,30 @@ TEST(IndicatorsCfgModel, ParameterValuesMustBeWholeNumbers)
     EXPECT_FALSE(model.SetParamValue("NOSUCH", "5"));
     // The program line the value goes into stays one INPUT statement.
     EXPECT_EQ(model.Current()->Parameters.FindByName("LONG")->ToText(), "LONG:=INPUT(2,200,12,+7);");
+}
+
+// A refused value says why and names the parameter by the title the user sees; bounds that are
+// not numbers are not checked.
+TEST(IndicatorsCfgModel, RefusalNamesTheParameterAndItsRange)
+{
+    TIndicators list = TwoDefinitions();
+    list.Items(0)->Parameters.Items(2)->STitle = ToGbk(QStringLiteral("周期"));
+    TIndicatorsCfgModel model(list);
+    ASSERT_NE(model.Show("MACD"), nullptr);
+    QString why;
+    EXPECT_FALSE(model.SetParamValueAt(2, "0", &why));
+    EXPECT_EQ(why, QStringLiteral("参数 周期 的值须为 2 到 200 之间的整数。"));
+    why.clear();
+    EXPECT_FALSE(model.SetParamValueAt(2, "12.5", &why)) << "INPUT reads whole numbers only";
+    EXPECT_EQ(why, QStringLiteral("参数 周期 的值须为 2 到 200 之间的整数。"));
+    EXPECT_TRUE(model.SetParamValueAt(2, "9", &why));
+    EXPECT_EQ(model.Current()->Parameters.Items(2)->Value, "9");
+    EXPECT_FALSE(model.SetParamValueAt(3, "9")) << "no such row";
+
+    model.Show("KDJ");  // N has no range
+    EXPECT_TRUE(model.SetParamValueAt(0, "2147483647"));
+    EXPECT_FALSE(model.SetParamValueAt(0, "x", &why));
+    EXPECT_EQ(why, QStringLiteral("参数 N 的值须为整数。"));
 }
 
 TEST(IndicatorsCfgModel, EditsChangeOnlyTheCopy)
@@ -135,6 +161,36 @@ TEST(IndicatorsCfgDialog, ChangedValueIsKeptOnlyByOk)
         EXPECT_EQ(list, expected);
         EXPECT_EQ(list.XmlFileName, QStringLiteral("/somewhere/Chart.ind"));
     }
+}
+
+// A parameter whose title is not its name: the typed value reaches that parameter and stays in
+// the cell; a value outside its range is refused with a message and the cell shows the value
+// that stays.
+TEST(IndicatorsCfgDialog, ParameterCellsWorkByRowAndRefusalsAreShown)
+{
+    TIndicators list = TwoDefinitions();
+    list.Items(0)->Parameters.Items(0)->STitle = ToGbk(QStringLiteral("短期"));
+    vlmtest::ModalDriver driver;
+    driver.onWindow<TfrmIndicatorsCfg>([](TfrmIndicatorsCfg *dialog) {
+        EXPECT_EQ(dialog->grdParms->item(0, 0)->text(), QStringLiteral("短期"));
+        Type(dialog->grdParms, 0, 1, QStringLiteral("10"));
+        EXPECT_EQ(dialog->grdParms->item(0, 1)->text(), QStringLiteral("10"));
+        Type(dialog->grdParms, 0, 1, QStringLiteral("0"));
+        EXPECT_EQ(dialog->grdParms->item(0, 1)->text(), QStringLiteral("10"));
+        Type(dialog->grdParms, 2, 1, QStringLiteral("2.5"));
+        EXPECT_EQ(dialog->grdParms->item(2, 1)->text(), QStringLiteral("12"));
+        QTimer::singleShot(100, dialog->btnOK, &QPushButton::click);
+    });
+    TfrmIndicatorsCfg dialog;
+    ASSERT_TRUE(dialog.Execute(list, false));
+    EXPECT_EQ(list.Items(0)->Parameters.Items(0)->Value, "10");
+    EXPECT_EQ(list.Items(0)->Parameters.Items(2)->Value, "12");
+    QStringList texts;
+    for (const auto &box : driver.boxes)
+        texts << box.text;
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("参数 M 的值须为 2 到 200 之间的整数。"),
+                                  QStringLiteral("参数 短期 的值须为 2 到 200 之间的整数。")}));
 }
 
 TEST(IndicatorsCfgDialog, ClickingARowShowsThatDefinition)

@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
 #include <QTimeZone>
 
 #include "public/gbktext.h"
@@ -16,7 +19,10 @@
 #include "terminal/charts/frame/frmstockchart.h"
 #include "terminal/charts/frame/zkchartxmng.h"
 #include "terminal/charts/frame/zklivechart.h"
+#include "terminal/core/net/ipclient.h"
+#include "terminal/core/net/tickcontainer.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/testpeer.h"
 #include "tests/terminal/charts/data/historybytes.h"
 
 namespace {
@@ -164,6 +170,140 @@ TEST_F(FrameTest, PeriodChangeReloadsOnlyForAnotherPeriod)
     EXPECT_FALSE(frame.DataReady);
     EXPECT_EQ(frame.Container()->Request().Period, 60);
     EXPECT_EQ(frame.Request.TimeZone, 8);
+}
+
+// The bars of a reply at a period: `count` bars from 10:00 back, one period apart, closes
+// rising by 0.001 from 1.1.
+QByteArray Bars(int period, int count)
+{
+    QByteArray reply = replyHeader("EURUSD", period);
+    for (int i = 0; i < count; ++i) {
+        const quint32 t = At(10, 0) - 60u * static_cast<quint32>(period * (count - 1 - i));
+        const double c = 1.1 + 0.001 * i;
+        reply += bar(t, c, c - 0.002, c + 0.002, c, 10 + i);
+    }
+    return reply;
+}
+
+void SendMouse(QWidget *w, QEvent::Type type, QPoint at)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+size_t DrawnObjects(const TGP *chart)
+{
+    size_t n = 0;
+    for (const TGS *gs : chart->AllEngines())
+        n += gs->XXLines().size();
+    return n;
+}
+
+// A trend line drawn on M30 holds M30 bar numbers: after the switch to H1 it is gone, not moved
+// onto the H1 bars of the same numbers. A late M30 reply does not touch the H1 chart.
+TEST_F(FrameTest, DrawnObjectsGoWithEveryNewHistory)
+{
+    frame.LoadChart("EUR/USD", "EURUSD", "EURUSD", 4, 30);
+    frame.show();
+    Deliver(frame.Container(), Bars(30, 100));
+    ASSERT_EQ(Series(frame.Chart, "close").size(), 100u);
+    frame.StartDrawing(2);
+    SendMouse(frame.Chart, QEvent::MouseButtonPress, {100, 100});
+    SendMouse(frame.Chart, QEvent::MouseMove, {200, 150});
+    SendMouse(frame.Chart, QEvent::MouseButtonRelease, {200, 150});
+    ASSERT_EQ(frame.Chart->MainEngine().XXLines().size(), 1u) << "the line is drawn";
+
+    frame.SetPeriod(60);
+    Deliver(frame.Container(), Bars(30, 100));
+    EXPECT_EQ(DrawnObjects(frame.Chart), 1u) << "a reply for the period left is dropped whole";
+    EXPECT_FALSE(frame.DataReady);
+    Deliver(frame.Container(), Bars(60, 80));
+    ASSERT_TRUE(frame.DataReady);
+    EXPECT_EQ(Series(frame.Chart, "close").size(), 80u);
+    EXPECT_EQ(DrawnObjects(frame.Chart), 0u);
+}
+
+// The newest tick of the price store reaches the last bar as soon as the history is shown, and
+// later ticks move it: a higher bid raises the high, a lower one lowers the low.
+TEST_F(FrameTest, PriceStoreTickReachesTheLiveBarFromTheHistoryOn)
+{
+    TTickContainer store;
+    TSymbolTicks *ticks = store.AddSymbol("EURUSD", "EURUSD", 0.0001, 4);
+    ASSERT_NE(ticks, nullptr);
+    ticks->AddTick(Tick("EURUSD", At(10, 20), 1.13));
+    frame.TickContainer = &store;
+
+    Deliver(frame.Container(), replyHeader("EURUSD", 15) + bar(At(10, 0), 1.1, 1.09, 1.11, 1.105, 5)
+                                   + bar(At(10, 15), 1.105, 1.1, 1.12, 1.115, 7));
+    EXPECT_EQ(Series(frame.Chart, "close"), (std::vector<double>{1.105, 1.13}));
+    EXPECT_EQ(Series(frame.Chart, "high").back(), 1.13);
+    EXPECT_EQ(Series(frame.Chart, "low").back(), 1.1);
+
+    frame.UpdateTick(Tick("EURUSD", At(10, 25), 1.095));
+    EXPECT_EQ(Series(frame.Chart, "low").back(), 1.095) << "the low follows a lower tick";
+    EXPECT_EQ(Series(frame.Chart, "high").back(), 1.13);
+    EXPECT_EQ(Series(frame.Chart, "close").back(), 1.095);
+    EXPECT_EQ(Series(frame.Chart, "vol"), (std::vector<double>{5, 7})) << "the history's volume is there for VOL";
+}
+
+// While the history is awaited the chart says so, and says so again when it failed for good.
+TEST_F(FrameTest, ChartSaysWhileItWaitsAndWhenTheHistoryFailed)
+{
+    frame.show();
+    QLabel *note = frame.HistoryNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("正在读取历史数据..."));
+    Deliver(frame.Container(), replyHeader("EURUSD", 15));
+    EXPECT_FALSE(note->isVisible());
+
+    // No server at all and no pause left for a retry.
+    frame.Container()->RetryDelaysMs.clear();
+    frame.Container()->TickCenter_Host = QStringLiteral("127.0.0.1");
+    frame.Container()->TickCenter_Port = 1;
+    frame.Container()->Client()->ConnectTimeoutMs = 200;
+    frame.SetPeriod(60);
+    EXPECT_TRUE(note->isVisible());
+    for (int i = 0; i < 200 && frame.Container()->HistoryState() != TChartDataContainer::THistoryState::Failed; ++i)
+        QTest::qWait(20);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("历史数据读取失败"));
+}
+
+// A history reply cut in half by a server that then drops the line: the chart says it waits,
+// asks again on its own and shows the bars of the whole reply.
+TEST(StockChartNet, ReplyCutInHalfIsAskedAgainAndFillsTheChart)
+{
+    vlmtest::TestPeer peer;
+    peer.setPacked(true);
+    int requests = 0;
+    peer.setMessageHandler([&](const vlmtest::PeerMessage &m) {
+        const QByteArray reply = Bars(30, 120);
+        if (++requests == 1) {
+            const QByteArray framed = vlmtest::TestPeer::frame(reply, true);
+            peer.sendRaw(framed.left(framed.size() / 2), m.connection);
+            peer.dropConnection(m.connection);
+            return;
+        }
+        peer.sendMessage(reply, m.connection);
+    });
+    ASSERT_TRUE(peer.listen());
+
+    TfrmStockChart frame;
+    frame.resize(600, 400);
+    frame.show();
+    frame.Container()->TickCenter_Host = QStringLiteral("127.0.0.1");
+    frame.Container()->TickCenter_Port = peer.port();
+    frame.Container()->RetryDelaysMs = {100};
+    frame.LoadChart("EUR/USD", "EURUSD", "EURUSD", 4, 30);
+    EXPECT_TRUE(frame.HistoryNote()->isVisible());
+    EXPECT_EQ(frame.HistoryNote()->text(), QStringLiteral("正在读取历史数据..."));
+    ASSERT_TRUE(vlmtest::TestPeer::waitUntil([&] { return frame.DataReady; }, 5000));
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(Series(frame.Chart, "close").size(), 120u);
+    EXPECT_FALSE(frame.HistoryNote()->isVisible());
 }
 
 // ---- live line ----
