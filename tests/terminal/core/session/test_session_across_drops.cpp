@@ -3,8 +3,11 @@
 // reloaded after every re-login, a silent server is noticed, and the line state follows it all.
 #include "tests/terminal/core/clienttradingfixture.h"
 #include "tests/terminal/core/netlogcapture.h"
+#include "tests/support/xorshift.h"
 
 #include <QTimer>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -480,4 +483,132 @@ TEST_F(SessionAcrossDrops, TheLineStateFollowsDropsAndReLogins)
     EXPECT_EQ(states, (QList<TLineState>{TLineState::Reconnecting, TLineState::Disconnected,
                                          TLineState::Reconnecting, TLineState::Connected}));
     EXPECT_TRUE(rig.session.LoggedIn());
+}
+
+// Twenty drops at the moments that used to lose orders, with orders throughout: while an order
+// waits for its result (the server filled it, or never saw it), while the re-login waits, and
+// between orders. Every order is accounted for: filled, refused at once with a text, or reported
+// unknown and visible (or not) in the positions reloaded afterwards; nothing is written before
+// a re-login is answered; after each recovery the lists and figures are the server's.
+TEST_F(SessionAcrossDrops, SoakTwentyDropsEveryOrderAccountedFor)
+{
+    constexpr int Drops = 20;
+    enum Moment { FilledThenDropped, DroppedUnseen, DuringReLogin, Between, MomentCount };
+    XorShift random(46);
+    rig.session.SetTradeDlg(&rig.dialog);
+
+    int nextBill = 1;
+    int sent = 0, filled = 0, refused = 0, unknown = 0, unknownFilled = 0, beforeLogin = 0, waiting = 0;
+    bool loggedIn = true;     // the server's view of the current connection
+    bool slowReLogin = false; // the next re-login is answered late
+    Moment moment = Between;
+    auto dropAll = [&] {
+        loggedIn = false;
+        rig.peer.dropConnections();
+    };
+    // An order as the dialogs send it; its outcome is written down.
+    std::function<void(int)> order = [&](int qty) {
+        rig.dialog.results.clear();
+        QByteArray err;
+        TCustBillItem o = bill("", 1);
+        o.Qty = qty;
+        if (!rig.session.NewOrder(o, err)) {
+            EXPECT_EQ(err, noReplyText());
+            ++refused;
+            return;
+        }
+        ++sent;
+        if (!TestPeer::waitUntil([&] { return !rig.dialog.results.isEmpty(); })) {
+            ++waiting;
+            return;
+        }
+        const TTradeResultRec r = rig.dialog.results.first();
+        if (r.Done())
+            ++filled;
+        else if (r.ErrorCode == TClientTrading::ErrResultUnknown)
+            ++unknown;
+    };
+    Hook = [&](const TradePacket &rq) -> std::optional<TradeAnswer> {
+        if (rq.code == TClientTrading::rqReLoginCustomer) {
+            if (!slowReLogin) {
+                loggedIn = true;
+                return std::nullopt;
+            }
+            slowReLogin = false;
+            QTimer::singleShot(10, &rig.peer, [&] { order(1); });
+            QTimer::singleShot(60, &rig.peer, [&, rq] {
+                loggedIn = true;
+                rig.peer.sendTrade(rq.id, TClientTrading::rpLoggedIn, {}, rq.connection);
+            });
+            return TradeAnswer::silent();
+        }
+        if (rq.code == TestPeer::PingCode)
+            return std::nullopt;
+        if (!loggedIn)
+            ++beforeLogin;
+        if (rq.code != TClientTrading::rqNewOrder)
+            return std::nullopt;
+        TCustBillItem o;
+        qsizetype used = 0;
+        o.ReadObjectFromBuf(rq.payload.constData(), rq.payload.size(), used);
+        const QByteArray id = "S" + QByteArray::number(nextBill++);
+        if (moment != DroppedUnseen) {
+            server.open.append(position(id, 10.0 * o.Qty, 1));
+            server.balance -= 1; // the commission
+        }
+        if (moment == FilledThenDropped || moment == DroppedUnseen) {
+            QTimer::singleShot(5, &rig.peer, dropAll);
+            return TradeAnswer::silent();
+        }
+        TTradeResultRec r;
+        r.BillId = id;
+        r.Price = 1.25;
+        r.Status = TTradeResultRec::StatusDone;
+        rig.peer.sendTrade(0, TClientTrading::psBills, server.list(1), rq.connection);
+        return TradeAnswer::reply(TClientTrading::psNewOrderResult, r.Encode());
+    };
+
+    for (int round = 1; round <= Drops; ++round) {
+        SCOPED_TRACE(round);
+        moment = Moment(random() % MomentCount);
+        const int accepted = rig.peer.acceptedCount();
+        const int openBefore = int(server.open.size());
+        switch (moment) {
+        case FilledThenDropped:
+        case DroppedUnseen:
+            order(1 + round % 3);
+            unknownFilled += int(server.open.size()) - openBefore;
+            break;
+        case DuringReLogin:
+            slowReLogin = true;
+            dropAll();
+            break;
+        default:
+            order(2);
+            dropAll();
+            break;
+        }
+        ASSERT_TRUE(TestPeer::waitUntil([&] {
+            return rig.peer.acceptedCount() > accepted && rig.session.LineState() == TLineState::Connected;
+        }));
+        moment = Between;
+        // After the recovery: the server's lists and figures.
+        EXPECT_EQ(billIds(rig.bills), server.ids(1));
+        EXPECT_EQ(billIds(rig.pendBills), server.ids(2));
+        EXPECT_DOUBLE_EQ(rig.customer.Balance, server.balance);
+        EXPECT_DOUBLE_EQ(rig.customer.Equity, server.equity());
+        EXPECT_DOUBLE_EQ(rig.customer.usedMrg, server.usedMargin());
+        // And trading goes on.
+        order(1);
+    }
+    std::printf("peer soak: %d drops, %d orders: %d sent (%d filled, %d unknown of which %d filled), %d refused "
+                "at once, %d left waiting, %d requests before a re-login\n",
+                Drops, sent + refused, sent, filled, unknown, unknownFilled, refused, waiting, beforeLogin);
+    EXPECT_GE(sent + refused, Drops);
+    EXPECT_EQ(sent, filled + unknown);
+    EXPECT_EQ(waiting, 0);
+    EXPECT_EQ(beforeLogin, 0);
+    EXPECT_EQ(int(server.open.size()), filled + unknownFilled);
+    EXPECT_EQ(billIds(rig.bills), server.ids(1));
+    rig.session.SetTradeDlg(nullptr);
 }
