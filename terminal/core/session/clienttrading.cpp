@@ -674,6 +674,12 @@ void TClientTrading::OnIPClientConnected(TIPClientBase *Sender, const QString &H
             SetLineState(TLineState::Connected);
         return;
     }
+    if (reply.Dropped) {
+        // Not a failure of the login: the line went again, and the keep-alive brings it back.
+        Log(QByteArray("TClientTrading re-login to ") + Host.toLatin1() + ':' + QByteArray::number(Port)
+            + " cut short: the connection dropped");
+        return;
+    }
     if (err.isEmpty())
         err = GetErrorText(ErrEncode, DefaultTextOfCode(ErrEncode));
     Log(QByteArray("TClientTrading re-login to ") + Host.toLatin1() + ':' + QByteArray::number(Port)
@@ -686,7 +692,7 @@ void TClientTrading::OnIPClientConnected(TIPClientBase *Sender, const QString &H
         // not tried again: the same key would be refused again.
         Log(QByteArray("TClientTrading: no answer to the re-login, connection closed"));
         m_ipClient->Drop();
-    } else if (!reply.Dropped) {
+    } else {
         SetLineState(TLineState::Disconnected);
     }
 }
@@ -728,6 +734,9 @@ void TClientTrading::EndOrderWait()
     m_orderAwaited = false;
     Log(QStringLiteral("TClientTrading: the trade connection dropped while an order waited for its result"));
     if (TTradeResultReceiver *dlg = TradeDlg()) {
+        // Looked up once so that the text table holds the text when the dialog asks it for the
+        // text of this code.
+        GetErrorText(ErrResultUnknown, DefaultTextOfCode(ErrResultUnknown));
         TTradeResultRec unknown;
         unknown.ErrorCode = quint16(ErrResultUnknown);
         dlg->HandleTradeResult(unknown);

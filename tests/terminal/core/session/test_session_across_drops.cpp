@@ -243,6 +243,8 @@ TEST_F(SessionAcrossDrops, NothingIsWrittenBeforeTheReLoginIsAnswered)
     };
 
     const int before = int(Requests().size());
+    // A keep-alive slow enough that the line is still down when the drop has been seen.
+    rig.session.IPClient()->SetKeepAliveInterval(400);
     rig.peer.dropConnections();
     ASSERT_TRUE(WaitDown());
     const int accepted = rig.peer.acceptedCount();
