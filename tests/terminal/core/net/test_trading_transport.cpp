@@ -4,6 +4,7 @@
 #include "tests/support/testproxy.h"
 #include "tests/terminal/core/netlogcapture.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTcpServer>
 #include <QTimer>
@@ -443,7 +444,10 @@ TEST_F(TradingTransportTest, ADropEndsTheWaitAtOnce)
     });
     quint16 code = 9;
     QByteArray reply = "x";
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_EQ(client.Request(7, "payload", code, reply), TRequestEnd::Dropped);
+    EXPECT_LT(clock.elapsed(), client.Timeout / 2); // ended by the drop, long before the time-out
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(reply.isEmpty());
     ASSERT_EQ(peer.trades().size(), 1); // it did go out

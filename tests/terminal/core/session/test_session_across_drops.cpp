@@ -5,6 +5,7 @@
 #include "tests/terminal/core/netlogcapture.h"
 #include "tests/support/xorshift.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
@@ -313,7 +314,10 @@ TEST_F(SessionAcrossDrops, ADropEndsEveryWait)
             return TradeAnswer::silent();
         };
         QByteArray err;
+        QElapsedTimer clock;
+        clock.start();
         EXPECT_FALSE(c.attempt.run(rig.session, err));
+        EXPECT_LT(clock.elapsed(), 10000); // ended by the drop, long before the time-out
         EXPECT_TRUE(dropped);
         EXPECT_EQ(err, c.text);
         ASSERT_TRUE(TestPeer::waitUntil([&] { return rig.session.LineState() == TLineState::Connected; }));
