@@ -618,3 +618,18 @@ TEST_F(SessionAcrossDrops, SoakTwentyDropsEveryOrderAccountedFor)
     EXPECT_EQ(billIds(rig.bills), server.ids(1));
     rig.session.SetTradeDlg(nullptr);
 }
+
+// While the server cannot be reached the line shows that it is being brought back (each
+// keep-alive tries again), and it is connected once the server listens again.
+TEST_F(SessionAcrossDrops, WhileTheServerIsDownTheLineIsReconnecting)
+{
+    const quint16 port = rig.peer.port();
+    rig.peer.stopListening();
+    rig.peer.dropConnections();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return rig.session.LineState() == TLineState::Reconnecting; }));
+    EXPECT_FALSE(rig.session.Connected());
+    EXPECT_EQ(rig.peer.acceptedCount(), 1);
+    ASSERT_TRUE(rig.peer.listen(QHostAddress(QHostAddress::LocalHost), port));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return rig.session.LineState() == TLineState::Connected; }));
+    EXPECT_EQ(states, (QList<TLineState>{TLineState::Disconnected, TLineState::Reconnecting, TLineState::Connected}));
+}
