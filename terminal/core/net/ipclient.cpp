@@ -154,6 +154,9 @@ void TIPClientBase::SetActive(bool Active)
         return;
     }
     m_wasConnected = true;
+    ++m_linkGeneration;
+    m_heardSinceTick = false;
+    m_quietTicks = 0;
     if (OnConnected)
         OnConnected(this, m_clientHost, m_clientPort);
     if (self && AutoReconnect)
@@ -173,6 +176,8 @@ void TIPClientBase::CloseSocket()
     m_socks4Pending = false;
     if (m_client->state() == QAbstractSocket::UnconnectedState)
         return;
+    // Whatever waits on this connection ends now, even when the socket reports the close later.
+    ++m_linkGeneration;
     if (m_client->state() == QAbstractSocket::ConnectedState) {
         m_client->flush();
         m_client->disconnectFromHost();
@@ -276,6 +281,8 @@ void TIPClientBase::OnClientDataIn()
             return;
     }
     QPointer<TIPClientBase> self(this);
+    if (m_client->bytesAvailable() > 0)
+        m_heardSinceTick = true;
     ++m_dataInDepth;
     // A handler may run a nested event loop (a message box, another connection's wait). Bytes
     // that arrive meanwhile are buffered by the socket without a further readyRead for us, and
@@ -340,8 +347,23 @@ void TIPClientBase::OnClientDisconnected()
     const SocketCall inCall(this);
     const bool wasUp = m_linkUp;
     m_linkUp = false;
-    if (wasUp && OnDisconnected)
-        OnDisconnected(this, m_clientHost, m_clientPort);
+    if (!wasUp)
+        return;
+    ++m_linkGeneration;
+    // Called through a copy: the handler may free this client, and the handler with it.
+    if (const TIPClientEvent handler = OnDisconnected) {
+        const QString host = m_clientHost;
+        handler(this, host, m_clientPort);
+    }
+}
+
+void TIPClientBase::Drop()
+{
+    QPointer<TIPClientBase> self(this);
+    m_client->abort();
+    // The socket reports an abort of its own accord; when it did not, the drop is reported here.
+    if (self && m_linkUp)
+        OnClientDisconnected();
 }
 
 // Error codes are the socket's error kinds. The counterpart of "socket not connected" (an
@@ -354,24 +376,48 @@ void TIPClientBase::OnClientError(int Code, const QString &Description)
         Log(QStringLiteral("!!Error: ") + QString::number(Code) + Description);
 }
 
-// Every interval while running: reconnect a dropped connection, or send the keep-alive message
-// (carriage return + end mark, never packed). The timer is off while the handler runs, so a
-// reconnect wait cannot stack further ticks.
+// Every interval while running: reconnect a dropped connection, or keep a live one alive. The
+// timer is off while the handler runs, so a reconnect wait cannot stack further ticks.
 void TIPClientBase::OnKeepAliveTimer()
 {
     QPointer<TIPClientBase> self(this);
     m_keepAliveTimer->stop();
     if (AutoReconnect && m_wasConnected && !m_connecting) {
         if (!Connected()) {
-            SetActive(true);
+            if (const TIPClientEvent handler = OnReconnecting)
+                handler(this, RemoteHost, RemotePort);
+            if (self)
+                SetActive(true);
         } else {
-            QByteArray ka(1, KeepAliveBody);
-            ka.append(EOL);
-            m_client->write(ka);
+            KeepLinkAlive();
         }
     }
     if (self)
         m_keepAliveTimer->start();
+}
+
+// A server that stays connected but sends nothing (a hung process, a half-open line) would
+// otherwise leave the terminal waiting for ever with frozen figures: after SilencePeriods quiet
+// ticks the connection is closed like a dropped one. Otherwise the keep-alive message goes out
+// (carriage return + end mark, never packed), and a quiet connection is probed for an answer.
+void TIPClientBase::KeepLinkAlive()
+{
+    m_quietTicks = m_heardSinceTick ? 0 : m_quietTicks + 1;
+    m_heardSinceTick = false;
+    if (SilencePeriods > 0 && m_quietTicks >= SilencePeriods) {
+        Log(QStringLiteral("TIPClientBase: nothing received from %1:%2 for %3 ms, connection closed")
+                .arg(m_clientHost)
+                .arg(m_clientPort)
+                .arg(qint64(m_quietTicks) * m_keepAliveTimer->interval()));
+        m_quietTicks = 0;
+        Drop();
+        return;
+    }
+    QByteArray ka(1, KeepAliveBody);
+    ka.append(EOL);
+    m_client->write(ka);
+    if (m_quietTicks > 0)
+        ProbeQuietLink();
 }
 
 bool TIPClientBase::WriteMessage(const char *Data, int Len)

@@ -57,6 +57,9 @@ public:
     // abandoned step fail at once instead of waiting again.
     void Abandon();
     void Resume() { m_abandoned = false; }
+    // Closes a live connection the way a drop by the server would: OnDisconnected is raised,
+    // and the keep-alive reconnects it.
+    void Drop();
     bool Abandoned() const { return m_abandoned; }
 
     // Reads and handles whatever the socket holds; used by waits started inside our own handler.
@@ -66,6 +69,9 @@ public:
 
     bool WasConnected() const { return m_wasConnected; }
     bool SocketError() const { return m_socketError; }
+    // Moves whenever a connection comes up or goes down: a request or a login that noted it
+    // belongs to the connection that was up then, and to no later one.
+    quint64 LinkGeneration() const { return m_linkGeneration; }
     int KeepAliveInterval() const;
     void SetKeepAliveInterval(int Ms);
     bool KeepAliveRunning() const;
@@ -84,12 +90,18 @@ public:
     QByteArray EOL = QByteArrayLiteral("SendOK");
     int ConnectTimeoutMs = DefaultConnectTimeoutMs;
     int WaitPassMs = 10;
+    // A live connection that receives nothing during this many keep-alive periods in a row is
+    // closed as dropped (logged with the reason), and the keep-alive reconnects it; 0 never
+    // closes one for its silence.
+    int SilencePeriods = 0;
     qsizetype MaxMessageSize = DefaultMaxMessageSize;
 
     // One handler each, unassigned at creation. A handler that captures a window should guard it
     // (QPointer): the client may outlive it.
     TIPClientEvent OnConnected;
     TIPClientEvent OnDisconnected;
+    // The keep-alive is about to reconnect a dropped connection.
+    TIPClientEvent OnReconnecting;
     TRecvDataEvent OnRecvData;
 
     // Called with each complete (unpacked) message. The base raises OnRecvData. Public so that
@@ -97,6 +109,11 @@ public:
     virtual void DoClientRevData(const char *Data, int Len);
 
 protected:
+    // Called at a keep-alive tick of a live connection that has received nothing since the
+    // previous tick, after the keep-alive message: a connection whose server answers some
+    // message can ask for that answer here. The base asks for nothing.
+    virtual void ProbeQuietLink() {}
+
     // Host and port of the current connection, as copied at the connect.
     const QString &ClientHost() const { return m_clientHost; }
     int ClientPort() const { return m_clientPort; }
@@ -123,6 +140,8 @@ private:
     void StartSocks4();
     bool FinishSocks4();
     void CloseSocket();
+    // One keep-alive tick of a live connection: silence check, keep-alive message, probe.
+    void KeepLinkAlive();
     void HandleMessage(QByteArray Body);
 
     QTcpSocket *m_client = nullptr;
@@ -137,6 +156,9 @@ private:
     bool m_abandoned = false;
     bool m_linkUp = false;
     bool m_socks4Pending = false;
+    bool m_heardSinceTick = false; // bytes arrived since the previous keep-alive tick
+    int m_quietTicks = 0;          // keep-alive ticks in a row without bytes
+    quint64 m_linkGeneration = 0;
     QString m_clientHost;
     int m_clientPort = 0;
 };

@@ -53,17 +53,23 @@ bool TIPClientTrading::Send(quint16 Code, const char *Data, int Len)
 bool TIPClientTrading::SendAndWait(quint16 Code, const char *Data, int Len, quint16 &ReplyCode,
                                    const char *&ReplyData, int &ReplyLen)
 {
+    return Wait(Code, Data, Len, ReplyCode, ReplyData, ReplyLen) == TRequestEnd::Answered;
+}
+
+TRequestEnd TIPClientTrading::Wait(quint16 Code, const char *Data, int Len, quint16 &ReplyCode,
+                                   const char *&ReplyData, int &ReplyLen)
+{
     ReplyCode = 0;
     ReplyLen = 0;
     ReplyData = nullptr;
     if (!Connected())
         SetActive(true);
     if (!Connected())
-        return false;
+        return TRequestEnd::NotConnected;
 
     const int index = AllocSlot();
     if (index < 0)
-        return false;
+        return TRequestEnd::NoSlot;
     QPointer<TIPClientTrading> self(this);
     TMessageSlot &slot = MessagePool[size_t(index)];
     slot.Busy = true;
@@ -78,28 +84,44 @@ bool TIPClientTrading::SendAndWait(quint16 Code, const char *Data, int Len, quin
     const QByteArray packet = BuildPacket(slot.Id, Code, Data, Len);
     if (!WriteMessage(packet.constData(), int(packet.size()))) {
         Log(QStringLiteral("Client.SetDataToSend Error"));
-        return false;
+        return TRequestEnd::SendFailed;
     }
 
+    // The reply can only come on the connection the request went out on.
+    const quint64 link = LinkGeneration();
     BlockingWait wait(Timeout, WaitPassMs);
     wait.addDrain(this, [this] { DrainInput(); });
-    const bool answered = wait.run([&] { return !self || slot.Done || Abandoned(); });
-    if (!self || !answered || Abandoned())
-        return false;
+    wait.run([&] { return !self || slot.Done || Abandoned() || LinkGeneration() != link; });
+    if (!self || Abandoned())
+        return TRequestEnd::Dropped;
+    if (!slot.Done)
+        return LinkGeneration() != link ? TRequestEnd::Dropped : TRequestEnd::TimedOut;
 
     ReplyCode = qFromLittleEndian<quint16>(slot.Reply.constData() + 4);
     ReplyData = slot.Reply.constData() + HeaderSize;
     ReplyLen = int(slot.Reply.size()) - HeaderSize;
-    return true;
+    return TRequestEnd::Answered;
 }
 
 bool TIPClientTrading::SendAndWait(quint16 Code, const QByteArray &Data, quint16 &ReplyCode, QByteArray &ReplyData)
 {
+    return Request(Code, Data, ReplyCode, ReplyData) == TRequestEnd::Answered;
+}
+
+TRequestEnd TIPClientTrading::Request(quint16 Code, const QByteArray &Data, quint16 &ReplyCode, QByteArray &ReplyData)
+{
     const char *reply = nullptr;
     int len = 0;
-    const bool ok = SendAndWait(Code, Data.constData(), int(Data.size()), ReplyCode, reply, len);
-    ReplyData = ok ? QByteArray(reply, len) : QByteArray();
-    return ok;
+    const TRequestEnd end = Wait(Code, Data.constData(), int(Data.size()), ReplyCode, reply, len);
+    ReplyData = end == TRequestEnd::Answered ? QByteArray(reply, len) : QByteArray();
+    return end;
+}
+
+void TIPClientTrading::ProbeQuietLink()
+{
+    const QByteArray zeros(PingPayloadSize, '\0');
+    const QByteArray packet = BuildPacket(0, PingCode, zeros.constData(), int(zeros.size()));
+    WriteMessage(packet.constData(), int(packet.size()));
 }
 
 int TIPClientTrading::FindBusySlotByEvent(qint32 Id) const

@@ -24,6 +24,17 @@ struct TMessageSlot
     QByteArray Reply; // the whole reply packet: id, code, payload
 };
 
+// How a request that waits for its reply ended.
+enum class TRequestEnd {
+    Answered,     // the reply is there
+    NotConnected, // no connection, and none could be made: nothing was sent
+    NoSlot,       // all waiting slots are taken: nothing was sent
+    SendFailed,   // the socket refused the bytes
+    TimedOut,     // the connection stayed up, but no reply came within Timeout
+    Dropped,      // the connection went down while the request waited: it was sent, and the
+                  // server may have carried it out; its reply will never come
+};
+
 // The trade connection. Every packet is [int32 request id][int16 code][payload], framed and
 // packed like any message of TIPClientBase. Requests that wait for their reply take one of 100
 // slots; replies are matched to their slot by the echoed id, everything else goes to OnCommand.
@@ -50,6 +61,9 @@ public:
                      int &ReplyLen);
     // The same with the reply payload copied out.
     bool SendAndWait(quint16 Code, const QByteArray &Data, quint16 &ReplyCode, QByteArray &ReplyData);
+    // SendAndWait that says how the request ended. A wait ends at once when the connection it
+    // was sent on goes down (Dropped), not at the end of Timeout.
+    TRequestEnd Request(quint16 Code, const QByteArray &Data, quint16 &ReplyCode, QByteArray &ReplyData);
     // The line test: connects to Host:Port, sends one ping and expects the ping code back.
     // Elapsed is the milliseconds of the exchange (not the connect). Restores host and port.
     bool Ping(const QString &Host, int Port, qint64 &Elapsed);
@@ -65,7 +79,14 @@ public:
 
     void DoClientRevData(const char *Data, int Len) override;
 
+protected:
+    // A quiet trade connection is asked for a ping answer (request id 0: the answer arrives
+    // as a push and is ignored), so that a live server always has something to send.
+    void ProbeQuietLink() override;
+
 private:
+    TRequestEnd Wait(quint16 Code, const char *Data, int Len, quint16 &ReplyCode, const char *&ReplyData,
+                     int &ReplyLen);
     QByteArray BuildPacket(qint32 Id, quint16 Code, const char *Data, int Len) const;
     qint32 NextId(int Index);
 

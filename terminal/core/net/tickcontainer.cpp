@@ -202,6 +202,9 @@ TTickContainer::TTickContainer()
 {
     m_ipClient->Compress = true;
     m_ipClient->AutoReconnect = true;
+    // Frozen prices are noticed: a feed that sends nothing for two keep-alive periods is closed
+    // and reconnected like a dropped one.
+    m_ipClient->SilencePeriods = SilencePeriods;
     m_ipClient->OnRecvDataX = [this](TIPClientBase *Sender, const QString &Host, int Port, quint16 Command,
                                      const char *Data, int Len) {
         OnIPClientRecvDataX(Sender, Host, Port, Command, Data, Len);

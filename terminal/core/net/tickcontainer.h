@@ -95,6 +95,8 @@ class TTickContainer final : public TCollectionOf<TSymbolTicks, TCollectionEx>
 public:
     static constexpr quint16 PriceCommand = 401;
     static constexpr int DefaultMaxTicks = 30;
+    // Keep-alive periods without a message after which the feed is closed and reconnected.
+    static constexpr int SilencePeriods = 2;
 
     TTickContainer();
     ~TTickContainer() override;

@@ -27,7 +27,7 @@
 namespace {
 
 // The built-in texts of the session's messages, used when the text table has none.
-enum class TDefaultText { Undecodable, NoReply, Encode, Order, Login, Register, Password };
+enum class TDefaultText { Undecodable, NoReply, Encode, Order, Login, Register, Password, ResultUnknown };
 
 QByteArray DefaultText(TDefaultText Which)
 {
@@ -41,6 +41,7 @@ QByteArray DefaultText(TDefaultText Which)
                  "帐号或密码错误，登录失败.",
                  "新建账户未知错误.",
                  "修改密码失败",
+                 "网络连接已断开,结果未知,请核对账户.",
              })
             t.append(ToGbk(QString::fromUtf8(utf8)));
         return t;
@@ -57,6 +58,8 @@ QByteArray DefaultTextOfCode(int Code)
         return DefaultText(TDefaultText::NoReply);
     case TClientTrading::ErrEncode:
         return DefaultText(TDefaultText::Encode);
+    case TClientTrading::ErrResultUnknown:
+        return DefaultText(TDefaultText::ResultUnknown);
     default:
         return DefaultText(TDefaultText::Order);
     }
@@ -97,6 +100,10 @@ TClientTrading::TClientTrading(QObject *Owner)
     m_ipClient->OnDisconnected = [this](TIPClientBase *Sender, const QString &Host, int Port) {
         OnIPClientDisconnected(Sender, Host, Port);
     };
+    m_ipClient->OnReconnecting = [this](TIPClientBase *, const QString &, int) { OnIPClientReconnecting(); };
+    // A server that stays connected and silent is noticed within two keep-alive periods (a quiet
+    // line is pinged after the first).
+    m_ipClient->SilencePeriods = DefaultSilencePeriods;
 }
 
 TClientTrading::~TClientTrading()
@@ -105,6 +112,7 @@ TClientTrading::~TClientTrading()
     m_ipClient->OnCommand = nullptr;
     m_ipClient->OnConnected = nullptr;
     m_ipClient->OnDisconnected = nullptr;
+    m_ipClient->OnReconnecting = nullptr;
     m_ipClient.reset();
 }
 
@@ -113,6 +121,11 @@ TClientTrading::~TClientTrading()
 bool TClientTrading::Connected() const
 {
     return m_ipClient->Connected();
+}
+
+bool TClientTrading::LoggedIn() const
+{
+    return m_ipClient->Connected() && m_loginLink == m_ipClient->LinkGeneration();
 }
 
 void TClientTrading::SetActive(bool Active)
@@ -143,17 +156,50 @@ QByteArray TClientTrading::GetErrorText(int Code, const QByteArray &Default)
 
 TClientTrading::TReply TClientTrading::Ask(quint16 Code, const QByteArray &Payload)
 {
-    QPointer<TClientTrading> self(this);
     TReply reply;
+    if (!MayWrite(Code))
+        return reply;
+    QPointer<TClientTrading> self(this);
     // The copying form: the reply survives whatever runs before it is decoded.
-    reply.Answered = m_ipClient->SendAndWait(Code, Payload, reply.Code, reply.Data);
+    const TRequestEnd end = m_ipClient->Request(Code, Payload, reply.Code, reply.Data);
     reply.Gone = self.isNull();
+    reply.Answered = end == TRequestEnd::Answered;
+    reply.Dropped = end == TRequestEnd::Dropped;
+    reply.TimedOut = end == TRequestEnd::TimedOut;
     return reply;
 }
 
 bool TClientTrading::Tell(quint16 Code, const QByteArray &Payload)
 {
+    if (!MayWrite(Code))
+        return false;
     return m_ipClient->Send(Code, Payload.constData(), int(Payload.size()));
+}
+
+// Before the first login everything may go out (the login window's connect, registration and
+// login). Afterwards a connection carries nothing but the login until its login is answered: a
+// request written ahead of the re-login is refused by the server, and one held back would go out
+// later at a price the user no longer sees; so it is refused here, at once, without waiting.
+bool TClientTrading::MayWrite(quint16 Code) const
+{
+    if (LoginKind != 1 || Code == rqLoginCustomer || Code == rqReLoginCustomer || LoggedIn())
+        return true;
+    LogFmt("TClientTrading: request %d refused: the customer is not logged in on this connection", int(Code));
+    return false;
+}
+
+QByteArray TClientTrading::NoReplyText()
+{
+    return GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+}
+
+// The text of a request that got no reply: one that went out on a connection that then dropped
+// may have been carried out, and says so.
+QByteArray TClientTrading::UnansweredText(const TReply &Reply)
+{
+    if (Reply.Dropped)
+        return GetErrorText(ErrResultUnknown, DefaultTextOfCode(ErrResultUnknown));
+    return NoReplyText();
 }
 
 bool TClientTrading::EncodeRecord(const TCollectionItemEx &Record, QByteArray &Payload) const
@@ -190,11 +236,15 @@ bool TClientTrading::ChangePassword(const QByteArray &CustId, quint8 Kind, const
     if (reply.Gone)
         return false;
     if (!reply.Answered) {
-        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+        ErrMsg = UnansweredText(reply);
         return false;
     }
-    if (reply.Code == rpOk)
+    if (reply.Code == rpOk) {
+        // The server checks the next re-login against the new key.
+        if (Customer && Kind == 0 && CustId == Customer->CustId)
+            Customer->password = NewKey;
         return true;
+    }
     ErrMsg = GetErrorText(ServerErrorCode(reply.Data), DefaultText(TDefaultText::Password));
     return false;
 }
@@ -257,6 +307,8 @@ bool TClientTrading::LoginCustomer(TCustomerItem &ACustomer, int &ErrCode)
         if (reply.Code == rpLoggedIn) {
             ACustomer.bOnline = 1;
             LoginKind = 1;
+            m_loginLink = m_ipClient->LinkGeneration();
+            SetLineState(TLineState::Connected);
             return true;
         }
         ErrCode = ServerErrorCode(reply.Data);
@@ -267,20 +319,28 @@ bool TClientTrading::LoginCustomer(TCustomerItem &ACustomer, int &ErrCode)
 
 bool TClientTrading::ReLoginCustomer(TCustomerItem &ACustomer, QByteArray &ErrMsg)
 {
+    const TReply reply = ReLogin(ACustomer, ErrMsg);
+    return !reply.Gone && reply.Answered && reply.Code == rpLoggedIn;
+}
+
+TClientTrading::TReply TClientTrading::ReLogin(TCustomerItem &ACustomer, QByteArray &ErrMsg)
+{
     QByteArray payload;
     if (!EncodeRecord(ACustomer, payload))
-        return false;
-    const TReply reply = Ask(rqReLoginCustomer, payload);
+        return {};
+    TReply reply = Ask(rqReLoginCustomer, payload);
     if (reply.Gone)
-        return false;
+        return reply;
     if (!reply.Answered) {
-        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
-        return false;
+        ErrMsg = NoReplyText();
+        return reply;
     }
-    if (reply.Code == rpLoggedIn)
-        return true;
+    if (reply.Code == rpLoggedIn) {
+        m_loginLink = m_ipClient->LinkGeneration();
+        return reply;
+    }
     ErrMsg = GetErrorText(ServerErrorCode(reply.Data), DefaultText(TDefaultText::Login));
-    return false;
+    return reply;
 }
 
 bool TClientTrading::RequestRefresh(const QByteArray &CustId)
@@ -361,7 +421,7 @@ bool TClientTrading::OrderRequest(quint16 Code, const TCustBillItem &Item, QByte
     if (reply.Gone)
         return false;
     if (!reply.Answered) {
-        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+        ErrMsg = UnansweredText(reply);
         return false;
     }
     TTradeResultRec result;
@@ -397,7 +457,9 @@ bool TClientTrading::NewOrder(const TCustBillItem &Item, QByteArray &ErrMsg)
     if (!self)
         return false;
     if (!sent)
-        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+        ErrMsg = NoReplyText();
+    else
+        m_orderAwaited = true;
     return sent;
 }
 
@@ -413,7 +475,9 @@ bool TClientTrading::CloseOrder(const TCustBillItem &Item, QByteArray &ErrMsg)
     if (!self)
         return false;
     if (!sent)
-        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+        ErrMsg = NoReplyText();
+    else
+        m_orderAwaited = true;
     return sent;
 }
 
@@ -594,15 +658,26 @@ void TClientTrading::OnIPClientConnected(TIPClientBase *Sender, const QString &H
     Q_UNUSED(Sender)
     if (LoginKind != 1 || !Customer || Customer->bOnline != 1)
         return;
+    SetLineState(TLineState::Reconnecting);
     QPointer<TClientTrading> self(this);
     QByteArray err;
-    const bool ok = ReLoginCustomer(*Customer, err);
-    if (!self)
+    const TReply reply = ReLogin(*Customer, err);
+    if (!self || reply.Gone)
         return;
-    if (ok) {
-        // Pushes sent while the connection was down are lost: ask for the account and both
-        // lists again (they come as pushes that replace ours).
+    if (LoggedIn()) {
+        // Pushes sent while the connection was down are lost: the account is asked for again,
+        // and what the figures are made of is reloaded, whatever the server pushes for that.
         RequestRefresh(Customer->CustId);
+        if (self)
+            ReloadAccount();
+        if (self && LoggedIn())
+            SetLineState(TLineState::Connected);
+        return;
+    }
+    if (reply.Dropped) {
+        // Not a failure of the login: the line went again, and the keep-alive brings it back.
+        Log(QByteArray("TClientTrading re-login to ") + Host.toLatin1() + ':' + QByteArray::number(Port)
+            + " cut short: the connection dropped");
         return;
     }
     if (err.isEmpty())
@@ -611,6 +686,15 @@ void TClientTrading::OnIPClientConnected(TIPClientBase *Sender, const QString &H
         + " failed: " + err);
     QMetaObject::invokeMethod(
         this, [this, err] { emit ReLoginFailed(err); }, Qt::QueuedConnection);
+    if (reply.TimedOut) {
+        // The line is up, but the server does not answer the re-login: closed like a dropped
+        // one, so that the keep-alive reconnects and the re-login is tried again. A refusal is
+        // not tried again: the same key would be refused again.
+        Log(QByteArray("TClientTrading: no answer to the re-login, connection closed"));
+        m_ipClient->Drop();
+    } else {
+        SetLineState(TLineState::Disconnected);
+    }
 }
 
 void TClientTrading::OnIPClientDisconnected(TIPClientBase *Sender, const QString &Host, int Port)
@@ -618,7 +702,88 @@ void TClientTrading::OnIPClientDisconnected(TIPClientBase *Sender, const QString
     Q_UNUSED(Sender)
     Q_UNUSED(Host)
     Q_UNUSED(Port)
-    PostWindowMessage(WM_TRADEDISCONNECT);
+    QPointer<TClientTrading> self(this);
+    SetLineState(TLineState::Disconnected);
+    if (self)
+        EndOrderWait();
+    if (self)
+        PostWindowMessage(WM_TRADEDISCONNECT);
+}
+
+void TClientTrading::OnIPClientReconnecting()
+{
+    if (LoginKind == 1)
+        SetLineState(TLineState::Reconnecting);
+}
+
+void TClientTrading::SetLineState(TLineState State)
+{
+    if (State == m_lineState)
+        return;
+    m_lineState = State;
+    emit LineStateChanged(State);
+}
+
+// A new or closing order went out and its result has not come: with the connection gone it never
+// will. The waiting dialog is told that the result is unknown (the order may have been carried
+// out); the positions reloaded after the re-login show what became of it.
+void TClientTrading::EndOrderWait()
+{
+    if (!m_orderAwaited)
+        return;
+    m_orderAwaited = false;
+    Log(QStringLiteral("TClientTrading: the trade connection dropped while an order waited for its result"));
+    if (TTradeResultReceiver *dlg = TradeDlg()) {
+        // Looked up once so that the text table holds the text when the dialog asks it for the
+        // text of this code.
+        GetErrorText(ErrResultUnknown, DefaultTextOfCode(ErrResultUnknown));
+        TTradeResultRec unknown;
+        unknown.ErrorCode = quint16(ErrResultUnknown);
+        dlg->HandleTradeResult(unknown);
+    }
+}
+
+// After a re-login: the customer record, the open positions and the pending orders may all have
+// changed while the line was down. The lists are replaced only when both arrived whole, before
+// the customer record, so that its figures are computed from them.
+bool TClientTrading::ReloadAccount()
+{
+    if (!Customer)
+        return false;
+    const QByteArray custId = Customer->CustId;
+    QPointer<TClientTrading> self(this);
+    QByteArray err;
+    TCustBills open(0);
+    TCustBills pending(1);
+    bool listsOk = QueryBillsByState(custId, 1, err, open);
+    if (self && listsOk)
+        listsOk = QueryBillsByState(custId, 2, err, pending);
+    if (!self)
+        return false;
+    if (!listsOk) {
+        Log(QStringLiteral("TClientTrading: the positions were not reloaded after the re-login"));
+        return false;
+    }
+    if (Bills)
+        TakeRecords(*Bills, open);
+    if (PendBills)
+        TakeRecords(*PendBills, pending);
+    if (BillSumms)
+        BillSumms->Refresh();
+    // Fires OnCustomerChanged with the figures of the new lists.
+    const bool customerOk = QueryCustomer(custId, *Customer, err);
+    if (!self)
+        return false;
+    if (!customerOk)
+        Log(QStringLiteral("TClientTrading: the customer record was not reloaded after the re-login"));
+    Fire(OnBillsChanged);
+    if (self)
+        Fire(OnPendingChanged);
+    if (self && !customerOk) {
+        Customer->Recalc(false);
+        Fire(OnCustomerChanged);
+    }
+    return customerOk;
 }
 
 // The customer and company records are decoded into a copy and taken over only when the whole
@@ -818,6 +983,7 @@ bool TClientTrading::RecvTradeResult(const char *Data, int Len)
         LogFmt("TClientTrading.RecvTradeResult: dropped an order result of %d bytes", Len);
         return false;
     }
+    m_orderAwaited = false;
     if (TTradeResultReceiver *dlg = TradeDlg())
         dlg->HandleTradeResult(result);
     return true;
@@ -841,6 +1007,7 @@ void TClientTrading::SetTradeDlgObject(QObject *Object, TTradeResultReceiver *Re
 {
     m_tradeDlgObject = Object;
     m_tradeDlg = Object ? Receiver : nullptr;
+    m_orderAwaited = false;
 }
 
 TTradeResultReceiver *TClientTrading::TradeDlg() const

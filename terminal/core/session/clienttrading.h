@@ -59,9 +59,28 @@ using TRawDataEvent = std::function<void(const char *Data, int Len)>;
 // TradeDisconnect), raised only while a main window is registered with SetMainWindow.
 //
 // Re-login. After the first successful LoginCustomer every (re)connect of the trade connection
-// logs the customer in again with the stored record (request 307) and then asks for the account
-// again (request 323: what was pushed while the connection was down is lost). A failed re-login
-// is logged and raised as ReLoginFailed. A customer record without a password key keeps ours.
+// logs the customer in again with the stored record (request 307), asks for the account again
+// (request 323) and reloads the customer record, the open positions and the pending orders with
+// waiting queries (what changed while the connection was down reaches us whatever the server
+// pushes after 323). A failed re-login is logged and raised as ReLoginFailed; one that got no
+// reply closes the connection, so that the keep-alive reconnects and tries again. A customer
+// record without a password key keeps ours; a successful password change of the customer makes
+// the new key the one of the next re-login.
+//
+// Nothing before the login. Once the customer is logged in, a request made while the current
+// connection's login is not answered (the line is down, reconnecting, or its re-login is still
+// waiting or was refused) is refused at once as unanswered (10002): it is never written ahead
+// of the re-login, and never held to go out later at a price the user no longer sees.
+//
+// A drop ends every wait. When the trade connection goes down, each request waiting for its
+// reply ends at once; one whose effect on the server is unknown (cancel or modify of an order,
+// password change) reports ErrResultUnknown. A new or closing order whose result was still
+// awaited is handed to the order dialog as an order result with Status 0 and ErrorCode
+// ErrResultUnknown. The positions are reloaded after the re-login, so the user sees whether the
+// order went through.
+//
+// Line state. LineState() tells whether the trade line is up and logged in (Connected), down
+// (Disconnected) or being brought back (Reconnecting); LineStateChanged announces every change.
 //
 // Every product list the session takes loses the products the customer's company may not
 // trade; every position or pending-order push recalculates the account figures and raises
@@ -126,6 +145,12 @@ public:
     static constexpr int ErrNoReply = 10002;
     static constexpr int ErrEncode = 10003;
     static constexpr int ErrOrderReply = 30000;
+    // The connection dropped while the request (or order) waited for its answer: it went out,
+    // and the server may have carried it out.
+    static constexpr int ErrResultUnknown = 10004;
+
+    // The trade line as the user sees it.
+    enum class TLineState { Disconnected, Reconnecting, Connected };
 
     // The window messages, as the main window knows them.
     static constexpr int WM_SERVEREXIT = 1125;      // WM_USER + 101
@@ -135,6 +160,8 @@ public:
     static constexpr int RequestBufferSize = 8187;
     static constexpr int LoginAttempts = 3;
     static constexpr int DefaultTimeoutMs = 5000;
+    // Keep-alive periods of silence after which the trade connection is closed as dropped.
+    static constexpr int DefaultSilencePeriods = 2;
 
     explicit TClientTrading(QObject *Owner = nullptr);
     ~TClientTrading() override;
@@ -146,6 +173,10 @@ public:
     // Nothing when Active equals Connected(). On: closes the connection, copies Timeout and the
     // host, port and proxy settings of Config into it and connects (with its wait). Off: closes.
     void SetActive(bool Active);
+    // The customer's login (LoginCustomer or the re-login) was answered with success on the
+    // connection that is up now.
+    bool LoggedIn() const;
+    TLineState LineState() const { return m_lineState; }
 
     // ---- requests ----
 
@@ -255,12 +286,16 @@ signals:
     void TradeDisconnect();
     // The re-login after a reconnect failed; ErrMsg is the error text (GBK).
     void ReLoginFailed(const QByteArray &ErrMsg);
+    // LineState() changed.
+    void LineStateChanged(TClientTrading::TLineState State);
 
 private:
     struct TReply
     {
         bool Answered = false;
-        bool Gone = false; // the session was destroyed during the wait
+        bool Gone = false;    // the session was destroyed during the wait
+        bool Dropped = false; // sent, but the connection went down before the reply
+        bool TimedOut = false; // sent on a connection that stayed up, no reply in time
         quint16 Code = 0;
         QByteArray Data;
     };
@@ -271,6 +306,15 @@ private:
     void ListChanged(const TTradingNotifyEvent &ListEvent);
     TReply Ask(quint16 Code, const QByteArray &Payload);
     bool Tell(quint16 Code, const QByteArray &Payload);
+    // Whether a request with this code may be written now (see "Nothing before the login").
+    bool MayWrite(quint16 Code) const;
+    QByteArray NoReplyText();
+    QByteArray UnansweredText(const TReply &Reply);
+    TReply ReLogin(TCustomerItem &ACustomer, QByteArray &ErrMsg);
+    bool ReloadAccount();
+    void OnIPClientReconnecting();
+    void SetLineState(TLineState State);
+    void EndOrderWait();
     bool EncodeRecord(const TCollectionItemEx &Record, QByteArray &Payload) const;
     bool OrderRequest(quint16 Code, const TCustBillItem &Item, QByteArray &ErrMsg);
     void PostWindowMessage(int Msg);
@@ -279,5 +323,8 @@ private:
     std::unique_ptr<TIPClientTrading> m_ipClient;
     QPointer<QObject> m_tradeDlgObject;
     TTradeResultReceiver *m_tradeDlg = nullptr;
+    bool m_orderAwaited = false;   // a new or closing order was sent, its result not yet here
+    quint64 m_loginLink = 0;       // the connection on which the login was last answered
+    TLineState m_lineState = TLineState::Disconnected;
     QPointer<QObject> m_mainWindow;
 };

@@ -270,8 +270,12 @@ void TfrmExplorer::BuildForm()
     lblSessionState = new QLabel(pnStatus);
     lblSessionState->setObjectName(QStringLiteral("lblSessionState"));
     lblSessionState->setStyleSheet(QStringLiteral("color:#FF0000;"));
+    lblLineState = new QLabel(pnStatus);
+    lblLineState->setObjectName(QStringLiteral("lblLineState"));
+    lblLineState->setTextFormat(Qt::PlainText);
     statusLayout->addWidget(lblCustInfo, 1);
     statusLayout->addWidget(lblSessionState);
+    statusLayout->addWidget(lblLineState);
     statusLayout->addWidget(sButton2);
     mainLayout->addWidget(pnStatus);
 
@@ -469,7 +473,10 @@ void TfrmExplorer::AssignSessionEvents()
     connect(&trading, &TClientTrading::ServerExit, this, [this] { Guarded([this] { WMServerExit(); }); });
     connect(&trading, &TClientTrading::ReLoginFailed, this,
             [this](const QByteArray &ErrMsg) { Guarded([&] { ReLoginFailed(ErrMsg); }); });
+    connect(&trading, &TClientTrading::LineStateChanged, this,
+            [this] { Guarded([this] { TradingLineStateChanged(); }); });
     trading.SetMainWindow(this);
+    TradingLineStateChanged();
 }
 
 void TfrmExplorer::ClearSessionEvents()
@@ -555,6 +562,31 @@ void TfrmExplorer::ReLoginFailed(const QByteArray &ErrMsg)
     const QString text = FromGbk(ErrMsg);
     lblSessionState->setText(text);
     Log(QStringLiteral("Re-login failed: %1").arg(text));
+}
+
+void TfrmExplorer::TradingLineStateChanged()
+{
+    TAppDM &dm = *m_env.DM;
+    QByteArray key;
+    QString text;
+    switch (dm.Trading().LineState()) {
+    case TClientTrading::TLineState::Connected:
+        key = "TradeLineConnected";
+        text = QStringLiteral("已连接");
+        lblSessionState->clear();
+        break;
+    case TClientTrading::TLineState::Reconnecting:
+        key = "TradeLineReconnecting";
+        text = QStringLiteral("正在重新连接...");
+        break;
+    case TClientTrading::TLineState::Disconnected:
+        key = "TradeLineDisconnected";
+        text = QStringLiteral("连接已断开");
+        break;
+    }
+    const bool up = dm.Trading().LineState() == TClientTrading::TLineState::Connected;
+    lblLineState->setStyleSheet(up ? QStringLiteral("color:#008000;") : QStringLiteral("color:#FF0000;"));
+    lblLineState->setText(FromGbk(dm.Resources().GetResource({}, key, ToGbk(text))));
 }
 
 void TfrmExplorer::HandleAppException(const std::exception_ptr &Error)

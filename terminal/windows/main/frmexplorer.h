@@ -91,6 +91,8 @@ public:
     // The server ordered the terminal to quit: the program ends without the exit question.
     void WMServerExit();
     void ReLoginFailed(const QByteArray &ErrMsg);
+    // The trade line's state in the status line; a re-login failure note goes once it is back.
+    void TradingLineStateChanged();
 
     // ---- the views' events ----
     void HandleSymbolSelected(QObject *Sender, const QByteArray &Symbol);
@@ -129,6 +131,7 @@ public:
     QLabel *lblCustInfo;
     QToolButton *sButton2;
     QLabel *lblSessionState;  // a failed re-login
+    QLabel *lblLineState;     // the trade line: connected, reconnecting or disconnected
     QSplitter *splMain;       // upper part / page control
     QSplitter *splTop;        // quote area / charts
     QWidget *pnQuote;

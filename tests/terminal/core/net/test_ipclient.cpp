@@ -554,3 +554,59 @@ TEST_F(IPClientTest, WrongStateErrorIsNotLogged)
     EXPECT_TRUE(log.lines()[0].startsWith(
         QStringLiteral("!!Error: %1").arg(int(QAbstractSocket::RemoteHostClosedError))));
 }
+
+// Silence: a live connection that receives nothing during SilencePeriods keep-alive ticks in a
+// row is closed like a dropped one (with a log line that says why) and brought back by the
+// keep-alive; a connection that hears from its server, or has no bound, is kept.
+TEST_F(IPClientTest, SilentConnectionIsClosedAndReconnected)
+{
+    struct Case
+    {
+        const char *name;
+        int silencePeriods;
+        bool peerTalks;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"silent peer, bound of two ticks", 2, false, true},
+        {"talking peer, bound of two ticks", 2, true, false},
+        {"silent peer, no bound", 0, false, false},
+    };
+    constexpr int TickMs = 40;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPeer talker;
+        ASSERT_TRUE(talker.listen());
+        TIPClientBase link;
+        Received seen;
+        aim(link, talker);
+        wire(link, seen);
+        link.AutoReconnect = true;
+        link.SilencePeriods = c.silencePeriods;
+        link.SetKeepAliveInterval(TickMs);
+        vlmtest::NetLogCapture log;
+
+        QTimer chatter;
+        QObject::connect(&chatter, &QTimer::timeout, &talker, [&] { talker.sendRaw("hiSendOK"); });
+        if (c.peerTalks)
+            chatter.start(TickMs / 4);
+        link.SetActive(true);
+        ASSERT_TRUE(link.Connected());
+
+        if (c.closed) {
+            ASSERT_TRUE(TestPeer::waitUntil([&] { return talker.acceptedCount() == 2 && link.Connected(); }));
+            EXPECT_GE(seen.disconnected, 1);
+            const QString why = QStringLiteral("nothing received from 127.0.0.1:%1 for %2 ms, connection closed")
+                                    .arg(talker.port())
+                                    .arg(2 * TickMs);
+            EXPECT_GE(log.count(why), 1) << log.lines().join('\n').toStdString();
+        } else {
+            TestPeer::pump(12 * TickMs);
+            EXPECT_EQ(talker.acceptedCount(), 1);
+            EXPECT_EQ(seen.disconnected, 0);
+            EXPECT_TRUE(link.Connected());
+            EXPECT_GE(talker.keepAlives(), 3); // the keep-alive still goes out
+        }
+        link.SetActive(false);
+    }
+}

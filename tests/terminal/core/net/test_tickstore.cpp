@@ -678,3 +678,28 @@ TEST(TickFeed, ReceivesPackedPriceMessagesAndReconnects)
     EXPECT_FALSE(store.IPClient()->Connected());
     EXPECT_FALSE(store.Active());
 }
+
+// Frozen prices are noticed: a feed that sends nothing for two keep-alive periods is closed and
+// reconnected, and the prices of the new connection arrive.
+TEST(TickFeed, SilentFeedIsClosedAndReconnected)
+{
+    TestPeer peer;
+    ASSERT_TRUE(peer.listen());
+    peer.setPacked(true);
+    TTickContainer store;
+    store.RemoteHost = QStringLiteral("127.0.0.1");
+    store.RemotePort = peer.port();
+    store.IPClient()->SetKeepAliveInterval(40);
+    store.AddSymbol("EURUSD", "EURUSD", 0.0001, 3);
+    TTickUpdateObserver obs;
+    QList<double> bids;
+    obs.OnTick = [&](TTickUpdateObserver *, const TTickRec &t) { bids.append(t.Bid); };
+    store.AddObserver(&obs);
+    store.SetActive(true);
+    ASSERT_TRUE(store.IPClient()->Connected());
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return peer.acceptedCount() >= 2 && peer.connectionCount() == 1; }));
+    peer.sendPrice(401, tickBytes("EURUSD", 1.7));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return bids.size() == 1; }));
+    EXPECT_EQ(bids.last(), 1.7);
+    store.SetActive(false);
+}

@@ -4,6 +4,7 @@
 #include "tests/support/testproxy.h"
 #include "tests/terminal/core/netlogcapture.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTcpServer>
 #include <QTimer>
@@ -430,4 +431,71 @@ TEST(TradingTransport, TransportFreedDuringItsOwnWait)
     TIPClientTrading *raw = client.get();
     EXPECT_FALSE(raw->SendAndWait(1, QByteArray("x"), code, reply));
     EXPECT_EQ(client, nullptr);
+}
+
+// A request sent on a connection that goes down ends at once as Dropped (it went out, and may
+// have been carried out); a connection that stays up and silent lets it wait for its time-out.
+TEST_F(TradingTransportTest, ADropEndsTheWaitAtOnce)
+{
+    client.Timeout = 10000; // far beyond the test: the drop, not the time-out, must end the wait
+    peer.setTradeHandler([&](const TradePacket &) {
+        QTimer::singleShot(10, &peer, [&] { peer.dropConnections(); });
+        return TradeAnswer::silent();
+    });
+    quint16 code = 9;
+    QByteArray reply = "x";
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(client.Request(7, "payload", code, reply), TRequestEnd::Dropped);
+    EXPECT_LT(clock.elapsed(), client.Timeout / 2); // ended by the drop, long before the time-out
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(reply.isEmpty());
+    ASSERT_EQ(peer.trades().size(), 1); // it did go out
+
+    client.Timeout = 60;
+    peer.setTradeHandler([](const TradePacket &) { return TradeAnswer::silent(); });
+    EXPECT_EQ(client.Request(7, "payload", code, reply), TRequestEnd::TimedOut);
+    peer.answer(8, TradeAnswer::reply(8, "back"));
+    EXPECT_EQ(client.Request(8, "payload", code, reply), TRequestEnd::Answered);
+    EXPECT_EQ(reply, "back");
+
+    peer.stopListening();
+    peer.dropConnections();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return !client.Connected(); }));
+    EXPECT_EQ(client.Request(8, "payload", code, reply), TRequestEnd::NotConnected);
+}
+
+// A quiet trade connection is pinged (request id 0) once a keep-alive tick has passed without a
+// message: a server that answers pings is never taken for a silent one; one that does not is
+// closed and reconnected after the bound.
+TEST_F(TradingTransportTest, QuietConnectionIsPingedAndKeptWhileTheServerAnswers)
+{
+    constexpr int TickMs = 40;
+    client.AutoReconnect = true;
+    client.SilencePeriods = 2;
+    client.SetKeepAliveInterval(TickMs);
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "server answers pings" : "server answers nothing");
+        peer.setAnswerPings(answers);
+        const int accepted = peer.acceptedCount();
+        client.SetActive(true);
+        ASSERT_TRUE(client.Connected());
+        if (answers) {
+            TestPeer::pump(12 * TickMs);
+            EXPECT_EQ(peer.acceptedCount(), accepted + 1);
+            EXPECT_TRUE(client.Connected());
+            ASSERT_FALSE(peer.trades().isEmpty());
+            for (const TradePacket &p : peer.trades()) {
+                EXPECT_EQ(p.code, TestPeer::PingCode);
+                EXPECT_EQ(p.id, 0);
+            }
+            // The answers are pushes with the ping's code; nothing else reaches OnCommand.
+            for (const Push &p : pushes)
+                EXPECT_EQ(p.code, TestPeer::PingCode);
+        } else {
+            ASSERT_TRUE(TestPeer::waitUntil([&] { return peer.acceptedCount() >= accepted + 2; }));
+        }
+        client.SetActive(false);
+        peer.clearReceived();
+    }
 }

@@ -3,10 +3,13 @@
 #include "public/tools.h"
 #include "terminal/core/config/sysresources.h"
 #include "terminal/core/records/mails.h"
+#include "terminal/core/config/clientconfig.h"
+#include "terminal/core/net/ipclienttrading.h"
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/grids/zkrategrid.h"
 #include "terminal/windows/main/exploreractions.h"
 #include "tests/terminal/windows/main/explorerfixture.h"
+#include "tests/support/testpeer.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -276,6 +279,58 @@ TEST_F(MainWindow, ServerQuitEndsTheProgramAndAReloginFailureIsShown)
     emit dm->Trading().ReLoginFailed(ToGbk(QStringLiteral("网络连接无效")));
     EXPECT_EQ(window->lblSessionState->text(), QStringLiteral("网络连接无效"));
     EXPECT_TRUE(FromGbk(logText()).contains(QStringLiteral("Re-login failed: 网络连接无效")));
+}
+
+// The status line follows the trade line through a real drop: connected after the login,
+// disconnected at the drop, reconnecting while the keep-alive brings it back; a refused
+// re-login leaves its note, and the note goes once a later re-login succeeds.
+TEST_F(MainWindow, StatusLineShowsTheTradeLineAndClearsAFailureOnceItIsBack)
+{
+    TestPeer peer;
+    ASSERT_TRUE(peer.listen());
+    peer.setPacked(true);
+    bool refuse = true;
+    peer.setTradeHandler([&](const TradePacket &rq) {
+        switch (rq.code) {
+        case TClientTrading::rqLoginCustomer:
+            return TradeAnswer::reply(TClientTrading::rpLoggedIn);
+        case TClientTrading::rqReLoginCustomer:
+            return refuse ? TradeAnswer::reply(102, QByteArray("\x95\x4e\0\0", 4)) // 20005
+                          : TradeAnswer::reply(TClientTrading::rpLoggedIn);
+        case TClientTrading::rqQueryBills:
+            return TradeAnswer::reply(TClientTrading::rqQueryBills);
+        case TClientTrading::rqQueryCustomer:
+            return TradeAnswer::reply(TClientTrading::psCustomer, dm->Customer().Encode());
+        default:
+            return TradeAnswer::silent();
+        }
+    });
+    TClientTrading &trading = dm->Trading();
+    dm->Config().VLM_Host = "127.0.0.1";
+    dm->Config().Trade_Port = peer.port();
+    trading.IPClient()->SetKeepAliveInterval(50);
+    open().show();
+    QStringList shown;
+    QObject::connect(&trading, &TClientTrading::LineStateChanged, window.get(),
+                     [&] { shown << window->lblLineState->text(); });
+    trading.SetActive(true);
+    int code = 0;
+    ASSERT_TRUE(trading.LoginCustomer(dm->Customer(), code));
+    EXPECT_EQ(window->lblLineState->text(), QStringLiteral("已连接"));
+
+    peer.dropConnections();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return !window->lblSessionState->text().isEmpty(); }));
+    EXPECT_TRUE(window->lblSessionState->text().contains(QStringLiteral("登录失败")))
+        << window->lblSessionState->text().toStdString();
+    EXPECT_EQ(window->lblLineState->text(), QStringLiteral("连接已断开"));
+
+    refuse = false;
+    shown.clear();
+    peer.dropConnections();
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return window->lblLineState->text() == QStringLiteral("已连接"); }));
+    EXPECT_EQ(shown, QStringList({QStringLiteral("正在重新连接..."), QStringLiteral("已连接")}));
+    EXPECT_TRUE(window->lblSessionState->text().isEmpty());
+    trading.SetActive(false);
 }
 
 TEST_F(MainWindow, AFailingHandlerIsLoggedAndTheWindowGoesOn)
