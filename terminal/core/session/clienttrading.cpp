@@ -154,6 +154,11 @@ QByteArray TClientTrading::GetErrorText(int Code, const QByteArray &Default)
     return text.isEmpty() ? Default : text;
 }
 
+QByteArray TClientTrading::SessionErrorText(int Code)
+{
+    return GetErrorText(Code, DefaultTextOfCode(Code));
+}
+
 TClientTrading::TReply TClientTrading::Ask(quint16 Code, const QByteArray &Payload)
 {
     TReply reply;

@@ -211,6 +211,9 @@ public:
     // The text table's text for Code; Default when the session has no text table (or the
     // table's text is empty).
     QByteArray GetErrorText(int Code, const QByteArray &Default);
+    // The text of one of the session's own codes (ErrNoReply, ErrResultUnknown, ...), with its
+    // built-in default: what a failed request reports, so a caller can tell which it was.
+    QByteArray SessionErrorText(int Code);
 
     // ---- pushes ----
 

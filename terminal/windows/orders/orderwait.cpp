@@ -136,11 +136,13 @@ bool TOrderWait::IsNoReply(const QByteArray &ErrMsg) const
     TClientTrading *session = m_dialog.Session();
     if (!session)
         return false;
-    // A connection that is down now may have taken the request with it.
-    if (!session->Connected())
+    // The line dropped while the request waited: it went out, and the server may have done it.
+    if (ErrMsg == session->SessionErrorText(TClientTrading::ErrResultUnknown))
         return true;
-    // The session's own text for a request without reply, with the same built-in default.
-    return ErrMsg == session->GetErrorText(TClientTrading::ErrNoReply, ToGbk(OrderTexts::NoConnection()));
+    // No reply in time from a server that is still logged in: sent, outcome unknown. The same
+    // text on a line that is not logged in is a refusal before anything was sent.
+    return session->LoggedIn()
+        && ErrMsg == session->GetErrorText(TClientTrading::ErrNoReply, ToGbk(OrderTexts::NoConnection()));
 }
 
 bool TOrderWait::TakeResult(const TTradeResultRec &Result)
