@@ -86,6 +86,7 @@ TZKAccountInfoGrid::TZKAccountInfoGrid(QWidget *Owner)
     SetColumnWidth(colTitle, 105);
     SetColumnWidth(colValue, 110);
     resize(ColumnsWidth(2), height());
+    SetFitColumnsToText(true);  // the design widths are minimums
     std::fill(std::begin(m_values), std::end(m_values), qQNaN());
 }
 
@@ -140,10 +141,8 @@ void TZKAccountInfoGrid::writeValues()
         QString text = m_numbers.Amount(2, false, values[r]);
         if (r == rowRiskRate)
             text += QLatin1Char('%');
-        TGridCell *cell = m_cells->WritableCell(colValue, r);
-        if (!cell || cell->Text == text)
+        if (!m_cells->WriteText(colValue, r, std::move(text)))
             continue;
-        cell->Text = std::move(text);
         first = qMin(first, r);
         last = r;
     }
