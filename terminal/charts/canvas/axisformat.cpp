@@ -20,14 +20,30 @@ int LabelDecimals(double step, int minDecimals)
     return std::clamp(needed, minDecimals, MaxDecimals);
 }
 
+namespace {
+
+bool parseFixed(const std::string &fmt, int &width, int &precision)
+{
+    char conversion = 0;
+    int consumed = 0;
+    return std::sscanf(fmt.c_str(), "%%%d.%d%c%n", &width, &precision, &conversion, &consumed) == 3 &&
+           conversion == 'f' && consumed == int(fmt.size()) && precision >= 0;
+}
+
+} // namespace
+
+int FormatDecimals(const std::string &fmt)
+{
+    int width = 0;
+    int precision = 0;
+    return parseFixed(fmt, width, precision) ? precision : -1;
+}
+
 std::string RaiseDecimals(const std::string &fmt, int decimals)
 {
     int width = 0;
     int precision = 0;
-    char conversion = 0;
-    int consumed = 0;
-    if (std::sscanf(fmt.c_str(), "%%%d.%d%c%n", &width, &precision, &conversion, &consumed) != 3 ||
-        conversion != 'f' || consumed != int(fmt.size()) || precision >= decimals)
+    if (!parseFixed(fmt, width, precision) || precision >= decimals)
         return fmt;
     char out[32];
     std::snprintf(out, sizeof out, "%%%d.%df", width, std::min(decimals, MaxDecimals));

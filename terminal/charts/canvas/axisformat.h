@@ -17,5 +17,8 @@ int LabelDecimals(double step, int minDecimals);
 // format is returned as it is.
 std::string RaiseDecimals(const std::string &fmt, int decimals);
 
+// The precision of Fmt's one "%W.Pf" conversion; -1 for any other format.
+int FormatDecimals(const std::string &fmt);
+
 // Text without its minus sign when the value it shows rounds to zero ("-0.00" is "0.00").
 QString WithoutNegativeZero(QString text);
