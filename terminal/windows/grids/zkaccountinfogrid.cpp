@@ -73,8 +73,10 @@ TZKAccountInfoGrid::TZKAccountInfoGrid(QWidget *Owner)
     setHorizontalHeader(header);
     SetFixedRowHeight(FixedRowHeight());
 
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A page lower than the eight rows (a small screen) scrolls rather than hiding the last
+    // figures; one as wide as the columns never shows the bars.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSelectionMode(QAbstractItemView::NoSelection);
     SetDataRowCount(RowCount);
     SetDataColCount(ColumnCount);

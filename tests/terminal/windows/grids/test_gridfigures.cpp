@@ -15,7 +15,9 @@
 #include "terminal/core/records/products.h"
 #include "tests/terminal/windows/grids/test_zkcolgrid_support.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +297,12 @@ TEST(AccountGridFigures, EveryValueIsShownWhole)
     grid.resize(400, 300);
     grid.show();
     expectAllWhole(grid);
+
+    // A page too low for the eight rows scrolls to the last one.
+    grid.resize(400, 120);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid.verticalScrollBar()->isVisible());
+    grid.resize(400, 300);
 
     // A refresh with a longer figure widens the value column.
     const int before = grid.ShownColumnWidth(TZKAccountInfoGrid::colValue);
