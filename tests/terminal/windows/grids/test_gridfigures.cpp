@@ -240,6 +240,16 @@ TEST_F(TradeGridFigures, AColumnTheUserNarrowsKeepsItsWidthAndShowsMarks)
     const QString shown = shownText(grid, M::colProfit, 1);
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown, QString(shown.size(), QLatin1Char('#')));
+
+    // What the painter puts on screen is those marks: the cell looks the same as one that
+    // holds the marks themselves.
+    const QRect rect = grid.visualRect(grid.model()->index(1, M::colProfit));
+    QCoreApplication::processEvents();
+    const QImage painted = grid.viewport()->grab(rect).toImage();
+    grid.SetDataCell(M::colProfit, 1, shown);
+    ASSERT_EQ(grid.ShownColumnWidth(M::colProfit), 30);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.viewport()->grab(rect).toImage(), painted);
 }
 
 TEST_F(TradeGridFigures, PendingOrdersAndHistoryShowEveryFigureWhole)
