@@ -241,12 +241,12 @@ TEST_F(TradeGridFigures, AColumnTheUserNarrowsKeepsItsWidthAndShowsMarks)
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown, QString(shown.size(), QLatin1Char('#')));
 
-    // What the painter puts on screen is those marks: the cell looks the same as one that
-    // holds the marks themselves.
+    // What the painter puts on screen is marks only: the cell looks the same as one that
+    // holds another figure of the same length (a cut figure would show other digits).
     const QRect rect = grid.visualRect(grid.model()->index(1, M::colProfit));
     QCoreApplication::processEvents();
     const QImage painted = grid.viewport()->grab(rect).toImage();
-    grid.SetDataCell(M::colProfit, 1, shown);
+    grid.SetDataCell(M::colProfit, 1, QStringLiteral("-98,765,432.10"));
     ASSERT_EQ(grid.ShownColumnWidth(M::colProfit), 30);
     QCoreApplication::processEvents();
     EXPECT_EQ(grid.viewport()->grab(rect).toImage(), painted);
