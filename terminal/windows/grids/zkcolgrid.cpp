@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
+#include <QSet>
 
-#include <climits>
 
 QFont TZKColGrid::GridFont(const QString &family, int pointSize, bool bold)
 {
@@ -775,13 +775,16 @@ void TZKColGrid::measureColumn(int DataCol)
         ? 0 : QFontMetrics(column.HeaderFont).horizontalAdvance(column.Header) + headerMargin;
     // The font the colour hook paints the column's cells with.
     const QFontMetrics fm(CellColors(DataCol + FixedCols, FixedRows, TGridDrawState()).Font);
-    // A text of ASCII characters is no wider than the sum of its characters' advances (plus
-    // a pixel or two of kerning): only a text whose sum could beat the widest so far is
-    // shaped, so a history of thousands of rows costs one pass of additions.
+    // The width of a text of ASCII characters is the sum of its characters' advances (figures
+    // do not kern): only a text whose sum beats every sum measured so far is shaped, and a
+    // text of other characters only once, so a history of thousands of rows costs about one
+    // pass of additions.
     int advances[128];
     for (int ch = 0; ch < 128; ++ch)
         advances[ch] = fm.horizontalAdvance(QChar(ch));
     int widest = 0;
+    int widestSum = -1;
+    QSet<QString> shaped;
     const int rows = qMax(1, m_model->DataRowCount());
     for (int r = 0; r < rows; ++r) {
         const TGridCell *cell = m_model->Cell(DataCol, r);
@@ -795,16 +798,25 @@ void TZKColGrid::measureColumn(int DataCol)
             widest = qMax(widest, picture);
             continue;
         }
-        int bound = 0;
+        int sum = 0;
+        bool ascii = true;
         for (const QChar ch : cell->Text) {
             if (ch.unicode() >= 128) {
-                bound = INT_MAX / 2;
+                ascii = false;
                 break;
             }
-            bound += advances[ch.unicode()];
+            sum += advances[ch.unicode()];
         }
-        if (bound + 2 + picture <= widest)
-            continue;
+        if (ascii) {
+            sum += picture;
+            if (sum <= widestSum)
+                continue;
+            widestSum = sum;
+        } else if (picture == 0) {
+            if (shaped.contains(cell->Text))
+                continue;
+            shaped.insert(cell->Text);
+        }
         widest = qMax(widest, fm.horizontalAdvance(cell->Text) + picture);
     }
     if (widest > 0)

@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 using gridtest::Gbk;
@@ -287,6 +290,42 @@ TEST_F(TradeGridFigures, PendingOrdersAndHistoryShowEveryFigureWhole)
     EXPECT_EQ(lots, "10,000.0");
     expectAllWhole(hist);
     EXPECT_GE(sectionsWidth(hist), hist.viewport()->width());
+}
+
+TEST_F(TradeGridFigures, ColumnsOfALongHistoryMeasureAsEveryTextMeasuredOneByOne)
+{
+    // Profits of every length and sign, ids with and without the arrow's room, in no order.
+    TCustHistorys history;
+    std::uint32_t seed = 20261218;
+    const auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+    for (int i = 0; i < 3000; ++i) {
+        TCustHistoryItem *h = history.Add();
+        h->OPENBILLID = QByteArray::number(next() % 100000000u) + (i % 7 ? "" : "A");
+        h->SYMBOL = i % 3 == 0 ? "XAUUSD" : i % 3 == 1 ? "EURUSD" : "USDJPY";
+        h->AMOUNT = double(next() % 5000000u);
+        h->OPENPRICE = (next() % 300000u) / 100.0;
+        h->CLOSEPRICE = i % 11 ? h->OPENPRICE + 1.11 : 0;
+        h->MTMPL = (double(next() % 2000000001u) - 1e9) / std::pow(10.0, next() % 9);
+        h->Comm = i % 5 ? 0 : -1.1 * i;
+        h->OPENDT = 46008.5 + i / 97.0;
+        h->CLOSEDT = 46009.75 + i / 89.0;
+    }
+    TZKHistOrderGrid grid;
+    prepare(grid, 1024);
+    grid.SetHistorys(&history);
+    for (int c = 0; c < grid.DataColCount(); ++c) {
+        const QFontMetrics fm(grid.CellColors(c, 1, {}).Font);
+        int plain = 0;
+        for (int r = 0; r < grid.DataRowCount(); ++r) {
+            const TGridCell *cell = grid.GridModel()->Cell(c, r);
+            const int picture = cell->Picture.isNull() ? 0 : cell->Picture.deviceIndependentSize().toSize().width() + 2;
+            plain = std::max(plain, fm.horizontalAdvance(cell->Text) + picture);
+        }
+        const QFontMetrics header(grid.GridModel()->Column(c).HeaderFont);
+        const int title = header.horizontalAdvance(grid.GridModel()->Column(c).Header);
+        EXPECT_GE(grid.TextWidth(c), plain + TZKColGrid::CellTextMargin) << "column " << c;
+        EXPECT_LE(grid.TextWidth(c), std::max(plain + TZKColGrid::CellTextMargin, title + 12)) << "column " << c;
+    }
 }
 
 TEST(AccountGridFigures, EveryValueIsShownWhole)
