@@ -1,5 +1,7 @@
 #include "terminal/charts/canvas/panedrawing.h"
 
+#include "terminal/charts/canvas/axisformat.h"
+
 #include "terminal/charts/formula/bian.h"
 #include "terminal/charts/formula/charttypes.h"
 
@@ -12,7 +14,7 @@ double SeriesAt(const Tbian *series, int b)
 
 QString PaneGeometry::FormatValue(double v) const
 {
-    return QString::asprintf(Fmt.c_str(), v);
+    return WithoutNegativeZero(QString::asprintf(Fmt.c_str(), v));
 }
 
 PaneOutputDrawer::~PaneOutputDrawer() = default;

@@ -52,7 +52,7 @@ struct PaneGeometry {
     int Xm(int b) const { return X(b) + PixelTrunc(Body / 2); }
     // Row of value v.
     int Y(double v) const { return H - (PixelTrunc((v - Min) * K) + B); }
-    // The value text: Fmt applied to v.
+    // The value text: Fmt applied to v, with its sign (none for a value that rounds to zero).
     QString FormatValue(double v) const;
 };
 

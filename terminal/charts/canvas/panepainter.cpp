@@ -1,5 +1,6 @@
 #include "terminal/charts/canvas/panepainter.h"
 
+#include "terminal/charts/canvas/axisformat.h"
 #include "terminal/charts/canvas/chartcanvas.h"
 #include "terminal/charts/canvas/panevaluerange.h"
 #include "terminal/charts/formula/formulatext.h"
@@ -65,6 +66,24 @@ void PanePainter::ChooseAxisFormat(int digits, int &scale, std::string &fmt, dou
     if (decimals > 2)
         decimals = 2;
     fmt = QString::asprintf("%%%d.%df", width, decimals).toStdString();
+}
+
+int PanePainter::DateLabelStride(int labelWidth, double spacing)
+{
+    constexpr int gap = 6;  // pixels between two labels
+    const double room = 8 * spacing;
+    if (!std::isfinite(room) || room <= 0)
+        return 1;
+    const double stride = std::ceil((labelWidth + gap) / room);
+    return stride < 1 ? 1 : stride > 100000 ? 100000 : int(stride);
+}
+
+int PanePainter::AxisLabelSteps(int plotHeight, int lineHeight)
+{
+    const int n = plotHeight / 35;
+    if (n > 0)
+        return n;
+    return std::max(1, std::min(8, plotHeight / (lineHeight + 6) + 1));
 }
 
 void PanePainter::DrawValueText(ChartCanvas &canvas, int x, const QString &text, int y)
@@ -252,6 +271,14 @@ bool PanePainter::ApplyValueRange(PaneDrawing &pane)
     m_gs.Layout().ValueMin = ToSingle(g.Min);
     ChooseAxisFormat(7, g.Scale, g.Fmt, g.Max);
     g.K = double(g.H - g.T - g.B) / (g.Max - g.Min);  // step 8
+    // The width-based format gives a narrow range too few decimals: neighbouring labels
+    // must read differently, and a price pane shows its product's decimals (unless the
+    // labels are divided by a scale).
+    const int plotH = g.H - g.T - g.B;
+    const double labelStep = double(plotH) / AxisLabelSteps(plotH, g.LineH) / g.K / g.Scale;
+    const PaneDisplay &d = m_gs.Display();
+    const int productDecimals = d.MainPane && g.Scale == 1 ? d.ValueDigits : 0;
+    g.Fmt = RaiseDecimals(g.Fmt, LabelDecimals(labelStep, productDecimals));
     return true;
 }
 
@@ -273,9 +300,7 @@ void PanePainter::DrawFrameAndAxis(PaneDrawing &pane)
     canvas.ClearBrush();
 
     const int plotH = g.H - g.T - g.B;
-    int n = plotH / 35;
-    if (n == 0)
-        n = std::min(8, plotH / (g.LineH + 6) + 1);
+    const int n = AxisLabelSteps(plotH, g.LineH);
     const double step = double(plotH) / n;
 
     for (int i = 0; i <= n; ++i) {
@@ -294,7 +319,7 @@ void PanePainter::DrawFrameAndAxis(PaneDrawing &pane)
             value = g.Min / g.Scale;
         if (i == 0)
             value = g.Max / g.Scale;
-        const QString text = g.FormatValue(std::fabs(value));
+        const QString text = g.FormatValue(value);
         const int y = std::max(0, PixelTrunc(i * step) + g.T - 6);
         if (d.ShowLeft)
             DrawValueText(canvas, g.L - canvas.TextWidth(text) - 2, text, y);
@@ -358,6 +383,13 @@ void PanePainter::DrawDateAxis(PaneDrawing &pane)
     const int base = g.H - g.B;
     canvas.Line(g.L, base, g.PlotRight(), base);
     const TWeekStyle period = m_gs.Period();
+    // Labels stand every 8 bars counted from the series' first bar; where 8 bars are narrower
+    // than a label, every second, third, ... of these keeps one, so that no label runs into
+    // the next and they stay on the same bars while scrolling.
+    const QString widest = period == wsDay || period == wsWeek ? QStringLiteral("8888.88.88")
+                           : period == wsMonth               ? QStringLiteral("8888.88")
+                                                             : QStringLiteral("88/88 88:88");
+    const int labelEvery = 8 * DateLabelStride(canvas.TextWidth(widest), g.Spacing);
     for (int b = g.First; b < g.End; ++b) {
         if (b % 4 != 0)
             continue;
@@ -367,6 +399,8 @@ void PanePainter::DrawDateAxis(PaneDrawing &pane)
             continue;
         }
         canvas.Line(x, base, x, base + 5);
+        if (b % labelEvery != 0)
+            continue;
         const double dv = SeriesAt(date, b);
         if (dv == NoPrevClose)
             continue;
@@ -424,7 +458,7 @@ void PanePainter::DrawCrossHairValue(PaneDrawing &pane, int cursorY)
         ly = 7;
     if (d.ShowLeft || d.ShowRight) {
         m_gs.Layout().CursorValue = ToSingle(v);
-        const QString text = g.FormatValue(std::fabs(v / g.Scale));
+        const QString text = g.FormatValue(v / g.Scale);
         canvas.SetBrush(CanvasColor(clBtnFace));
         canvas.SetPen(White);
         canvas.Font.Color = Black;

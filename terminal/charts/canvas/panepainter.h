@@ -46,6 +46,11 @@ public:
     // Number format and divisor of the value axis for the largest value: digits is the widest
     // number shown without a divisor (7 for the axis).
     static void ChooseAxisFormat(int digits, int &scale, std::string &fmt, double value);
+    // Of the bars that may carry a date label (every 8th), every how many do: enough that
+    // labels labelWidth wide do not touch at the bar spacing.
+    static int DateLabelStride(int labelWidth, double spacing);
+    // Number of label intervals of the value axis over a plot that high.
+    static int AxisLabelSteps(int plotHeight, int lineHeight);
     // Writes text in the canvas font at (x, y).
     static void DrawValueText(ChartCanvas &canvas, int x, const QString &text, int y);
 

@@ -1,5 +1,7 @@
 #include "terminal/charts/canvas/peakstroughs.h"
 
+#include "terminal/charts/canvas/axisformat.h"
+
 #include "terminal/charts/canvas/chartcanvas.h"
 #include "terminal/charts/canvas/panedrawing.h"
 #include "terminal/charts/formula/gs.h"
@@ -94,7 +96,8 @@ void PeaksTroughs::DrawLabels(PaneDrawing &pane)
         const bool peak = wanted == Peak;
         const float value = peak ? r.Highs[i] : r.Lows[i];
         canvas.Font.Color = peak ? 0x0080FF : 0x008000;
-        const QString text = QString::asprintf("%.2f", double(value));
+        // Two decimals, or the pane's own where it shows more (a 5-digit price).
+        const QString text = QString::number(double(value), 'f', std::max(2, FormatDecimals(g.Fmt)));
         const int tw = canvas.TextWidth(text);
         const int th = canvas.TextHeight(text);
         const int lo = g.L + 2;

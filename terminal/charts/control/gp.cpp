@@ -5,6 +5,7 @@
 #include "terminal/charts/canvas/panepainter.h"
 #include "terminal/charts/canvas/pixelmath.h"
 #include "terminal/charts/control/charttemplate.h"
+#include "terminal/charts/control/priceformat.h"
 #include "terminal/charts/data/indicators.h"
 #include "terminal/charts/formula/gs.h"
 
@@ -389,6 +390,14 @@ void TGP::SetScale(int value)
 double TGP::PrevClose() const
 {
     return MainEngine().PrevClose();
+}
+
+void TGP::SetFormatStr(const QString &value)
+{
+    m_formatStr = value;
+    const int decimals = PriceFormatDecimals(value);
+    for (TGS *gs : AllEngines())
+        gs->Display().ValueDigits = decimals;
 }
 
 void TGP::SetPrevClose(double value)

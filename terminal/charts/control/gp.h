@@ -156,7 +156,9 @@ public:
     bool High() const;
     void SetHigh(bool value);
     QString FormatStr() const { return m_formatStr; }
-    void SetFormatStr(const QString &value) { m_formatStr = value; }
+    // The board's number format; its decimals are also the least the price panes' value
+    // texts show.
+    void SetFormatStr(const QString &value);
     QByteArray StkName() const { return m_stkName; }
     void SetStkName(const QByteArray &value) { m_stkName = value; }
     QByteArray StkLabel() const { return m_stkLabel; }

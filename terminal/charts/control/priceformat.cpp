@@ -58,3 +58,18 @@ QString FormatPrice(const QString &format, double value)
         return QString::asprintf("%7.2f", value);
     return prefix + QString::asprintf(spec.toLatin1().constData(), value) + suffix;
 }
+
+int PriceFormatDecimals(const QString &format)
+{
+    QString prefix;
+    QString spec;
+    QString suffix;
+    if (!ParseFormat(format, prefix, spec, suffix) || !spec.endsWith(u'f'))
+        return -1;
+    const qsizetype dot = spec.indexOf(u'.');
+    if (dot < 0)
+        return -1;
+    bool ok = false;
+    const int decimals = spec.mid(dot + 1, spec.size() - dot - 2).toInt(&ok);
+    return ok ? decimals : -1;
+}

@@ -23,6 +23,9 @@ struct PaneDisplay {
     bool ShowCursor = false;
     bool HighDetail = false;
     bool ShowXXLines = true;
+    // Decimals of the product's prices, -1 when not known: the value texts of a price pane
+    // show at least these.
+    int ValueDigits = -1;
 };
 
 // Rectangle in chart pixels; Right and Bottom lie outside it.

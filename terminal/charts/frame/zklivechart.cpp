@@ -100,20 +100,6 @@ void TZKLiveChart::DrawLine()
     p.setPen(ToQColor(0xC0C0C0));
     p.drawLine(0, TopHeigh, w - 2, TopHeigh);
 
-    // Plot area and its grid of ten rows.
-    const int left = 0;
-    const int top = TopHeigh + 1;
-    const int right = w - RightWidth;
-    const int bottom = h;
-    p.setPen(frame);
-    p.drawRect(left, top, right - left - 1, bottom - top - 1);
-    const double step = (bottom - top) / 10.0;
-    p.setPen(QPen(frame, 1, Qt::DotLine));
-    for (int i = 1; i <= 9; ++i) {
-        const int y = top + TruncToInt(i * step);
-        p.drawLine(left, y, right + 3 - 1, y);
-    }
-
     // Scale over every stored bid, a quarter of the range added below and above.
     const double range = (m_high - m_low) / 10;
     const double scaleLow = m_low - 2.5 * range;
@@ -124,10 +110,30 @@ void TZKLiveChart::DrawLine()
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     p.setFont(font);
+    QStringList labels;
+    for (int i = 1; i <= 9; ++i)
+        labels << PriceText(scaleLow + i * unit, Digits);
+    const QString newest = m_points.empty() ? QString() : PriceText(m_points.back().Bid, Digits);
+
+    // Plot area and its grid of ten rows. The price strip is RightWidth wide, or wider when a
+    // label needs it: no price loses a digit.
+    const int left = 0;
+    const int top = TopHeigh + 1;
+    const int right = w - StripWidth(p.fontMetrics(), labels, newest);
+    const int bottom = h;
+    m_layout.StripLeft = right;
+    p.setPen(frame);
+    p.drawRect(left, top, right - left - 1, bottom - top - 1);
+    const double step = (bottom - top) / 10.0;
+    p.setPen(QPen(frame, 1, Qt::DotLine));
+    for (int i = 1; i <= 9; ++i) {
+        const int y = top + TruncToInt(i * step);
+        p.drawLine(left, y, right + 3 - 1, y);
+    }
+
     p.setPen(ToQColor(clRed));
     for (int i = 1; i <= 9; ++i)
-        p.drawText(right + 3, bottom - TruncToInt(i * step) - 6 + p.fontMetrics().ascent(),
-                   PriceText(scaleLow + i * unit, Digits));
+        p.drawText(right + 3, bottom - TruncToInt(i * step) - 6 + p.fontMetrics().ascent(), labels[i - 1]);
 
     // At most 100 points, G pixels apart from x = 5. A plot without room for one step draws
     // no line.
@@ -150,7 +156,6 @@ void TZKLiveChart::DrawLine()
         }
         p.setPen(QPen(Qt::white, 1, Qt::SolidLine));
         p.drawPolyline(line);
-        const QString newest = PriceText(m_points.back().Bid, Digits);
         const QRect box(right + 1, line.last().y() - 6, p.fontMetrics().horizontalAdvance(newest) + 2,
                         p.fontMetrics().height());
         p.fillRect(box, ToQColor(clBlue));
@@ -168,6 +173,15 @@ void TZKLiveChart::DrawLine()
         title = QStringLiteral("实时线:  %1 ").arg(FromGbk(ShowSymbol));
     }
     p.drawText(2, p.fontMetrics().ascent(), title);
+}
+
+int TZKLiveChart::StripWidth(const QFontMetrics &metrics, const QStringList &labels, const QString &newest) const
+{
+    // Scale labels start 3 pixels into the strip, the newest price's box 1 pixel with 1 inside.
+    int widest = metrics.horizontalAdvance(newest) + 3;
+    for (const QString &label : labels)
+        widest = std::max(widest, metrics.horizontalAdvance(label) + 3);
+    return std::max(RightWidth, widest + 3);
 }
 
 void TZKLiveChart::paintEvent(QPaintEvent *)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFontMetrics>
+#include <QStringList>
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
@@ -32,6 +34,7 @@ public:
         int FirstPoint = 0;
         double ScaleLow = 0;
         double ScaleHigh = 0;
+        int StripLeft = 0;  // x where the price strip at the right begins
         std::vector<QPoint> Pixels;
     };
     static constexpr int MaxDrawnPoints = 100;
@@ -75,6 +78,8 @@ protected:
 
 private:
     void Store(qint32 time, double bid);
+    // Width of the price strip: RightWidth, or what the widest label needs.
+    int StripWidth(const QFontMetrics &metrics, const QStringList &labels, const QString &newest) const;
 
     std::vector<Point> m_points;
     double m_low = 0;

@@ -76,8 +76,16 @@ void TfrmAccountDlgX::FillFigures()
 {
     const TCustomerItem *customer = Customer();
     const QStringList texts = customer ? FigureTexts(*customer) : QStringList();
-    for (int i = 0; i < FigureCount; ++i)
-        Edits[i]->setText(i < texts.size() ? texts[i] : QString());
+    for (int i = 0; i < FigureCount; ++i) {
+        const QString text = i < texts.size() ? texts[i] : QString();
+        QLineEdit *edit = Edits[i];
+        if (edit->text() == text)
+            continue;
+        // A value longer than its field shows its start, and the whole of it on hovering.
+        edit->setText(text);
+        edit->setCursorPosition(0);
+        edit->setToolTip(text);
+    }
 }
 
 void TfrmAccountDlgX::FormCreate()

@@ -36,16 +36,73 @@ QStringList aliasesOf(const QString &family)
     return {};
 }
 
+// The one table of the design fonts that Debian does not have, each with the installed
+// fonts of the closest metrics (the packages are in scripts/install-deps.sh): Tahoma and the
+// Windows sans fonts are about as wide as Nimbus Sans (fonts-urw-base35) or Liberation Sans,
+// Verdana as DejaVu Sans, the Chinese system fonts as WenQuanYi Micro Hei (fonts-wqy-microhei).
+struct FontSubstitute
+{
+    const char *family;
+    const char *substitutes[3];
+};
+
+constexpr FontSubstitute kFontSubstitutes[] = {
+    {"Tahoma", {"Nimbus Sans", "Liberation Sans", "Arimo"}},
+    {"Arial", {"Nimbus Sans", "Liberation Sans", "Arimo"}},
+    {"MS Sans Serif", {"Nimbus Sans", "Liberation Sans", "Arimo"}},
+    {"Microsoft Sans Serif", {"Nimbus Sans", "Liberation Sans", "Arimo"}},
+    {"Verdana", {"DejaVu Sans", nullptr, nullptr}},
+    {"Times New Roman", {"Nimbus Roman", "Liberation Serif", "Tinos"}},
+    {"Courier New", {"Nimbus Mono PS", "Liberation Mono", "Cousine"}},
+    {"宋体", {"WenQuanYi Micro Hei", nullptr, nullptr}},
+    {"SimSun", {"WenQuanYi Micro Hei", nullptr, nullptr}},
+    {"新宋体", {"WenQuanYi Micro Hei", nullptr, nullptr}},
+    {"NSimSun", {"WenQuanYi Micro Hei", nullptr, nullptr}},
+    {"黑体", {"WenQuanYi Micro Hei", nullptr, nullptr}},
+    {"SimHei", {"WenQuanYi Micro Hei", nullptr, nullptr}},
+    {"微软雅黑", {"WenQuanYi Micro Hei", nullptr, nullptr}},
+    {"Microsoft YaHei", {"WenQuanYi Micro Hei", nullptr, nullptr}},
+};
+
+// The Chinese fonts of the machine, last in every list so that Chinese text always renders.
+QStringList chineseFallbacks()
+{
+    return {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+            QStringLiteral("Droid Sans Fallback")};
+}
+
 } // namespace
+
+QStringList FontSubstitutesFor(const QString &family)
+{
+    QStringList families;
+    for (const FontSubstitute &s : kFontSubstitutes) {
+        if (family.compare(QString::fromUtf8(s.family), Qt::CaseInsensitive) != 0)
+            continue;
+        for (const char *name : s.substitutes)
+            if (name)
+                families << QString::fromUtf8(name);
+    }
+    return families;
+}
 
 QStringList FontFamiliesFor(const QString &family)
 {
     QStringList families;
-    families << family << aliasesOf(family);
-    families << QStringLiteral("WenQuanYi Micro Hei") << QStringLiteral("Noto Sans CJK SC")
-             << QStringLiteral("Noto Sans SC") << QStringLiteral("Droid Sans Fallback");
+    families << family << aliasesOf(family) << FontSubstitutesFor(family) << chineseFallbacks();
     families.removeDuplicates();
     return families;
+}
+
+void InstallFontSubstitutes()
+{
+    for (const FontSubstitute &s : kFontSubstitutes) {
+        const QString family = QString::fromUtf8(s.family);
+        QStringList families = FontFamiliesFor(family);
+        families.removeAll(family);
+        QFont::removeSubstitutions(family);
+        QFont::insertSubstitutions(family, families);
+    }
 }
 
 QFont DesignFont(const QString &family, int pixelHeight, bool bold)
@@ -135,6 +192,7 @@ void ApplyAppStyle(QApplication &app)
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, ToQColor(clGrayText));
     app.setPalette(palette);
 
+    InstallFontSubstitutes();
     app.setFont(DesignFont(QStringLiteral("宋体"), 12));
     app.setStyleSheet(AppStyleSheet());
 }

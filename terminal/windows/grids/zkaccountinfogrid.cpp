@@ -73,8 +73,10 @@ TZKAccountInfoGrid::TZKAccountInfoGrid(QWidget *Owner)
     setHorizontalHeader(header);
     SetFixedRowHeight(FixedRowHeight());
 
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A page lower than the eight rows (a small screen) scrolls rather than hiding the last
+    // figures; one as wide as the columns never shows the bars.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSelectionMode(QAbstractItemView::NoSelection);
     SetDataRowCount(RowCount);
     SetDataColCount(ColumnCount);
@@ -86,6 +88,7 @@ TZKAccountInfoGrid::TZKAccountInfoGrid(QWidget *Owner)
     SetColumnWidth(colTitle, 105);
     SetColumnWidth(colValue, 110);
     resize(ColumnsWidth(2), height());
+    SetFitColumnsToText(true);  // the design widths are minimums
     std::fill(std::begin(m_values), std::end(m_values), qQNaN());
 }
 
@@ -140,10 +143,8 @@ void TZKAccountInfoGrid::writeValues()
         QString text = m_numbers.Amount(2, false, values[r]);
         if (r == rowRiskRate)
             text += QLatin1Char('%');
-        TGridCell *cell = m_cells->WritableCell(colValue, r);
-        if (!cell || cell->Text == text)
+        if (!m_cells->WriteText(colValue, r, std::move(text)))
             continue;
-        cell->Text = std::move(text);
         first = qMin(first, r);
         last = r;
     }

@@ -15,7 +15,12 @@ class TZKAccountInfoModel final : public TZKColGridModel
 
 public:
     using TZKColGridModel::TZKColGridModel;
-    TGridCell *WritableCell(int DataCol, int DataRow) { return MutableCell(DataCol, DataRow); }
+    // Writes a cell's text without a signal; false when the cell is outside or unchanged.
+    bool WriteText(int DataCol, int DataRow, QString Text)
+    {
+        TGridCell *cell = MutableCell(DataCol, DataRow);
+        return cell && SetCellText(DataCol, *cell, std::move(Text));
+    }
     void Changed(int FirstRow, int LastRow, int FirstCol, int LastCol)
     {
         CellsChanged(FirstRow, LastRow, FirstCol, LastCol);

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
+#include <QSet>
+
 
 #include <cmath>
 
@@ -51,6 +53,7 @@ const TGridColumnItemEx &defaultColumn()
 TZKColGridModel::TZKColGridModel(QObject *parent) : QAbstractTableModel(parent)
 {
     m_columns.resize(1);
+    m_longestText.resize(1, 0);
     m_cells.assign(1, std::vector<TGridCell>(1));
 }
 
@@ -107,6 +110,7 @@ void TZKColGridModel::SetDataColCount(int Count)
     const auto resizeAll = [&] {
         m_dataColCount = Count;
         m_columns.resize(size_t(newCols));
+        m_longestText.resize(size_t(newCols), 0);
         for (auto &row : m_cells)
             row.resize(size_t(newCols));
     };
@@ -170,10 +174,34 @@ void TZKColGridModel::CellsChanged(int FirstRow, int LastRow, int FirstCol, int 
 void TZKColGridModel::SetDataCell(int DataCol, int DataRow, const QString &Text)
 {
     TGridCell *cell = MutableCell(DataCol, DataRow);
-    if (!cell || cell->Text == Text)
+    if (!cell || !SetCellText(DataCol, *cell, Text))
         return;
-    cell->Text = Text;
     CellsChanged(DataRow, DataRow, DataCol, DataCol);
+}
+
+bool TZKColGridModel::SetCellText(int DataCol, TGridCell &Cell, QString Text)
+{
+    if (Cell.Text == Text)
+        return false;
+    Cell.Text = std::move(Text);
+    noteText(DataCol, Cell.Text.size());  // after the write: the view may measure the column
+    return true;
+}
+
+void TZKColGridModel::noteText(int DataCol, qsizetype Chars)
+{
+    if (DataCol < 0 || DataCol >= int(m_longestText.size()) || Chars <= m_longestText[size_t(DataCol)])
+        return;
+    m_longestText[size_t(DataCol)] = int(Chars);
+    if (!Rebuilding())
+        emit ColumnTextGrew(DataCol);
+}
+
+int TZKColGridModel::LongestText(int DataCol) const
+{
+    if (DataCol < 0 || DataCol >= int(m_longestText.size()))
+        return 0;
+    return m_longestText[size_t(DataCol)];
 }
 
 bool TZKColGridModel::GetDataCell(int DataCol, int DataRow, QString &Text) const
@@ -198,6 +226,7 @@ void TZKColGridModel::ClearData()
     SetDataRowCount(0);
     for (auto &cell : m_cells.front())
         cell = TGridCell();
+    std::fill(m_longestText.begin(), m_longestText.end(), 0);
     CellsChanged(0, 0, 0, visibleCols() - 1);
 }
 
@@ -328,11 +357,10 @@ void TZKColGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         }
         const QSizeF size = prepared.size();
         if (size.width() > textRect.width()) {
-            const QFontMetrics fm = painter->fontMetrics();
-            // Numbers stand right-aligned: when they must be cut, their last digits stay.
-            const Qt::TextElideMode elide = (align & Qt::AlignRight) ? Qt::ElideLeft : Qt::ElideRight;
+            // Only a column the user dragged narrower gets here: the cell shows a mark, never
+            // a part of a number that reads as another number.
             painter->drawText(textRect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine,
-                              fm.elidedText(cell->Text, elide, textRect.width()));
+                              TZKColGrid::FittedText(cell->Text, painter->fontMetrics(), textRect.width()));
         } else {
             qreal x = textRect.left();
             if (align & Qt::AlignRight)
@@ -415,7 +443,15 @@ void TZKColGrid::construct()
     connect(this, &QAbstractItemView::doubleClicked, this, &TZKColGrid::onDoubleClicked);
     connect(header, &QHeaderView::sectionResized, this, &TZKColGrid::onSectionResized);
     // A reset makes the header forget its section sizes.
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TZKColGrid::applyColumnWidths);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TZKColGrid::onModelReset);
+    connect(m_model, &TZKColGridModel::ColumnTextGrew, this, [this](int DataCol) {
+        if (m_fitToText)
+            measureColumns(DataCol, DataCol);
+    });
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int First, int Last) {
+        if (m_fitToText && o == Qt::Horizontal)
+            measureColumns(First, Last);
+    });
 }
 
 // ---- fields ----
@@ -474,6 +510,8 @@ void TZKColGrid::SetDataColCount(int Count)
     const size_t after = size_t(m_model->columnCount());
     m_colWidths.resize(after, horizontalHeader()->defaultSectionSize());
     m_colMaxWidths.resize(after, 0);
+    m_textWidths.resize(after, 0);
+    m_userWidths.resize(after, false);
     // New columns take the grid's column font, as every column has it.
     for (size_t c = before; c < after; ++c)
         m_model->UpdateColumn(int(c), [&](TGridColumnItemEx &col) {
@@ -603,6 +641,7 @@ void TZKColGrid::SetColumnWidth(int DataCol, int Width, int MaxWidth)
         return;
     m_colWidths[size_t(DataCol)] = Width;
     m_colMaxWidths[size_t(DataCol)] = MaxWidth;
+    m_userWidths[size_t(DataCol)] = false;
     applyColumnWidths();
 }
 
@@ -638,8 +677,153 @@ void TZKColGrid::SetStretchColumns(bool Stretch)
 void TZKColGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    if (m_stretchColumns)
+    if (m_stretchColumns || m_fillWidth)
         applyColumnWidths();
+}
+
+bool TZKColGrid::viewportEvent(QEvent *event)
+{
+    const bool handled = QTableView::viewportEvent(event);
+    // The viewport narrows without a resize of the grid when the vertical scroll bar appears.
+    if (event->type() == QEvent::Resize && (m_stretchColumns || m_fillWidth))
+        applyColumnWidths();
+    return handled;
+}
+
+void TZKColGrid::SetFitColumnsToText(bool Fit)
+{
+    m_fitToText = Fit;
+    if (Fit)
+        measureColumns(0, int(m_textWidths.size()) - 1);
+    else
+        applyColumnWidths();
+}
+
+void TZKColGrid::SetFillWidth(bool Fill)
+{
+    m_fillWidth = Fill;
+    applyColumnWidths();
+}
+
+int TZKColGrid::TextWidth(int DataCol) const
+{
+    if (!m_fitToText || DataCol < 0 || DataCol >= int(m_textWidths.size()))
+        return 0;
+    return m_textWidths[size_t(DataCol)];
+}
+
+int TZKColGrid::ShownColumnWidth(int DataCol) const
+{
+    return horizontalHeader()->sectionSize(DataCol);
+}
+
+namespace {
+
+// A figure: digits with the characters that numbers, dates and times are written with.
+bool isFigure(const QString &text)
+{
+    bool digit = false;
+    for (const QChar ch : text) {
+        if (ch.isDigit()) {
+            digit = true;
+            continue;
+        }
+        switch (ch.unicode()) {
+        case ',': case '.': case '-': case '+': case 0x2212: case '(': case ')': case '%':
+        case ' ': case ':': case '/':
+            continue;
+        default:
+            return false;
+        }
+    }
+    return digit;
+}
+
+} // namespace
+
+QString TZKColGrid::FittedText(const QString &Text, const QFontMetrics &Metrics, int Width)
+{
+    if (Metrics.horizontalAdvance(Text) <= Width)
+        return Text;
+    if (!isFigure(Text))
+        return Metrics.elidedText(Text, Qt::ElideRight, Width);
+    const int mark = qMax(1, Metrics.horizontalAdvance(QLatin1Char('#')));
+    return QString(qMax(1, Width / mark), QLatin1Char('#'));
+}
+
+void TZKColGrid::onModelReset()
+{
+    if (m_fitToText)
+        measureColumns(0, int(m_textWidths.size()) - 1);  // applies the widths
+    else
+        applyColumnWidths();
+}
+
+void TZKColGrid::measureColumns(int First, int Last)
+{
+    First = qMax(0, First);
+    Last = qMin(Last, int(m_textWidths.size()) - 1);
+    for (int c = First; c <= Last; ++c)
+        measureColumn(c);
+    applyColumnWidths();
+}
+
+void TZKColGrid::measureColumn(int DataCol)
+{
+    const TGridColumnItemEx &column = m_model->Column(DataCol);
+    // A header cell has the style's margins on both sides.
+    constexpr int headerMargin = 12;
+    int need = column.Header.isEmpty()
+        ? 0 : QFontMetrics(column.HeaderFont).horizontalAdvance(column.Header) + headerMargin;
+    // The font the colour hook paints the column's cells with.
+    const QFontMetrics fm(CellColors(DataCol + FixedCols, FixedRows, TGridDrawState()).Font);
+    // The width of a text of ASCII characters is the sum of its characters' advances (figures
+    // do not kern): only a text whose sum beats every sum measured so far is shaped, and a
+    // text of other characters only once, so a history of thousands of rows costs about one
+    // pass of additions.
+    int advances[128];
+    for (int ch = 0; ch < 128; ++ch)
+        advances[ch] = fm.horizontalAdvance(QChar(ch));
+    int widest = 0;
+    int widestSum = -1;
+    QSet<QString> shaped;
+    const int rows = qMax(1, m_model->DataRowCount());
+    for (int r = 0; r < rows; ++r) {
+        const TGridCell *cell = m_model->Cell(DataCol, r);
+        if (!cell)
+            continue;
+        int picture = 0;
+        if (!cell->Picture.isNull())
+            picture = cell->Picture.deviceIndependentSize().toSize().width()
+                + (cell->PicturePos == TCellPicturePos::BeforeText ? 2 : 0);
+        if (cell->Text.isEmpty()) {
+            widest = qMax(widest, picture);
+            continue;
+        }
+        int sum = 0;
+        bool ascii = true;
+        for (const QChar ch : cell->Text) {
+            if (ch.unicode() >= 128) {
+                ascii = false;
+                break;
+            }
+            sum += advances[ch.unicode()];
+        }
+        if (ascii) {
+            sum += picture;
+            if (sum <= widestSum)
+                continue;
+            widestSum = sum;
+        } else if (picture == 0) {
+            if (shaped.contains(cell->Text))
+                continue;
+            shaped.insert(cell->Text);
+        }
+        widest = qMax(widest, fm.horizontalAdvance(cell->Text) + picture);
+    }
+    if (widest > 0)
+        need = qMax(need, widest + CellTextMargin);
+    m_textWidths[size_t(DataCol)] = need;
 }
 
 void TZKColGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
@@ -734,8 +918,20 @@ void TZKColGrid::applyColumnWidths()
         if (m_colMaxWidths[c] == 0)
             stretchable += widths[c];
     }
+    if (m_fitToText) {
+        for (size_t c = 0; c < n; ++c) {
+            if (m_userWidths[c] || m_textWidths[c] <= widths[c])
+                continue;
+            if (m_colMaxWidths[c] == 0)
+                stretchable += m_textWidths[c] - widths[c];
+            total += m_textWidths[c] - widths[c];
+            widths[c] = m_textWidths[c];
+        }
+    }
     const int room = viewport()->width() - total;
-    if (m_stretchColumns && room > 0 && stretchable > 0) {
+    if (m_fillWidth && room > 0 && n > 0)
+        widths[n - 1] += room;
+    else if (m_stretchColumns && room > 0 && stretchable > 0) {
         int given = 0;
         size_t last = n;
         for (size_t c = 0; c < n; ++c) {
@@ -764,6 +960,7 @@ void TZKColGrid::onSectionResized(int logicalIndex, int, int newSize)
         return;
     }
     m_colWidths[size_t(logicalIndex)] = newSize;  // the user's width is the column's width
+    m_userWidths[size_t(logicalIndex)] = true;
 }
 
 // ---- text table ----

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFlags>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPixmap>
 #include <QRegion>
 #include <QStaticText>
@@ -156,6 +157,11 @@ public:
     // DataRowCount := 0 and the one remaining row emptied.
     virtual void ClearData();
 
+    // The most characters a cell of the column has held since the last ClearData: a longer
+    // text is the only kind that can need a wider column, so the view measures again only
+    // when this grows (ColumnTextGrew), never on a tick that keeps the length.
+    int LongestText(int DataCol) const;
+
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool ReadOnly);
 
@@ -166,9 +172,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+signals:
+    // A cell of the column took a text longer than any before (not while rebuilding: the
+    // reset that ends a rebuild has the view measure every column).
+    void ColumnTextGrew(int DataCol);
+
 protected:
-    // For descendants that write several cells of a row and signal once.
+    // For descendants that write several cells of a row and signal once. A descendant that
+    // changes a cell's text this way writes it with SetCellText.
     TGridCell *MutableCell(int DataCol, int DataRow);
+    // Writes the text of a cell found with MutableCell, noting its length; false when it was
+    // the same. Signals nothing: the caller signals the cells it changed.
+    bool SetCellText(int DataCol, TGridCell &Cell, QString Text);
     // dataChanged for columns FirstCol..LastCol of rows FirstRow..LastRow (nothing while
     // rebuilding).
     void CellsChanged(int FirstRow, int LastRow, int FirstCol, int LastCol);
@@ -176,6 +191,7 @@ protected:
 private:
     void columnChanged(int DataCol) { columnsChanged(DataCol, DataCol); }
     void columnsChanged(int First, int Last);
+    void noteText(int DataCol, qsizetype Chars);
     int visibleRows() const { return m_dataRowCount > 0 ? m_dataRowCount : 1; }
     int visibleCols() const { return m_dataColCount > 0 ? m_dataColCount : 1; }
 
@@ -183,6 +199,7 @@ private:
     int m_dataColCount = 0;
     std::vector<TGridColumnItemEx> m_columns;       // visibleCols() entries
     std::vector<std::vector<TGridCell>> m_cells;    // visibleRows() x visibleCols()
+    std::vector<int> m_longestText;                 // per column, see LongestText
     bool m_readOnly = true;
     int m_rebuildDepth = 0;
 };
@@ -299,6 +316,30 @@ public:
     bool StretchColumns() const { return m_stretchColumns; }
     void SetStretchColumns(bool Stretch);
 
+    // ---- widths that follow the text ----
+    // With fitting on, a column is never narrower than the widest text of its header and its
+    // cells in the fonts they are painted with, and its set width is a minimum. Columns are
+    // measured again when the grid is rebuilt, when a title or font changes, and when a cell
+    // takes a text longer than any before; a tick that keeps the length costs nothing. A width
+    // the user drags stays as dragged, narrower or not: a cell that cannot fit then shows a
+    // mark (FittedText).
+    bool FitColumnsToText() const { return m_fitToText; }
+    void SetFitColumnsToText(bool Fit);
+    // With filling on, the last column takes the room the others leave in the grid's width.
+    bool FillWidth() const { return m_fillWidth; }
+    void SetFillWidth(bool Fill);
+    // The width the texts of a column need, margins included (0 while fitting is off).
+    int TextWidth(int DataCol) const;
+    // The width a column has on screen.
+    int ShownColumnWidth(int DataCol) const;
+    // What a cell Width pixels wide shows of Text: the whole text when it fits. Otherwise a
+    // number (digits with separators, sign, brackets, percent, a date or time) becomes "#"
+    // marks, as many as fit and at least one, so no part of it passes for a whole figure;
+    // other text is cut at its end with "…".
+    static QString FittedText(const QString &Text, const QFontMetrics &Metrics, int Width);
+    // Pixels of a cell that its text does not get: the margins left and right and the line.
+    static constexpr int CellTextMargin = 6;
+
     // ---- text table ----
     // The text of Key in the shared section; Default without a text table or class name.
     QByteArray GetResText(const QByteArray &Key, const QByteArray &Default) const;
@@ -342,6 +383,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     // A changed range repaints only its visible part: a tick's row, or nothing when the row is
     // scrolled away (the item view would repaint the whole viewport for any range). Repaints
     // are paced to one per RepaintInterval ms on average, with up to RepaintBurst at once: a
@@ -371,6 +413,9 @@ private:
     void onDoubleClicked(const QModelIndex &index);
     void onSectionResized(int logicalIndex, int oldSize, int newSize);
     void applyColumnWidths();
+    void onModelReset();
+    void measureColumn(int DataCol);
+    void measureColumns(int First, int Last);
     void applyPalette();
     void onRepaintDue();
     void flushRepaint();
@@ -390,6 +435,10 @@ private:
     std::vector<int> m_colMaxWidths;  // 0: no limit
     bool m_applyingWidths = false;
     bool m_stretchColumns = false;
+    bool m_fitToText = false;
+    bool m_fillWidth = false;
+    std::vector<int> m_textWidths;    // per column, see TextWidth
+    std::vector<bool> m_userWidths;   // the user dragged the column to its width
     QFont m_columnFont;  // the font new columns get
     bool m_flickerActive = false;
     TColor m_flickerDownColor = 0x0000FF;

@@ -32,7 +32,8 @@ TZKHistOrderGrid::TZKHistOrderGrid(QWidget *Owner)
       m_arrowDown(GridPicture(QStringLiteral(":/bitmaps/ARROW_DOWN3")))
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Columns as wide as their texts may not fit a narrow window: it scrolls then.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SetDataColCount(ColumnCount);
     TGridBands bands = Bands();
     bands.Active = true;
@@ -42,6 +43,9 @@ TZKHistOrderGrid::TZKHistOrderGrid(QWidget *Owner)
         SetColumnWidth(c, kColumns[c].width);
     }
     resize(ColumnsWidth(5), height());
+    // The design widths are minimums; the trade grids take the window's width.
+    SetFitColumnsToText(true);
+    SetFillWidth(true);
 }
 
 TZKHistOrderGrid::~TZKHistOrderGrid() = default;

@@ -54,10 +54,8 @@ void TZKOrderGridModel::WriteTickCells(int DataRow, const TCustBillItem &Bill)
     bool restChanged = false;
     const auto write = [&](int col, QString text, bool &changed) {
         TGridCell *cell = MutableCell(col, DataRow);
-        if (cell && cell->Text != text) {
-            cell->Text = std::move(text);
+        if (cell && SetCellText(col, *cell, std::move(text)))
             changed = true;
-        }
     };
     if (Bill.ClosePrice != row.ClosePrice) {
         row.ClosePrice = Bill.ClosePrice;
@@ -115,7 +113,8 @@ TZKOrderGridS::TZKOrderGridS(QWidget *Owner)
       m_orders(static_cast<TZKOrderGridModel *>(GridModel()))
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Columns as wide as their texts may not fit a narrow window: it scrolls then.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SetDataColCount(TZKOrderGridModel::ColumnCount);
     TGridBands bands = Bands();
     bands.Active = true;
@@ -125,6 +124,9 @@ TZKOrderGridS::TZKOrderGridS(QWidget *Owner)
         SetColumnWidth(c, kWidths[c]);
     }
     resize(ColumnsWidth(0), height());
+    // The design widths are minimums; the trade grids take the window's width.
+    SetFitColumnsToText(true);
+    SetFillWidth(true);
 }
 
 TZKOrderGridS::~TZKOrderGridS() = default;

@@ -18,7 +18,8 @@ constexpr int kWidths[TZKPendOrderGridS::ColumnCount] = {80, 60, 50, 50, 55, 55,
 TZKPendOrderGridS::TZKPendOrderGridS(QWidget *Owner) : TZKColGrid(Owner)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Columns as wide as their texts may not fit a narrow window: it scrolls then.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SetDataColCount(ColumnCount);
     TGridBands bands = Bands();
     bands.Active = true;
@@ -28,6 +29,9 @@ TZKPendOrderGridS::TZKPendOrderGridS(QWidget *Owner) : TZKColGrid(Owner)
         SetColumnWidth(c, kWidths[c]);
     }
     resize(ColumnsWidth(2), height());
+    // The design widths are minimums; the trade grids take the window's width.
+    SetFitColumnsToText(true);
+    SetFillWidth(true);
 }
 
 TZKPendOrderGridS::~TZKPendOrderGridS() = default;

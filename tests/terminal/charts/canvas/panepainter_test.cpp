@@ -227,7 +227,7 @@ TEST(DrawPane, PercentBoxOfTheIntradayPricePane)
     }
 }
 
-TEST(DrawPane, LabelsCarryNoSign)
+TEST(DrawPane, NegativeLabelsKeepTheirSign)
 {
     TGS gs;
     std::vector<double> date(60, 20240101);
@@ -241,13 +241,17 @@ TEST(DrawPane, LabelsCarryNoSign)
     RecordingCanvas canvas(W, H);
     Draw(gs, canvas, 0, 5.0, 100, 150);
     EXPECT_LT(gs.Layout().CursorValue, 0);
+    // Every value label of this pane is negative (the largest value is -20.5), the cross-hair's
+    // too: each carries its sign, a sign-less label would read as another figure.
     int numbers = 0;
     for (const CanvasOp *op : Texts(canvas)) {
-        EXPECT_FALSE(op->Text.contains(QLatin1Char('-'))) << op->Text.toStdString();
-        numbers += op->Text.contains(QLatin1Char('.')) ? 1 : 0;
+        if (!op->Text.contains(QLatin1Char('.')))
+            continue;
+        EXPECT_TRUE(op->Text.trimmed().startsWith(QLatin1Char('-'))) << op->Text.toStdString();
+        ++numbers;
     }
     EXPECT_GT(numbers, 4);
-    EXPECT_TRUE(HasText(canvas, QStringLiteral("50.00")));  // the smallest value, on both axes
+    EXPECT_TRUE(HasText(canvas, QStringLiteral("-50.00")));  // the smallest value, on both axes
 }
 
 TEST(DrawPane, OneAxisStripEvenWithBothAxes)
@@ -428,6 +432,7 @@ TEST(DrawPane, DateLabelsStayOnTheirBarsWhileScrolling)
         MainPane(gs);
         gs.SetPeriod(wsDay);
         RecordingCanvas canvas(W, H);
+        canvas.CharWidth = 3;  // labels narrower than 8 bars: every 8th bar carries one
         Draw(gs, canvas, first, 5.0, -1, -1);
         std::map<QString, int> out;
         for (const CanvasOp *op : Texts(canvas)) {

@@ -384,6 +384,20 @@ TEST(PeakTroughLabels, AboveThePeaksBelowTheTroughsPushedAsideAtTheEdges)
         EXPECT_EQ(p.canvas.Font.Size, 8) << c.Name;  // restored
     }
 
+    // A pane whose values show five decimals labels its peaks and troughs with them too.
+    Pane fine(0, 5);
+    fine.drawing.G.Fmt = "%1.5f";
+    AddPrices(fine.gs, {{1.0845, 1.08456, 1.0845, 1.0844, 1.0843}, {1.083, 1.0831, 1.08312, 1.0832, 1.0833},
+                        std::vector<double>(5, 1.084), std::vector<double>(5, 1.084)});
+    fine.canvas.Font.Size = 8;
+    fine.drawer.DrawPeaksTroughs(fine.drawing);
+    std::vector<QString> fineTexts;
+    for (const CanvasOp &op : Ops(fine.canvas, CanvasOpKind::Text))
+        fineTexts.push_back(op.Text);
+    ASSERT_EQ(fineTexts.size(), 2u);
+    EXPECT_EQ(fineTexts[0], QStringLiteral("1.08456"));  // the peak
+    EXPECT_EQ(fineTexts[1].size(), 7) << fineTexts[1].toStdString();
+
     Pane flat(0, 3);
     AddPrices(flat.gs, {{5, 5, 5}, {5, 5, 5}, {5, 5, 5}, {5, 5, 5}});
     flat.drawer.DrawPeaksTroughs(flat.drawing);

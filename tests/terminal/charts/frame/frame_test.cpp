@@ -13,6 +13,7 @@
 
 #include "public/gbktext.h"
 #include "terminal/charts/control/gp.h"
+#include "terminal/charts/control/priceformat.h"
 #include "terminal/charts/data/chartdatacontainer.h"
 #include "terminal/charts/data/chartperiod.h"
 #include "terminal/charts/formula/gs.h"
@@ -143,6 +144,20 @@ TEST_F(FrameTest, HistoryFillsTheSixSeriesAndOpensTrading)
     EXPECT_EQ(Series(frame.Chart, "open").back(), 1.119);
     EXPECT_EQ(Series(frame.Chart, "time").back(), 1030);
     EXPECT_EQ(frame.Chart->LastTick().Bid, 1.119);
+}
+
+TEST_F(FrameTest, TheProductsDecimalsReachThePricePanes)
+{
+    Deliver(frame.Container(), replyHeader("EURUSD", 15) + bar(At(10, 0), 1.1, 1.09, 1.11, 1.105, 5));
+    ASSERT_TRUE(frame.DataReady);
+    for (TGS *gs : frame.Chart->AllEngines())
+        EXPECT_EQ(gs->Display().ValueDigits, 4);
+
+    struct Case { const char *format; int decimals; };
+    const Case cases[] = {{"%7.5f", 5}, {"%7.0f", 0}, {"%.2f", 2}, {"x%7.3fy", 3}, {"%7.2e", -1},
+                          {"%7f", -1}, {"%d", -1}, {"%7.2f%s", -1}, {"", -1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(PriceFormatDecimals(QString::fromLatin1(c.format)), c.decimals) << c.format;
 }
 
 TEST_F(FrameTest, EmptyHistoryThenATickMakesTheFirstBar)
@@ -353,6 +368,34 @@ TEST(LiveChart, DrawsTheNewestHundredOnAScaleOfAll)
     ASSERT_EQ(flat.LastLayout().Pixels.size(), 5u);
     for (const QPoint &p : flat.LastLayout().Pixels)
         EXPECT_EQ(p.y(), 100) << "equal bids lie on the bottom line";
+}
+
+TEST(LiveChart, ThePriceStripIsAsWideAsItsWidestLabel)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    const QFontMetrics fm(font);
+    struct Case { int digits; double low, high; const char *widest; };
+    const Case cases[] = {
+        {5, 1.08312, 1.08456, "1.08456"},
+        {2, 2011.35, 2027.97, "2027.97"},
+        {5, 12345.12345, 12399.12345, "12399.12345"},
+        {2, -12345678.91, -12345600, "-12345678.91"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.widest);
+        TZKLiveChart line;
+        line.Symbol = "EURUSD";
+        line.Digits = c.digits;
+        line.resize(400, 200);
+        line.ApplyTick(Tick("EURUSD", 1, c.low));
+        line.ApplyTick(Tick("EURUSD", 2, c.high));
+        line.DrawLine();
+        const int strip = line.width() - line.LastLayout().StripLeft;
+        // The design width is the least; a label starts 3 pixels into the strip.
+        EXPECT_GE(strip, line.RightWidth);
+        EXPECT_GE(strip, 3 + fm.horizontalAdvance(QString::fromLatin1(c.widest)));
+    }
 }
 
 TEST(LiveChart, NarrowPlotDrawsNoLine)

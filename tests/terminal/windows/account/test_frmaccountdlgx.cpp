@@ -103,6 +103,37 @@ TEST_F(AccountFigures, ATickRefillsOnlyWhenTheFiguresWereRecomputed)
     EXPECT_EQ(d->Edits[7]->text(), "500.00");
 }
 
+TEST_F(AccountFigures, AValueLongerThanItsFieldShowsItsStartAndAllOfItInTheToolTip)
+{
+    c.CustId = "0123456789ABCDEFGHIJ0123456789ABCDEFGHIJ";
+    c.Equity = -12345678901234.5;
+    auto d = TfrmBaseDlgEx::CreateWith<TfrmAccountDlgX>(env);
+    d->show();
+    const QStringList texts = shown(*d);
+    for (const int i : {0, 8}) {
+        SCOPED_TRACE(i);
+        const QLineEdit *e = d->Edits[i];
+        ASSERT_GT(e->fontMetrics().horizontalAdvance(e->text()), e->width());  // it cannot fit
+        EXPECT_EQ(e->cursorPosition(), 0);
+        EXPECT_EQ(e->toolTip(), texts[i]);
+    }
+    EXPECT_EQ(texts[0], QString::fromLatin1(c.CustId));
+    EXPECT_EQ(texts[8], "-12,345,678,901,234.50");
+
+    // A refill keeps the start in view.
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return d->Registered(); }, 3000));
+    c.Equity = -22345678901234.5;
+    c.Changed = true;
+    TTickRec t;
+    t.SetSymbol("EURUSD");
+    t.Bid = 1.1;
+    t.Ask = 1.1002;
+    store.DispatchTick45(t);
+    EXPECT_EQ(d->Edits[8]->text(), "-22,345,678,901,234.50");
+    EXPECT_EQ(d->Edits[8]->cursorPosition(), 0);
+    EXPECT_EQ(d->Edits[8]->toolTip(), "-22,345,678,901,234.50");
+}
+
 TEST_F(AccountFigures, WithoutACustomerTheFieldsStayEmpty)
 {
     env.Customer = nullptr;

@@ -62,6 +62,37 @@ TEST(AppStyle, DesignFontsFallBackToAChineseFontOfTheMachine)
     EXPECT_TRUE(metrics.inFont(QChar(0x767B))); // 登
 }
 
+TEST(AppStyle, DesignFontsTheMachineLacksResolveToFontsOfCloseMetrics)
+{
+    InstallFontSubstitutes();
+    struct Case { const char *design; const char *installed; };
+    // The packages of scripts/install-deps.sh provide these.
+    const Case cases[] = {{"Tahoma", "Nimbus Sans"}, {"Arial", "Nimbus Sans"}, {"Verdana", "DejaVu Sans"},
+                          {"宋体", "WenQuanYi Micro Hei"}, {"SimSun", "WenQuanYi Micro Hei"},
+                          {"微软雅黑", "WenQuanYi Micro Hei"}};
+    for (const Case &c : cases) {
+        const QString design = QString::fromUtf8(c.design);
+        EXPECT_TRUE(FontSubstitutesFor(design).contains(QString::fromUtf8(c.installed))) << c.design;
+        // A plain font of the design family (as the charts make them) and a grid's font both
+        // draw with the substitute.
+        QFont plain(design);
+        plain.setPointSize(8);
+        // (the family may carry its foundry: "Nimbus Sans [urw]")
+        EXPECT_TRUE(QFontInfo(plain).family().startsWith(QString::fromUtf8(c.installed)))
+            << c.design << " " << QFontInfo(plain).family().toStdString();
+        QFont design8;
+        design8.setFamilies(FontFamiliesFor(design));
+        design8.setPointSize(8);
+        EXPECT_TRUE(QFontInfo(design8).family().startsWith(QString::fromUtf8(c.installed)))
+            << c.design << " " << QFontInfo(design8).family().toStdString();
+    }
+    // Tahoma's digits are about 0.55 of its height: the substitute's must not be much wider.
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(100);
+    EXPECT_LE(QFontMetrics(tahoma).horizontalAdvance(QStringLiteral("0123456789")), 600);
+    EXPECT_TRUE(FontSubstitutesFor(QStringLiteral("NoSuchFamily")).isEmpty());
+}
+
 TEST(AppStyle, ThePaletteUsesTheFixedSystemColours)
 {
     const QPalette p = QApplication::palette();
