@@ -237,7 +237,7 @@ bool TfrmOrderSellDlgEx::TakeBill(const QByteArray &BillId)
 
 bool TfrmOrderSellDlgEx::PrepareClose(const QByteArray &BillId)
 {
-    setWindowTitle(QStringLiteral("Order # %1").arg(FromGbk(BillId)));
+    setWindowTitle(FormatResText("OrderCaption", QStringLiteral("Order # %s"), {BillId}));
     if (!TakeBill(BillId))
         return false;
     if (Session())
@@ -249,7 +249,7 @@ bool TfrmOrderSellDlgEx::PrepareClose(const QByteArray &BillId)
 
 bool TfrmOrderSellDlgEx::PrepareModify(const QByteArray &BillId)
 {
-    setWindowTitle(QStringLiteral("Order # %1").arg(FromGbk(BillId)));
+    setWindowTitle(FormatResText("OrderCaption", QStringLiteral("Order # %s"), {BillId}));
     if (!TakeBill(BillId))
         return false;
     LoadBill();

@@ -1,7 +1,10 @@
 #include "terminal/windows/reports/accountreportrunner.h"
 
+#include "public/gbktext.h"
+#include "terminal/core/config/sysresources.h"
 #include "terminal/core/session/appdm.h"
 #include "terminal/reports/accountreports.h"
+#include "terminal/windows/base/captionadapter.h"
 #include "terminal/windows/reports/frmreportdesigner.h"
 #include "terminal/windows/reports/frmreportpreview.h"
 
@@ -31,8 +34,11 @@ void TAccountReportRunner::Run(TAppDM &DM, const QByteArray &Name, double StartD
         delete designer.data();
         return;
     }
-    QPointer<TfrmReportPreview> preview =
-        new TfrmReportPreview(report->Prepare(), single ? QStringLiteral("客户报表") : QStringLiteral("活动报表"), Owner);
+    const QByteArray title = DM.Resources().GetResource("frmReportPreview", single ? "SingleTitle" : "TradeTitle",
+                                                        ToGbk(single ? QStringLiteral("客户报表") : QStringLiteral("活动报表")));
+    QPointer<TfrmReportPreview> preview = new TfrmReportPreview(report->Prepare(), FromGbk(title), Owner);
+    SetTag(preview, KeepDesignTextTag);  // its caption is the report's title, looked up above
+    TCaptionAdapter::Apply(DM.Resources(), preview);
     preview->exec();
     delete preview.data();
 }
