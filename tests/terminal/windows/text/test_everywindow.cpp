@@ -201,6 +201,11 @@ TEST_F(EveryWindow, EnglishLeavesNoChineseAndEverythingFits)
             }
             EXPECT_TRUE(s.ObjectName.isEmpty() || s.Text != s.ObjectName);
         }
+        // The status line is built from a template of the table at its first showing.
+        if (auto *status = form->findChild<QLabel *>(QStringLiteral("lblCustInfo"))) {
+            EXPECT_FALSE(status->text().isEmpty());
+            EXPECT_FALSE(HasHan(status->text())) << status->text().toStdString();
+        }
         ExpectEverythingFits(form, "English");
         if (!qobject_cast<QMenu *>(form))
             form->grab().save(pictures + "/english-" + form->objectName() + ".png");
