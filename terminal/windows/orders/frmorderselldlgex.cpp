@@ -266,7 +266,7 @@ void TfrmOrderSellDlgEx::SetProduct(const QByteArray &Symbol)
     Label1->setText(FromGbk(p.sName));
     edtStop->SetPrecision(d, 1.0);
     edtLimit->SetPrecision(d, 1.0);
-    const QString prefix = QStringLiteral("距离当前价格 ");
+    const QString prefix = GetResText("FromMarketPrice", QStringLiteral("距离当前价格 "));
     edtStopHint->setText(prefix + FormatPrice(d, true, p.StopPips * p.dUnit));
     edtLimitHint->setText(prefix + FormatPrice(d, true, p.LimitPips * p.dUnit));
 }

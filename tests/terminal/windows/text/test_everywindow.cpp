@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolBar>
 
 #include <map>
@@ -136,6 +137,24 @@ void ExpectEverythingFits(QWidget *Form, const char *Language)
             << Language << ": " << Form->objectName().toStdString() << '/' << w->objectName().toStdString() << " \""
             << text.toStdString() << '"';
     }
+    // Column heads: the text within its column. The Chinese design itself gives the chart column
+    // of the quote board a title wider than its icons, so the heads are checked in English.
+    for (QAbstractItemView *view : Form->findChildren<QAbstractItemView *>()) {
+        if (QLatin1String(Language) != QLatin1String("English"))
+            break;
+        auto *table = qobject_cast<QTableView *>(view);
+        if (!table || !table->isVisibleTo(Form) || !table->model() || table->horizontalHeader()->isHidden())
+            continue;
+        QHeaderView *head = table->horizontalHeader();
+        for (int c = 0; c < head->count(); ++c) {
+            const QString text = table->model()->headerData(c, Qt::Horizontal).toString();
+            if (head->isSectionHidden(c) || text.isEmpty())
+                continue;
+            EXPECT_LE(head->fontMetrics().horizontalAdvance(text) + 4, head->sectionSize(c))
+                << Language << ": " << table->objectName().toStdString() << " column " << c << " \""
+                << text.toStdString() << '"';
+        }
+    }
     for (QToolBar *bar : Form->findChildren<QToolBar *>()) {
         if (auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"))) {
             EXPECT_FALSE(more->isVisible()) << Language << ": tool bar " << bar->objectName().toStdString()
@@ -179,7 +198,10 @@ TEST_F(EveryWindow, LooksUpExactlyTheKeysOfEachShippedLanguageFile)
 TEST_F(EveryWindow, EnglishLeavesNoChineseAndEverythingFits)
 {
     std::set<Key> chinese;  // keys whose built-in text is Chinese
-    const QString simplified = Tour(TourSimplified, false, [](QWidget *) {});
+    const QString simplified = Tour(TourSimplified, false, [](QWidget *form) {
+        for (const Seen &s : TextsOf(form))
+            EXPECT_TRUE(s.ObjectName.isEmpty() || s.Text != s.ObjectName) << s.Where.toStdString();
+    });
     for (const auto &[key, text] : LoadTable(simplified))
         if (HasHan(text))
             chinese.insert(key);
