@@ -250,10 +250,12 @@ TEST_F(EveryWindow, TraditionalComesFromItsFileAndEverythingFits)
             }
         }
         // Captions written with an argument: the close and modify dialog, the pending order.
-        if (form->objectName() == QLatin1String("frmOrderSellDlgEx"))
+        if (form->objectName() == QLatin1String("frmOrderSellDlgEx")) {
             EXPECT_TRUE(form->windowTitle().startsWith(QString::fromUtf8("訂單 # "))) << form->windowTitle().toStdString();
-        if (form->objectName() == QLatin1String("frmTradePendDlg"))
+        }
+        if (form->objectName() == QLatin1String("frmTradePendDlg")) {
             EXPECT_EQ(form->windowTitle(), QString::fromUtf8("委託訂單 # 0"));
+        }
         ExpectEverythingFits(form, "Traditional");
     });
 }
