@@ -92,7 +92,7 @@ TExplorerActions::TExplorerActions(QMainWindow *Window)
     }
     actChart_StockBar->setChecked(true);
     // Opens the indicator settings; a caption of its own rather than the action's name.
-    actChart_Option = Make("actChart_Option", chart, QStringLiteral("actChart_Option"));
+    actChart_Option = Make("actChart_Option", chart, QStringLiteral("指标设置"));
 
     grpPeriod = new QActionGroup(this);
     grpPeriod->setObjectName(QStringLiteral("grpPeriod"));
