@@ -9,6 +9,9 @@ BUILD_DIR=${BUILD_DIR:-build} "$ROOT/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 (cd "${BUILD_DIR:-build}" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
 
+# The shipped language files hold exactly the texts the program looks up in every window.
+/usr/bin/python3 "$ROOT/tools/lang/makelng.py" --check --build "${BUILD_DIR:-build}"
+
 # Object lifetimes across Qt's event loop, which the sanitizers cannot see into: a transport freed
 # inside its own receive handler.
 if command -v valgrind >/dev/null; then

@@ -1,20 +1,32 @@
 #!/usr/bin/python3
-"""Makes the terminal's language files "English.lng" and "Traditional.lng" in lang/.
+"""Makes the terminal's language files "Simplified.lng", "English.lng" and "Traditional.lng" in lang/.
 
-    tools/lang/makelng.py            extract, then write both files
-    tools/lang/makelng.py --check    fail when the checked-in files differ from a fresh run
+    tools/lang/makelng.py [--build DIR]            collect the keys, then write the files
+    tools/lang/makelng.py --check [--build DIR]    fail when a file in lang/ differs from a fresh run
+    tools/lang/makelng.py ... --table FILE         take the keys from FILE instead of collecting them
 
-The simplified table (tools/lang/Simplified.tsv) is taken from the program's sources: the shared
-built-in texts and result codes of the text table, and the design captions of the windows
-(component name and text, the window caption under "Caption"), keyed by the window's name.
-"English.lng" comes from the hand translation tools/lang/English.tsv, which must hold every key
-of the simplified table. "Traditional.lng" converts each simplified text with OpenCC (Debian's
-opencc, configuration s2tw: Taiwan standard characters); a converted character that GBK cannot hold keeps its simplified form,
-since the files hold GBK.
+The keys are what the program itself looks up. The window test
+EveryWindow.LooksUpExactlyTheKeysOfEachShippedLanguageFile (in DIR/tests/test_windows, DIR
+default "build") logs in to the demo broker with the debug key of "CntConfig.ini" set, opens every
+window, and the data module writes the text table back when the program ends; the test keeps it as
+DIR/artefacts/TextTable.lng. Every entry there is a (class id, resource id) with the program's
+built-in text.
+
+    Simplified  the built-in texts, except where tools/lang/Chinese.tsv gives a Chinese text for a
+                key whose built-in text is not Chinese ("Order # %s"); kept readable in
+                tools/lang/Simplified.tsv.
+    English     tools/lang/English.tsv, by hand. It must hold every key whose text has Chinese
+                characters; other keys ("M1", "%s", "") keep their text unless it names them.
+    Traditional the simplified texts through OpenCC (Debian's opencc, configuration s2tw: Taiwan
+                standard characters); a converted character that GBK cannot hold keeps its
+                simplified form, since the files hold GBK.
 
 A language file is the entries back to back: class id, resource id and text, each as a 32-bit
-little-endian byte count and the GBK bytes.
+little-endian byte count and the GBK bytes; sorted by class id, then resource id, as the table
+sorts itself on loading. After merging a branch that adds texts, run the script again, translate
+what it lists as missing in English.tsv, and commit lang/ and tools/lang/.
 """
+import argparse
 import os
 import re
 import struct
@@ -24,52 +36,61 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 HERE = os.path.join(ROOT, "tools", "lang")
 OUT = os.path.join(ROOT, "lang")
-
-# Texts of the program that no window caption carries, used through the text table.
-EXTRA = [("", "LoginWaiting", "正在登录 %s, 请稍候... 点击右上角的关闭可取消.")]
+TOUR = "EveryWindow.LooksUpExactlyTheKeysOfEachShippedLanguageFile"
 
 HAN = re.compile("[\u4e00-\u9fff]")
 
 
-def builtin_texts():
-    src = open(os.path.join(ROOT, "terminal/core/config/sysresources.cpp"), encoding="utf-8").read()
-    rows = [("", k, v) for k, v in re.findall(r'\{"([A-Za-z0-9_]+)", "((?:[^"\\]|\\.)*)"\}', src)]
-    rows += [("", k, v) for k, v in re.findall(r'\{(\d{5}), "((?:[^"\\]|\\.)*)"\}', src)]
+def decode_table(data):
+    """The entries of a language file as (class id, resource id, text) in file order."""
+    rows, pos = [], 0
+    while pos + 4 <= len(data):
+        fields = []
+        for _ in range(3):
+            if pos + 4 > len(data):
+                sys.exit("table: truncated entry")
+            (n,) = struct.unpack_from("<i", data, pos)
+            pos += 4
+            if n < 0 or pos + n > len(data):
+                sys.exit("table: bad length")
+            fields.append(data[pos:pos + n].decode("gbk"))
+            pos += n
+        rows.append(tuple(fields))
     return rows
 
 
-def window_captions():
-    rows = []
-    for folder in ("terminal/windows",):
-        for dirpath, _, files in sorted(os.walk(os.path.join(ROOT, folder))):
-            for name in sorted(files):
-                if not name.endswith(".cpp"):
-                    continue
-                src = open(os.path.join(dirpath, name), encoding="utf-8").read()
-                forms = re.findall(r'setObjectName\(QStringLiteral\("((?:frm|Form)\w+)"\)\)', src)
-                if not forms:
-                    continue
-                form = forms[0]
-                found = []
-                for m in re.finditer(r'\(\s*[\w>\-]+,\s*"(\w+)",\s*QStringLiteral\("([^"]*)"\)', src):
-                    found.append((m.group(1), m.group(2)))
-                for m in re.finditer(r'(\w+)\s*=\s*new\s+Q\w+\(QStringLiteral\("([^"]*)"\),\s*this\);\s*\n'
-                                     r'\s*\1->setObjectName\(QStringLiteral\("(\w+)"\)\)', src):
-                    found.append((m.group(3), m.group(2)))
-                for m in re.finditer(r'setWindowTitle\(QStringLiteral\("([^"]*)"\)\)', src):
-                    found.append(("Caption", m.group(1)))
-                for component, text in found:
-                    if text and text != "-" and (HAN.search(text) or component == "Caption" or "E-mail" in text):
-                        rows.append((form, component, text))
-    return rows
+def encode(rows):
+    out = bytearray()
+    for row in rows:
+        for field in row:
+            b = field.encode("gbk")
+            out += struct.pack("<i", len(b)) + b
+    return bytes(out)
+
+
+def collect(build):
+    program = os.path.join(build, "tests", "test_windows")
+    if not os.access(program, os.X_OK):
+        sys.exit(f"{program} is not built (cmake --build {build} --target test_windows)")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8")
+    # The test fails while the files are out of date; the table it keeps is what counts here.
+    subprocess.run([program, f"--gtest_filter={TOUR}"], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=False)
+    table = os.path.join(build, "artefacts", "TextTable.lng")
+    if not os.path.exists(table):
+        sys.exit(f"{program} did not write {table}")
+    return table
+
+
+def key(row):
+    return (row[0].lower(), row[1].lower())
 
 
 def unique(rows):
     seen, out = set(), []
     for row in rows:
-        key = (row[0].lower(), row[1].lower())
-        if key not in seen:
-            seen.add(key)
+        if key(row) not in seen:
+            seen.add(key(row))
             out.append(row)
     return out
 
@@ -87,20 +108,10 @@ def read_tsv(path):
     return rows
 
 
-def write_tsv(path, rows):
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("# class id\tresource id\ttext (written by makelng.py from the sources)\n")
-        for row in rows:
-            f.write("\t".join(row) + "\n")
-
-
-def encode(rows):
-    out = bytearray()
-    for row in rows:
-        for field in row:
-            b = field.encode("gbk")
-            out += struct.pack("<i", len(b)) + b
-    return bytes(out)
+def tsv_text(rows):
+    lines = ["# class id\tresource id\ttext (written by makelng.py from what the program looks up)"]
+    lines += ["\t".join(row) for row in rows]
+    return "\n".join(lines) + "\n"
 
 
 def to_traditional(texts):
@@ -127,33 +138,57 @@ def to_traditional(texts):
     return out
 
 
-def build():
-    simplified = unique(builtin_texts() + EXTRA + window_captions())
-    english = {(c.lower(), r.lower()): t for c, r, t in read_tsv(os.path.join(HERE, "English.tsv"))}
-    missing = [row for row in simplified if (row[0].lower(), row[1].lower()) not in english]
-    if missing:
-        sys.exit("English.tsv lacks:\n" + "\n".join("\t".join(r) for r in missing))
-    english_rows = [(c, r, english[(c.lower(), r.lower())]) for c, r, _ in simplified]
+def build(table):
+    looked = unique(decode_table(open(table, "rb").read()))
+    chinese = {key(r): r[2] for r in read_tsv(os.path.join(HERE, "Chinese.tsv"))}
+    simplified = [(c, r, chinese.get(key((c, r)), t)) for c, r, t in looked]
+    english_rows = read_tsv(os.path.join(HERE, "English.tsv"))
+    english = {key(r): r[2] for r in english_rows}
+    problems = [f"English.tsv lacks: {c}\t{r}\t{t}" for c, r, t in simplified
+                if HAN.search(t) and key((c, r)) not in english]
+    known = {key(r) for r in looked}
+    problems += [f"English.tsv holds a key nothing looks up: {c}\t{r}" for c, r, _ in english_rows
+                 if key((c, r)) not in known]
+    problems += [f"Chinese.tsv holds a key nothing looks up: {k[0]}\t{k[1]}" for k in chinese if k not in known]
+    for c, r, t in english_rows:
+        if HAN.search(t):
+            problems.append(f"English.tsv has Chinese text: {c}\t{r}\t{t}")
+    if problems:
+        sys.exit("\n".join(problems))
+    english_out = [(c, r, english.get(key((c, r)), t)) for c, r, t in simplified]
     traditional = to_traditional([t for _, _, t in simplified])
-    traditional_rows = [(c, r, t) for (c, r, _), t in zip(simplified, traditional)]
-    # Sorted as the table sorts itself on loading: class id, then resource id, by character code.
+    traditional_out = [(c, r, t) for (c, r, _), t in zip(simplified, traditional)]
+
     def order(row):
         return (row[0].encode("gbk"), row[1].encode("gbk"))
-    return (simplified, {
-        "English.lng": encode(sorted(english_rows, key=order)),
-        "Traditional.lng": encode(sorted(traditional_rows, key=order)),
-    })
+    files = {
+        "Simplified.lng": encode(sorted(simplified, key=order)),
+        "English.lng": encode(sorted(english_out, key=order)),
+        "Traditional.lng": encode(sorted(traditional_out, key=order)),
+    }
+    return tsv_text(sorted(simplified, key=order)), files
 
 
 def main():
-    simplified, files = build()
-    if "--check" in sys.argv:
+    parser = argparse.ArgumentParser(description="Makes the terminal's language files.")
+    parser.add_argument("--check", action="store_true", help="fail when lang/ is out of date")
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"), help="the build folder")
+    parser.add_argument("--table", help="a table the program wrote back, instead of collecting one")
+    args = parser.parse_args()
+    table = args.table or collect(os.path.abspath(args.build))
+    simplified_tsv, files = build(table)
+    if args.check:
         stale = [n for n, data in files.items()
                  if not os.path.exists(os.path.join(OUT, n)) or open(os.path.join(OUT, n), "rb").read() != data]
+        tsv = os.path.join(HERE, "Simplified.tsv")
+        if not os.path.exists(tsv) or open(tsv, encoding="utf-8").read() != simplified_tsv:
+            stale.append("tools/lang/Simplified.tsv")
         if stale:
             sys.exit("out of date: " + ", ".join(stale) + " (run tools/lang/makelng.py)")
+        print("language files: complete and up to date")
         return
-    write_tsv(os.path.join(HERE, "Simplified.tsv"), simplified)
+    with open(os.path.join(HERE, "Simplified.tsv"), "w", encoding="utf-8") as f:
+        f.write(simplified_tsv)
     os.makedirs(OUT, exist_ok=True)
     for name, data in files.items():
         with open(os.path.join(OUT, name), "wb") as f:

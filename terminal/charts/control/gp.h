@@ -28,6 +28,7 @@ class QMenu;
 class QAction;
 class TGS;
 class TIndicators;
+class TSYSResources;
 struct HitGeometry;
 
 // The price chart of one symbol and period: a price pane and up to nine indicator panes stacked
@@ -100,6 +101,10 @@ public:
     QMenu *Popup() const { return m_popup; }
     // The indicator menus: common indicators, then the five groups.
     QMenu *GroupMenu(int i) const { return m_groupMenus[size_t(i)]; }
+    // Puts the popup's entries (not the indicator entries) into the language of the text table:
+    // section "TGP", key "Popup(<tag>)"; the built-in Chinese captions are the defaults.
+    void TranslatePopup(TSYSResources &resources);
+    static QByteArray PopupKey(int tag);
     // Prepares the popup before it opens (the bar style entries are checked).
     void MenuPopup();
     // The action of a popup entry, by its tag (position 1 ... 21, 8000 + definition index).

@@ -11,6 +11,7 @@
 #include "terminal/charts/control/charttemplate.h"
 #include "terminal/charts/data/indicators.h"
 #include "terminal/charts/formula/gs.h"
+#include "terminal/core/config/sysresources.h"
 
 #include <QDir>
 #include <QMenu>
@@ -48,6 +49,13 @@ constexpr ToolEntry ToolEntries[] = {
     {"趋势线", 2}, {"阻速线", 19}, {"江恩角度线", 20}, {"黄金分割线", 10}, {"文字", 24},
 };
 constexpr int ToolTagBase = 100;  // tag of a tool entry: 100 + its kind
+
+// The design caption of a group menu: definitions are sorted into the groups by it, whatever
+// language the menu shows.
+QString GroupName(size_t group)
+{
+    return QString::fromUtf8(EntryCaptions[TagCommon - 1 + group]);
+}
 
 int TagOf(const QAction *a)
 {
@@ -119,12 +127,39 @@ void TGP::SetIndicators(TIndicators *indicators)
     for (int i = 0; i < m_indicators->Count(); ++i) {
         const QString group = FromGbk(m_indicators->Items(i)->GroupName);
         for (size_t g = 1; g < m_groupMenus.size(); ++g) {
-            if (group.compare(m_groupMenus[g]->title(), Qt::CaseInsensitive) == 0) {
+            if (group.compare(GroupName(g), Qt::CaseInsensitive) == 0) {
                 previous = m_groupMenus[g];
                 break;
             }
         }
         addEntry(previous, i);
+    }
+}
+
+QByteArray TGP::PopupKey(int tag)
+{
+    return "Popup(" + QByteArray::number(tag) + ')';
+}
+
+void TGP::TranslatePopup(TSYSResources &resources)
+{
+    auto designText = [](int tag) -> QString {
+        if (tag >= 1 && tag <= int(std::size(EntryCaptions)))
+            return QString::fromUtf8(EntryCaptions[tag - 1]);
+        for (const ToolEntry &tool : ToolEntries) {
+            if (tag == ToolTagBase + tool.Kind)
+                return QString::fromUtf8(tool.Caption);
+        }
+        return {};
+    };
+    for (QAction *a : std::as_const(m_menuItems)) {
+        const int tag = TagOf(a);
+        const QString design = designText(tag);
+        if (a->isSeparator() || tag >= TagIndicatorBase || design.isEmpty())
+            continue;
+        const QByteArray text = resources.GetResource("TGP", PopupKey(tag), ToGbk(design));
+        if (!text.isEmpty())
+            a->setText(FromGbk(text));
     }
 }
 

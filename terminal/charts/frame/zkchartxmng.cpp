@@ -97,6 +97,8 @@ TZKChartTabSheet *TZKChartXMng::NewTab()
     tab->StockChart->ServerTimeZone = ServerTimeZone;
     tab->LiveChart->ServerTimeZone = ServerTimeZone;
     tab->StockChart->SetIndicators(&Indicators);
+    if (Resources)
+        tab->StockChart->Chart->TranslatePopup(*Resources);
     return tab;
 }
 

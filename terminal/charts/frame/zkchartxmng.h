@@ -9,6 +9,7 @@
 #include "terminal/charts/data/indicators.h"
 
 class QStackedLayout;
+class TSYSResources;
 class TTickContainer;
 class TZKLiveChart;
 class TfrmStockChart;
@@ -61,6 +62,8 @@ public:
     QString ProxyHost;
     // The price store, handed to every frame (not owned).
     TTickContainer *TickContainer = nullptr;
+    // The text table the charts' popup menus are translated with (not owned; none: Chinese).
+    TSYSResources *Resources = nullptr;
     // Whether the trade clicks are passed on (only when the customer may trade).
     bool TradeEvents = false;
     TIndicators Indicators;

@@ -8,6 +8,7 @@
 #include "terminal/core/net/tickcontainer.h"
 #include "terminal/windows/login/appdmloginactions.h"
 #include "terminal/windows/base/captionadapter.h"
+#include "terminal/windows/base/captionfit.h"
 #include "public/gbktext.h"
 
 #include <exception>
@@ -45,6 +46,8 @@ void TfrmBaseDlgEx::FormCreate()
     if (m_env.Resources)
         TCaptionAdapter::Apply(*m_env.Resources, this);
     ApplyCaptions();
+    // A translated caption is often longer than the Chinese one the window was laid out for.
+    FitCaptions(this);
     m_registered = false;
 }
 

@@ -107,7 +107,7 @@ void TZKAccountInfoGrid::SetCustomer(TCustomerItem *Item)
 
 void TZKAccountInfoGrid::LoadCustomer()
 {
-    SetColumnHeader(colTitle, HeaderText());
+    SetColumnHeader(colTitle, FromGbk(GetClassResText("HeaderText", ToGbk(HeaderText()))));
     SetColumnHeader(colValue, QString());
     if (!m_customer)
         return;

@@ -51,7 +51,7 @@ public:
         m_mng->ProxyPassword = Settings.ProxyPassword;
         m_mng->ServerTimeZone = Settings.ServerTimeZone;
     }
-    void SetSYSResources(TSYSResources *) override {}
+    void SetSYSResources(TSYSResources *Resources) override { m_mng->Resources = Resources; }
     void SetTickContainer(TTickContainer *TickContainer) override { m_mng->TickContainer = TickContainer; }
     void AddEmptyTab() override
     {

@@ -91,7 +91,8 @@ TExplorerActions::TExplorerActions(QMainWindow *Window)
         grpBarStyle->addAction(a);
     }
     actChart_StockBar->setChecked(true);
-    actChart_Option = Make("actChart_Option", chart, QStringLiteral("actChart_Option"));
+    // Opens the indicator settings; a caption of its own rather than the action's name.
+    actChart_Option = Make("actChart_Option", chart, QStringLiteral("指标设置"));
 
     grpPeriod = new QActionGroup(this);
     grpPeriod->setObjectName(QStringLiteral("grpPeriod"));
@@ -275,6 +276,10 @@ void TExplorerActions::BuildToolBars(QMainWindow *Window)
     tbChartTools->addSeparator();
     tbChartTools->addAction(actChart_Option);
 
+    // The periods and the system tools take a second row: on one row the bars do not fit a
+    // window 1024 pixels wide, and a bar too short for its buttons hides them behind its
+    // extension arrow.
+    Window->addToolBarBreak(Qt::TopToolBarArea);
     tbPeriods = MakeToolBar(Window, "ToolBar3", Qt::ToolButtonTextOnly);
     tbPeriods->addAction(actChart_period_Live);
     for (QAction *a : grpPeriod->actions())

@@ -3,6 +3,7 @@
 #include "public/log.h"
 #include "public/softdistribution.h"
 #include "terminal/core/session/appdm.h"
+#include "terminal/windows/base/captionadapter.h"
 #include "terminal/windows/account/frmabout.h"
 #include "terminal/windows/account/frmaccountdlgx.h"
 #include "terminal/windows/account/frmaccountpwd.h"
@@ -63,6 +64,7 @@ public:
     void About(QWidget *Owner) override
     {
         const QPointer<TfrmAbout> about = new TfrmAbout(Owner);
+        TCaptionAdapter::Apply(m_dm.Resources(), about);
         about->ShowAbout(m_dm.Distribution());
         if (about)
             about->deleteLater();

@@ -68,11 +68,6 @@ bool SameTickSymbol(const TTickRec &Tick, const QByteArray &Symbol)
     return len == Symbol.size() && len > 0 && qstrnicmp(Tick.Symbol, Symbol.constData(), size_t(len)) == 0;
 }
 
-QString Bold(const QString &Text)
-{
-    return QStringLiteral("<b>%1</B>").arg(Text.toHtmlEscaped());
-}
-
 } // namespace
 
 TExplorerEnv TExplorerEnv::Standard(TAppDM &DM)
@@ -304,6 +299,11 @@ void TfrmExplorer::FormCreate()
     if (dm.Distribution().TradeHost5B.isEmpty())
         m_actions->miPay2->setVisible(false);
     TCaptionAdapter::Apply(dm.Resources(), this);
+    // The list type's items are texts of this form, under keys of their own.
+    const QByteArray form = ToGbk(objectName());
+    for (int i = 0; i < cmbProListType->count(); ++i)
+        cmbProListType->setItemText(i, FromGbk(dm.Resources().GetResource(
+            form, "cmbProListType.Items(" + QByteArray::number(i) + ')', ToGbk(cmbProListType->itemText(i)))));
     setWindowTitle(CaptionText());
 
     m_tickObserver = std::make_unique<TTickUpdateObserver>();
@@ -699,13 +699,18 @@ void TfrmExplorer::HandleChartActive(const QByteArray &Symbol, const QByteArray 
     SetTradeButtons(digits, bid, ask);
 }
 
-QString TfrmExplorer::KLineHintText(int Digits, double Open, double High, double Low, double Close, double Time)
+const char *const TfrmExplorer::KLineHintTemplateText =
+    "开:<b>%s</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;高:<b>%s</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
+    "低:<b>%s</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;收:<b>%s</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;时间:<b>%s</B>";
+
+QString TfrmExplorer::KLineHintText(int Digits, double Open, double High, double Low, double Close, double Time,
+                                    const QByteArray &Template)
 {
-    const QString gap = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
-    return QStringLiteral("开:") + Bold(FormatPrice(Digits, Open)) + gap + QStringLiteral("高:") +
-           Bold(FormatPrice(Digits, High)) + gap + QStringLiteral("低:") + Bold(FormatPrice(Digits, Low)) + gap +
-           QStringLiteral("收:") + Bold(FormatPrice(Digits, Close)) + gap + QStringLiteral("时间:") +
-           Bold(FormatDateTimeMin(QStringLiteral("yyyy.mm.dd hh:nn"), QLatin1Char('-'), Time));
+    const QByteArray builtIn = ToGbk(QString::fromUtf8(KLineHintTemplateText));
+    return FromGbk(TextFormat::format(
+        Template.isEmpty() ? builtIn : Template, builtIn,
+        {FormatPrice(Digits, Open), FormatPrice(Digits, High), FormatPrice(Digits, Low), FormatPrice(Digits, Close),
+         FormatDateTimeMin(QStringLiteral("yyyy.mm.dd hh:nn"), QLatin1Char('-'), Time)}));
 }
 
 void TfrmExplorer::HandleShowKLine(QObject *, const QByteArray &, double Open, double High, double Low,
@@ -713,7 +718,9 @@ void TfrmExplorer::HandleShowKLine(QObject *, const QByteArray &, double Open, d
 {
     if (!ChartMng->HasActiveChart())
         return;
-    lblChartKHint->setText(KLineHintText(ChartMng->ActiveDigits(), Open, High, Low, Close, Time));
+    if (m_kLineTemplate.isEmpty())
+        m_kLineTemplate = m_env.DM->Resources().GetResource({}, "KLineHint", ToGbk(QString::fromUtf8(KLineHintTemplateText)));
+    lblChartKHint->setText(KLineHintText(ChartMng->ActiveDigits(), Open, High, Low, Close, Time, m_kLineTemplate));
 }
 
 void TfrmExplorer::HandleTick(const TTickRec &Tick)
@@ -736,17 +743,20 @@ void TfrmExplorer::HandleTick(const TTickRec &Tick)
         SetTradeButtons(ChartMng->ActiveDigits(), Tick.Bid, Tick.Ask);
 }
 
+const char *const TfrmExplorer::StatusTemplateText =
+    "账户 <B>%s</B>&nbsp;&nbsp;&nbsp;&nbsp;余额 <B>%s</B>&nbsp;&nbsp;&nbsp;&nbsp;净值 <B>%s</B>&nbsp;&nbsp;&nbsp;&nbsp;"
+    "浮动盈亏 <B>%s</B>&nbsp;&nbsp;&nbsp;&nbsp;可用预付款 <B>%s</B>&nbsp;&nbsp;&nbsp;&nbsp;已用预付款 <B>%s</B>"
+    "&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>%s</B>";
+
 QString TfrmExplorer::StatusLineText(const QByteArray &CustId, double Balance, double Equity, double MTMpl,
-                                     double usblMrg, double usedMrg, double RiskRate, int ForceSell)
+                                     double usblMrg, double usedMrg, double RiskRate, int ForceSell,
+                                     const QByteArray &Template)
 {
-    const QString gap = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;");
-    auto field = [](const QString &Text) { return QStringLiteral("<B>%1</B>").arg(Text.toHtmlEscaped()); };
-    QString line = QStringLiteral("账户 ") + field(FromGbk(CustId)) + gap + QStringLiteral("余额 ") +
-                   field(FormatAmount(2, Balance)) + gap + QStringLiteral("净值 ") + field(FormatAmount(2, Equity)) +
-                   gap + QStringLiteral("浮动盈亏 ") + field(FormatAmount(2, MTMpl)) + gap +
-                   QStringLiteral("可用预付款 ") + field(FormatAmount(2, usblMrg)) + gap +
-                   QStringLiteral("已用预付款 ") + field(FormatAmount(2, usedMrg)) + gap + QStringLiteral("风险率 ") +
-                   field(FormatAmount(2, RiskRate) + QLatin1Char('%'));
+    const QByteArray builtIn = ToGbk(QString::fromUtf8(StatusTemplateText));
+    QString line = FromGbk(TextFormat::format(
+        Template.isEmpty() ? builtIn : Template, builtIn,
+        {FromGbk(CustId).toHtmlEscaped(), FormatAmount(2, Balance), FormatAmount(2, Equity), FormatAmount(2, MTMpl),
+         FormatAmount(2, usblMrg), FormatAmount(2, usedMrg), FormatAmount(2, RiskRate) + QLatin1Char('%')}));
     if (RiskRate != 0 && RiskRate < double(ForceSell) + ForceSellMarginPercent)
         line = QStringLiteral("<font color=\"#FF0000\">") + line + QStringLiteral("</font>");
     return line;
@@ -759,8 +769,10 @@ void TfrmExplorer::UpdateStatusText()
     TAppDM &dm = *m_env.DM;
     const TCustomerItem &c = dm.Customer();
     const int forceSell = dm.SysParams().GetIntParam(SysParamNames::AccountForceSell, DefaultForceSell);
-    const QString text =
-        StatusLineText(c.CustId, c.Balance, c.Equity, c.MTMpl, c.usblMrg, c.usedMrg, c.GetRiskRate(), forceSell);
+    if (m_statusTemplate.isEmpty())
+        m_statusTemplate = dm.Resources().GetResource({}, "StatusTemplate", ToGbk(QString::fromUtf8(StatusTemplateText)));
+    const QString text = StatusLineText(c.CustId, c.Balance, c.Equity, c.MTMpl, c.usblMrg, c.usedMrg, c.GetRiskRate(),
+                                        forceSell, m_statusTemplate);
     // A rich-text label parses its text on every set, and this runs on ticks.
     if (text == m_statusText)
         return;

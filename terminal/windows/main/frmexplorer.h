@@ -121,10 +121,15 @@ public:
 
     // The status line of an account (rich text): red when the risk rate R is not 0 and below
     // ForceSell + 20.
+    // Template: the text table's "StatusTemplate" (seven "%s"); empty or unfit: the built-in one.
     static QString StatusLineText(const QByteArray &CustId, double Balance, double Equity, double MTMpl,
-                                  double usblMrg, double usedMrg, double RiskRate, int ForceSell);
-    // The hint of the bar under the cross-hair (rich text).
-    static QString KLineHintText(int Digits, double Open, double High, double Low, double Close, double Time);
+                                  double usblMrg, double usedMrg, double RiskRate, int ForceSell,
+                                  const QByteArray &Template = {});
+    // The hint of the bar under the cross-hair (rich text); Template as above, key "KLineHint".
+    static QString KLineHintText(int Digits, double Open, double High, double Low, double Close, double Time,
+                                 const QByteArray &Template = {});
+    static const char *const StatusTemplateText;
+    static const char *const KLineHintTemplateText;
 
     // ---- the form ----
     QWidget *pnStatus;
@@ -202,6 +207,8 @@ private:
     QString m_sellCaption;
     QString m_buyCaption;
     bool m_captionsLoaded = false;
+    QByteArray m_statusTemplate;  // GBK, from the text table at the first status line
+    QByteArray m_kLineTemplate;   // GBK, from the text table at the first bar hint
     QString m_statusText;
     QElapsedTimer m_statusClock;   // since the line last changed
     QTimer m_statusTimer;          // the deferred refresh

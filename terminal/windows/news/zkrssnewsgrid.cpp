@@ -2,6 +2,7 @@
 
 #include "public/gbktext.h"
 #include "public/log.h"
+#include "terminal/windows/base/captionadapter.h"
 #include "terminal/windows/news/formnewsdetail.h"
 #include "terminal/windows/news/newsformat.h"
 
@@ -136,8 +137,11 @@ void TZKRSSNewsGrid::ShowDetail(int Row)
     if (Row < 0 || Row >= int(m_items.size()))
         return;
     try {
-        if (!m_detailForm)
+        if (!m_detailForm) {
             m_detailForm = new TFormNewsDetail(this);
+            if (SYSResources())
+                TCaptionAdapter::Apply(*SYSResources(), m_detailForm);
+        }
         QString time, title;
         GetDataCell(colTime, Row, time);
         GetDataCell(colTitle, Row, title);

@@ -269,6 +269,8 @@ void TfrmOrderNewDlgEx::FormCreate()
     rbSell->setText(sell);
     AdvPanel3->setText(buy);
     rbBuy->setText(buy);
+    cmbPendType->setItemText(0, GetResText("PendTypeLimit", cmbPendType->itemText(0)));
+    cmbPendType->setItemText(1, GetResText("PendTypeStop", cmbPendType->itemText(1)));
 
     const QString custId = Customer() ? FromGbk(Customer()->CustId) : QString();
     Label5->setText(custId);
@@ -341,8 +343,8 @@ void TfrmOrderNewDlgEx::SetProduct(const QByteArray &Symbol)
     const auto hint = [d](const QString &prefix, double distance) {
         return prefix + FormatPrice(d, true, distance);
     };
-    const QString fromMarket = QStringLiteral("距离当前价格 ");
-    const QString fromEntry = QStringLiteral("距离委托价 ");
+    const QString fromMarket = GetResText("FromMarketPrice", QStringLiteral("距离当前价格 "));
+    const QString fromEntry = GetResText("FromEntryPrice", QStringLiteral("距离委托价 "));
     edtStopHint->setText(hint(fromMarket, p.StopPips * p.dUnit));
     edtLimitHint->setText(hint(fromMarket, p.LimitPips * p.dUnit));
     edtStopHint2->setText(hint(fromEntry, p.StopPips * p.dUnit));

@@ -242,7 +242,7 @@ bool TfrmOrderSellDlgEx::TakeBill(const QByteArray &BillId)
 
 bool TfrmOrderSellDlgEx::PrepareClose(const QByteArray &BillId)
 {
-    setWindowTitle(QStringLiteral("Order # %1").arg(FromGbk(BillId)));
+    setWindowTitle(FormatResText("OrderCaption", QStringLiteral("Order # %s"), {BillId}));
     if (!TakeBill(BillId))
         return false;
     if (Session())
@@ -254,7 +254,7 @@ bool TfrmOrderSellDlgEx::PrepareClose(const QByteArray &BillId)
 
 bool TfrmOrderSellDlgEx::PrepareModify(const QByteArray &BillId)
 {
-    setWindowTitle(QStringLiteral("Order # %1").arg(FromGbk(BillId)));
+    setWindowTitle(FormatResText("OrderCaption", QStringLiteral("Order # %s"), {BillId}));
     if (!TakeBill(BillId))
         return false;
     LoadBill();
@@ -271,7 +271,7 @@ void TfrmOrderSellDlgEx::SetProduct(const QByteArray &Symbol)
     Label1->setText(FromGbk(p.sName));
     edtStop->SetPrecision(d, 1.0);
     edtLimit->SetPrecision(d, 1.0);
-    const QString prefix = QStringLiteral("距离当前价格 ");
+    const QString prefix = GetResText("FromMarketPrice", QStringLiteral("距离当前价格 "));
     edtStopHint->setText(prefix + FormatPrice(d, true, p.StopPips * p.dUnit));
     edtLimitHint->setText(prefix + FormatPrice(d, true, p.LimitPips * p.dUnit));
 }

@@ -143,7 +143,7 @@ void TfrmTradePendDlg::ShowQuote()
 
 bool TfrmTradePendDlg::Prepare(const QByteArray &BillId)
 {
-    setWindowTitle(QStringLiteral("Pending Order # %1").arg(FromGbk(BillId)));
+    setWindowTitle(FormatResText("PendingOrderCaption", QStringLiteral("Pending Order # %s"), {BillId}));
     TCustBills *pending = Session() ? Session()->PendBills : nullptr;
     bool found = false;
     if (pending) {

@@ -1,7 +1,10 @@
 #include "terminal/windows/reports/accountreportrunner.h"
 
+#include "public/gbktext.h"
+#include "terminal/core/config/sysresources.h"
 #include "terminal/core/session/appdm.h"
 #include "terminal/reports/accountreports.h"
+#include "terminal/windows/base/captionadapter.h"
 #include "terminal/windows/reports/frmreportdesigner.h"
 #include "terminal/windows/reports/frmreportpreview.h"
 
@@ -44,6 +47,10 @@ std::unique_ptr<TfrmReportPreview> TAccountReportRunner::MakePreview(TAppDM &DM,
     const bool single = Name == CustSingleReport;
     const std::unique_ptr<TAccountReport> report =
         single ? reports.BuildSingle(StartDate, EndDate) : reports.BuildTrade(StartDate, EndDate);
-    return std::make_unique<TfrmReportPreview>(report->Prepare(),
-                                               single ? QStringLiteral("客户报表") : QStringLiteral("活动报表"), Owner);
+    const QByteArray title = DM.Resources().GetResource("frmReportPreview", single ? "SingleTitle" : "TradeTitle",
+                                                        ToGbk(single ? QStringLiteral("客户报表") : QStringLiteral("活动报表")));
+    auto preview = std::make_unique<TfrmReportPreview>(report->Prepare(), FromGbk(title), Owner);
+    SetTag(preview.get(), KeepDesignTextTag); // its caption is the report's title, looked up above
+    TCaptionAdapter::Apply(DM.Resources(), preview.get());
+    return preview;
 }

@@ -4,6 +4,7 @@
 #include "public/log.h"
 #include "terminal/charts/control/chartdialogs.h"
 #include "terminal/charts/control/charttemplate.h"
+#include "terminal/core/config/sysresources.h"
 #include "tests/support/tempdir.h"
 
 #include <QAction>
@@ -106,6 +107,35 @@ TEST_F(Popup, IndicatorMenusByGroup)
     TIndicators other;
     gp->SetIndicators(&other);  // attached once
     EXPECT_EQ(gp->Indicators(), &defs);
+}
+
+TEST_F(Popup, TranslatedEntriesKeepTheirActionsAndTheGroupsKeepTheirDefinitions)
+{
+    TSYSResources table;
+    table.AddResource("TGP", "Popup(15)", "Trend", true);
+    table.AddResource("TGP", "Popup(10)", "Bars", true);
+    table.AddResource("TGP", "Popup(120)", "Gann fan", true);
+    gp->TranslatePopup(table);
+    const QList<QAction *> entries = gp->Popup()->actions();
+    EXPECT_EQ(entries[14]->text(), Utf("Trend"));
+    EXPECT_EQ(entries[9]->text(), Utf("Bars"));
+    EXPECT_EQ(entries[11]->menu()->actions()[2]->text(), Utf("Gann fan"));
+    // What the table lacks it records with the built-in text, and shows that.
+    EXPECT_EQ(entries[0]->text(), Utf("删除指标"));
+    EXPECT_EQ(FromGbk(table.GetResource("TGP", "Popup(1)", "?")), Utf("删除指标"));
+    EXPECT_EQ(FromGbk(table.GetResource("TGP", "Popup(102)", "?")), Utf("趋势线"));
+
+    // Definitions still find their group by its built-in name.
+    TIndicators defs;
+    defs.AddFromText("KDJ", "TECHGROUP:=x;\r\nTECHTITLE:=k;\r\nX:C;\r\n");
+    defs.Items(0)->GroupName = Gbk("趋向类指标");
+    gp->SetIndicators(&defs);
+    ASSERT_EQ(gp->GroupMenu(1)->actions().size(), 1);
+    EXPECT_EQ(gp->GroupMenu(1)->actions()[0]->data().toInt(), 8000);
+
+    // The entries act as before.
+    entries[9]->trigger();
+    EXPECT_EQ(gp->MainEngine().Display().KStyle, ksAmericia);
 }
 
 TEST_F(Popup, EngineBoundEntriesNeedAPaneUnderThePointer)

@@ -1,0 +1,222 @@
+#pragma once
+
+// The terminal run against the demo broker in one language, through every window: the login
+// window (in the language chosen there), the main window at 1024x768 with its chart and its
+// popup menu, then each dialog in turn, shown. Each form is handed to a visitor while it shows.
+//
+// The program folder's "CntConfig.ini" has the debug key set, so the data module writes the text
+// table back when the program ends: what it looked up, with the built-in texts as defaults where
+// the language file has no entry.
+#include "public/gbktext.h"
+#include "terminal/charts/control/gp.h"
+#include "terminal/core/config/sysresources.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/customer.h"
+#include "terminal/core/records/products.h"
+#include "terminal/core/records/sysparams.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/core/session/clienttrading.h"
+#include "terminal/windows/account/frmabout.h"
+#include "terminal/windows/account/frmaccountdlgx.h"
+#include "terminal/windows/account/frmaccountpwd.h"
+#include "terminal/windows/account/frmbroadcastdlg.h"
+#include "terminal/windows/base/captionadapter.h"
+#include "terminal/windows/base/frmwarningdlg.h"
+#include "terminal/windows/login/frmcustregister.h"
+#include "terminal/windows/login/frmloginx.h"
+#include "terminal/windows/main/frmexplorer.h"
+#include "terminal/windows/news/formnewsdetail.h"
+#include "terminal/windows/orders/frmordernewdlgex.h"
+#include "terminal/windows/orders/frmorderselldlgex.h"
+#include "terminal/windows/orders/frmtradependdlg.h"
+#include "terminal/windows/reports/frmaccountdv.h"
+#include "terminal/windows/reports/frmaccountrpt.h"
+#include "terminal/reports/accountreports.h"
+#include "terminal/windows/reports/accountreportrunner.h"
+#include "terminal/windows/reports/frmcustfundinout.h"
+#include "terminal/windows/reports/frmreportpreview.h"
+#include "terminal/windows/start/terminalstart.h"
+#include "tests/terminal/windows/demobrokersuite.h"
+#include "tests/terminal/windows/modaldriver.h"
+#include "tests/terminal/windows/widgetinput.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vlmtest {
+
+inline bool WaitUntil(const std::function<bool()> &Done, int Ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!Done() && t.elapsed() < Ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Done();
+}
+
+// Puts DebugReport back as it was when it goes.
+class DebugReportKeeper final
+{
+public:
+    DebugReportKeeper() = default;
+    DebugReportKeeper(const DebugReportKeeper &) = delete;
+    DebugReportKeeper &operator=(const DebugReportKeeper &) = delete;
+    ~DebugReportKeeper() { DebugReport = m_kept; }
+
+private:
+    bool m_kept = DebugReport;
+};
+
+// The login window's list of languages: its items in order.
+enum TourLanguage { TourEnglish = 0, TourSimplified = 1, TourTraditional = 2 };
+
+inline QString LanguageFileName(int Language)
+{
+    static const char *const names[] = {"English.lng", "Simplified.lng", "Traditional.lng"};
+    return QString::fromLatin1(names[Language]);
+}
+
+class WindowTour : public DemoBrokerSuite<2>
+{
+protected:
+    using Visitor = std::function<void(QWidget *Form)>;
+
+    void SetUp() override
+    {
+        DemoBrokerSuite::SetUp();
+        if (IsSkipped())
+            return;
+        folder.writeDistribution();
+        folder.writeFile("CntConfig.ini", "[Client]\r\nDebug=1\r\n");
+    }
+
+    // With ShippedFile the language's file of lang/ lies in the program folder; without, the
+    // table holds only what the program itself brings. Returns the table the program wrote back.
+    QString Tour(int Language, bool ShippedFile, const Visitor &Visit)
+    {
+        const QString table = folder.file(LanguageFileName(Language));
+        if (ShippedFile)
+            EXPECT_TRUE(QFile::copy(QStringLiteral(VLM_SOURCE_DIR "/lang/") + LanguageFileName(Language), table));
+        else
+            QFile::remove(table);
+        // The statement template, for the report preview.
+        QFile::copy(QStringLiteral(VLM_SOURCE_DIR "/terminal/reports/templates/vlm_RptCustSingle_cs.dat"),
+                    folder.file(QStringLiteral("vlm_RptCustSingle_cs.dat")));
+        DebugRunGuard debug{false};
+        // The debug key sets DebugReport for the program's run; the next test starts without it.
+        const DebugReportKeeper keepDebugReport;
+        TTerminalStart start({folder.path(), folder.file("user.key")});
+        {
+            ModalDriver driver;
+            driver.onWindow<TfrmLoginX>([&](TfrmLoginX *w) {
+                w->cmblanguage->setCurrentIndex(Language);
+                w->cmblanguageChange();
+                Visit(w);
+                // An earlier run of the same folder may have remembered the account.
+                w->cmbUser->lineEdit()->clear();
+                w->edtPwd->clear();
+                typeText(w->cmbUser->lineEdit(), "demo");
+                typeText(w->edtPwd, "demo");
+                w->BitBtn4->click();
+            });
+            EXPECT_TRUE(start.Start({"-VLMUM"}));
+        }
+        auto *main = qobject_cast<TfrmExplorer *>(start.MainWindow());
+        if (!main) {
+            ADD_FAILURE() << "no main window";
+            return table;
+        }
+        // The offscreen screen is 800x600 and would clamp the window; the check is at 1024x768.
+        main->setAttribute(Qt::WA_DontShowOnScreen);
+        main->show();
+        main->resize(1024, 768);
+        // The start timer joins the feed and opens the first chart; a position fills the grids.
+        EXPECT_TRUE(WaitUntil([&] { return main->TickObserverRegistered(); }, 8000));
+        TCustBillItem order =
+            MarketBuy(*AppDM->Products().Items(0), AppDM->Customer(), AppDM->Customer().UnitSize);
+        QByteArray err;
+        const int positions = AppDM->Bills().Count();
+        EXPECT_TRUE(AppDM->Trading().NewOrder(order, err)) << err.toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return AppDM->Bills().Count() == positions + 1; }, 5000));
+        WaitUntil([] { return false; }, 500);
+        Visit(main);
+        for (TGP *chart : main->findChildren<TGP *>())
+            Visit(chart->Popup());
+
+        const QByteArray symbol = AppDM->Products().Items(0)->Symbol;
+        const QByteArray bill = AppDM->Bills().Items(0)->BillId;
+        const TDlgEnv env = TDlgEnv::FromAppDM();
+        auto show = [&](QWidget *w) {
+            w->show();
+            QCoreApplication::processEvents();
+            Visit(w);
+        };
+        {
+            auto d = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(env);
+            d->Prepare(TfrmOrderNewDlgEx::PageMarket, symbol);
+            show(d.get());
+            d->ShowPage(TfrmOrderNewDlgEx::PagePending);
+            Visit(d.get());
+        }
+        {
+            auto d = TfrmBaseDlgEx::CreateWith<TfrmOrderSellDlgEx>(env);
+            EXPECT_TRUE(d->PrepareClose(bill));
+            show(d.get());
+            EXPECT_TRUE(d->PrepareModify(bill));
+            Visit(d.get());
+        }
+        {
+            // No pending order: the caption is set before the order is looked for.
+            auto d = TfrmBaseDlgEx::CreateWith<TfrmTradePendDlg>(env);
+            d->Prepare("0");
+            show(d.get());
+        }
+        show(TfrmBaseDlgEx::CreateWith<TfrmAccountDlgX>(env).get());
+        show(TfrmBaseDlgEx::CreateWith<TfrmAccountPwd>(env).get());
+        show(TfrmBaseDlgEx::CreateWith<TfrmBroadcastDlg>(env).get());
+        show(TfrmBaseDlgEx::CreateWith<TfrmAccountRpt>(env, nullptr, -1.0).get());
+        show(TfrmBaseDlgEx::CreateWith<TfrmAccountDV>(env, nullptr).get());
+        show(TfrmBaseDlgEx::CreateWith<TfrmCustRegister>(env, nullptr).get());
+        show(TfrmBaseDlgEx::CreateWith<TfrmWarningDlg>(env, nullptr).get());
+        {
+            const TWebPageFactory none = [](QWidget *) { return std::unique_ptr<TWebPage>(); };
+            show(TfrmBaseDlgEx::CreateWith<TfrmCustFundInOut>(env, nullptr, none).get());
+        }
+        {
+            TfrmAbout about;
+            TCaptionAdapter::Apply(AppDM->Resources(), &about);
+            show(&about);
+        }
+        {
+            // Both reports in their preview (the debug key would open the designer instead).
+            ModalDriver driver;
+            driver.onWindow<TfrmReportPreview>([&](TfrmReportPreview *w) {
+                Visit(w);
+                w->reject();
+            });
+            const bool debugReport = DebugReport;
+            DebugReport = false;
+            const double now = AppDM->SysParams().GetServerNow();
+            for (const char *report : {CustSingleReport, CustTradeReport})
+                TAccountReportRunner::Run(*AppDM, report, now - 30, now, main);
+            DebugReport = debugReport;
+        }
+        {
+            TFormNewsDetail news(nullptr);
+            TCaptionAdapter::Apply(AppDM->Resources(), &news);
+            show(&news);
+        }
+        return table;
+    }
+};
+
+} // namespace vlmtest
