@@ -25,7 +25,7 @@ if [ -x "$BIN/vlm-demo-broker" ]; then
     echo "a demo broker already answers on 127.0.0.1:$TRADE_PORT"
   else
     "$BIN/vlm-demo-broker" --trade-port "$TRADE_PORT" --price-port "$PRICE_PORT" \
-      --history-port "$HISTORY_PORT" --news-port "$NEWS_PORT" ${VLM_BROKER_ARGS:-} >"$BIN/vlm-demo-broker.out" 2>&1 &
+      --history-port "$HISTORY_PORT" --news-port "$NEWS_PORT" --quiet ${VLM_BROKER_ARGS:-} >"$BIN/vlm-demo-broker.out" 2>&1 &
     BROKER_PID=$!
     for _ in $(seq 50); do
       grep -q "listening on" "$BIN/vlm-demo-broker.out" 2>/dev/null && break
@@ -34,7 +34,7 @@ if [ -x "$BIN/vlm-demo-broker" ]; then
     done
     echo "demo broker started (pid $BROKER_PID): trade $TRADE_PORT, price $PRICE_PORT, history $HISTORY_PORT," \
          "news http://127.0.0.1:$NEWS_PORT;" \
-         "requests are logged in $BIN/vlm-demo-broker.out"
+         "requests are logged in $BIN/vlm-demo-broker.log (kept under 8 MiB, the older part in .log.1)"
   fi
   echo "practice account: demo, password demo"
 else

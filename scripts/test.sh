@@ -8,6 +8,10 @@ ROOT=$(pwd)
 BUILD_DIR=${BUILD_DIR:-build} "$ROOT/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 (cd "${BUILD_DIR:-build}" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+# What skipped and why, shown again at the end: only the optional web engine may skip; a test whose
+# peer the project builds fails instead when CI=true.
+skipped=$(grep -h -A1 -E ': Skipped$' "${BUILD_DIR:-build}/Testing/Temporary/LastTest.log" 2>/dev/null \
+          | grep -vE ': Skipped$|^--$' | sort | uniq -c || true)
 
 # The shipped language files hold exactly the texts the program looks up in every window.
 /usr/bin/python3 "$ROOT/tools/lang/makelng.py" --check --build "${BUILD_DIR:-build}"
@@ -48,5 +52,9 @@ if command -v clang++-14 >/dev/null && [ "${VLM_SKIP_FUZZ:-0}" != "1" ]; then
     grep -E "^stat::number_of_executed_units|cov: " "$corpus.log" | tail -n 2
     rm -rf "$corpus" "$corpus.log"
   done
+fi
+if [ -n "$skipped" ]; then
+  echo "skipped tests (count, reason):"
+  echo "$skipped"
 fi
 echo "all tests passed"

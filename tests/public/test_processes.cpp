@@ -130,10 +130,18 @@ TEST(Processes, AnExpectedPathProtectsOtherPrograms)
 
 TEST(Processes, StoppingNothingIsHarmless)
 {
-    // (Ids 0 and below are refused in the code; a test must not risk signalling a whole group.)
+    // A program of ours runs beside the calls: neither an id that names no process nor a name
+    // that matches none may reach it. (Ids 0 and below are refused in the code; a test must not
+    // risk signalling a whole group.)
+    ProgramFolder a;
+    ASSERT_TRUE(a.install(kSleep, QStringLiteral("vlmupd")));
+    QProcess &p = a.start(QStringLiteral("vlmupd"), {QStringLiteral("30")});
+    ASSERT_EQ(p.state(), QProcess::Running);
     StopProcess(0x7ffffff0, 10);
     KillProcessByName(QStringLiteral("no-such-program"), QStringLiteral("/nonexistent"));
-    SUCCEED();
+    KillProcessByName(QStringLiteral("vlmupd"), QStringLiteral("/nonexistent"));
+    EXPECT_FALSE(p.waitForFinished(300));
+    EXPECT_EQ(p.state(), QProcess::Running);
 }
 
 } // namespace

@@ -40,6 +40,8 @@ QString BrokerUsage()
         "  --drop-trade-every SECONDS  close every trade connection at this interval\n"
         "                        (default 0: never; the signal SIGUSR1 closes them at once)\n"
         "  --quiet               log to the log file only\n"
+        "  --log FILE            log file (default vlm-demo-broker.log beside the program;\n"
+        "                        at 8 MiB it is moved to FILE.1 and a new one begins)\n"
         "  --login-check         log in to a running broker as a terminal would and report\n"
         "  --user ID --password TEXT   account of the login check (default demo / demo)\n");
 }
@@ -92,6 +94,7 @@ bool ParseBrokerOptions(const QStringList &Args, BrokerOptions &Out, QString &Er
         {QStringLiteral("--news-port"), port(Out.NewsPort)},
         {QStringLiteral("--exit-after"), integer(Out.ExitAfterSeconds, 0, 10 * 365 * 86400)},
         {QStringLiteral("--data"), text(Out.DataFile)},
+        {QStringLiteral("--log"), text(Out.LogFile)},
         {QStringLiteral("--drop-trade-every"), integer(Out.DropTradeEverySeconds, 0, 86400)},
         {QStringLiteral("--tick-ms"), integer(Out.TickMs, 10, 60000)},
         {QStringLiteral("--seed"),

@@ -22,6 +22,8 @@
 //   --drop-trade-every SECONDS  close every trade connection at this interval (default 0: never);
 //                         the signal SIGUSR1 closes them at once
 //   --quiet               log to the log file only, not to standard output
+//   --log FILE            the log file (default "vlm-demo-broker.log" beside the program); at
+//                         8 MiB it is moved to FILE.1 and a new one begins
 //   --login-check         do not serve: log in to a running broker as a terminal would,
 //                         load the account, wait for a price and a chart history, report
 //   --user ID, --password TEXT   the account of the login check (default demo / demo)
@@ -40,6 +42,7 @@ struct BrokerOptions
     int ExitAfterSeconds = 0;
     int DropTradeEverySeconds = 0;
     QString DataFile;
+    QString LogFile;
     int TickMs = 250;
     quint64 Seed = 1;
     int ServerTimeZone = 0;

@@ -25,6 +25,7 @@ DemoBroker::DemoBroker(const BrokerOptions &Options, QObject *Parent)
 {
     connect(m_dropTimer, &QTimer::timeout, this, &DemoBroker::DropTradeConnections);
     m_log.Echo = !Options.Quiet;
+    m_log.FileName = Options.LogFile;
     m_marketTimer->setInterval(Options.TickMs);
     connect(m_marketTimer, &QTimer::timeout, this, &DemoBroker::StepMarket);
     m_exitTimer->setSingleShot(true);

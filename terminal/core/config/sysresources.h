@@ -17,7 +17,7 @@
 //
 //     TSYSResources &res = AppDM->Resources();
 //     QByteArray bid   = res.GetResource("", "Bid", "Bid");                 // shared text
-//     QByteArray title = res.GetResource("TfrmMain", "Caption", design);    // a form's caption
+//     QByteArray title = res.GetResource("TfrmExplorer", "Caption", design); // a form's caption
 //     QByteArray err   = res.GetResourceByCode("", 30008, fallback);         // a result code
 //     QByteArray col   = res.GridTitle("TZKRateGrid", 2, builtInTitle);      // a grid column
 //     QByteArray ask   = res.FormatResource("", "ResSigoffSysConfirmMessage",

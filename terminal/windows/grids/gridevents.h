@@ -11,8 +11,8 @@ class QObject;
 // OnSymbolSelected, OnBillStopLimit, ...), with the sender first. The aliases below give the
 // shape of each event once, so that every window that raises one uses the same arguments:
 //
-//     connect(board, &TZKRateGrid::OnSymbolTrade, this, &TfrmMain::HandleSymbolTrade);
-//     void TfrmMain::HandleSymbolTrade(QObject *Sender, const QByteArray &Symbol, TTradeType TradeType);
+//     connect(board, &TZKRateGrid::OnSymbolTrade, this, &TfrmExplorer::HandleSymbolTrade);
+//     void TfrmExplorer::HandleSymbolTrade(QObject *Sender, const QByteArray &Symbol, TTradeType TradeType);
 //
 // Symbols and bill ids are 8-bit record strings (GBK bytes as the server sent them).
 

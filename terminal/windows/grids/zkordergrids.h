@@ -77,7 +77,7 @@ private:
 //     grid->ApplyTitles();
 //     grid->SetBills(&AppDM->Bills());
 //     grid->SetCustomer(&AppDM->Customer());
-//     connect(grid, &TZKOrderGridS::OnBillSelected, this, &TfrmMain::HandleBillSelected);
+//     connect(grid, &TZKOrderGridS::OnBillSelected, this, &TfrmExplorer::HandleBillSelected);
 //     ... when the positions changed: grid->Reload();   on a tick: grid->UpdateTick(tick);
 //
 // A double click on the stop or limit cell raises OnBillStopLimit (tpStop, tpLimit), on any

@@ -78,7 +78,7 @@ private:
 //     board->SetSYSResources(&AppDM->Resources());
 //     board->SetProducts(&AppDM->Products());
 //     board->ApplyTitles();
-//     connect(board, &TZKRateGrid::OnSymbolTrade, this, &TfrmMain::HandleSymbolTrade);
+//     connect(board, &TZKRateGrid::OnSymbolTrade, this, &TfrmExplorer::HandleSymbolTrade);
 //     ... for every tick: board->UpdateTick(tick);
 //
 // A double click on the bid raises OnSymbolTrade with ttSell, on the ask with ttBuy, on the name

@@ -20,8 +20,8 @@ class TZKTickControl;
 // list once and the ticks, and connects the same events as on the board:
 //
 //     panel->SetSYSResources(&AppDM->Resources());
-//     connect(panel, &TZKRatePanel::OnSymbolSelected, this, &TfrmMain::HandleSymbolSelected);
-//     connect(panel, &TZKRatePanel::OnSymbolTrade, this, &TfrmMain::HandleSymbolTrade);
+//     connect(panel, &TZKRatePanel::OnSymbolSelected, this, &TfrmExplorer::HandleSymbolSelected);
+//     connect(panel, &TZKRatePanel::OnSymbolTrade, this, &TfrmExplorer::HandleSymbolTrade);
 //     panel->SetProducts(&AppDM->Products());
 //     panel->SetGroupTradable(false);
 //     ... for every tick: panel->UpdateTick(tick);

@@ -341,8 +341,8 @@ bool TfrmLoginX::ExecuteLogin()
 
 void TfrmLoginX::ShowError(const QString &text)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, AppTitle(), text,
-                                             QMessageBox::Ok, this);
+    // Held by a guarded pointer: a nested loop may free the login window and the box with it.
+    TDialogPtr<QMessageBox> box(new QMessageBox(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, this));
     box->exec();
 }
 

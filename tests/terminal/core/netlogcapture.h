@@ -1,6 +1,6 @@
 #pragma once
 
-// Collects the log lines written while it lives (network tests check the lines the Parts name).
+// Collects the log lines written while it lives (network tests check the lines the connections log).
 #include "public/log.h"
 
 #include <QFile>

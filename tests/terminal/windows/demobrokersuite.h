@@ -8,6 +8,7 @@
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/products.h"
 #include "tests/terminal/core/test_appdm_support.h"
+#include "tests/support/projectpeer.h"
 #include "tests/terminal/windows/brokerprocess.h"
 
 #include <gtest/gtest.h>
@@ -63,11 +64,14 @@ protected:
     }
     static void TearDownTestSuite() { s_broker.reset(); }
 
-    // Derived suites call this first and return when IsSkipped().
+    // The broker did not start: skipped on a developer's machine, failed in CI.
+    bool PeerMissing() const { return IsSkipped() || HasFatalFailure(); }
+
+    // Derived suites call this first and return when PeerMissing().
     void SetUp() override
     {
         if (!s_broker)
-            GTEST_SKIP() << s_error.toStdString();
+            VLM_PROJECT_PEER_MISSING(s_error.toStdString());
         folder.distribution = BrokerDistribution(*s_broker);
     }
 

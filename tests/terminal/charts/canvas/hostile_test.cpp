@@ -115,9 +115,13 @@ TEST(DrawPaneHostile, OddSpacingsAndFirstBars)
             PaneFixture::MainPane(gs);
             gs.Display().ShowCursor = true;
             QImage image(300, 200, QImage::Format_RGB32);
+            image.fill(Qt::magenta);
+            const QImage untouched = image;
             ImageCanvas canvas(image);
             PanePainter painter(gs);
             painter.DrawPane(canvas, first, spacing, 100, 100);
+            // The pane's frame and axes are drawn even where no bar can be placed.
+            EXPECT_NE(image, untouched) << "spacing " << spacing << ", first bar " << first;
             painter.DrawPane(canvas, first, spacing, first, -2);
         }
     }
@@ -128,7 +132,15 @@ TEST(DrawPaneHostile, GradientsOnOddPictures)
     for (const QSize &size : {QSize(1, 1), QSize(1, 500), QSize(500, 1), QSize(3, 2)}) {
         for (int kind = wNone; kind <= wCenter; ++kind) {
             QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::red);
             FillGradient(&image, 0xFFFFFF, 0x000000, BackStyle(kind));
+            // Every pixel is painted, each a grey between the two colours.
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb c = image.pixel(x, y);
+                    ASSERT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c))
+                        << "kind " << kind << " size " << size.width() << "x" << size.height() << " at " << x << "," << y;
+                }
         }
     }
 }
@@ -221,14 +233,20 @@ TEST(OutputHostile, EveryRecordKindWithAnyValues)
                 gs.Display().ShowHighLow = true;
                 gs.Display().ShowCursor = true;
                 gs.SetDisplay(true, true, true, true);
-                QImage image(size, QImage::Format_RGB32);
-                image.fill(Qt::black);
-                ImageCanvas canvas(image);
-                canvas.SetBrush(0x000000);
-                PanePainter painter(gs);
-                for (double spacing : {12.0, 3.0, 0.3})
-                    painter.DrawPane(canvas, 0, spacing, size.width() / 2, size.height() / 2);
-                painter.DrawPane(canvas, n - 5, 8.0, 10, -2);
+                // Drawn twice on fresh pictures: the same values give the same picture, so nothing
+                // of a hostile value is carried from one drawing to the next.
+                QImage pictures[2];
+                for (QImage &image : pictures) {
+                    image = QImage(size, QImage::Format_RGB32);
+                    image.fill(Qt::black);
+                    ImageCanvas canvas(image);
+                    canvas.SetBrush(0x000000);
+                    PanePainter painter(gs);
+                    for (double spacing : {12.0, 3.0, 0.3})
+                        painter.DrawPane(canvas, 0, spacing, size.width() / 2, size.height() / 2);
+                    painter.DrawPane(canvas, n - 5, 8.0, 10, -2);
+                }
+                EXPECT_EQ(pictures[0], pictures[1]) << "mode " << mode << " size " << size.width();
             }
         }
     }
@@ -242,7 +260,8 @@ TEST(OutputHostile, DrawingObjectsAtAnyPlace)
         {fnan, 5}, {finf, -finf}, {FLT_MAX, -FLT_MAX}, {-10000000.0f, 10}, {5, 5}, {1e-30f, 2e-30f}, {50, 51}};
     const std::vector<std::array<int, 2>> bars = {
         {INT_MIN, INT_MAX}, {0, 1}, {5, 5}, {-1000000, 1000000}, {INT_MAX, INT_MAX - 1}, {3, 2000000000}};
-    for (double spacing : {10.0, 0.25, 0.001}) {
+    // Drawing places an object's points on the pane, so each picture starts from its own chart.
+    const auto draw = [&](double spacing) {
         TGS gs;
         std::vector<double> v(60, 50.0);
         for (const char *name : {"open", "high", "low", "close"})
@@ -264,12 +283,18 @@ TEST(OutputHostile, DrawingObjectsAtAnyPlace)
         gs.Display().MainPane = true;
         gs.SetDisplay(true, true, true, true);
         QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::black);
         ImageCanvas canvas(image);
         canvas.SetBrush(0x000000);
         PanePainter painter(gs);
         painter.DrawPane(canvas, 0, spacing, -1, -1);
         painter.DrawPane(canvas, 30, spacing, -1, -1);
-    }
+        return image;
+    };
+    // Objects however far off the picture are drawn the same way each time: nothing of a
+    // hostile value is read from outside what the chart holds.
+    for (double spacing : {10.0, 0.25, 0.001})
+        EXPECT_EQ(draw(spacing), draw(spacing)) << "spacing " << spacing;
 }
 
 } // namespace recordkinds

@@ -192,9 +192,9 @@ TEST(Compiler, MalformedInputEndsWithoutFault)
                             "X:='(", "X:=C,'", "X:=((C)", "@@@@_s", "X:=\x01+C*D"};
     for (const char *input : inputs) {
         const Compiled c = CompileSource(input);
-        (void)c;
+        // Either it compiles, or the user is told why: a refusal never comes without its text.
+        EXPECT_TRUE(c.Ok || !c.ErrorText.empty()) << input;
     }
-    SUCCEED();
 }
 
 struct TextCase {

@@ -9,6 +9,7 @@
 #include "terminal/windows/account/frmbroadcastdlg.h"
 #include "terminal/windows/login/appdmloginactions.h"
 #include "tests/terminal/core/test_appdm_support.h"
+#include "tests/support/projectpeer.h"
 #include "tests/support/testpeer.h"
 #include "tests/terminal/windows/modaldriver.h"
 
@@ -32,7 +33,7 @@ protected:
     {
         const QString program = QStringLiteral(VLM_BINARY_DIR "/bin/vlm-demo-broker");
         if (!QFileInfo::exists(program))
-            GTEST_SKIP() << "the demo broker is not built";
+            VLM_PROJECT_PEER_MISSING("the demo broker is not built");
         broker.setProcessChannelMode(QProcess::MergedChannels);
         broker.start(program, {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--exit-after",
                                "120", "--history-days", "1", "--quiet"});

@@ -7,6 +7,7 @@
 #include "tests/support/testpeer.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -140,7 +141,9 @@ TEST_F(BaseDialog, ADialogClosedWithinItsFirstSecondNeverRegisters)
     auto dlg = TfrmBaseDlgEx::CreateWith<TfrmProbe>(env, true);
     dlg->show();
     dlg->accept();
-    TestPeer::pump(1300);
+    // Closing stops the registration timer, so no later second can register the dialog.
+    EXPECT_FALSE(dlg->Timer1().isActive());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(dlg->Registered());
     EXPECT_EQ(store.ObserverCount(), 0);
     store.DispatchTick45(tick("EURUSD", 1.1));
@@ -153,7 +156,8 @@ TEST_F(BaseDialog, ADialogFreedWithinItsFirstSecondNeverRegisters)
         auto dlg = TfrmBaseDlgEx::CreateWith<TfrmProbe>(env, true);
         dlg->show();
     }
-    TestPeer::pump(1300);
+    // The timer died with the dialog: what is left in the event queue cannot register it.
+    QCoreApplication::processEvents();
     EXPECT_EQ(store.ObserverCount(), 0);
 }
 

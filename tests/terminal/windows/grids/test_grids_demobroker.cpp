@@ -13,6 +13,7 @@
 #include "terminal/windows/grids/zkordergrids.h"
 #include "terminal/windows/grids/zkratepanel.h"
 #include "terminal/windows/grids/zktickcontrol.h"
+#include "tests/support/projectpeer.h"
 #include "tests/support/testpeer.h"
 #include "tests/terminal/core/test_appdm_support.h"
 #include "tests/terminal/windows/demobrokersuite.h"
@@ -40,7 +41,7 @@ TEST(GridsAgainstTheDemoBroker, AMarketOrderAppearsAndItsProfitFollowsThePrice)
     BrokerProcess broker;
     QString error;
     if (!broker.start(error, 2))
-        GTEST_SKIP() << error.toStdString();
+        VLM_PROJECT_PEER_MISSING(error.toStdString());
     DebugRunGuard debug{false};
     ProgramFolder folder;
     folder.distribution = BrokerDistribution(broker);

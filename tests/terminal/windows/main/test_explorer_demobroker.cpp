@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         DemoBrokerSuite::SetUp();
-        if (IsSkipped())
+        if (PeerMissing())
             return;
         folder.writeDistribution();
     }

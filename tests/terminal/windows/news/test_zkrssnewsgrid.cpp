@@ -5,6 +5,7 @@
 #include "terminal/windows/news/formnewsdetail.h"
 #include "terminal/windows/news/newsformat.h"
 #include "terminal/windows/news/zkrssnewsgrid.h"
+#include "tests/support/projectpeer.h"
 #include "tests/support/testpeer.h"
 #include "tests/terminal/windows/grids/test_zkcolgrid_support.h"
 #include "tests/terminal/windows/news/feedserver.h"
@@ -326,7 +327,7 @@ TEST_F(NewsGrid, ShowsTheDemoBrokersFeed)
 {
     const QString program = QStringLiteral(VLM_BINARY_DIR "/bin/vlm-demo-broker");
     if (!QFileInfo::exists(program))
-        GTEST_SKIP() << "the demo broker is not built";
+        VLM_PROJECT_PEER_MISSING("the demo broker is not built");
     QProcess broker;
     broker.setProcessChannelMode(QProcess::MergedChannels);
     broker.start(program, {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--news-port", "0",

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         DemoBrokerSuite::SetUp();
-        if (IsSkipped())
+        if (PeerMissing())
             return;
         dm = folder.create();
         ASSERT_TRUE(dm);

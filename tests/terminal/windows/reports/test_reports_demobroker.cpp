@@ -68,7 +68,7 @@ protected:
     void SetUp() override
     {
         DemoBrokerSuite::SetUp();
-        if (IsSkipped())
+        if (PeerMissing())
             return;
         folder.writeDistribution();
     }

@@ -2,6 +2,7 @@
 // switches (even without a display), saying why in one line, and the demo "Distribution.dst" that the run command writes
 // is one the terminal reads.
 #include "public/softdistribution.h"
+#include "tests/support/projectpeer.h"
 #include "tests/support/tempdir.h"
 
 #include <QFile>
@@ -17,7 +18,7 @@ TEST(RunCommand, TheTerminalWithoutItsSwitchEndsAtOnceWithoutADisplay)
 {
     const QString program = QStringLiteral(VLM_BINARY_DIR "/bin/vlmterm");
     if (!QFileInfo::exists(program))
-        GTEST_SKIP() << "vlmterm is not built";
+        VLM_PROJECT_PEER_MISSING("vlmterm is not built");
     for (const QStringList &args : {QStringList{}, QStringList{"DEBUG"}, QStringList{"--VLMUM"}}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -1,0 +1,7 @@
+// Printing belongs to the window layers as well.
+#include <QtPrintSupport/QPrinter>
+
+int WallProbe()
+{
+    return sizeof(QPrinter);
+}
