@@ -7,6 +7,8 @@
 #include "terminal/windows/grids/zkrategrid.h"
 #include "terminal/windows/main/exploreractions.h"
 #include "tests/terminal/windows/main/explorerfixture.h"
+#include "tests/support/fifowatch.h"
+#include "tests/support/tempdir.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -266,6 +268,21 @@ TEST_F(MainWindow, ServerQuitEndsTheProgramAndAReloginFailureIsShown)
     emit dm->Trading().ReLoginFailed(ToGbk(QStringLiteral("网络连接无效")));
     EXPECT_EQ(window->lblSessionState->text(), QStringLiteral("网络连接无效"));
     EXPECT_TRUE(FromGbk(logText()).contains(QStringLiteral("Re-login failed: 网络连接无效")));
+}
+
+// The re-login's error text comes from the server or the text table: shown as text, and the
+// picture it names is not opened.
+TEST_F(MainWindow, AReloginFailureHoldingMarkupIsShownAsText)
+{
+    vlmtest::ScratchDir scratch;
+    vlmtest::FifoWatch pipe(scratch.file(QStringLiteral("picture.png")));
+    ASSERT_TRUE(pipe.made());
+    open();
+    const QString text = QStringLiteral("<img src=\"%1\">网络连接无效").arg(pipe.path());
+    emit dm->Trading().ReLoginFailed(ToGbk(text));
+    window->grab();
+    EXPECT_EQ(window->lblSessionState->text(), text);
+    EXPECT_EQ(pipe.opened(), 0);
 }
 
 TEST_F(MainWindow, AFailingHandlerIsLoggedAndTheWindowGoesOn)
