@@ -218,6 +218,18 @@ TEST_F(OutsideText, TheClosedDocumentOpensNothingEvenWithUnreducedMarkup)
     }
 }
 
+// The article window keeps its title to one capped line whoever calls it.
+TEST_F(OutsideText, TheArticleWindowShowsATitleAsOneCappedLine)
+{
+    TFormNewsDetail detail;
+    const QString title = QStringLiteral("before\u202E\nafter") + QString(20000, u'x');
+    detail.ShowNews(QStringLiteral("2012.03.05 14:30"), title, QStringLiteral("<p>text</p>"));
+    const QString shown = detail.Label1->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("2012.03.05 14:30  before after"))) << shown.left(60).toStdString();
+    EXPECT_FALSE(shown.contains(QChar(0x202E)));
+    EXPECT_LE(shown.size(), 16 + 2 + MaxNewsTitleChars);
+}
+
 TEST_F(OutsideText, NoWindowOpensWhatAHostileTextNamesAndTheTextStaysReadable)
 {
     const WorkingFolder folder(scratch.path());
