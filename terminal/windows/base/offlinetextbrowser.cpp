@@ -4,30 +4,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
-#include <QTextObjectInterface>
-
-namespace {
-
-// Stands in for Qt's picture handler: the picture is asked of the document (which refuses it)
-// and takes no room; nothing is ever read from a file.
-class TBlankPictureHandler final : public QObject, public QTextObjectInterface
-{
-    Q_OBJECT
-    Q_INTERFACES(QTextObjectInterface)
-
-public:
-    explicit TBlankPictureHandler(QObject *parent) : QObject(parent) {}
-
-    QSizeF intrinsicSize(QTextDocument *doc, int, const QTextFormat &format) override
-    {
-        if (doc)
-            (void)doc->resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
-        return {};
-    }
-    void drawObject(QPainter *, const QRectF &, QTextDocument *, int, const QTextFormat &) override {}
-};
-
-} // namespace
 
 TOfflineDocument::TOfflineDocument(QObject *parent)
     : QTextDocument(parent)
@@ -40,6 +16,13 @@ TOfflineDocument::TOfflineDocument(QObject *parent)
 void TOfflineDocument::InstallPictureHandler()
 {
     documentLayout()->registerHandler(QTextFormat::ImageObject, m_pictureHandler);
+}
+
+QSizeF TBlankPictureHandler::intrinsicSize(QTextDocument *doc, int, const QTextFormat &format)
+{
+    if (doc)
+        (void)doc->resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+    return {};
 }
 
 QVariant TOfflineDocument::loadResource(int, const QUrl &)
@@ -80,5 +63,3 @@ void TOfflineTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
     QTextBrowser::mouseDoubleClickEvent(event);
     emit DoubleClicked();
 }
-
-#include "offlinetextbrowser.moc"

@@ -2,8 +2,24 @@
 
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextObjectInterface>
 #include <QUrl>
 #include <QVariant>
+
+// Stands in for Qt's picture handler in a TOfflineDocument: the picture is asked of the document
+// (which refuses it) and takes no room; nothing is ever read from a file.
+class TBlankPictureHandler final : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+    Q_DISABLE_COPY_MOVE(TBlankPictureHandler)
+
+public:
+    explicit TBlankPictureHandler(QObject *parent) : QObject(parent) {}
+
+    QSizeF intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format) override;
+    void drawObject(QPainter *, const QRectF &, QTextDocument *, int, const QTextFormat &) override {}
+};
 
 // The document of a TOfflineTextBrowser: every resource its markup refers to (pictures, style
 // sheets; any address, local files and inline data included) comes back empty without being
