@@ -30,3 +30,10 @@ QByteArray ToGbk(QStringView text)
     QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     return encoder.encode(text);
 }
+
+bool IsGbkText(QStringView text)
+{
+    // The converter puts "?" in place of a character it cannot write; reading the bytes back
+    // shows whether that happened.
+    return FromGbk(ToGbk(text)) == text;
+}

@@ -11,3 +11,5 @@
 // rather than disappearing.
 QString FromGbk(QByteArrayView bytes);
 QByteArray ToGbk(QStringView text);
+// True when every character of Text has a GBK code: ToGbk would write "?" for the others.
+bool IsGbkText(QStringView text);

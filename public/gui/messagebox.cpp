@@ -22,6 +22,7 @@ std::unique_ptr<QMessageBox> MakeInfoBox(QWidget *owner, const QString &text)
 {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("信息"), text,
                                              QMessageBox::Ok, owner);
+    box->setTextFormat(Qt::PlainText); // the text may hold a server's or a file's words
     box->setDefaultButton(QMessageBox::Ok);
     return box;
 }
@@ -30,6 +31,7 @@ std::unique_ptr<QMessageBox> MakeYesNoBox(QWidget *owner, const QString &text)
 {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("询问"), text,
                                              QMessageBox::Yes | QMessageBox::No, owner);
+    box->setTextFormat(Qt::PlainText); // the question may name a product from the server
     box->setDefaultButton(QMessageBox::Yes);
     return box;
 }

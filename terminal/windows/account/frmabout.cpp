@@ -86,7 +86,7 @@ void TfrmAbout::FillAbout(const TSoftDistribution &Distribution)
 
     const QString statement = FromGbk(Distribution.SoftStatement);
     if (StatementIsMarkup(statement))
-        txtStatement->setHtml(StatementText(statement, compShortName, true));
+        txtStatement->ShowArticle(StatementText(statement, compShortName, true), true);
     else
         txtStatement->setPlainText(StatementText(statement, compShortName, false));
 }

@@ -10,6 +10,7 @@
 #include "terminal/windows/base/appstyle.h"
 #include "terminal/windows/base/designwidgets.h"
 #include "terminal/windows/base/fieldmark.h"
+#include "terminal/windows/base/passwordcharset.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,12 @@ void TfrmAccountPwd::btnOk2Click()
     if (newPassword.isEmpty() || newPassword != Edit3->text().trimmed()) {
         SetCaptionColor(Label3, clRed);
         MarkBadField(Label2, Edit2);
+        return;
+    }
+    // A character without a GBK code would be hashed as "?": "😀😀" would get the key of "??".
+    if (!IsGbkText(newPassword)) {
+        MarkBadField(Label2, Edit2);
+        Inform(GetResText(PasswordCharsetKey, DefaultPasswordCharsetText()));
         return;
     }
 

@@ -72,8 +72,12 @@ bool readCaption(const QObject *object, QString &text)
 
 void writeCaption(QObject *object, const QString &text)
 {
-    if (auto *label = qobject_cast<QLabel *>(object))
+    if (auto *label = qobject_cast<QLabel *>(object)) {
+        // Captions come from a language file: shown as text unless the label was made for markup.
+        if (label->textFormat() == Qt::AutoText)
+            label->setTextFormat(Qt::PlainText);
         label->setText(text);
+    }
     else if (auto *button = qobject_cast<QAbstractButton *>(object))
         button->setText(text);
     else if (auto *group = qobject_cast<QGroupBox *>(object))

@@ -12,6 +12,9 @@ namespace DesignWidgets {
 QLabel *Label(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
 {
     auto *label = new QLabel(text, parent);
+    // A caption or a value, never markup: texts from the text table, a file or the server are
+    // shown as they stand (a text that starts with a tag would otherwise be read as rich text).
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
     return label;
@@ -20,6 +23,7 @@ QLabel *Label(QWidget *parent, const char *name, const QString &text, const QRec
 TClickLabel *Link(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
 {
     auto *label = new TClickLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
     return label;

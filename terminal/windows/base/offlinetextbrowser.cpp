@@ -1,6 +1,29 @@
 #include "terminal/windows/base/offlinetextbrowser.h"
 
+#include "terminal/windows/base/articlemarkup.h"
+
+#include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
+
+TOfflineDocument::TOfflineDocument(QObject *parent)
+    : QTextDocument(parent)
+    , m_pictureHandler(new TBlankPictureHandler(this))
+{
+    InstallPictureHandler();
+    connect(this, &QTextDocument::documentLayoutChanged, this, &TOfflineDocument::InstallPictureHandler);
+}
+
+void TOfflineDocument::InstallPictureHandler()
+{
+    documentLayout()->registerHandler(QTextFormat::ImageObject, m_pictureHandler);
+}
+
+QSizeF TBlankPictureHandler::intrinsicSize(QTextDocument *doc, int, const QTextFormat &format)
+{
+    if (doc)
+        (void)doc->resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+    return {};
+}
 
 QVariant TOfflineDocument::loadResource(int, const QUrl &)
 {
@@ -26,6 +49,13 @@ QVariant TOfflineTextBrowser::loadResource(int, const QUrl &)
 int TOfflineTextBrowser::RefusedResources() const
 {
     return m_document->Refused();
+}
+
+void TOfflineTextBrowser::ShowArticle(const QString &Html, bool KeepFontSettings)
+{
+    const TArticleMarkup article = ReduceArticleMarkup(Html, KeepFontSettings);
+    m_document->AddRefused(article.DroppedResources);
+    setHtml(article.Html);
 }
 
 void TOfflineTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)

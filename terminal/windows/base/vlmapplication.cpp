@@ -20,7 +20,10 @@ bool TVlmApplication::notify(QObject *receiver, QEvent *event)
         if (!m_mainWindowCreated && !m_showingError) {
             // One box at a time: an event that fails again while the box runs is only logged.
             m_showingError = true;
-            QMessageBox::critical(nullptr, AppTitle(), message);
+            // The message may quote outside text: shown as text.
+            QMessageBox box(QMessageBox::Critical, AppTitle(), message, QMessageBox::Ok);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
             m_showingError = false;
         }
     }

@@ -18,6 +18,7 @@
 #include "terminal/windows/base/waitcursor.h"
 #include "terminal/core/config/textformat.h"
 #include "terminal/windows/base/fieldmark.h"
+#include "terminal/windows/base/passwordcharset.h"
 #include "terminal/windows/login/frmcustregister.h"
 #include "terminal/windows/base/frmwarningdlg.h"
 #include "public/gbktext.h"
@@ -210,6 +211,7 @@ void TfrmLoginX::CreateComponents()
     // What a running login is doing, over the progress bar's place at the bottom.
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setTextFormat(Qt::PlainText); // holds the account id as typed
     SetTag(lblStatus, KeepDesignTextTag);
     lblStatus->setGeometry(12, kHeight - 34, kWidth - 24, 20);
     setTextColor(lblStatus, clWindow);
@@ -343,6 +345,7 @@ void TfrmLoginX::ShowError(const QString &text)
 {
     // Held by a guarded pointer: a nested loop may free the login window and the box with it.
     TDialogPtr<QMessageBox> box(new QMessageBox(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, this));
+    box->setTextFormat(Qt::PlainText);
     box->exec();
 }
 
@@ -407,6 +410,12 @@ void TfrmLoginX::BitBtn4Click()
     }
     if (password.isEmpty()) {
         MarkBadField(Label10, edtPwd);
+        return;
+    }
+    if (!IsGbkText(password)) {
+        MarkBadField(Label10, edtPwd);
+        ShowInfoBox(this, FromGbk(m_env.Resources->GetResource(QByteArray(), PasswordCharsetKey,
+                                                               ToGbk(DefaultPasswordCharsetText()))));
         return;
     }
     if (chbConfirm->isVisibleTo(this) && !chbConfirm->isChecked()) {

@@ -264,6 +264,7 @@ void TfrmExplorer::BuildForm()
     sButton2->setDefaultAction(m_actions->actAccountRefresh);
     lblSessionState = new QLabel(pnStatus);
     lblSessionState->setObjectName(QStringLiteral("lblSessionState"));
+    lblSessionState->setTextFormat(Qt::PlainText); // a re-login's error text, from the server or the text table
     lblSessionState->setStyleSheet(QStringLiteral("color:#FF0000;"));
     lblLineState = new QLabel(pnStatus);
     lblLineState->setObjectName(QStringLiteral("lblLineState"));

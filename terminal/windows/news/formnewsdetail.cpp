@@ -2,6 +2,7 @@
 
 #include "terminal/windows/base/appstyle.h"
 #include "terminal/windows/base/offlinetextbrowser.h"
+#include "terminal/windows/news/newsformat.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -33,7 +34,8 @@ TFormNewsDetail::TFormNewsDetail(QWidget *Owner)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setTextFormat(Qt::PlainText);
     Label1->setFont(DesignFont(QStringLiteral("宋体"), 13, true));
-    Label1->setWordWrap(true);
+    // One line: a title as long as the window is clipped instead of widening it.
+    Label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(Label1);
     layout->addWidget(Panel1);
 
@@ -55,8 +57,8 @@ TFormNewsDetail::TFormNewsDetail(QWidget *Owner)
 
 void TFormNewsDetail::ShowNews(const QString &Time, const QString &Title, const QString &Html)
 {
-    Label1->setText(QStringLiteral("%1  %2").arg(Time, Title));
-    Viewer->setHtml(Html);
+    Label1->setText(QStringLiteral("%1  %2").arg(NewsTitleLine(Time), NewsTitleLine(Title)));
+    Viewer->ShowArticle(Html);
     if (!isVisible()) {
         // Centred on the main window.
         if (const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr) {

@@ -105,6 +105,30 @@ QString StripAgencyPrefix(const QString &Title)
     return Title.mid(at + 2);
 }
 
+QString NewsTitleLine(const QString &Title)
+{
+    QString line;
+    line.reserve(qMin(Title.size(), MaxNewsTitleChars + 1));
+    for (const QChar c : Title) {
+        const char16_t u = c.unicode();
+        const bool direction = u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
+                               || (u >= 0x2066 && u <= 0x2069);
+        if (direction)
+            continue;
+        const bool lineBreak = u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029;
+        line += lineBreak ? QChar(u' ') : c;
+        if (line.size() > MaxNewsTitleChars)
+            break;
+    }
+    if (line.size() > MaxNewsTitleChars) {
+        line.truncate(MaxNewsTitleChars - 1);
+        if (!line.isEmpty() && line.back().isHighSurrogate())
+            line.chop(1);
+        line += QChar(0x2026);
+    }
+    return line;
+}
+
 QString NewsFeedPath(int Language)
 {
     return Language == 1 ? QStringLiteral("/CHS/news/content/xml/rss.xml")

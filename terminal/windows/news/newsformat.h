@@ -21,6 +21,13 @@ QString NewsTimeText(const QString &PubDate);
 // gives " Dollar"). Case-sensitive; nothing is trimmed.
 QString StripAgencyPrefix(const QString &Title);
 
+// A title from the feed as one line of text: line breaks, tabs and other control characters
+// become blanks, the characters that set the writing direction (overrides, embeddings,
+// isolates and marks) go, so no title reverses the text after it; a title longer than
+// MaxNewsTitleChars is cut there and ends with "…".
+inline constexpr qsizetype MaxNewsTitleChars = 160;
+QString NewsTitleLine(const QString &Title);
+
 // The feed's path for a language of the text table (1: simplified Chinese).
 QString NewsFeedPath(int Language);
 // The feed's address: the news host with the path of the language. The host may be written

@@ -126,7 +126,7 @@ void TZKRSSNewsGrid::Publish(const TNewsItems &Items)
             const TNewsItem &item = m_items[i];
             GridModel()->SetDataCell(colTime, i, NewsTimeText(item.PubDate));
             GridModel()->SetCellPicture(colTime, i, m_newsPicture, TCellPicturePos::BeforeText);
-            GridModel()->SetDataCell(colTitle, i, StripAgencyPrefix(item.Title));
+            GridModel()->SetDataCell(colTitle, i, NewsTitleLine(StripAgencyPrefix(item.Title)));
         }
     }
     emit NewsPublished(int(m_items.size()));

@@ -23,6 +23,7 @@ TfrmReportDesigner::TfrmReportDesigner(TAccountReport &Report, QWidget *Parent)
 
     lblFile = new QLabel(Report.TemplateFile, this);
     lblFile->setObjectName(QStringLiteral("lblFile"));
+    lblFile->setTextFormat(Qt::PlainText);
     Editor = new QPlainTextEdit(this);
     Editor->setObjectName(QStringLiteral("Editor"));
     Editor->setFont(QFont(QStringLiteral("Monospace"), 10));

@@ -67,7 +67,10 @@ bool TTerminalStart::Start(const QStringList &Arguments)
     QString error;
     m_dm = TAppDM::Create({m_options.Folder, m_options.KeyFile}, error);
     if (!m_dm) {
-        QMessageBox::critical(nullptr, AppTitle(), error);
+        // The reason may quote a file's text: shown as text.
+        QMessageBox box(QMessageBox::Critical, AppTitle(), error, QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         m_exitCode = 1;
         return false;
     }

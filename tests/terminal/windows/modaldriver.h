@@ -24,6 +24,7 @@ public:
         QString title;
         QString text;
         QMessageBox::Icon icon;
+        Qt::TextFormat format; // how the text was shown (outside text: Qt::PlainText)
     };
 
     ModalDriver()
@@ -54,7 +55,7 @@ private:
                 continue;
             if (auto *box = qobject_cast<QMessageBox *>(w)) {
                 m_seen.insert(w);
-                boxes.append({box->windowTitle(), box->text(), box->icon()});
+                boxes.append({box->windowTitle(), box->text(), box->icon(), box->textFormat()});
                 QAbstractButton *button = m_answer != QMessageBox::NoButton ? box->button(m_answer) : nullptr;
                 if (!button)
                     button = box->defaultButton();

@@ -6,6 +6,7 @@
 #include "terminal/core/records/customer.h"
 #include "terminal/windows/account/frmaccountpwd.h"
 #include "terminal/windows/base/fieldmark.h"
+#include "terminal/windows/base/passwordcharset.h"
 #include "tests/support/testpeer.h"
 
 #include <QCryptographicHash>
@@ -151,6 +152,42 @@ TEST_P(PasswordTable, ChecksThenSendsTheKeyOfTheTrimmedNewPassword)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PasswordTable, ::testing::ValuesIn(pwdCases),
                          [](const ::testing::TestParamInfo<PwdCase> &p) { return std::string(p.param.name); });
+
+// A character GBK has no code for would be hashed as "?" ("😀😀" would get the key of "??"): the
+// new password is refused with the text table's text, and nothing is sent.
+TEST_F(PasswordChange, ANewPasswordWithACharacterWithoutAGbkCodeIsRefused)
+{
+    const struct
+    {
+        const char *name;
+        QString password;
+        bool sent;
+    } cases[] = {
+        {"emoji", QStringLiteral("😀😀"), false},
+        {"emoji among letters", QStringLiteral("ab😀cd"), false},
+        {"Korean", QStringLiteral("비밀"), false},
+        {"a question mark itself", QStringLiteral("??"), true},
+        {"Chinese", QStringLiteral("中文密码"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        boxes.clear();
+        auto d = open();
+        fill(*d, "abc", c.password, c.password);
+        d->btnOk2->click();
+        if (c.sent) {
+            ASSERT_EQ(sent.size(), 1);
+            EXPECT_EQ(sent[0].key, expectedKey(c.password));
+            continue;
+        }
+        EXPECT_TRUE(sent.isEmpty());
+        EXPECT_TRUE(red(d->Label2));
+        EXPECT_FALSE(red(d->Label1));
+        EXPECT_EQ(boxes, QStringList{DefaultPasswordCharsetText()});
+        EXPECT_TRUE(d->isVisible());
+    }
+}
 
 TEST_F(PasswordChange, SuccessShowsTheTableTextClosesAndForgetsTheEdits)
 {

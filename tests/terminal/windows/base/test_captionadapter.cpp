@@ -1,6 +1,8 @@
 #include "terminal/core/config/sysresources.h"
 #include "terminal/windows/base/captionadapter.h"
 #include "public/gbktext.h"
+#include "tests/support/fifowatch.h"
+#include "tests/support/tempdir.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -133,6 +135,24 @@ TEST(CaptionAdapter, TranslatesEveryKindOfCaptionByFormAndObjectName)
     EXPECT_EQ(form.unnamed->text(), QStringLiteral("Anonymous"));
     EXPECT_EQ(form.childLabel->text(), QStringLiteral("Child"));
     EXPECT_TRUE(form.updatesEnabled());
+}
+
+// A language file is a file from outside: a caption that starts with a tag is shown as it
+// stands, and the picture it names is not opened.
+TEST(CaptionAdapter, ACaptionHoldingMarkupIsShownAsText)
+{
+    vlmtest::ScratchDir scratch;
+    vlmtest::FifoWatch pipe(scratch.file(QStringLiteral("picture.png")));
+    ASSERT_TRUE(pipe.made());
+    const QString caption = QStringLiteral("<img src=\"%1\">名称").arg(pipe.path());
+    TSYSResources res;
+    put(res, "frmSample", "Label1", caption);
+    SampleForm form;
+    TCaptionAdapter::Apply(res, &form);
+    form.show();
+    form.grab();
+    EXPECT_EQ(form.label->text(), caption);
+    EXPECT_EQ(pipe.opened(), 0);
 }
 
 TEST(CaptionAdapter, MissingEntriesAreAddedWithTheDesignTextUnderTheFormName)

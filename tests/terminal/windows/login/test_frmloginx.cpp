@@ -3,6 +3,7 @@
 #include "terminal/windows/base/clicklabel.h"
 #include "public/gui/apptitle.h"
 #include "terminal/windows/base/fieldmark.h"
+#include "terminal/windows/base/passwordcharset.h"
 #include "terminal/windows/login/frmcustregister.h"
 #include "terminal/windows/login/frmloginx.h"
 #include "terminal/windows/base/frmwarningdlg.h"
@@ -184,6 +185,47 @@ TEST_F(LoginWindow, ChecksStopAtTheFirstBadFieldAndSendNothing)
             ASSERT_EQ(driver.boxes.size(), 1);
             EXPECT_EQ(driver.boxes[0].text, QStringLiteral("'%1' is not a valid integer value").arg(c.port));
         }
+    }
+}
+
+// The key is made from the password's GBK bytes: a character GBK has no code for would be
+// hashed as "?", so "😀😀" would log in as "??". Such a password is refused with the text
+// table's text; any GBK text, Chinese included, goes to the login.
+TEST_F(LoginWindow, APasswordWithACharacterWithoutAGbkCodeIsRefused)
+{
+    const struct
+    {
+        const char *name;
+        QString password;
+        bool sent;
+    } cases[] = {
+        {"emoji", QStringLiteral("😀😀"), false},
+        {"emoji among letters", QStringLiteral("ab😀cd"), false},
+        {"Korean", QStringLiteral("비밀"), false},
+        {"Thai", QStringLiteral("รหัส"), false},
+        {"a question mark itself", QStringLiteral("??"), true},
+        {"Chinese", QStringLiteral("中文密码"), true},
+        {"Cyrillic", QStringLiteral("Пароль"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        actions.logins.clear();
+        actions.loginOk = false;
+        auto w = open();
+        ModalDriver driver;
+        fillIn(*w, QStringLiteral("U100"), c.password);
+        w->BitBtn4->click();
+        ScriptedLoginActions::pump(50);
+        if (c.sent) {
+            ASSERT_EQ(actions.logins.size(), 1);
+            EXPECT_EQ(actions.logins[0].password, c.password);
+            continue;
+        }
+        EXPECT_TRUE(actions.logins.isEmpty());
+        EXPECT_EQ(CaptionColor(w->Label10), clRed);
+        EXPECT_EQ(w->focusWidget(), w->edtPwd);
+        ASSERT_EQ(driver.boxes.size(), 1);
+        EXPECT_EQ(driver.boxes[0].text, DefaultPasswordCharsetText());
     }
 }
 

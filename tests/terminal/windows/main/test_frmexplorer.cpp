@@ -9,6 +9,8 @@
 #include "terminal/windows/grids/zkrategrid.h"
 #include "terminal/windows/main/exploreractions.h"
 #include "tests/terminal/windows/main/explorerfixture.h"
+#include "tests/support/fifowatch.h"
+#include "tests/support/tempdir.h"
 #include "tests/support/testpeer.h"
 
 #include <QAction>
@@ -331,6 +333,21 @@ TEST_F(MainWindow, StatusLineShowsTheTradeLineAndClearsAFailureOnceItIsBack)
     EXPECT_EQ(shown, QStringList({QStringLiteral("正在重新连接..."), QStringLiteral("已连接")}));
     EXPECT_TRUE(window->lblSessionState->text().isEmpty());
     trading.SetActive(false);
+}
+
+// The re-login's error text comes from the server or the text table: shown as text, and the
+// picture it names is not opened.
+TEST_F(MainWindow, AReloginFailureHoldingMarkupIsShownAsText)
+{
+    vlmtest::ScratchDir scratch;
+    vlmtest::FifoWatch pipe(scratch.file(QStringLiteral("picture.png")));
+    ASSERT_TRUE(pipe.made());
+    open();
+    const QString text = QStringLiteral("<img src=\"%1\">网络连接无效").arg(pipe.path());
+    emit dm->Trading().ReLoginFailed(ToGbk(text));
+    window->grab();
+    EXPECT_EQ(window->lblSessionState->text(), text);
+    EXPECT_EQ(pipe.opened(), 0);
 }
 
 TEST_F(MainWindow, AFailingHandlerIsLoggedAndTheWindowGoesOn)

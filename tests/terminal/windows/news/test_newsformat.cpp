@@ -71,6 +71,29 @@ TEST(NewsTitle, AgencyPrefixGoesOnlyNearTheStart)
             << QString::fromUtf16(c.title).toStdString();
 }
 
+TEST(NewsTitle, OneLineWithoutDirectionControlsAndCapped)
+{
+    const QString longTitle = QString(20000, u'长');
+    const QString cut = QString(MaxNewsTitleChars - 1, u'长') + QChar(0x2026);
+    const struct { QString title, shown; } cases[] = {
+        {QStringLiteral("Dollar rises"), QStringLiteral("Dollar rises")},
+        {QStringLiteral("美元\u202E指数\u202C走高"), QStringLiteral("美元指数走高")},         // right-to-left override
+        {QStringLiteral("\u202Aa\u202Bb\u202Dc\u2066d\u2067e\u2068f\u2069\u200E\u200F\u061Cg"),
+         QStringLiteral("abcdefg")},                                                          // embeddings, isolates, marks
+        {QStringLiteral("line one\r\nline two\ttab\u2028x\u0085y"), QStringLiteral("line one  line two tab x y")},
+        {QStringLiteral("<img src=\"/tmp/x\">"), QStringLiteral("<img src=\"/tmp/x\">")}, // text stays text
+        {longTitle, cut},
+        {QString(MaxNewsTitleChars, u'x'), QString(MaxNewsTitleChars, u'x')},
+        {QString(MaxNewsTitleChars - 2, u'x') + QStringLiteral("😀😀"), QString(MaxNewsTitleChars - 2, u'x') + QChar(0x2026)},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        const QString shown = NewsTitleLine(c.title);
+        EXPECT_EQ(shown, c.shown) << c.title.left(40).toStdString();
+        EXPECT_LE(shown.size(), MaxNewsTitleChars);
+    }
+}
+
 TEST(NewsAddress, PathByLanguageAndHostForms)
 {
     EXPECT_EQ(NewsFeedURL("news.example.com", 1), "http://news.example.com/CHS/news/content/xml/rss.xml");

@@ -168,6 +168,7 @@ TEST_F(TerminalStart, AMissingDistributionEndsTheProgramWithAMessage)
     ASSERT_EQ(driver.boxes.size(), 1);
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(driver.boxes[0].text.contains(QStringLiteral("Distribution.dst"))) << driver.boxes[0].text.toStdString();
+    EXPECT_EQ(driver.boxes[0].format, Qt::PlainText); // the reason may quote the file
 }
 
 TEST_F(TerminalStart, TheIconOfTheProgramFolderBecomesTheApplicationIcon)

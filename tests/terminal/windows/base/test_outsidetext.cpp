@@ -1,0 +1,257 @@
+// Hostile texts from the feed, the distribution file and the server through every window that
+// shows such text: nothing they name is opened (a named pipe would block whoever opens it; the
+// watch releases and counts), deep markup neither hangs nor crashes, and the words around the
+// hostile part stay readable.
+#include "public/gbktext.h"
+#include "public/gui/messagebox.h"
+#include "public/softdistribution.h"
+#include "terminal/core/config/sysresources.h"
+#include "terminal/core/records/mails.h"
+#include "terminal/windows/account/frmabout.h"
+#include "terminal/windows/account/frmbroadcastdlg.h"
+#include "terminal/windows/base/designwidgets.h"
+#include "terminal/windows/base/offlinetextbrowser.h"
+#include "terminal/windows/news/formnewsdetail.h"
+#include "terminal/windows/news/newsformat.h"
+#include "terminal/windows/news/zkrssnewsgrid.h"
+#include "tests/support/fifowatch.h"
+#include "tests/support/tempdir.h"
+#include "tests/terminal/windows/grids/test_zkcolgrid_support.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using vlmtest::FifoWatch;
+using vlmtest::ScratchDir;
+
+namespace {
+
+struct Hostile
+{
+    QString name;
+    QString text;
+    QStringList readable; // words that must still be shown; capped one-line fields keep the first
+};
+
+QString repeated(const QString &part, int n)
+{
+    return part.repeated(n);
+}
+
+// Every picture, style and link names the pipe (by path, address or a name relative to the
+// working folder, which the test sets to the scratch folder).
+QList<Hostile> HostileTexts(const QString &pipe, const QString &relative)
+{
+    const QStringList both{QStringLiteral("before"), QStringLiteral("after")};
+    const QString img = QStringLiteral("<img src=\"%1\">");
+    return {
+        {"picture by absolute path", "before" + img.arg(pipe) + "after", both},
+        {"picture by file address", "before" + img.arg("file://" + pipe) + "after", both},
+        {"picture by resource address", "before" + img.arg("qrc:" + pipe) + img.arg(":" + pipe) + "after", both},
+        {"picture by relative name", "before" + img.arg(relative) + "after", both},
+        {"4,000 pictures", "before" + repeated(img.arg(pipe), 4000) + "after", both},
+        {"style sheet link", "<link rel=\"stylesheet\" href=\"" + pipe + "\">before after", both},
+        {"style addresses", "<body background=\"" + pipe + "\"><p style=\"background-image:url(" + pipe +
+                                ")\">before</p><table background=\"" + pipe + "\"><tr><td>after</td></tr></table>",
+         both},
+        {"style element", "<style>@import url(\"" + pipe + "\"); p { background: url(" + pipe + ") }</style>before after",
+         both},
+        {"script link", "<a href=\"javascript:alert(1)\">before</a> after", both},
+        {"24 nested tables", "before" + repeated("<table><tr><td>", 24) + "after" + repeated("</td></tr></table>", 24),
+         both},
+        {"3,000 nested tables", "before" + repeated("<table><tr><td>", 3000) + "after", both},
+        {"right-to-left override", QStringLiteral("before\u202E after"), both},
+        {"20,000-character title", "before" + QString(20000, u'x') + "after", {QStringLiteral("before")}},
+    };
+}
+
+// Sets the working folder for the life of the object.
+class WorkingFolder final
+{
+public:
+    explicit WorkingFolder(const QString &path) : m_old(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~WorkingFolder() { QDir::setCurrent(m_old); }
+
+private:
+    QString m_old;
+};
+
+int DeepestTable(QTextFrame *frame, int depth = 0)
+{
+    int deepest = depth;
+    for (QTextFrame *child : frame->childFrames())
+        deepest = qMax(deepest, DeepestTable(child, depth + (qobject_cast<QTextTable *>(child) ? 1 : 0)));
+    return deepest;
+}
+
+// What a window shows, once laid out and painted: whole texts, and one-line fields that may be
+// capped (titles, a mail's subject), of which the start must show.
+struct Shown
+{
+    QStringList whole;
+    QStringList heads;
+};
+
+// A window fed with a hostile text by its own path.
+using TShow = std::function<Shown(const QString &Text)>;
+
+struct Window
+{
+    const char *name;
+    TShow show;
+};
+
+class OutsideText : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(pipe.made()); }
+
+    // Through the feed: the grid's title cell, then a double click opens the article window.
+    Shown ShowNews(const QString &text)
+    {
+        TZKRSSNewsGrid grid;
+        grid.SetSYSResources(&res);
+        grid.resize(502, 200);
+        grid.Publish({TNewsItem{text, QStringLiteral("March 5, 2012 14:30:00"), text}});
+        grid.show();
+        gridtest::DoubleClick(grid, grid.visualRect(grid.model()->index(0, TZKRSSNewsGrid::colTitle)).center());
+        TFormNewsDetail *detail = grid.DetailForm();
+        if (!detail || !detail->isVisible()) {
+            ADD_FAILURE() << "the article window did not open";
+            return {};
+        }
+        detail->grab();
+        QString title;
+        grid.GetDataCell(TZKRSSNewsGrid::colTitle, 0, title);
+        EXPECT_LE(title.size(), MaxNewsTitleChars);
+        EXPECT_FALSE(title.contains(QChar(0x202E)));
+        EXPECT_FALSE(detail->Label1->text().contains(QChar(0x202E)));
+        EXPECT_LE(DeepestTable(detail->Viewer->document()->rootFrame()), 1);
+        return {{detail->Viewer->toPlainText()}, {title, detail->Label1->text()}};
+    }
+
+    // Through the distribution file: the about box's names and its statement.
+    static Shown ShowAbout(const QString &text)
+    {
+        TSoftDistribution dist;
+        dist.SoftName = ToGbk(text);
+        dist.CompShortName = ToGbk(text);
+        dist.SoftStatement = ToGbk("<p>" + text + "</p>");
+        TfrmAbout about;
+        about.FillAbout(dist);
+        about.show();
+        about.grab();
+        EXPECT_LE(DeepestTable(about.txtStatement->document()->rootFrame()), 1);
+        return {{about.lblSoftName->text(), about.lblCompName->text(), about.txtStatement->toPlainText()}, {}};
+    }
+
+    // Through the server: a broadcast mail's subject, sender and text.
+    static Shown ShowMail(const QString &text)
+    {
+        TMails mails;
+        TMailItem *m = mails.Add();
+        m->subject = ToGbk(text);
+        m->mailfrom = ToGbk(text);
+        m->content = ToGbk(text);
+        auto d = TfrmBaseDlgEx::CreateWith<TfrmBroadcastDlg>(TDlgEnv{});
+        d->Mails = &mails;
+        d->ShowMails();
+        d->grab();
+        return {{d->Memo2->toPlainText()}, {d->Edit1->text(), d->Edit2->text()}};
+    }
+
+    // A server's error text in the information box, and a window label given a value.
+    static Shown ShowBoxAndLabel(const QString &text)
+    {
+        auto box = MakeInfoBox(nullptr, text);
+        box->show();
+        box->grab();
+        QWidget owner;
+        QLabel *label = DesignWidgets::Label(&owner, "lblValue", text, QRect(0, 0, 300, 20));
+        owner.show();
+        owner.grab();
+        return {{box->text(), label->text()}, {}};
+    }
+
+    ScratchDir scratch;
+    FifoWatch pipe{scratch.file(QStringLiteral("picture.png"))};
+    TSYSResources res;
+};
+
+// The watch sees what Qt's own text document does with a picture it cannot get: it opens the
+// named file. Without this the table below could pass with a blind watch.
+TEST_F(OutsideText, TheWatchSeesAnOpenedPipe)
+{
+    QTextDocument plain;
+    plain.setHtml("<img src=\"" + pipe.path() + "\">");
+    plain.documentLayout()->documentSize(); // lays the picture out, which loads it
+    QCoreApplication::processEvents();
+    EXPECT_GT(pipe.opened(), 0);
+}
+
+// The closed document on its own, given the markup unreduced: no picture, style sheet or
+// background is read. (Deep tables are left to the reduction: Qt lays them out recursively.)
+TEST_F(OutsideText, TheClosedDocumentOpensNothingEvenWithUnreducedMarkup)
+{
+    const WorkingFolder folder(scratch.path());
+    for (const Hostile &h : HostileTexts(pipe.path(), QStringLiteral("picture.png"))) {
+        if (h.name.contains(QLatin1String("nested")))
+            continue;
+        SCOPED_TRACE(h.name.toStdString());
+        TOfflineTextBrowser view;
+        view.resize(400, 300);
+        view.setHtml(h.text);
+        view.show();
+        view.grab();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pipe.opened(), 0);
+    }
+}
+
+// The article window keeps its title to one capped line whoever calls it.
+TEST_F(OutsideText, TheArticleWindowShowsATitleAsOneCappedLine)
+{
+    TFormNewsDetail detail;
+    const QString title = QStringLiteral("before\u202E\nafter") + QString(20000, u'x');
+    detail.ShowNews(QStringLiteral("2012.03.05 14:30"), title, QStringLiteral("<p>text</p>"));
+    const QString shown = detail.Label1->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("2012.03.05 14:30  before after"))) << shown.left(60).toStdString();
+    EXPECT_FALSE(shown.contains(QChar(0x202E)));
+    EXPECT_LE(shown.size(), 16 + 2 + MaxNewsTitleChars);
+}
+
+TEST_F(OutsideText, NoWindowOpensWhatAHostileTextNamesAndTheTextStaysReadable)
+{
+    const WorkingFolder folder(scratch.path());
+    const Window windows[] = {
+        {"news", [this](const QString &t) { return ShowNews(t); }},
+        {"about", [](const QString &t) { return ShowAbout(t); }},
+        {"broadcast", [](const QString &t) { return ShowMail(t); }},
+        {"message box and label", [](const QString &t) { return ShowBoxAndLabel(t); }},
+    };
+    for (const Hostile &h : HostileTexts(pipe.path(), QStringLiteral("picture.png"))) {
+        for (const Window &w : windows) {
+            SCOPED_TRACE(h.name.toStdString() + " / " + w.name);
+            const Shown shown = w.show(h.text);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(pipe.opened(), 0);
+            for (const QString &s : shown.whole)
+                for (const QString &word : h.readable)
+                    EXPECT_TRUE(s.contains(word)) << s.left(200).toStdString();
+            for (const QString &s : shown.heads)
+                EXPECT_TRUE(s.contains(h.readable.first())) << s.left(200).toStdString();
+        }
+    }
+}
+
+} // namespace
