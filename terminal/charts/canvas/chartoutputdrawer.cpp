@@ -7,6 +7,7 @@
 #include "terminal/charts/canvas/outputprimitives.h"
 #include "terminal/charts/canvas/outputrecord.h"
 #include "terminal/charts/canvas/peakstroughs.h"
+#include "terminal/charts/canvas/striplabel.h"
 #include "terminal/charts/formula/formulatext.h"
 #include "terminal/charts/formula/gs.h"
 
@@ -86,11 +87,11 @@ void ChartOutputDrawer::DrawLastClose(PaneDrawing &pane)
     canvas.ClearBrush();
     if (d.ShowLeft) {
         canvas.Rectangle(1, y - 7, g.L - 1, y + g.LineH - 4);
-        canvas.TextOut(g.L - canvas.TextWidth(text) - 2, y - 4, text);
+        DrawLeftStripLabel(canvas, g, text, y - 4);
     }
     if (d.ShowRight) {
         canvas.SetBrush(CanvasColor(clBtnFace));
-        canvas.TextOut(g.PlotRight() + 6, y - 4, text);
+        DrawRightStripLabel(canvas, g, g.PlotRight() + 6, text, y - 4);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "terminal/charts/canvas/axisformat.h"
 #include "terminal/charts/canvas/chartcanvas.h"
 #include "terminal/charts/canvas/panevaluerange.h"
+#include "terminal/charts/canvas/striplabel.h"
 #include "terminal/charts/formula/formulatext.h"
 #include "terminal/charts/formula/gs.h"
 
@@ -84,11 +85,6 @@ int PanePainter::AxisLabelSteps(int plotHeight, int lineHeight)
     if (n > 0)
         return n;
     return std::max(1, std::min(8, plotHeight / (lineHeight + 6) + 1));
-}
-
-void PanePainter::DrawValueText(ChartCanvas &canvas, int x, const QString &text, int y)
-{
-    canvas.TextOut(x, y, text);
 }
 
 void PanePainter::DrawPane(ChartCanvas &canvas, int firstBar, double spacing, int cursorX, int cursorY)
@@ -322,9 +318,9 @@ void PanePainter::DrawFrameAndAxis(PaneDrawing &pane)
         const QString text = g.FormatValue(value);
         const int y = std::max(0, PixelTrunc(i * step) + g.T - 6);
         if (d.ShowLeft)
-            DrawValueText(canvas, g.L - canvas.TextWidth(text) - 2, text, y);
+            DrawLeftStripLabel(canvas, g, text, y);
         if (d.ShowRight)
-            DrawValueText(canvas, right + 6, text, y);
+            DrawRightStripLabel(canvas, g, right + 6, text, y);
     }
 
     if (g.Scale > 1) {
@@ -334,9 +330,9 @@ void PanePainter::DrawFrameAndAxis(PaneDrawing &pane)
         canvas.Font.Color = Red;
         canvas.Rectangle(1, g.H - g.LineH - 2, g.L, g.H - 1);
         if (d.ShowLeft)
-            DrawValueText(canvas, (g.L - canvas.TextWidth(text)) / 2, text, g.H - g.LineH);
+            DrawStripLabel(canvas, 0, g.L, LabelAlign::Centre, text, g.H - g.LineH);
         if (d.ShowRight)
-            DrawValueText(canvas, right + 1, text, g.H - g.LineH);
+            DrawRightStripLabel(canvas, g, right + 1, text, g.H - g.LineH);
     }
     canvas.Pen.Style = PenStyle::Solid;
     canvas.ClearBrush();
@@ -464,11 +460,11 @@ void PanePainter::DrawCrossHairValue(PaneDrawing &pane, int cursorY)
         canvas.Font.Color = Black;
         if (d.ShowLeft) {
             canvas.Rectangle(1, ly - 7, g.L, ly + g.LineH - 4);
-            DrawValueText(canvas, g.L - canvas.TextWidth(text) - 2, text, ly - 4);
+            DrawLeftStripLabel(canvas, g, text, ly - 4);
         }
         if (d.ShowRight) {
             canvas.Rectangle(right, ly - 4, g.W - 12, ly + g.LineH - 6);
-            DrawValueText(canvas, right + 6, text, ly - 4);
+            DrawRightStripLabel(canvas, g, right + 6, text, ly - 4);
         }
     }
     const double prev = m_gs.PrevClose();
@@ -482,7 +478,7 @@ void PanePainter::DrawCrossHairValue(PaneDrawing &pane, int cursorY)
             const double change = std::fabs(v - prev) * 100 / prev;
             // A change of exactly 10 % takes the format of the range above it.
             const char *fmt = change > 100 ? "%.1f%%" : change >= 10 ? "%.2f%%" : "%.3f%%";
-            DrawValueText(canvas, right + 3, QString::asprintf(fmt, change), ly - 4);
+            DrawRightStripLabel(canvas, g, right + 3, QString::asprintf(fmt, change), ly - 4);
         }
     }
 }

@@ -51,8 +51,6 @@ public:
     static int DateLabelStride(int labelWidth, double spacing);
     // Number of label intervals of the value axis over a plot that high.
     static int AxisLabelSteps(int plotHeight, int lineHeight);
-    // Writes text in the canvas font at (x, y).
-    static void DrawValueText(ChartCanvas &canvas, int x, const QString &text, int y);
 
 private:
     bool Layout(PaneDrawing &pane, double spacing, int firstBar);

@@ -57,7 +57,8 @@ void RecordingCanvas::TextOut(int x, int y, const QString &text)
 
 int RecordingCanvas::TextWidth(const QString &text)
 {
-    return CharWidth * int(text.size());
+    const int width = CharWidth * int(text.size());
+    return WidthFollowsFontSize ? (width * Font.Size + 7) / 8 : width;
 }
 
 int RecordingCanvas::TextHeight(const QString &)

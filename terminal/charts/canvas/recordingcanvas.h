@@ -64,6 +64,9 @@ public:
     void ClearOps() { m_ops.clear(); }
 
     int CharWidth = 6;
+    // When set, CharWidth is the width at 8 points and text widths follow the font size
+    // (rounded up), for tests of code that changes the size to make a text fit.
+    bool WidthFollowsFontSize = false;
     int TextLineHeight = 12;
     CanvasColor Background = 0x000000;
 

@@ -264,6 +264,9 @@ TEST(PriceMarks, LastCloseLineAndLabel)
         p.gs.Display().ShowLeft = c.Left;
         p.gs.Display().ShowRight = !c.Left;
         p.drawing.G.L = c.Left ? 55 : 10;
+        // Strips as wide as the chart's (55 pixels) on either side; the plot still ends at 180.
+        p.drawing.G.R = 55;
+        p.drawing.G.W = 180 + 55;
         Input(p.gs, "close", {10, 20, c.Close});
         p.drawing.G.Body = 1;  // no dot chart in the way
         p.DrawRecords();
