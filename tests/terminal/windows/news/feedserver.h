@@ -52,7 +52,9 @@ private:
     void onNewConnection()
     {
         while (QTcpSocket *s = m_server.nextPendingConnection()) {
-            QPointer<QTcpSocket> socket(s);
+            // Watched as its base: a socket being freed says "disconnected" from the base's
+            // destructor, when it is no longer a QTcpSocket.
+            QPointer<QAbstractSocket> socket(s);
             auto *buffer = new QByteArray;
             connect(s, &QObject::destroyed, this, [buffer] { delete buffer; });
             connect(s, &QTcpSocket::disconnected, this, [this, socket] {
@@ -82,7 +84,7 @@ private:
                + "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
     }
 
-    void closeByServer(const QPointer<QTcpSocket> &socket)
+    void closeByServer(const QPointer<QAbstractSocket> &socket)
     {
         if (!socket)
             return;
@@ -90,7 +92,7 @@ private:
         socket->disconnectFromHost();
     }
 
-    void answer(const QPointer<QTcpSocket> &socket, const Answer &a)
+    void answer(const QPointer<QAbstractSocket> &socket, const Answer &a)
     {
         switch (a.kind) {
         case Answer::Stall:
