@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the whole test suite: builds, runs every test under CTest (windows on the offscreen
-# platform), then runs each fuzz target for a short, bounded time when clang is present.
+# platform), then, when clang is present, builds everything again with the sanitizers, runs the
+# suite there too, and runs each fuzz target for a short, bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -29,7 +30,18 @@ if command -v clang++-14 >/dev/null && [ "${VLM_SKIP_FUZZ:-0}" != "1" ]; then
   cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
         -DVLM_FUZZ=ON -DVLM_SANITIZE=ON -DVLM_BENCH=OFF >/dev/null
-  cmake --build "$FUZZ_DIR" --target fuzz_all
+  # Everything, the test programs as well as the fuzz targets, under the address and
+  # undefined-behaviour sanitizers.
+  cmake --build "$FUZZ_DIR"
+  # The whole suite again under the sanitizers: any report stops its test, and so fails it. Leaks
+  # are left to the fuzz targets (the window tests would report Qt's and fontconfig's allocations
+  # kept for the life of the process). The instrumented build runs slower, so a failed test gets
+  # one more run: a sanitizer report fails both, a timing margin missed under load does not. The
+  # walls are a build check (the same here) and the web engine is not instrumented.
+  (cd "$FUZZ_DIR" && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0 \
+     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 900 --repeat until-pass:2 \
+     -E '^(Walls|WebPageSmoke)\.')
+  echo "sanitizers: the whole suite passed under ASan and UBSan"
   FUZZ_ABS=$(cd "$FUZZ_DIR" && pwd)
   # Each target starts from its committed seeds (copied: the run adds inputs of its own). Any
   # sanitizer report or failed check stops the target with an error, and so this script.

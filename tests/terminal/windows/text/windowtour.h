@@ -149,6 +149,12 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return AppDM->Bills().Count() == positions + 1; }, 5000));
         WaitUntil([] { return false; }, 500);
         Visit(main);
+        // The quote tiles are made when their view is first shown: show it once, as a user who
+        // picks it in the list above the board does, then go back to the board.
+        main->cmbProListType->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        Visit(main);
+        main->cmbProListType->setCurrentIndex(0);
         for (TGP *chart : main->findChildren<TGP *>())
             Visit(chart->Popup());
 
