@@ -70,11 +70,6 @@ bool TIPClientBase::Connected() const
     return m_client->state() == QAbstractSocket::ConnectedState && !m_socks4Pending;
 }
 
-int TIPClientBase::KeepAliveInterval() const
-{
-    return m_keepAliveTimer->interval();
-}
-
 void TIPClientBase::SetKeepAliveInterval(int Ms)
 {
     m_keepAliveTimer->setInterval(Ms);

@@ -66,7 +66,6 @@ public:
 
     bool WasConnected() const { return m_wasConnected; }
     bool SocketError() const { return m_socketError; }
-    int KeepAliveInterval() const;
     void SetKeepAliveInterval(int Ms);
     bool KeepAliveRunning() const;
     QTcpSocket *Client() const { return m_client; }
