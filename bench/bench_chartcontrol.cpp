@@ -4,6 +4,7 @@
 // close, evaluate the panes again and redraw), and beside them a bare QPainter frame drawing
 // about the same shapes (candles, three lines, grid, axis texts, tab strip, board), so the
 // cost of the control's own arithmetic shows as the ratio of the two.
+#include "bench/benchmain.h"
 #include "terminal/charts/control/gp.h"
 #include "terminal/charts/data/indicators.h"
 
@@ -146,13 +147,4 @@ BENCHMARK(BarePainter)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VLM_BENCHMARK_MAIN(QApplication)

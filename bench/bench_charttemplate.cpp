@@ -36,7 +36,4 @@ void OpenWithLongTemplate(benchmark::State &state)
 
 BENCHMARK(OpenWithLongTemplate)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
-{
-    return RunBenchmarks<QApplication>(argc, argv);
-}
+VLM_BENCHMARK_MAIN(QApplication)

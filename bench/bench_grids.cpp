@@ -10,6 +10,7 @@
 //                      5,000 ticks per second stream, so that the gathered repaints happen.
 //                      Counters: resets (model resets during the ticks, must be 0).
 //   BM_PositionReload  a full reload of the 500 positions (a push of the open positions).
+#include "bench/benchmain.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/products.h"
@@ -156,15 +157,4 @@ BENCHMARK(BM_PositionReload)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VLM_BENCHMARK_MAIN(QApplication)

@@ -1,5 +1,6 @@
 // libs: vlm_reports
 // The customer report with 10,000 closed trades: building its data sets, and laying all pages out.
+#include "bench/benchmain.h"
 #include "public/memtable.h"
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/custbills.h"
@@ -119,12 +120,4 @@ BENCHMARK(BM_BuildAndLayOutCustomerReport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VLM_BENCHMARK_MAIN(QGuiApplication)

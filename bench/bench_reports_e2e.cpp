@@ -170,7 +170,4 @@ BENCHMARK(BM_CustomerReportFromTheMenu)->Unit(benchmark::kMillisecond)->UseRealT
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    return RunBenchmarks<QApplication>(argc, argv);
-}
+VLM_BENCHMARK_MAIN(QApplication)

@@ -2,6 +2,7 @@
 // The customer report with 10,000 closed trades in the preview: from built data sets to the
 // first page on screen (laying out, the pages in view, one paint). The stock print preview over
 // the same pages, which draws every page before it shows one, runs beside it as the baseline.
+#include "bench/benchmain.h"
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
@@ -113,12 +114,4 @@ BENCHMARK(BM_FirstPreviewPage_StockPreview)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VLM_BENCHMARK_MAIN(QApplication)

@@ -1,6 +1,7 @@
 // libs: vlm_windows
 // Showing the agreement text: rich text with many format changes ("\b a\b0 a" repeated), read
 // and put into the document of a text view, as the agreement window shows it.
+#include "bench/benchmain.h"
 #include "terminal/windows/login/rtfreader.h"
 
 #include <QApplication>
@@ -36,12 +37,4 @@ BENCHMARK(BM_ShowAgreement)->Arg(5400)->Arg(22000)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VLM_BENCHMARK_MAIN(QApplication)

@@ -71,12 +71,8 @@ bool TCollectionItemEx::ReadObjectFromBuf(const char *Buf, qsizetype Len, qsizet
 {
     if (Len == 0)
         return false;
-    try {
-        return TSerializer::ReadRecord(this, Buf, Len, Used);
-    } catch (...) {
-        Log("TCollectionItemEx.ReadObjectFromBuf Failed");
-        return false;
-    }
+    // The decoder turns every error it meets into a False result itself.
+    return TSerializer::ReadRecord(this, Buf, Len, Used);
 }
 
 bool TCollectionItemEx::WriteObjectToBuf(char *Buf, qsizetype MaxLen, qsizetype &Len) const

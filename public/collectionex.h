@@ -113,8 +113,6 @@ public:
     // directly while it is in the list is announced with Changed().
     quint64 Generation() const { return m_generation; }
     void Changed() { ++m_generation; }
-    // A new free-standing record of the item class.
-    std::unique_ptr<TCollectionItemEx> NewItem() const { return m_itemClass(); }
 
     // The list's class name as the log shows it.
     virtual QByteArray ClassName() const;

@@ -54,11 +54,6 @@ bool TField::IsNull() const
     return !m_table->cell(m_index).isValid();
 }
 
-QVariant TField::Value() const
-{
-    return m_table->cell(m_index);
-}
-
 qint64 TField::AsLargeInt() const
 {
     const QVariant &v = m_table->cell(m_index);
@@ -274,16 +269,6 @@ QVariant TMemTable::Value(int row, int field) const
     if (row < 0 || row >= RecordCount() || field < 0 || field >= FieldCount())
         return {};
     return m_rows[size_t(row)][size_t(field)];
-}
-
-void TMemTable::EmptyTable()
-{
-    if (!Active())
-        return;
-    m_rows.clear();
-    m_pending.clear();
-    m_current = 0;
-    m_state = TDataSetState::Browse;
 }
 
 bool TMemTable::SortOn(QByteArrayView FieldName)

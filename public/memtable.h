@@ -53,7 +53,6 @@ public:
     void SetReadOnly(bool readOnly);
 
     bool IsNull() const;
-    QVariant Value() const;
     qint64 AsLargeInt() const;
     int AsInteger() const { return int(AsLargeInt()); }
     double AsFloat() const;
@@ -123,7 +122,6 @@ public:
     void Next() { SetRecNo(m_current + 1); }
     bool Eof() const { return m_current >= RecordCount(); }
     QVariant Value(int row, int field) const;
-    void EmptyTable();
     // Orders the rows by one field, ascending and stable (rows of equal value keep their order;
     // empty values come first). Posts a pending row first. False for an unknown field.
     bool SortOn(QByteArrayView FieldName);

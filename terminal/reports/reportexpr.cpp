@@ -444,15 +444,6 @@ TReportText TReportText::Compile(const QString &Source, QString &Error)
     return t;
 }
 
-bool TReportText::IsConstant() const
-{
-    for (const Segment &s : m_segments) {
-        if (s.Expr.IsValid())
-            return false;
-    }
-    return true;
-}
-
 QString TReportText::Evaluate(const TReportEvalContext &Context) const
 {
     QString out;

@@ -78,7 +78,6 @@ public:
     static TReportText Compile(const QString &Source, QString &Error);
 
     const QString &Source() const { return m_source; }
-    bool IsConstant() const;
     QString Evaluate(const TReportEvalContext &Context) const;
 
 private:

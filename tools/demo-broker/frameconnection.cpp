@@ -159,10 +159,8 @@ void FrameConnection::SetMaxMessageSize(qsizetype Max)
 
 void FrameConnection::HandleBody(QByteArray Body)
 {
-    if (Body == KeepAliveBody) {
-        ++m_keepAlives;
+    if (Body == KeepAliveBody)
         return;
-    }
     if (Body.isEmpty())
         return;
     if (m_packed) {

@@ -40,7 +40,6 @@ public:
     int Id() const { return m_id; }
     QString PeerText() const;
     bool IsOpen() const;
-    int KeepAlives() const { return m_keepAlives; }
 
     // Frames (and packs) one body and writes it. False when the connection is closed.
     bool SendMessage(const QByteArray &Body);
@@ -48,7 +47,6 @@ public:
     void Close();
     // Closes the connection at once, dropping what waits to be sent; Closed fires once.
     void Abort();
-    void SetMaxPendingOutput(qint64 Max) { m_maxPendingOutput = Max; }
 
     // Longest message accepted (packed and unpacked).
     void SetMaxMessageSize(qsizetype Max);
@@ -74,7 +72,6 @@ private:
     bool m_reading = false;
     bool m_readQueued = false;
     qint64 m_maxPendingOutput = DefaultMaxPendingOutput;
-    int m_keepAlives = 0;
     qsizetype m_maxMessage = DefaultMaxMessageSize;
     MessageSplitter m_splitter;
 };

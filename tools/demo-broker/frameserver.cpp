@@ -50,11 +50,6 @@ void FrameServer::Close()
     DropConnections();
 }
 
-bool FrameServer::IsListening() const
-{
-    return m_server->isListening();
-}
-
 quint16 FrameServer::Port() const
 {
     return m_server->serverPort();

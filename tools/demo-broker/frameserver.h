@@ -28,7 +28,6 @@ public:
     // range; Error says why it failed.
     bool Listen(const QHostAddress &Address, quint16 Port, QString &Error);
     void Close();
-    bool IsListening() const;
     quint16 Port() const;
     const QString &Name() const { return m_name; }
 

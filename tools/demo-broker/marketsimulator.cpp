@@ -38,12 +38,6 @@ int MarketSimulator::IndexOf(const QByteArray &Name) const
     return -1;
 }
 
-double MarketSimulator::Ask(int Index) const
-{
-    const SymbolState &s = m_symbols[size_t(Index)];
-    return RoundTo(s.Bid + s.Walk.SpreadPoints * s.Walk.Point, s.Walk.Digits);
-}
-
 std::vector<TTickRec> MarketSimulator::Step(qint64 NowUtc)
 {
     std::vector<TTickRec> ticks;

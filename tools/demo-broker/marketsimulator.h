@@ -45,7 +45,6 @@ public:
     qint64 StartUtc() const { return m_startUtc; }
 
     double Bid(int Index) const { return m_symbols[size_t(Index)].Bid; }
-    double Ask(int Index) const;
 
     // Moves a random part of the symbols (each with MoveChance) and returns their ticks.
     std::vector<TTickRec> Step(qint64 NowUtc);

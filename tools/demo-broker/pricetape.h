@@ -46,8 +46,6 @@ public:
     const std::map<qint64, PriceBar> &Minutes() const { return m_minutes; }
     const std::deque<TickPoint> &RecentTicks() const { return m_recent; }
     bool IsEmpty() const { return m_minutes.empty(); }
-    // Start of the first recorded minute; 0 when nothing was recorded.
-    qint64 FirstMinute() const { return m_minutes.empty() ? 0 : m_minutes.begin()->first; }
 
 private:
     std::map<qint64, PriceBar> m_minutes;

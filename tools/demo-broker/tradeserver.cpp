@@ -123,11 +123,6 @@ void TradeServer::Deliver(const std::vector<AccountPush> &Pushes)
     }
 }
 
-void TradeServer::SendServerExit()
-{
-    Broadcast(TradePacket(0, TradeCode::ServerExit, {}));
-}
-
 bool TradeServer::DecodeRecord(const Request &Rq, TCollectionItemEx &Record)
 {
     qsizetype used = 0;

@@ -30,8 +30,6 @@ public:
     void Deliver(const std::vector<AccountPush> &Pushes);
     // Connections logged in to an account.
     QList<FrameConnection *> ConnectionsOf(const BrokerAccount &Account) const;
-    // Orders every connection to quit (push 108).
-    void SendServerExit();
     // Handles one message as if it had arrived from Connection (for fuzzing the request
     // handling without a socket).
     void Receive(FrameConnection *Connection, const QByteArray &Body) { MessageReceived(Connection, Body); }

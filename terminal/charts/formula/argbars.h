@@ -24,7 +24,6 @@ public:
     ArgBars &operator=(const ArgBars &) = delete;
 
     double operator[](int b) const { return m_values ? m_values[b] : m_number; }
-    bool IsSeries() const { return m_values != nullptr; }
     // The bars of a series argument as one run, for loops that read nothing else; nullptr for
     // a number.
     const double *Values() const { return m_values; }

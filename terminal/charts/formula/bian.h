@@ -18,7 +18,6 @@ public:
     Tbian(std::string name, int count);
 
     const std::string &Name() const { return m_name; }
-    void SetName(std::string name) { m_name = std::move(name); }
     int Count() const { return m_count; }
     void SetCount(int count);
 
@@ -29,8 +28,6 @@ public:
     // The first n values (n clamped to 0..Capacity) as one writable run, positions never
     // written holding 0.0. Growing the stored part changes no value that can be read.
     double *Span(int n);
-    // Number of positions stored so far (a detail of the storage, for the benchmarks).
-    int StoredSize() const { return static_cast<int>(m_store.size()); }
 
     // Copies name, count and the first Count values of source.
     void Assign(const Tbian &source);

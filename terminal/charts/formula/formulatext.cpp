@@ -15,11 +15,6 @@ bool IsOperatorChar(char c)
     }
 }
 
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 std::string AsciiUpper(std::string_view text)
 {
     std::string out(text);

@@ -13,7 +13,6 @@ inline constexpr size_t npos = std::string::npos;
 
 // The ten operator characters: & * + - / < = > ^ |
 bool IsOperatorChar(char c);
-bool IsAsciiLetter(char c);
 
 std::string AsciiUpper(std::string_view text);
 std::string AsciiLower(std::string_view text);

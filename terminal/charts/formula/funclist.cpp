@@ -33,11 +33,6 @@ TFuncHandler TFunclist::Find(const std::string &name) const
     return it == m_index.end() ? nullptr : m_handlers[static_cast<size_t>(it->second)];
 }
 
-bool TFunclist::IsRegistered(const std::string &name) const
-{
-    return m_index.count(FormulaText::AsciiLower(name)) != 0;
-}
-
 TFuncHandler TFunclist::Handler(int slot) const
 {
     if (slot < 0 || slot >= SlotCount)

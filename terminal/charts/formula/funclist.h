@@ -35,7 +35,6 @@ public:
     void Add(const std::string &name, const std::string &info, TFuncHandler handler);
     // The handler of name (any case); nullptr for an empty, unknown or handler-less name.
     TFuncHandler Find(const std::string &name) const;
-    bool IsRegistered(const std::string &name) const;
 
     const std::vector<std::string> &Names() const { return m_names; }
     const std::vector<std::string> &Infos() const { return m_infos; }

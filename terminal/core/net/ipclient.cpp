@@ -70,11 +70,6 @@ bool TIPClientBase::Connected() const
     return m_client->state() == QAbstractSocket::ConnectedState && !m_socks4Pending;
 }
 
-int TIPClientBase::KeepAliveInterval() const
-{
-    return m_keepAliveTimer->interval();
-}
-
 void TIPClientBase::SetKeepAliveInterval(int Ms)
 {
     m_keepAliveTimer->setInterval(Ms);
@@ -85,14 +80,6 @@ bool TIPClientBase::KeepAliveRunning() const
     return m_keepAliveTimer->isActive();
 }
 
-// Connect or close.
-// - Nothing happens when Active already matches Connected(): switching off a connection that has
-//   dropped leaves WasConnected and the keep-alive alone, so the keep-alive brings it back.
-// - Switching on starts a fresh connect and waits for it, pumping events, at most
-//   ConnectTimeoutMs. A connect that did not complete by then is abandoned, so it cannot come up
-//   later behind the caller's back. OnConnected is raised once, here, for a successful connect.
-// - A SetActive(true) entered from a handler while a connect of this client is already waiting
-//   joins that connect instead of restarting it.
 void TIPClientBase::SetConnection(const TConnectionSettings &Settings)
 {
     RemoteHost = Settings.Host;
@@ -104,6 +91,14 @@ void TIPClientBase::SetConnection(const TConnectionSettings &Settings)
     FirewallPassword = Settings.ProxyPassword;
 }
 
+// Connect or close.
+// - Nothing happens when Active already matches Connected(): switching off a connection that has
+//   dropped leaves WasConnected and the keep-alive alone, so the keep-alive brings it back.
+// - Switching on starts a fresh connect and waits for it, pumping events, at most
+//   ConnectTimeoutMs. A connect that did not complete by then is abandoned, so it cannot come up
+//   later behind the caller's back. OnConnected is raised once, here, for a successful connect.
+// - A SetActive(true) entered from a handler while a connect of this client is already waiting
+//   joins that connect instead of restarting it.
 void TIPClientBase::SetActive(bool Active)
 {
     if (Active == Connected())

@@ -72,7 +72,6 @@ public:
     // Moves whenever a connection comes up or goes down: a request or a login that noted it
     // belongs to the connection that was up then, and to no later one.
     quint64 LinkGeneration() const { return m_linkGeneration; }
-    int KeepAliveInterval() const;
     void SetKeepAliveInterval(int Ms);
     bool KeepAliveRunning() const;
     QTcpSocket *Client() const { return m_client; }

@@ -42,7 +42,6 @@ public:
     TTransportProbe &operator=(const TTransportProbe &) = delete;
 
     bool Ping(const QString &Host, int Port, qint64 &Elapsed) override;
-    TIPClientTrading &Transport() const { return *m_client; }
 
 private:
     std::unique_ptr<TIPClientTrading> m_client;

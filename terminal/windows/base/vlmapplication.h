@@ -22,7 +22,6 @@ public:
 
     // Set by the program entry once the main window exists.
     void SetMainWindowCreated(bool created) { m_mainWindowCreated = created; }
-    bool MainWindowCreated() const { return m_mainWindowCreated; }
 
 private:
     bool m_mainWindowCreated = false;

@@ -107,7 +107,6 @@ public:
     // The close price, margin and profit of the positions of the tick's symbol; the bill list
     // has taken the tick before.
     void UpdateTick(const TTickRec &Tick);
-    TZKOrderGridModel *OrderModel() const { return m_orders; }
 
     void DataCellDblClick(int DataRow, int DataCol) override;
     void DataRowSelected(int DataRow) override;

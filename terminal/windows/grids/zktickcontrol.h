@@ -37,7 +37,6 @@ public:
     // The tick as the tile's last one (its high and low too); repaints this tile only.
     void UpdateTick(const TTickRec &Tick);
 
-    bool HasProduct() const { return m_hasProduct; }
     const QByteArray &Symbol() const { return m_symbol; }
     const QString &CaptionText() const { return m_caption; }
     int Digit() const { return m_digit; }

@@ -67,9 +67,6 @@ public:
     bool FormCloseQuery();
 
     const QList<TObjGame> &GameList() const { return m_games; }
-    // The command lines found for the calculator and the text editor (empty: none).
-    const QStringList &CalculatorCommand() const { return m_calculator; }
-    const QStringList &NotepadCommand() const { return m_notepad; }
 
     // A test may answer the exit question itself.
     std::function<bool(const QString &Question)> AskExit;

@@ -401,11 +401,6 @@ void TfrmOrderSellDlgEx::CloseAtMarket()
     m_wait->SendOrder([order](TClientTrading &Session, QByteArray &Err) { return Session.CloseOrder(order, Err); });
 }
 
-bool TfrmOrderSellDlgEx::AwaitingResult() const
-{
-    return m_wait->AwaitingResult();
-}
-
 bool TfrmOrderSellDlgEx::Validate()
 {
     edtStop->SetTextColor(clWindowText);

@@ -70,7 +70,6 @@ public:
     void ShowPage(int Page, const QString &Text = QString());
 
     int CurrentPage() const;
-    bool AwaitingResult() const;
     const TCustBillItem &Bill() const { return m_bill; }
     const TCustBillItem &CloseOrder() const { return m_closeOrder; }
 

@@ -440,8 +440,6 @@ TEST_F(TickStoreTest, ObserverRemovingItselfAndAddingAnother)
     EXPECT_EQ(order, (QList<QByteArray>{"tail", "newcomer"}));
 }
 
-// Switching the feed off inside a handler stops delivery at once: to the observers after it and
-// to the rest of the message being processed.
 // A price message holds the lock of every observer registered when it came in and hands them
 // the ticks through ApplyStoredTick; one registered during the message gets the rest of its
 // ticks through ApplyTick, which takes its own lock.
@@ -470,6 +468,8 @@ TEST_F(TickStoreTest, ObserverRegisteredDuringAMessageTakesItsOwnLock)
     EXPECT_EQ(late.seen, "stored:1 ");
 }
 
+// Switching the feed off inside a handler stops delivery at once: to the observers after it and
+// to the rest of the message being processed.
 TEST_F(TickStoreTest, SwitchingOffStopsDeliveryAtOnce)
 {
     QList<QByteArray> order;
@@ -568,7 +568,6 @@ TEST_F(TickStoreTest, WriteToBufWritesTheNewestTickOfEachSymbol)
     EXPECT_EQ(len, 45);
 }
 
-// The feed end to end: packed price messages over a socket on 127.0.0.1, reconnect after a drop.
 // The product list keeps, for each symbol of a store, the product that the symbol's ticks go
 // to. Through every change of the product list (renames in place announced or not) and of the
 // stores' symbols, with two stores feeding the list, each tick the store hands on must reach the
@@ -646,6 +645,7 @@ TEST(TickStore, TicksReachTheProductOfTheirSymbolThroughChangesOfEitherList)
     EXPECT_GT(reached, 500); // many first ticks of a message reached a product
 }
 
+// The feed end to end: packed price messages over a socket on 127.0.0.1, reconnect after a drop.
 TEST(TickFeed, ReceivesPackedPriceMessagesAndReconnects)
 {
     TestPeer peer;
