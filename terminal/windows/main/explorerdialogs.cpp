@@ -1,5 +1,6 @@
 #include "terminal/windows/main/explorerdialogs.h"
 
+#include "public/gui/dialogptr.h"
 #include "public/log.h"
 #include "public/softdistribution.h"
 #include "terminal/core/session/appdm.h"
@@ -12,8 +13,6 @@
 #include "terminal/windows/reports/frmaccountdv.h"
 #include "terminal/windows/reports/frmaccountrpt.h"
 #include "terminal/windows/reports/frmcustfundinout.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -62,10 +61,7 @@ public:
     }
     void About(QWidget *Owner) override
     {
-        const QPointer<TfrmAbout> about = new TfrmAbout(Owner);
-        about->ShowAbout(m_dm.Distribution());
-        if (about)
-            about->deleteLater();
+        MakeDialog<TfrmAbout>(Owner)->ShowAbout(m_dm.Distribution());
     }
     void FundPage(QWidget *Owner, const QString &Address) override
     {

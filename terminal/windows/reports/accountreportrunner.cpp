@@ -6,7 +6,6 @@
 #include "terminal/windows/reports/frmreportpreview.h"
 
 #include <QApplication>
-#include <QPointer>
 
 void TAccountReportRunner::Install(TAppDM &DM)
 {
@@ -26,17 +25,14 @@ void TAccountReportRunner::Run(TAppDM &DM, const QByteArray &Name, double StartD
         const std::unique_ptr<TAccountReport> report = Name == CustSingleReport
                                                            ? reports.BuildSingle(StartDate, EndDate)
                                                            : reports.BuildTrade(StartDate, EndDate);
-        QPointer<TfrmReportDesigner> designer = new TfrmReportDesigner(*report, Owner);
+        auto designer = MakeDialog<TfrmReportDesigner>(*report, Owner);
         designer->exec();
-        delete designer.data();
         return;
     }
-    QPointer<TfrmReportPreview> preview = MakePreview(DM, Name, StartDate, EndDate, Owner).release();
-    preview->exec();
-    delete preview.data();
+    MakePreview(DM, Name, StartDate, EndDate, Owner)->exec();
 }
 
-std::unique_ptr<TfrmReportPreview> TAccountReportRunner::MakePreview(TAppDM &DM, const QByteArray &Name,
+TDialogPtr<TfrmReportPreview> TAccountReportRunner::MakePreview(TAppDM &DM, const QByteArray &Name,
                                                                      double StartDate, double EndDate, QWidget *Owner)
 {
     TClientTradingReportQueries queries(DM.Trading());
@@ -44,6 +40,6 @@ std::unique_ptr<TfrmReportPreview> TAccountReportRunner::MakePreview(TAppDM &DM,
     const bool single = Name == CustSingleReport;
     const std::unique_ptr<TAccountReport> report =
         single ? reports.BuildSingle(StartDate, EndDate) : reports.BuildTrade(StartDate, EndDate);
-    return std::make_unique<TfrmReportPreview>(report->Prepare(),
-                                               single ? QStringLiteral("客户报表") : QStringLiteral("活动报表"), Owner);
+    return MakeDialog<TfrmReportPreview>(report->Prepare(),
+                                         single ? QStringLiteral("客户报表") : QStringLiteral("活动报表"), Owner);
 }

@@ -1,5 +1,6 @@
 #include "terminal/windows/reports/frmreportpreview.h"
 
+#include "public/gui/dialogptr.h"
 #include "public/gui/messagebox.h"
 #include "public/log.h"
 #include "terminal/reports/reportexport.h"
@@ -116,12 +117,10 @@ void TfrmReportPreview::PrintWithDialog()
 {
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer, m_doc.PageSize);
-    QPointer<TfrmReportPreview> self(this);
-    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, this);
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    if (dialog)
-        dialog->deleteLater();
-    if (!self || !accepted)
+    auto dialog = MakeDialog<QPrintDialog>(&printer, this);
+    const int result = dialog->exec();
+    // The print dialog is this window's child: while it is there, so is this window.
+    if (!dialog || result != QDialog::Accepted)
         return;
     if (!PrintTo(printer)) {
         const QString text = QStringLiteral("打印失败。");
