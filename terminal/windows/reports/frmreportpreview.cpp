@@ -12,7 +12,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QToolButton>
@@ -139,11 +138,15 @@ void TfrmReportPreview::ExportWithDialog()
     if (m_saveFile) {
         file = m_saveFile(this, filters, filter);
     } else {
-        QPointer<TfrmReportPreview> self(this);
-        file = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), filters.join(QStringLiteral(";;")),
-                                            &filter);
-        if (!self)
+        auto dialog = MakeDialog<QFileDialog>(this, QStringLiteral("导出"), QString(), filters.join(QStringLiteral(";;")));
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->selectNameFilter(filter);
+        const int result = dialog->exec();
+        // The file dialog is this window's child: while it is there, so is this window.
+        if (!dialog || result != QDialog::Accepted)
             return;
+        file = dialog->selectedFiles().value(0);
+        filter = dialog->selectedNameFilter();
     }
     if (!file.isEmpty())
         ExportTo(file, filter);
