@@ -131,8 +131,7 @@ void BM_CustomerReportFromTheMenu(benchmark::State &state)
             // request, which the report runner answers with its preview; here the preview is
             // shown and its first page drawn instead of waiting modally for the user.
             dm->SetReportHandler([&](const QByteArray &Name, double Start, double End) {
-                std::unique_ptr<TfrmReportPreview> preview =
-                    TAccountReportRunner::MakePreview(*dm, Name, Start, End, nullptr);
+                const auto preview = TAccountReportRunner::MakePreview(*dm, Name, Start, End, nullptr);
                 preview->resize(900, 760);
                 preview->show();
                 const QImage first = preview->grab().toImage();

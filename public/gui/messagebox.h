@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "public/gui/dialogptr.h"
 
-#include <memory>
+#include <QString>
 
 class QMessageBox;
 class QWidget;
@@ -15,5 +15,5 @@ void ShowInfoBox(QWidget *owner, const QString &text);
 bool AskYesNo(QWidget *owner, const QString &text);
 
 // The boxes themselves, prepared but not shown (the functions above run them modally).
-std::unique_ptr<QMessageBox> MakeInfoBox(QWidget *owner, const QString &text);
-std::unique_ptr<QMessageBox> MakeYesNoBox(QWidget *owner, const QString &text);
+TDialogPtr<QMessageBox> MakeInfoBox(QWidget *owner, const QString &text);
+TDialogPtr<QMessageBox> MakeYesNoBox(QWidget *owner, const QString &text);

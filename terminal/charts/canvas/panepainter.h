@@ -34,6 +34,8 @@ public:
     PanePainter(const PanePainter &) = delete;
     PanePainter &operator=(const PanePainter &) = delete;
 
+    void SetOutputDrawer(PaneOutputDrawer *outputs) { m_outputs = outputs; }
+
     // Draws the pane into canvas. The canvas font and brush colour are the caller's (the chart's
     // font and the pane background). The engine's plot rectangle must hold the pane's origin in
     // the chart (Left and Top) on entry.

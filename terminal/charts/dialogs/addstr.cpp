@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
+#include "public/gui/dialogptr.h"
 #include "terminal/charts/dialogs/flatgp.h"
 
 TAddStr::TAddStr(QWidget *parent)
@@ -97,7 +98,9 @@ int TAddStr::FontSize() const
 
 void TAddStr::ChooseColor()
 {
-    QColorDialog dialog(ToQColor(Color()), this);
-    if (dialog.exec() == QDialog::Accepted)
-        SetColor(FromQColor(dialog.selectedColor()));
+    auto dialog = MakeDialog<QColorDialog>(ToQColor(Color()), this);
+    const int result = dialog->exec();
+    // The colour box is this dialog's child: while it is there, so is this dialog.
+    if (dialog && result == QDialog::Accepted)
+        SetColor(FromQColor(dialog->selectedColor()));
 }

@@ -1,27 +1,27 @@
 #include "terminal/charts/dialogs/chartwindows.h"
 
 #include "public/gbktext.h"
+#include "public/gui/dialogptr.h"
 #include "public/gui/messagebox.h"
 #include "terminal/charts/dialogs/addstr.h"
 #include "terminal/charts/dialogs/frmchartobjs.h"
 
 bool TChartWindows::AddText(QWidget *owner, AddTextInput &input)
 {
-    TAddStr dialog(owner);
-    dialog.SetColor(static_cast<TColor>(input.Color));
-    if (dialog.exec() != QDialog::Accepted)
+    auto dialog = MakeDialog<TAddStr>(owner);
+    dialog->SetColor(static_cast<TColor>(input.Color));
+    const int result = dialog->exec();
+    if (!dialog || result != QDialog::Accepted)
         return false;
-    input.Color = static_cast<CanvasColor>(dialog.Color());
-    input.Text = ToGbk(dialog.Text());
-    input.Size = QString::number(dialog.FontSize());
+    input.Color = static_cast<CanvasColor>(dialog->Color());
+    input.Text = ToGbk(dialog->Text());
+    input.Size = QString::number(dialog->FontSize());
     return true;
 }
 
 bool TChartWindows::ObjectList(QWidget *owner, TIndicators *indicators, QList<QByteArray> &shown)
 {
-    TfrmChartObjs dialog(owner);
-    dialog.Indicators = indicators;
-    return dialog.Execute(shown);
+    return TfrmChartObjs::Execute(owner, indicators, shown);
 }
 
 void TChartWindows::ShowError(QWidget *owner, const QString &text)

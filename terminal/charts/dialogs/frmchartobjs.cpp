@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "public/gbktext.h"
+#include "public/gui/dialogptr.h"
 #include "terminal/charts/data/indicators.h"
 
 TfrmChartObjs::TfrmChartObjs(QWidget *parent)
@@ -60,10 +61,13 @@ bool TfrmChartObjs::Apply(QByteArrayList &shown) const
     return removed;
 }
 
-bool TfrmChartObjs::Execute(QByteArrayList &shown)
+bool TfrmChartObjs::Execute(QWidget *owner, TIndicators *indicators, QByteArrayList &shown)
 {
-    Prepare(shown);
-    if (exec() != QDialog::Accepted)
+    auto dialog = MakeDialog<TfrmChartObjs>(owner);
+    dialog->Indicators = indicators;
+    dialog->Prepare(shown);
+    const int result = dialog->exec();
+    if (!dialog || result != QDialog::Accepted)
         return false;
-    return Apply(shown);
+    return dialog->Apply(shown);
 }

@@ -20,10 +20,11 @@ public:
     // The definitions the titles come from (not owned; may stay unset).
     TIndicators *Indicators = nullptr;
 
-    // Runs the dialog modally on the shown names; on OK removes every unticked name, from the
-    // last row to the first, and returns true when any was removed. Otherwise shown is left
-    // as it was and the result is false.
-    bool Execute(QByteArrayList &shown);
+    // Runs the list modally (owned by owner, titles from indicators) on the shown names; on OK
+    // removes every unticked name, from the last row to the first, and returns true when any
+    // was removed. Otherwise (cancelled, or the list went with its owner) shown is left as it
+    // was and the result is false.
+    static bool Execute(QWidget *owner, TIndicators *indicators, QByteArrayList &shown);
     // The halves of Execute around the modal run.
     void Prepare(const QByteArrayList &shown);
     bool Apply(QByteArrayList &shown) const;

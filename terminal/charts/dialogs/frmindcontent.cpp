@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "public/gui/dialogptr.h"
 #include "public/gui/messagebox.h"
 #include "terminal/charts/formula/gs.h"
 
@@ -34,13 +35,15 @@ TfrmIndContent::TfrmIndContent(QWidget *parent)
     connect(btnCompile, &QPushButton::clicked, this, &TfrmIndContent::CompileCheck);
 }
 
-bool TfrmIndContent::Execute(const QString &caption, QString &text)
+bool TfrmIndContent::Execute(QWidget *owner, const QString &caption, QString &text)
 {
-    setWindowTitle(caption);
-    mmConent->setPlainText(text);
-    if (exec() != QDialog::Accepted)
+    auto editor = MakeDialog<TfrmIndContent>(owner);
+    editor->setWindowTitle(caption);
+    editor->mmConent->setPlainText(text);
+    const int result = editor->exec();
+    if (!editor || result != QDialog::Accepted)
         return false;
-    text = mmConent->toPlainText();
+    text = editor->mmConent->toPlainText();
     return true;
 }
 

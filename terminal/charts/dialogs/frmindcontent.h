@@ -14,8 +14,9 @@ class TfrmIndContent final : public QDialog
 public:
     explicit TfrmIndContent(QWidget *parent = nullptr);
 
-    // Shows text under caption; on OK text becomes the memo's text and the result is true.
-    bool Execute(const QString &caption, QString &text);
+    // Shows text under caption in an editor owned by owner; on OK text becomes the memo's text
+    // and the result is true. False when cancelled or when the editor went with its owner.
+    static bool Execute(QWidget *owner, const QString &caption, QString &text);
 
     // The compile check: a throw-away engine holding only the series "Close", "Date" and
     // "Time" (six bars) compiles the text and runs it; true when both succeed. A formula that

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "public/gbktext.h"
+#include "public/gui/dialogptr.h"
 #include "public/gui/messagebox.h"
 #include "terminal/charts/dialogs/frmindcontent.h"
 
@@ -91,14 +92,16 @@ TfrmIndicatorsCfg::TfrmIndicatorsCfg(QWidget *parent)
 
 TfrmIndicatorsCfg::~TfrmIndicatorsCfg() = default;
 
-bool TfrmIndicatorsCfg::Execute(TIndicators &indicators, bool allowEdit)
+bool TfrmIndicatorsCfg::Execute(QWidget *owner, TIndicators &indicators, bool allowEdit)
 {
-    Prepare(indicators, allowEdit);
-    if (exec() != QDialog::Accepted)
+    auto dialog = MakeDialog<TfrmIndicatorsCfg>(owner);
+    dialog->Prepare(indicators, allowEdit);
+    const int result = dialog->exec();
+    if (!dialog || result != QDialog::Accepted)
         return false;
     // The list object stays the same, so whoever holds it sees the new definitions.
     const QString fileName = indicators.XmlFileName;
-    indicators = m_model->Indicators();
+    indicators = dialog->m_model->Indicators();
     indicators.XmlFileName = fileName;
     return true;
 }
@@ -200,8 +203,8 @@ void TfrmIndicatorsCfg::EditIndicatorText(int row)
     if (!ind)
         return;
     QString text = FromGbk(ind->ToText());
-    TfrmIndContent editor(this);
-    if (!editor.Execute(FromGbk(ind->SName), text))
+    // The editor is this dialog's child: when it comes back accepted, this dialog is still there.
+    if (!TfrmIndContent::Execute(this, FromGbk(ind->SName), text))
         return;
     m_model->SetText(row, ToGbk(text));
     const TIndicator *changed = m_model->Indicators().Items(row);
@@ -218,13 +221,15 @@ void TfrmIndicatorsCfg::AddIndicator()
 {
     if (!m_allowEdit)
         return;
-    QInputDialog input(this);
-    input.setWindowTitle(QStringLiteral("指标"));
-    input.setLabelText(QStringLiteral("请输入名称:"));
-    input.setTextValue(QString());
-    if (input.exec() != QDialog::Accepted || input.textValue().trimmed().isEmpty())
+    auto input = MakeDialog<QInputDialog>(this);
+    input->setWindowTitle(QStringLiteral("指标"));
+    input->setLabelText(QStringLiteral("请输入名称:"));
+    input->setTextValue(QString());
+    const int result = input->exec();
+    // The box is this dialog's child: while it is there, so is this dialog.
+    if (!input || result != QDialog::Accepted || input->textValue().trimmed().isEmpty())
         return;
-    const TIndicator &added = m_model->Add(ToGbk(input.textValue().trimmed()));
+    const TIndicator &added = m_model->Add(ToGbk(input->textValue().trimmed()));
     const bool wasEmpty = m_model->Indicators().Count() == 1;
     m_filling = true;
     const int row = wasEmpty ? 0 : grdInds->rowCount();

@@ -23,9 +23,10 @@ public:
     explicit TfrmIndicatorsCfg(QWidget *parent = nullptr);
     ~TfrmIndicatorsCfg() override;
 
-    // Runs the dialog modally on a copy of indicators; on OK the copy replaces the definitions
-    // and the result is true, otherwise they are untouched and the result is false.
-    bool Execute(TIndicators &indicators, bool allowEdit);
+    // Runs the dialog (owned by owner) modally on a copy of indicators; on OK the copy replaces
+    // the definitions and the result is true, otherwise (cancelled, or the dialog went with its
+    // owner) they are untouched and the result is false.
+    static bool Execute(QWidget *owner, TIndicators &indicators, bool allowEdit);
     // The first half of Execute: takes the copy and fills the dialog.
     void Prepare(const TIndicators &indicators, bool allowEdit);
 

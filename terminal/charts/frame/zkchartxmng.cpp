@@ -202,9 +202,9 @@ void TZKChartXMng::UpdateTick(const TTickRec &tick)
 
 void TZKChartXMng::ConfigIndicators()
 {
-    TfrmIndicatorsCfg dialog(this);
     TIndicators edited = Indicators;
-    if (!dialog.Execute(edited, false))
+    // False also when this window went while the dialog ran (the dialog is its child).
+    if (!TfrmIndicatorsCfg::Execute(this, edited, false))
         return;
     // Edits that did not reach the file would be gone at the next start while the charts showed
     // them: they are not applied, and the old file stays as it was.

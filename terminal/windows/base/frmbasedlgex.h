@@ -1,11 +1,11 @@
 #pragma once
 
+#include "public/gui/dialogptr.h"
 #include "terminal/core/config/textformat.h"
 #include "terminal/core/records/traderesultrec.h"
 
 #include <QByteArray>
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -32,37 +32,6 @@ struct TDlgEnv
     QString ProgramFolder; // where the installation's files lie ("confirm.rtf", pictures)
 
     static TDlgEnv FromAppDM();
-};
-
-// Owns a dialog for one showing: deletes it when the holder goes, unless something else (its
-// parent window, a nested event loop) deleted it first.
-template <class T>
-class TDialogPtr final
-{
-public:
-    TDialogPtr() = default;
-    explicit TDialogPtr(T *dialog) : m_dialog(dialog) {}
-    TDialogPtr(TDialogPtr &&other) noexcept : m_dialog(std::exchange(other.m_dialog, nullptr)) {}
-    TDialogPtr &operator=(TDialogPtr &&other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_dialog = std::exchange(other.m_dialog, nullptr);
-        }
-        return *this;
-    }
-    TDialogPtr(const TDialogPtr &) = delete;
-    TDialogPtr &operator=(const TDialogPtr &) = delete;
-    ~TDialogPtr() { reset(); }
-
-    T *get() const { return m_dialog.data(); }
-    T *operator->() const { return m_dialog.data(); }
-    T &operator*() const { return *m_dialog; }
-    explicit operator bool() const { return !m_dialog.isNull(); }
-    void reset() { delete m_dialog.data(); m_dialog = nullptr; }
-
-private:
-    QPointer<T> m_dialog;
 };
 
 // The base of the terminal's dialogs (order dialogs, account dialogs, registration, agreement,

@@ -1,5 +1,6 @@
 #include "terminal/windows/main/explorerdialogs.h"
 
+#include "public/gui/dialogptr.h"
 #include "public/log.h"
 #include "public/softdistribution.h"
 #include "terminal/core/session/appdm.h"
@@ -13,8 +14,6 @@
 #include "terminal/windows/reports/frmaccountdv.h"
 #include "terminal/windows/reports/frmaccountrpt.h"
 #include "terminal/windows/reports/frmcustfundinout.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -63,11 +62,9 @@ public:
     }
     void About(QWidget *Owner) override
     {
-        const QPointer<TfrmAbout> about = new TfrmAbout(Owner);
-        TCaptionAdapter::Apply(m_dm.Resources(), about);
+        auto about = MakeDialog<TfrmAbout>(Owner);
+        TCaptionAdapter::Apply(m_dm.Resources(), about.get());
         about->ShowAbout(m_dm.Distribution());
-        if (about)
-            about->deleteLater();
     }
     void FundPage(QWidget *Owner, const QString &Address) override
     {

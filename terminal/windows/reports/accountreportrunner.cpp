@@ -9,7 +9,6 @@
 #include "terminal/windows/reports/frmreportpreview.h"
 
 #include <QApplication>
-#include <QPointer>
 
 void TAccountReportRunner::Install(TAppDM &DM)
 {
@@ -29,17 +28,14 @@ void TAccountReportRunner::Run(TAppDM &DM, const QByteArray &Name, double StartD
         const std::unique_ptr<TAccountReport> report = Name == CustSingleReport
                                                            ? reports.BuildSingle(StartDate, EndDate)
                                                            : reports.BuildTrade(StartDate, EndDate);
-        QPointer<TfrmReportDesigner> designer = new TfrmReportDesigner(*report, Owner);
+        auto designer = MakeDialog<TfrmReportDesigner>(*report, Owner);
         designer->exec();
-        delete designer.data();
         return;
     }
-    QPointer<TfrmReportPreview> preview = MakePreview(DM, Name, StartDate, EndDate, Owner).release();
-    preview->exec();
-    delete preview.data();
+    MakePreview(DM, Name, StartDate, EndDate, Owner)->exec();
 }
 
-std::unique_ptr<TfrmReportPreview> TAccountReportRunner::MakePreview(TAppDM &DM, const QByteArray &Name,
+TDialogPtr<TfrmReportPreview> TAccountReportRunner::MakePreview(TAppDM &DM, const QByteArray &Name,
                                                                      double StartDate, double EndDate, QWidget *Owner)
 {
     TClientTradingReportQueries queries(DM.Trading());
@@ -49,7 +45,7 @@ std::unique_ptr<TfrmReportPreview> TAccountReportRunner::MakePreview(TAppDM &DM,
         single ? reports.BuildSingle(StartDate, EndDate) : reports.BuildTrade(StartDate, EndDate);
     const QByteArray title = DM.Resources().GetResource("frmReportPreview", single ? "SingleTitle" : "TradeTitle",
                                                         ToGbk(single ? QStringLiteral("客户报表") : QStringLiteral("活动报表")));
-    auto preview = std::make_unique<TfrmReportPreview>(report->Prepare(), FromGbk(title), Owner);
+    auto preview = MakeDialog<TfrmReportPreview>(report->Prepare(), FromGbk(title), Owner);
     SetTag(preview.get(), KeepDesignTextTag); // its caption is the report's title, looked up above
     TCaptionAdapter::Apply(DM.Resources(), preview.get());
     return preview;

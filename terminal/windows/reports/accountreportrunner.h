@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArray>
+#include "public/gui/dialogptr.h"
 
-#include <memory>
+#include <QByteArray>
 
 class QWidget;
 class TAppDM;
@@ -19,6 +19,6 @@ public:
     // One report now; Owner is the parent of its window (nullptr: the active window).
     static void Run(TAppDM &DM, const QByteArray &Name, double StartDate, double EndDate, QWidget *Owner = nullptr);
     // The preview of one report, built (requests, data sets, layout) but not yet shown.
-    static std::unique_ptr<TfrmReportPreview> MakePreview(TAppDM &DM, const QByteArray &Name, double StartDate,
-                                                          double EndDate, QWidget *Owner);
+    static TDialogPtr<TfrmReportPreview> MakePreview(TAppDM &DM, const QByteArray &Name, double StartDate,
+                                                     double EndDate, QWidget *Owner);
 };

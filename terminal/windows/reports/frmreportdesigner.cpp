@@ -1,5 +1,6 @@
 #include "terminal/windows/reports/frmreportdesigner.h"
 
+#include "public/gui/dialogptr.h"
 #include "public/gui/messagebox.h"
 #include "public/savefile.h"
 #include "terminal/reports/accountreports.h"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -80,10 +80,7 @@ void TfrmReportDesigner::btnPreviewClick()
         m_preview(this, m_report);
         return;
     }
-    QPointer<TfrmReportPreview> preview = new TfrmReportPreview(m_report.Prepare(), windowTitle(), this);
-    preview->exec();
-    if (preview)
-        preview->deleteLater();
+    MakeDialog<TfrmReportPreview>(m_report.Prepare(), windowTitle(), this)->exec();
 }
 
 bool TfrmReportDesigner::btnSaveClick()

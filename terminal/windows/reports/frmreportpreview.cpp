@@ -1,5 +1,6 @@
 #include "terminal/windows/reports/frmreportpreview.h"
 
+#include "public/gui/dialogptr.h"
 #include "public/gui/messagebox.h"
 #include "public/log.h"
 #include "terminal/reports/reportexport.h"
@@ -11,7 +12,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QToolButton>
@@ -116,12 +116,10 @@ void TfrmReportPreview::PrintWithDialog()
 {
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer, m_doc.PageSize);
-    QPointer<TfrmReportPreview> self(this);
-    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, this);
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    if (dialog)
-        dialog->deleteLater();
-    if (!self || !accepted)
+    auto dialog = MakeDialog<QPrintDialog>(&printer, this);
+    const int result = dialog->exec();
+    // The print dialog is this window's child: while it is there, so is this window.
+    if (!dialog || result != QDialog::Accepted)
         return;
     if (!PrintTo(printer)) {
         const QString text = QStringLiteral("打印失败。");
@@ -140,11 +138,15 @@ void TfrmReportPreview::ExportWithDialog()
     if (m_saveFile) {
         file = m_saveFile(this, filters, filter);
     } else {
-        QPointer<TfrmReportPreview> self(this);
-        file = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), filters.join(QStringLiteral(";;")),
-                                            &filter);
-        if (!self)
+        auto dialog = MakeDialog<QFileDialog>(this, QStringLiteral("导出"), QString(), filters.join(QStringLiteral(";;")));
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->selectNameFilter(filter);
+        const int result = dialog->exec();
+        // The file dialog is this window's child: while it is there, so is this window.
+        if (!dialog || result != QDialog::Accepted)
             return;
+        file = dialog->selectedFiles().value(0);
+        filter = dialog->selectedNameFilter();
     }
     if (!file.isEmpty())
         ExportTo(file, filter);

@@ -1,5 +1,6 @@
 #include "terminal/windows/start/terminalstart.h"
 #include "public/gui/apptitle.h"
+#include "public/gui/dialogptr.h"
 #include "public/gui/qttranslations.h"
 
 #include "public/log.h"
@@ -81,8 +82,8 @@ bool TTerminalStart::Start(const QStringList &Arguments)
     {
         // Owned by nobody but this block: it is no child of a main window, and it goes in every
         // case before the main window is made.
-        TfrmLoginX login(LoginEnvOf(*m_dm, *m_actions));
-        loggedIn = login.ExecuteLogin();
+        auto login = MakeDialog<TfrmLoginX>(LoginEnvOf(*m_dm, *m_actions));
+        loggedIn = login->ExecuteLogin();
     }
     if (!loggedIn)
         return false;

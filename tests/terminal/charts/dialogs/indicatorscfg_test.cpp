@@ -132,8 +132,7 @@ TEST(IndicatorsCfgDialog, EmptyListShowsOneEmptyRowAndOkKeepsItEmpty)
         EXPECT_FALSE(dialog->btnAdd->isVisible());
         dialog->btnOK->click();
     });
-    TfrmIndicatorsCfg dialog;
-    EXPECT_TRUE(dialog.Execute(empty, false));
+    EXPECT_TRUE(TfrmIndicatorsCfg::Execute(nullptr, empty, false));
     EXPECT_EQ(empty.Count(), 0);
 }
 
@@ -153,8 +152,7 @@ TEST(IndicatorsCfgDialog, ChangedValueIsKeptOnlyByOk)
             EXPECT_EQ(dialog->grdParms->item(2, 1)->text(), QStringLiteral("12"));
             (ok ? dialog->btnOK : dialog->btnCancel)->click();
         });
-        TfrmIndicatorsCfg dialog;
-        EXPECT_EQ(dialog.Execute(list, false), ok);
+        EXPECT_EQ(TfrmIndicatorsCfg::Execute(nullptr, list, false), ok);
         TIndicators expected = TwoDefinitions();
         if (ok)
             expected.Items(0)->Parameters.FindByName("LONG")->Value = "26";
@@ -181,8 +179,7 @@ TEST(IndicatorsCfgDialog, ParameterCellsWorkByRowAndRefusalsAreShown)
         EXPECT_EQ(dialog->grdParms->item(2, 1)->text(), QStringLiteral("12"));
         QTimer::singleShot(100, dialog->btnOK, &QPushButton::click);
     });
-    TfrmIndicatorsCfg dialog;
-    ASSERT_TRUE(dialog.Execute(list, false));
+    ASSERT_TRUE(TfrmIndicatorsCfg::Execute(nullptr, list, false));
     EXPECT_EQ(list.Items(0)->Parameters.Items(0)->Value, "10");
     EXPECT_EQ(list.Items(0)->Parameters.Items(2)->Value, "12");
     QStringList texts;
@@ -232,8 +229,7 @@ TEST(IndicatorsCfgDialog, EditingAddsAsksBeforeDeletingAndEditsTitles)
         input->setTextValue(QStringLiteral("BOLL"));
         input->accept();
     });
-    TfrmIndicatorsCfg dialog;
-    ASSERT_TRUE(dialog.Execute(list, true));
+    ASSERT_TRUE(TfrmIndicatorsCfg::Execute(nullptr, list, true));
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Items(0)->STitle, ToGbk(QStringLiteral("新标题")));
     EXPECT_EQ(list.Items(1)->SName, "BOLL");
@@ -261,8 +257,7 @@ TEST(IndicatorsCfgDialog, DoubleClickEditsTheFullText)
         editor->mmConent->setPlainText(text);
         editor->btnOK->click();
     });
-    TfrmIndicatorsCfg dialog;
-    ASSERT_TRUE(dialog.Execute(list, true));
+    ASSERT_TRUE(TfrmIndicatorsCfg::Execute(nullptr, list, true));
     EXPECT_EQ(list.Items(1)->STitle, ToGbk(QStringLiteral("随机指标")));
     EXPECT_EQ(list.Items(1)->Parameters.Count(), 2);
 }
@@ -312,9 +307,7 @@ TEST(ChartObjs, UncheckedNamesAreRemovedOnlyByOk)
             dialog->lvItems->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
             (ok ? dialog->btnOK : dialog->btnCancel)->click();
         });
-        TfrmChartObjs dialog;
-        dialog.Indicators = &definitions;
-        EXPECT_EQ(dialog.Execute(shown), ok);
+        EXPECT_EQ(TfrmChartObjs::Execute(nullptr, &definitions, shown), ok);
         const QByteArrayList expected = ok ? QByteArrayList{"KDJ"} : QByteArrayList{"MACD", "KDJ", "RSI"};
         EXPECT_EQ(shown, expected);
     }

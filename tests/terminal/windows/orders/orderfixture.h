@@ -7,8 +7,10 @@
 #include "public/serializer.h"
 #include "terminal/windows/base/frmbasedlgex.h"
 #include "tests/terminal/core/clienttradingfixture.h"
+#include "tests/terminal/windows/orders/drawntext.h"
 
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -98,12 +100,16 @@ protected:
         rig.resources.AddResource(QByteArray(), key, ToGbk(text), true);
     }
 
-    // A picture of a window for a person to look at, under the build folder.
-    static void grab(QWidget *w, const QString &name)
+    // A picture of a window, kept for a person to look at in the build folder's artefacts
+    // (artefacts/orders/Name.png), and handed back for the test to read.
+    static QImage grab(QWidget *w, const QString &name)
     {
         const QString dir = QStringLiteral(VLM_BINARY_DIR "/artefacts/orders");
-        QDir().mkpath(dir);
-        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        EXPECT_TRUE(QDir().mkpath(dir)) << dir.toStdString();
+        const QImage picture = w->grab().toImage();
+        const QString file = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+        EXPECT_TRUE(picture.save(file)) << file.toStdString();
+        return picture;
     }
 
     TradingRig rig;

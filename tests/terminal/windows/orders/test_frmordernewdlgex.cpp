@@ -681,20 +681,31 @@ TEST_F(NewOrderDialog, AProductNameWithMarkupIsShownAsItStandsAndLoadsNothing)
     EXPECT_FALSE(opened);
 }
 
+// Each page as a picture in the artefacts, and each picture shows its prices and messages.
 TEST_F(NewOrderDialog, PicturesOfEveryPage)
 {
     auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
     dlg->chbStop->setChecked(true);
-    grab(dlg.get(), "new-market");
+    QImage picture = grab(dlg.get(), "new-market");
+    ExpectTextDrawn(picture, dlg.get(), dlg->Label10, QStringLiteral("4892."));
+    ExpectTextDrawn(picture, dlg.get(), dlg->Label15, QStringLiteral("78"));
+    ExpectTextDrawn(picture, dlg.get(), dlg->Label18, QStringLiteral("4893."));
+    ExpectTextDrawn(picture, dlg.get(), dlg->Label19, QStringLiteral("20"));
     dlg->ShowPage(TfrmOrderNewDlgEx::PagePending);
-    grab(dlg.get(), "new-pending");
+    picture = grab(dlg.get(), "new-pending");
+    ExpectTextDrawn(picture, dlg.get(), dlg->lblTickCaption, QStringLiteral(" 4892.78 / 4893.20"));
+    ExpectTextDrawn(picture, dlg.get(), dlg->edtStopLimit->findChild<QLineEdit *>(), QStringLiteral("4895.78"));
     dlg->ShowPage(TfrmOrderNewDlgEx::PageWaiting);
-    grab(dlg.get(), "new-waiting");
+    picture = grab(dlg.get(), "new-waiting");
+    ExpectTextDrawn(picture, dlg.get(), dlg->findChild<QLabel *>(QStringLiteral("lblWaiting1")),
+                    QStringLiteral("请等待,订单正在处理..."));
     dlg->ShowPage(TfrmOrderNewDlgEx::PageFailed, QStringLiteral("交易发生未知错误."));
-    grab(dlg.get(), "new-failed");
+    picture = grab(dlg.get(), "new-failed");
+    ExpectTextDrawn(picture, dlg.get(), dlg->Label27, QStringLiteral("交易发生未知错误."));
     dlg->Label26->setText(QStringLiteral("市价订单 #B1 \n买入 0.10 黄金 \n于价位: 4893.2 成功"));
     dlg->ShowPage(TfrmOrderNewDlgEx::PageOK);
-    grab(dlg.get(), "new-ok");
+    picture = grab(dlg.get(), "new-ok");
+    ExpectTextDrawn(picture, dlg.get(), dlg->Label26, QStringLiteral("市价订单 #B1 \n买入 0.10 黄金 \n于价位: 4893.2 成功"));
     EXPECT_EQ(dlg->PageControl1->currentWidget(), dlg->tbsOK);
 }
 

@@ -442,13 +442,17 @@ TEST_F(CloseModifyDialog, EnterOnTheFailedPageLeadsBackToTheClosePage)
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 }
 
+// Both pages as pictures in the artefacts; the closing price and the stop are drawn.
 TEST_F(CloseModifyDialog, PicturesOfTheClosingAndModifyingPages)
 {
     addPosition("P1", 1, 5).Stop = 1.0950;
     auto dlg = openClose("P1");
-    grab(dlg.get(), "close-market");
+    QImage picture = grab(dlg.get(), "close-market");
+    ExpectTextDrawn(picture, dlg.get(), dlg->Label10, QStringLiteral("1.10"));
+    ExpectTextDrawn(picture, dlg.get(), dlg->Label15, QStringLiteral("00"));
     dlg->ShowPage(TfrmOrderSellDlgEx::PageModify);
-    grab(dlg.get(), "close-modify");
+    picture = grab(dlg.get(), "close-modify");
+    ExpectTextDrawn(picture, dlg.get(), dlg->edtStop->findChild<QLineEdit *>(), QStringLiteral("1.0950"));
     EXPECT_EQ(dlg->PageControl1->currentWidget(), dlg->tbsUpdate);
 }
 

@@ -337,12 +337,15 @@ TEST_F(PendingOrderDialog, ARequestWithoutReplyIsOfUnknownOutcomeAndTheListsAreA
     EXPECT_TRUE(TestPeer::waitUntil([&] { return !rig.received(TClientTrading::rqRequestRefresh).isEmpty(); }, 3000));
 }
 
+// The order as a picture in the artefacts; its price and the limit are drawn.
 TEST_F(PendingOrderDialog, Picture)
 {
     addOrder("E1").Limit = 100.50;
     auto dlg = open("E1");
-    grab(dlg.get(), "pending-order");
+    const QImage picture = grab(dlg.get(), "pending-order");
     EXPECT_TRUE(dlg->isVisible());
+    ExpectTextDrawn(picture, dlg.get(), dlg->edtOpenPrice, QStringLiteral("100.00"), 3);
+    ExpectTextDrawn(picture, dlg.get(), dlg->edtLimit2->findChild<QLineEdit *>(), QStringLiteral("100.50"));
 }
 
 } // namespace

@@ -16,17 +16,22 @@
 #include "tests/support/tempdir.h"
 #include "tests/terminal/core/netlogcapture.h"
 #include "tests/terminal/reports/reportfixture.h"
+#include "tests/terminal/windows/modaldriver.h"
+#include "public/gui/dialogptr.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -253,6 +258,36 @@ TEST(ReportPreview, ShowsAReportWithoutPages)
     EXPECT_EQ(preview.CurrentPage(), 0);
     EXPECT_FALSE(preview.grab().isNull());
     EXPECT_EQ(preview.View()->DrawnPages(), 0);
+}
+
+// The export file dialog and the print dialog run in their own loop. When the window that owns
+// the preview goes meanwhile, the preview and its dialog go with it: nothing is deleted twice,
+// and nothing is written, printed or reported.
+TEST(ReportPreview, OwnerDeletedWhileItsFileOrPrintDialogRuns)
+{
+    const TReportDocument doc = numberedPages(2);
+    const struct
+    {
+        const char *Step;
+        void (TfrmReportPreview::*Run)();
+    } cases[] = {
+        {"export", &TfrmReportPreview::ExportWithDialog},
+        {"print", &TfrmReportPreview::PrintWithDialog},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Step);
+        auto *owner = new QWidget;
+        const QPointer<QWidget> watched(owner);
+        auto preview = MakeDialog<TfrmReportPreview>(doc, QStringLiteral("客户报表"), owner);
+        vlmtest::ModalDriver driver;
+        driver.onWindow<QFileDialog>([owner](QFileDialog *) { delete owner; });
+        driver.onWindow<QPrintDialog>([owner](QPrintDialog *) { delete owner; });
+        ((*preview).*c.Run)();
+        EXPECT_TRUE(watched.isNull());
+        EXPECT_FALSE(preview);
+        EXPECT_TRUE(driver.boxes.isEmpty());
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+    }
 }
 
 namespace {
