@@ -123,6 +123,11 @@ bool TClientTrading::Connected() const
     return m_ipClient->Connected();
 }
 
+bool TClientTrading::MayWriteRequests() const
+{
+    return LoginKind != 1 || LoggedIn();
+}
+
 bool TClientTrading::LoggedIn() const
 {
     return m_ipClient->Connected() && m_loginLink == m_ipClient->LinkGeneration();
@@ -187,7 +192,7 @@ bool TClientTrading::Tell(quint16 Code, const QByteArray &Payload)
 // later at a price the user no longer sees; so it is refused here, at once, without waiting.
 bool TClientTrading::MayWrite(quint16 Code) const
 {
-    if (LoginKind != 1 || Code == rqLoginCustomer || Code == rqReLoginCustomer || LoggedIn())
+    if (Code == rqLoginCustomer || Code == rqReLoginCustomer || MayWriteRequests())
         return true;
     LogFmt("TClientTrading: request %d refused: the customer is not logged in on this connection", int(Code));
     return false;

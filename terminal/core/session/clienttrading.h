@@ -176,6 +176,8 @@ public:
     // The customer's login (LoginCustomer or the re-login) was answered with success on the
     // connection that is up now.
     bool LoggedIn() const;
+    // Whether a request would be written now (see "Nothing before the login").
+    bool MayWriteRequests() const;
     TLineState LineState() const { return m_lineState; }
 
     // ---- requests ----

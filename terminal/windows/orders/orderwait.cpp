@@ -109,6 +109,8 @@ TOrderWait::TOutcome TOrderWait::RunRequest(const TSend &Request, QString &Error
     QByteArray err;
     bool ok = false;
     QPointer<TOrderWait> self(this);
+    // Whether the request goes out at all: one refused before the re-login was never sent.
+    const bool written = session && session->MayWriteRequests();
     SetSending(true);
     {
         const TWaitCursor hourglass;
@@ -119,7 +121,7 @@ TOrderWait::TOutcome TOrderWait::RunRequest(const TSend &Request, QString &Error
     SetSending(false);
     if (ok)
         return TOutcome::Done;
-    if (IsNoReply(err)) {
+    if (IsNoReply(err, written)) {
         LogFmt("%s: a request got no reply; its outcome is unknown, the lists are asked for again",
                m_dialog.objectName());
         if (session && session->Connected() && session->Customer)
@@ -131,18 +133,15 @@ TOrderWait::TOutcome TOrderWait::RunRequest(const TSend &Request, QString &Error
     return TOutcome::Failed;
 }
 
-bool TOrderWait::IsNoReply(const QByteArray &ErrMsg) const
+bool TOrderWait::IsNoReply(const QByteArray &ErrMsg, bool Written) const
 {
     TClientTrading *session = m_dialog.Session();
-    if (!session)
+    if (!session || !Written)
         return false;
-    // The line dropped while the request waited: it went out, and the server may have done it.
-    if (ErrMsg == session->SessionErrorText(TClientTrading::ErrResultUnknown))
-        return true;
-    // No reply in time from a server that is still logged in: sent, outcome unknown. The same
-    // text on a line that is not logged in is a refusal before anything was sent.
-    return session->LoggedIn()
-        && ErrMsg == session->GetErrorText(TClientTrading::ErrNoReply, ToGbk(OrderTexts::NoConnection()));
+    // The line dropped while the request waited, or the server that took it never answered:
+    // it went out, and the server may have done it.
+    return ErrMsg == session->SessionErrorText(TClientTrading::ErrResultUnknown)
+        || ErrMsg == session->GetErrorText(TClientTrading::ErrNoReply, ToGbk(OrderTexts::NoConnection()));
 }
 
 bool TOrderWait::TakeResult(const TTradeResultRec &Result)
@@ -150,6 +149,12 @@ bool TOrderWait::TakeResult(const TTradeResultRec &Result)
     if (!m_awaiting) {
         LogFmt("%s: order result %s (status %d) arrived while no order was waiting; dropped",
                m_dialog.objectName(), Result.BillId, int(Result.Status));
+        return false;
+    }
+    // The session hands a drop while the order waited over as a result of its own: the order went
+    // out, and whether the broker carried it out is not known.
+    if (Result.ErrorCode == TClientTrading::ErrResultUnknown) {
+        ResultUnknown("the connection dropped while the order waited");
         return false;
     }
     EndWait();

@@ -79,7 +79,7 @@ private:
     void EndWait();
     void ResultUnknown(const char *Why);
     void CheckConnection();
-    bool IsNoReply(const QByteArray &ErrMsg) const;
+    bool IsNoReply(const QByteArray &ErrMsg, bool Written) const;
 
     TfrmBaseDlgEx &m_dialog;
     TOrderPageFlow *m_pages;
