@@ -1,4 +1,5 @@
 // The pending-order dialog and its trade dialog base, against a trading session on loopback.
+#include "public/gbktext.h"
 #include "public/log.h"
 #include "public/tickrec.h"
 #include "terminal/windows/orders/frmtradependdlg.h"
@@ -335,6 +336,22 @@ TEST_F(PendingOrderDialog, ARequestWithoutReplyIsOfUnknownOutcomeAndTheListsAreA
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->btnSubmit2->isEnabled());
     EXPECT_TRUE(TestPeer::waitUntil([&] { return !rig.received(TClientTrading::rqRequestRefresh).isEmpty(); }, 3000));
+}
+
+// Once the customer has logged in, a request made while the line's re-login is not answered is
+// refused before it is written: the user is told it was not sent, not that its outcome is unknown.
+TEST_F(PendingOrderDialog, ARequestRefusedBeforeTheReLoginIsNotSentAndSaysSo)
+{
+    addOrder("E1");
+    rig.session.LoginKind = 1; // logged in once; this connection's re-login is not answered
+    auto dlg = open("E1");
+    ModalDriver driver;
+    QTest::mouseClick(dlg->btnSubmit2, Qt::LeftButton);
+    ASSERT_EQ(driver.boxes.size(), 1);
+    EXPECT_NE(driver.boxes[0].text, QStringLiteral("订单结果未知,请查看持仓"));
+    EXPECT_EQ(driver.boxes[0].text, FromGbk(rig.session.SessionErrorText(TClientTrading::ErrNoReply)));
+    EXPECT_TRUE(sent(TClientTrading::rqDeletePendingOrder).isEmpty());
+    EXPECT_TRUE(rig.received(TClientTrading::rqRequestRefresh).isEmpty());
 }
 
 // The order as a picture in the artefacts; its price and the limit are drawn.
