@@ -77,9 +77,13 @@ TfrmStockChart::TfrmStockChart(QWidget *parent)
             });
 }
 
-// The container goes before the chart: no reply can reach a half-destroyed frame.
+// The container goes before the chart: no reply can reach a half-destroyed frame. The chart may
+// draw once more while the widgets are taken down, when this frame is no longer one: its events
+// are cut off first.
 TfrmStockChart::~TfrmStockChart()
 {
+    if (Chart)
+        Chart->disconnect(this);
     m_container.reset();
 }
 
