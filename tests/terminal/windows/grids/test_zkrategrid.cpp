@@ -85,7 +85,25 @@ protected:
         return board.CellColors(dataCol + TZKColGrid::FixedCols, dataRow + TZKColGrid::FixedRows, state);
     }
 
+    // Sixty products "S0" .. "S59", more than the board shows at once.
+    void fillMany()
+    {
+        for (int i = 0; i < 60; ++i) {
+            const QByteArray symbol = "S" + QByteArray::number(i);
+            addProduct(many, {symbol.constData(), "品种", 1, 4});
+        }
+    }
+
+    // The part of the viewport that a data row's cells cover, from the arrow to the chart column.
+    QRect rowRect(int firstRow, int lastRow) const
+    {
+        return board.visualRect(board.model()->index(firstRow, TZKRateGridModel::colArrow))
+            .united(board.visualRect(board.model()->index(lastRow, TZKRateGridModel::colChart)))
+            .intersected(board.viewport()->rect());
+    }
+
     TProducts products;
+    TProducts many;
     TSYSResources resources;
     TZKRateGrid board;
 };
@@ -456,11 +474,7 @@ TEST_F(QuoteBoard, SelectingARowReportsItsSymbol)
 
 TEST_F(QuoteBoard, TicksKeepSelectionAndScrollPosition)
 {
-    TProducts many;
-    for (int i = 0; i < 60; ++i) {
-        const QByteArray symbol = "S" + QByteArray::number(i);
-        addProduct(many, {symbol.constData(), "品种", 1, 4});
-    }
+    fillMany();
     board.SetProducts(&many);
     board.resize(260, 300);
     board.show();
@@ -501,11 +515,7 @@ public:
 
 TEST_F(QuoteBoard, ATickRepaintsItsRowOnlyAndAHiddenRowNothing)
 {
-    TProducts many;
-    for (int i = 0; i < 60; ++i) {
-        const QByteArray symbol = "S" + QByteArray::number(i);
-        addProduct(many, {symbol.constData(), "品种", 1, 4});
-    }
+    fillMany();
     board.SetProducts(&many);
     board.resize(300, 300);
     board.show();
@@ -521,9 +531,7 @@ TEST_F(QuoteBoard, ATickRepaintsItsRowOnlyAndAHiddenRowNothing)
     QRegion painted;
     for (const QRegion &r : spy.regions)
         painted += r;
-    const QRect rows = board.visualRect(board.model()->index(2, colArrow))
-                           .united(board.visualRect(board.model()->index(3, colChart)))
-                           .intersected(board.viewport()->rect());
+    const QRect rows = rowRect(2, 3);
     EXPECT_EQ(painted.boundingRect(), rows);
 
     spy.regions.clear();
@@ -551,11 +559,7 @@ TEST_F(QuoteBoard, ATickRepaintsItsRowOnlyAndAHiddenRowNothing)
 // last tick of the stream still reaches the screen.
 TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
 {
-    TProducts many;
-    for (int i = 0; i < 60; ++i) {
-        const QByteArray symbol = "S" + QByteArray::number(i);
-        addProduct(many, {symbol.constData(), "品种", 1, 4});
-    }
+    fillMany();
     board.SetProducts(&many);
     board.resize(300, 300);
     board.show();
@@ -563,11 +567,6 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     QTest::qWait(3 * TZKColGrid::RepaintInterval);
     PaintSpy spy;
     board.viewport()->installEventFilter(&spy);
-    const auto rowRect = [&](int row) {
-        return board.visualRect(board.model()->index(row, colArrow))
-            .united(board.visualRect(board.model()->index(row, colChart)))
-            .intersected(board.viewport()->rect());
-    };
     const auto paintedSince = [&](qsizetype first) {
         QRegion painted;
         for (qsizetype i = first; i < spy.regions.size(); ++i)
@@ -592,7 +591,7 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     EXPECT_GE(paintsInStream, 1);
     EXPECT_LE(paintsInStream, streamMs / TZKColGrid::RepaintInterval + TZKColGrid::RepaintBurst) << ticks << " ticks";
     // The gathered rest of the stream is painted at the end of its interval.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return paintedSince(paintsInStream).contains(rowRect(lastRow)); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paintedSince(paintsInStream).contains(rowRect(lastRow, lastRow)); },
                                 10 * TZKColGrid::RepaintInterval));
     for (int row = 2; row < 10; ++row)
         EXPECT_FALSE(cell(board, colBid, row).isEmpty()) << row;
@@ -604,14 +603,14 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     spy.regions.clear();
     board.UpdateTick(tick("S4", 7.5, 7.6, -1));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(paintedSince(0).contains(rowRect(4)));
+    EXPECT_TRUE(paintedSince(0).contains(rowRect(4, 4)));
     QTest::qWait(3 * TZKColGrid::RepaintInterval);
     spy.regions.clear();
     for (int row = 5; row < 9; ++row)
         board.UpdateTick(tick("S" + QByteArray::number(row), 8.5, 8.6, 1));
     QCoreApplication::processEvents();
     for (int row = 5; row < 9; ++row)
-        EXPECT_TRUE(paintedSince(0).contains(rowRect(row))) << row;
+        EXPECT_TRUE(paintedSince(0).contains(rowRect(row, row))) << row;
     board.viewport()->removeEventFilter(&spy);
 }
 
