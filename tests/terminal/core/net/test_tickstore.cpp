@@ -645,23 +645,39 @@ TEST(TickStore, TicksReachTheProductOfTheirSymbolThroughChangesOfEitherList)
     EXPECT_GT(reached, 500); // many first ticks of a message reached a product
 }
 
+// A store fed by the scriptable peer over a socket on 127.0.0.1, with the bids its observer saw.
+struct FeedRig
+{
+    TestPeer peer;
+    TTickContainer store;
+    TTickUpdateObserver obs;
+    QList<double> bids;
+
+    // Listens, connects the store with the given keep-alive period and watches EURUSD.
+    bool Start(int KeepAliveMs)
+    {
+        if (!peer.listen())
+            return false;
+        peer.setPacked(true);
+        store.RemoteHost = QStringLiteral("127.0.0.1");
+        store.RemotePort = peer.port();
+        store.IPClient()->SetKeepAliveInterval(KeepAliveMs);
+        store.AddSymbol("EURUSD", "EURUSD", 0.0001, 3);
+        obs.OnTick = [this](TTickUpdateObserver *, const TTickRec &t) { bids.append(t.Bid); };
+        store.AddObserver(&obs);
+        store.SetActive(true);
+        return store.IPClient()->Connected();
+    }
+};
+
 // The feed end to end: packed price messages over a socket on 127.0.0.1, reconnect after a drop.
 TEST(TickFeed, ReceivesPackedPriceMessagesAndReconnects)
 {
-    TestPeer peer;
-    ASSERT_TRUE(peer.listen());
-    peer.setPacked(true);
-    TTickContainer store;
-    store.RemoteHost = QStringLiteral("127.0.0.1");
-    store.RemotePort = peer.port();
-    store.IPClient()->SetKeepAliveInterval(100);
-    store.AddSymbol("EURUSD", "EURUSD", 0.0001, 3);
-    TTickUpdateObserver obs;
-    QList<double> bids;
-    obs.OnTick = [&](TTickUpdateObserver *, const TTickRec &t) { bids.append(t.Bid); };
-    store.AddObserver(&obs);
-    store.SetActive(true);
-    ASSERT_TRUE(store.IPClient()->Connected());
+    FeedRig rig;
+    ASSERT_TRUE(rig.Start(100));
+    TestPeer &peer = rig.peer;
+    TTickContainer &store = rig.store;
+    QList<double> &bids = rig.bids;
     ASSERT_TRUE(TestPeer::waitUntil([&] { return peer.connectionCount() == 1; }));
 
     peer.sendPrice(401, tickBytes("EURUSD", 1.5) + tickBytes("eurusd", 1.6));
@@ -683,20 +699,11 @@ TEST(TickFeed, ReceivesPackedPriceMessagesAndReconnects)
 // reconnected, and the prices of the new connection arrive.
 TEST(TickFeed, SilentFeedIsClosedAndReconnected)
 {
-    TestPeer peer;
-    ASSERT_TRUE(peer.listen());
-    peer.setPacked(true);
-    TTickContainer store;
-    store.RemoteHost = QStringLiteral("127.0.0.1");
-    store.RemotePort = peer.port();
-    store.IPClient()->SetKeepAliveInterval(40);
-    store.AddSymbol("EURUSD", "EURUSD", 0.0001, 3);
-    TTickUpdateObserver obs;
-    QList<double> bids;
-    obs.OnTick = [&](TTickUpdateObserver *, const TTickRec &t) { bids.append(t.Bid); };
-    store.AddObserver(&obs);
-    store.SetActive(true);
-    ASSERT_TRUE(store.IPClient()->Connected());
+    FeedRig rig;
+    ASSERT_TRUE(rig.Start(40));
+    TestPeer &peer = rig.peer;
+    TTickContainer &store = rig.store;
+    QList<double> &bids = rig.bids;
     ASSERT_TRUE(TestPeer::waitUntil([&] { return peer.acceptedCount() >= 2 && peer.connectionCount() == 1; }));
     peer.sendPrice(401, tickBytes("EURUSD", 1.7));
     ASSERT_TRUE(TestPeer::waitUntil([&] { return bids.size() == 1; }));
