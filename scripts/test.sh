@@ -8,10 +8,7 @@ ROOT=$(pwd)
 "$ROOT/scripts/install-deps.sh"
 BUILD_DIR=${BUILD_DIR:-build} "$ROOT/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
-# A failed test gets one more run, as in the sanitizer pass below: the reconnect soak against the
-# demo broker has been seen, about once in ten runs, to stay disconnected after a drop that follows
-# an order's result; that fault is open and logged in its issue, and a second failure still fails.
-(cd "${BUILD_DIR:-build}" && ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2)
+(cd "${BUILD_DIR:-build}" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
 # What skipped and why, shown again at the end: only the optional web engine may skip; a test whose
 # peer the project builds fails instead when CI=true.
 skipped=$(grep -h -A1 -E ': Skipped$' "${BUILD_DIR:-build}/Testing/Temporary/LastTest.log" 2>/dev/null \
@@ -40,12 +37,10 @@ if command -v clang++-14 >/dev/null && [ "${VLM_SKIP_FUZZ:-0}" != "1" ]; then
   # are left to the fuzz targets (the window tests would report Qt's and fontconfig's allocations
   # kept for the life of the process). The instrumented build runs slower, so a failed test gets
   # one more run: a sanitizer report fails both, a timing margin missed under load does not. The
-  # walls are a build check (the same here) and the web engine is not instrumented. The reconnect
-  # soak against the demo broker is left to the plain pass while its open fault (a reconnect that
-  # does not come after some drops) is found: the slower build meets it in most runs.
+  # walls are a build check (the same here) and the web engine is not instrumented.
   (cd "$FUZZ_DIR" && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0 \
      QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 900 --repeat until-pass:2 \
-     -E '^(Walls|WebPageSmoke)\.|^SessionDropsBroker\.SoakTwentyDrops')
+     -E '^(Walls|WebPageSmoke)\.')
   echo "sanitizers: the whole suite passed under ASan and UBSan"
   FUZZ_ABS=$(cd "$FUZZ_DIR" && pwd)
   # Each target starts from its committed seeds (copied: the run adds inputs of its own). Any

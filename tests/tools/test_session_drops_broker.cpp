@@ -191,13 +191,22 @@ TEST_F(SessionDropsBroker, SoakTwentyDropsEveryOrderAccountedFor)
         }
     };
     // Cuts the line again a moment after the reconnect starts: during the connect, the re-login
-    // or the reload.
+    // or the reload. The cut may also come just after the line is back; the round then waits for
+    // the line to come back from that cut too, so the next round finds a connection to cut.
     bool cutDuringReLogin = false;
+    bool cutPending = false;
+    bool cutLanded = false;
+    int downsAtCut = 0;
     QObject::connect(&session, &TClientTrading::LineStateChanged, [&](TLineState s) {
         if (s != TLineState::Reconnecting || !cutDuringReLogin)
             return;
         cutDuringReLogin = false;
-        QTimer::singleShot(int(random() % 5), broker.get(), [&] { broker->DropTradeConnections(); });
+        cutPending = true;
+        QTimer::singleShot(int(random() % 5), broker.get(), [&] {
+            downsAtCut = downs;
+            cutLanded = broker->DropTradeConnections() > 0;
+            cutPending = false;
+        });
     });
 
     int recovered = 0;
@@ -230,7 +239,14 @@ TEST_F(SessionDropsBroker, SoakTwentyDropsEveryOrderAccountedFor)
         }
         // The cut is seen, then the line comes back.
         ASSERT_TRUE(TestPeer::waitUntil([&] { return downs > downsBefore; }));
+        if (moment == DuringReLogin) {
+            ASSERT_TRUE(TestPeer::waitUntil([&] { return !cutDuringReLogin && !cutPending; }));
+            if (cutLanded) {
+                ASSERT_TRUE(TestPeer::waitUntil([&] { return downs > downsAtCut; }));
+            }
+        }
         ASSERT_TRUE(Back());
+        cutDuringReLogin = false;
         // The reload has run: the positions and figures are the broker's.
         BrokerAccount &a = Account();
         const TCustomerItem figures = a.PublicRecord(broker->Book().PendingUsesMargin());

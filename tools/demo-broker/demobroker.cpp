@@ -82,13 +82,14 @@ bool DemoBroker::Start(QString &Error)
 
 // The trade connections are closed as a failing network would; the accounts and their
 // positions stay, and a terminal that reconnects and logs in again finds them as they were.
-void DemoBroker::DropTradeConnections()
+int DemoBroker::DropTradeConnections()
 {
     if (!m_trade)
-        return;
+        return 0;
     const int count = m_trade->ConnectionCount();
     m_trade->DropConnections();
     m_log.Fmt("demo broker: dropped %d trade connections", count);
+    return count;
 }
 
 void DemoBroker::Stop()

@@ -55,8 +55,8 @@ public:
     // Starts or stops the automatic market steps (tests drive the market by hand).
     void SetMarketRunning(bool Running);
     // Closes every trade connection (the switch --drop-trade-every and the signal SIGUSR1 of the
-    // program do this), to try out the terminal's reconnect.
-    void DropTradeConnections();
+    // program do this), to try out the terminal's reconnect. Returns how many it closed.
+    int DropTradeConnections();
 
     const BrokerCatalogue &Catalogue() const { return m_catalogue; }
     BrokerClock &Clock() { return *m_clock; }

@@ -81,14 +81,16 @@ TRequestEnd TIPClientTrading::Wait(quint16 Code, const char *Data, int Len, quin
             slot.Busy = false;
     });
 
+    // The reply can only come on the connection the request goes out on. It is taken before the
+    // write: writing to a connection the server has already reset ends that connection inside
+    // the write itself, and the wait must see that.
+    const quint64 link = LinkGeneration();
     const QByteArray packet = BuildPacket(slot.Id, Code, Data, Len);
     if (!WriteMessage(packet.constData(), int(packet.size()))) {
         Log(QStringLiteral("Client.SetDataToSend Error"));
         return TRequestEnd::SendFailed;
     }
 
-    // The reply can only come on the connection the request went out on.
-    const quint64 link = LinkGeneration();
     BlockingWait wait(Timeout, WaitPassMs);
     wait.addDrain(this, [this] { DrainInput(); });
     wait.run([&] { return !self || slot.Done || Abandoned() || LinkGeneration() != link; });

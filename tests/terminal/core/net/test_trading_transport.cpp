@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -463,6 +464,29 @@ TEST_F(TradingTransportTest, ADropEndsTheWaitAtOnce)
     peer.dropConnections();
     ASSERT_TRUE(TestPeer::waitUntil([&] { return !client.Connected(); }));
     EXPECT_EQ(client.Request(8, "payload", code, reply), TRequestEnd::NotConnected);
+}
+
+// The server closes the connection while the terminal is busy: the next message goes into the
+// closed connection and the server answers it with a reset, so the request after it finds the
+// connection gone inside its own write. That is a drop too, not a reason to wait for the time-out.
+TEST_F(TradingTransportTest, ARequestWhoseWriteFindsTheConnectionResetEndsAtOnce)
+{
+    client.Timeout = 10000;
+    ASSERT_TRUE(client.Send(1, "x", 1));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return peer.trades().size() == 1; }));
+    peer.dropConnections();
+    // No event is handled from here to the request: the client still takes the line for up.
+    QThread::msleep(20);
+    ASSERT_TRUE(client.Connected());
+    client.Send(2, "y", 1); // reaches the closed connection, which answers with a reset
+    QThread::msleep(20);
+    quint16 code = 9;
+    QByteArray reply;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(client.Request(7, "payload", code, reply), TRequestEnd::Dropped);
+    EXPECT_LT(clock.elapsed(), client.Timeout / 2);
+    EXPECT_FALSE(client.Connected());
 }
 
 // A quiet trade connection is pinged (request id 0) once a keep-alive tick has passed without a
