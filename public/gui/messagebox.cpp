@@ -1,6 +1,9 @@
 #include "public/gui/messagebox.h"
+#include "public/gui/apptitle.h"
 
 #include <QMessageBox>
+
+#include <utility>
 
 namespace {
 
@@ -39,4 +42,11 @@ void ShowInfoBox(QWidget *owner, const QString &text)
 bool AskYesNo(QWidget *owner, const QString &text)
 {
     return ExecBox(MakeYesNoBox(owner, text)) == QMessageBox::Yes;
+}
+
+void ShowErrorBox(QWidget *owner, const QString &text)
+{
+    auto box = MakeDialog<QMessageBox>(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, owner);
+    box->setTextFormat(Qt::PlainText); // the reason may quote a file's or a server's words
+    ExecBox(std::move(box));
 }
