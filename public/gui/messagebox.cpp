@@ -3,8 +3,6 @@
 
 #include <QMessageBox>
 
-#include <utility>
-
 namespace {
 
 // Runs a box modally. Its owner may be deleted while the box's loop runs (a push, a timer) and
@@ -44,9 +42,14 @@ bool AskYesNo(QWidget *owner, const QString &text)
     return ExecBox(MakeYesNoBox(owner, text)) == QMessageBox::Yes;
 }
 
-void ShowErrorBox(QWidget *owner, const QString &text)
+TDialogPtr<QMessageBox> MakeErrorBox(QWidget *owner, const QString &text)
 {
     auto box = MakeDialog<QMessageBox>(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, owner);
     box->setTextFormat(Qt::PlainText); // the reason may quote a file's or a server's words
-    ExecBox(std::move(box));
+    return box;
+}
+
+void ShowErrorBox(QWidget *owner, const QString &text)
+{
+    ExecBox(MakeErrorBox(owner, text));
 }

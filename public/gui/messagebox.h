@@ -20,3 +20,4 @@ void ShowErrorBox(QWidget *owner, const QString &text);
 // The boxes themselves, prepared but not shown (the functions above run them modally).
 TDialogPtr<QMessageBox> MakeInfoBox(QWidget *owner, const QString &text);
 TDialogPtr<QMessageBox> MakeYesNoBox(QWidget *owner, const QString &text);
+TDialogPtr<QMessageBox> MakeErrorBox(QWidget *owner, const QString &text);

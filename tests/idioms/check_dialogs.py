@@ -6,7 +6,9 @@ stack object, a std::unique_ptr, a raw pointer or from its own member function i
 twice or touched after it is gone; a TDialogPtr finds it gone and deletes nothing. So every
 `x->exec()` must run on a variable declared as a TDialogPtr (or initialised from a function that
 returns one: MakeDialog, TfrmBaseDlgEx::Create, MakeInfoBox, ...), or directly on such a call.
-An application's or an event loop's `app.exec()` is not a dialog and passes.
+An application's or an event loop's `app.exec()` is not a dialog and passes. Qt's static helpers
+(QMessageBox::warning, QFileDialog::getOpenFileName, ...) run a stack dialog on the parent given
+and fail the check too: build the dialog with MakeDialog instead.
 
 usage: check_dialogs.py ROOT   (the project folder; its terminal, public, updater and tools are read)
 """
@@ -18,6 +20,8 @@ FOLDERS = ("terminal", "public", "updater", "tools")
 EXEC = re.compile(r"\bexec\s*\(\s*\)")
 # Functions that hand back a holder: found in the sources, so a new factory counts at once.
 HOLDER_FACTORY = re.compile(r"\bTDialogPtr\s*<[^;{}()]*>\s+(?:\w+\s*::\s*)*(\w+)\s*\(")
+STATIC_HELPER = re.compile(r"\b(?:QMessageBox|QInputDialog|QFileDialog|QColorDialog|QFontDialog)\s*::\s*"
+                           r"(?:information|warning|critical|question|about|aboutQt|get\w+)\s*\(")
 EVENT_LOOP_TYPE = re.compile(r"(?:^|::)(?:\w*Application|QEventLoop)$")
 
 
@@ -158,6 +162,11 @@ def main():
                 line = code.count("\n", 0, call.start()) + 1
                 what = "its own exec()" if kind == "self" else f"{name}{'()' if kind == 'call' else ''}"
                 faults.append(f"{os.path.relpath(path, root)}:{line}: {what} runs a modal loop outside a TDialogPtr")
+        for helper in STATIC_HELPER.finditer(code):
+            runs += 1
+            line = code.count("\n", 0, helper.start()) + 1
+            faults.append(f"{os.path.relpath(path, root)}:{line}: {helper.group(0).rstrip('( ')} runs a stack dialog "
+                          "on its parent: build it with MakeDialog")
     if runs == 0:
         faults.append(f"no exec() found under {', '.join(FOLDERS)}: the scan is broken")
     for fault in faults:

@@ -1,6 +1,6 @@
 // Sample of what tests/idioms/check_dialogs.py must find: read by the check, never compiled. The
 // first block runs dialogs through holders (passes); each function of the second block runs one
-// outside (ten faults).
+// outside (twelve faults).
 template <class T, class... A> TDialogPtr<T> MakeDialog(A &&...args);
 struct TfrmBaseDlgEx { template <class T, class... A> static TDialogPtr<T> Create(A &&...args); };
 TDialogPtr<QMessageBox> MakeBox(QWidget *owner);
@@ -24,3 +24,5 @@ void Guarded(QWidget *o) { QPointer<QDialog> d = new QDialog(o); d->exec(); }
 void Temporary(QWidget *o) { QDialog(o).exec(); }
 void Unwrapped(QWidget *o) { auto d = MakeDialog<TA>(o); d.get()->exec(); }
 void Shadowed(QWidget *o) { auto d = MakeDialog<TA>(o); { QDialog d(o); d.exec(); } }
+void Warned(QWidget *o) { QMessageBox::warning(o, "t", "x"); }
+QString Asked(QWidget *o) { return QFileDialog::getOpenFileName(o); }
