@@ -4,7 +4,6 @@
 #include "public/exception.h"
 #include "public/log.h"
 
-
 TVlmApplication::TVlmApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {

@@ -53,7 +53,7 @@ public:
     explicit TfrmLoginX(const TLoginEnv &env, QWidget *parent = nullptr);
     ~TfrmLoginX() override;
 
-    // Shows a login window over Env modally; True when it ended with OK.
+    // Shows a login window working with Env modally; True when it ended with OK.
     static bool ExecuteLogin(const TLoginEnv &Env);
 
     // Handlers of the design.
