@@ -1,4 +1,5 @@
 #include "public/gui/messagebox.h"
+#include "public/gui/apptitle.h"
 
 #include <QMessageBox>
 
@@ -39,4 +40,16 @@ void ShowInfoBox(QWidget *owner, const QString &text)
 bool AskYesNo(QWidget *owner, const QString &text)
 {
     return ExecBox(MakeYesNoBox(owner, text)) == QMessageBox::Yes;
+}
+
+TDialogPtr<QMessageBox> MakeErrorBox(QWidget *owner, const QString &text)
+{
+    auto box = MakeDialog<QMessageBox>(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, owner);
+    box->setTextFormat(Qt::PlainText); // the reason may quote a file's or a server's words
+    return box;
+}
+
+void ShowErrorBox(QWidget *owner, const QString &text)
+{
+    ExecBox(MakeErrorBox(owner, text));
 }

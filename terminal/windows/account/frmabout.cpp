@@ -1,11 +1,13 @@
 #include "terminal/windows/account/frmabout.h"
 #include "public/gui/apptitle.h"
+#include "public/gui/dialogptr.h"
 
 #include "public/gbktext.h"
 #include "public/gui/distpicture.h"
 #include "public/softdistribution.h"
 #include "public/tools.h"
 #include "terminal/windows/base/appstyle.h"
+#include "terminal/windows/base/captionadapter.h"
 #include "terminal/windows/base/designwidgets.h"
 #include "terminal/windows/base/offlinetextbrowser.h"
 
@@ -91,10 +93,12 @@ void TfrmAbout::FillAbout(const TSoftDistribution &Distribution)
         txtStatement->setPlainText(StatementText(statement, compShortName, false));
 }
 
-void TfrmAbout::ShowAbout(const TSoftDistribution &Distribution)
+void TfrmAbout::ShowAbout(QWidget *Owner, TSYSResources &Resources, const TSoftDistribution &Distribution)
 {
-    FillAbout(Distribution);
-    exec();
+    auto about = MakeDialog<TfrmAbout>(Owner);
+    TCaptionAdapter::Apply(Resources, about.get());
+    about->FillAbout(Distribution);
+    about->exec();
 }
 
 void TfrmAbout::btnOKClick()

@@ -7,12 +7,12 @@ class QLabel;
 class QPushButton;
 class TOfflineTextBrowser;
 class TSoftDistribution;
+class TSYSResources;
 
 // The about box: the firm's picture, the program's and the firm's names, the version of this
 // build and the distribution's statement (simple markup, shown without loading anything).
 //
-//     TfrmAbout about(this);
-//     about.ShowAbout(AppDM->Distribution());
+//     TfrmAbout::ShowAbout(this, AppDM->Resources(), AppDM->Distribution());
 class TfrmAbout final : public QDialog
 {
     Q_OBJECT
@@ -21,8 +21,9 @@ class TfrmAbout final : public QDialog
 public:
     explicit TfrmAbout(QWidget *parent = nullptr);
 
-    // Fills the window from Distribution and shows it modally.
-    void ShowAbout(const TSoftDistribution &Distribution);
+    // Shows an about box over Owner modally: its captions from Resources, filled from
+    // Distribution.
+    static void ShowAbout(QWidget *Owner, TSYSResources &Resources, const TSoftDistribution &Distribution);
     // The filling step of ShowAbout, for a caller that shows the window itself.
     void FillAbout(const TSoftDistribution &Distribution);
     void btnOKClick();

@@ -1,10 +1,8 @@
 #include "terminal/windows/base/vlmapplication.h"
-#include "public/gui/apptitle.h"
+#include "public/gui/messagebox.h"
 
 #include "public/exception.h"
 #include "public/log.h"
-
-#include <QMessageBox>
 
 TVlmApplication::TVlmApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -20,10 +18,7 @@ bool TVlmApplication::notify(QObject *receiver, QEvent *event)
         if (!m_mainWindowCreated && !m_showingError) {
             // One box at a time: an event that fails again while the box runs is only logged.
             m_showingError = true;
-            // The message may quote outside text: shown as text.
-            QMessageBox box(QMessageBox::Critical, AppTitle(), message, QMessageBox::Ok);
-            box.setTextFormat(Qt::PlainText);
-            box.exec();
+            ShowErrorBox(nullptr, message);
             m_showingError = false;
         }
     }

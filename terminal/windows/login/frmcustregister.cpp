@@ -111,14 +111,14 @@ void TfrmCustRegister::done(int r)
     TfrmBaseDlgEx::done(r);
 }
 
-bool TfrmCustRegister::ExecuteRegister(TLoginActions &Actions, QByteArray &NewId)
+bool TfrmCustRegister::ExecuteRegister(const TDlgEnv &Env, QWidget *Owner, TLoginActions &Actions, QByteArray &NewId)
 {
-    m_actions = &Actions;
-    QPointer<TfrmCustRegister> self(this);
-    exec();
-    if (!self)
+    auto dialog = CreateWith<TfrmCustRegister>(Env, Owner);
+    dialog->SetActions(&Actions);
+    dialog->exec();
+    if (!dialog)
         return false;
-    NewId = this->NewId();
+    NewId = dialog->NewId();
     return !NewId.isEmpty();
 }
 

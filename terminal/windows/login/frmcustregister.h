@@ -20,8 +20,9 @@ class TfrmCustRegister final : public TfrmBaseDlgEx
 public:
     explicit TfrmCustRegister(QWidget *parent = nullptr);
 
-    // Shows the dialog modally; True when an account was opened, NewId then holding its id.
-    bool ExecuteRegister(TLoginActions &Actions, QByteArray &NewId);
+    // Shows a registration dialog over Owner modally; True when an account was opened, NewId
+    // then holding its id.
+    static bool ExecuteRegister(const TDlgEnv &Env, QWidget *Owner, TLoginActions &Actions, QByteArray &NewId);
     // For a caller that shows the dialog itself: the actions the submit button uses.
     void SetActions(TLoginActions *Actions) { m_actions = Actions; }
     // The id of the opened account (empty until a registration succeeded).

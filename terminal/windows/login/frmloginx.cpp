@@ -1,5 +1,6 @@
 #include "terminal/windows/login/frmloginx.h"
 #include "public/gui/apptitle.h"
+#include "public/gui/dialogptr.h"
 #include "public/gui/qttranslations.h"
 
 #include "public/gfx/tcolor.h"
@@ -32,7 +33,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLinearGradient>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -336,17 +336,16 @@ void TfrmLoginX::cmblanguageChange()
     cmbtype->setCurrentIndex(type);
 }
 
-bool TfrmLoginX::ExecuteLogin()
+bool TfrmLoginX::ExecuteLogin(const TLoginEnv &Env)
 {
-    return exec() == QDialog::Accepted;
+    auto login = MakeDialog<TfrmLoginX>(Env);
+    const int result = login->exec();
+    return login && result == QDialog::Accepted;
 }
 
 void TfrmLoginX::ShowError(const QString &text)
 {
-    // Held by a guarded pointer: a nested loop may free the login window and the box with it.
-    TDialogPtr<QMessageBox> box(new QMessageBox(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, this));
-    box->setTextFormat(Qt::PlainText);
-    box->exec();
+    ShowErrorBox(this, text);
 }
 
 bool TfrmLoginX::CopyProxySettings()
@@ -513,11 +512,7 @@ void TfrmLoginX::Label4Click()
     }
     QPointer<TfrmLoginX> self(this);
     QByteArray newId;
-    bool registered = false;
-    {
-        auto dlg = TfrmBaseDlgEx::CreateWith<TfrmCustRegister>(m_env.DialogEnv, this);
-        registered = dlg->ExecuteRegister(*m_env.Actions, newId);
-    }
+    const bool registered = TfrmCustRegister::ExecuteRegister(m_env.DialogEnv, this, *m_env.Actions, newId);
     if (!self || !registered)
         return;
     cmbtype->setCurrentIndex(0);

@@ -53,8 +53,8 @@ public:
     explicit TfrmLoginX(const TLoginEnv &env, QWidget *parent = nullptr);
     ~TfrmLoginX() override;
 
-    // Shows the window modally; True when it ended with OK.
-    bool ExecuteLogin();
+    // Shows a login window working with Env modally; True when it ended with OK.
+    static bool ExecuteLogin(const TLoginEnv &Env);
 
     // Handlers of the design.
     void cmblanguageChange();

@@ -4,7 +4,6 @@
 #include "public/log.h"
 #include "public/softdistribution.h"
 #include "terminal/core/session/appdm.h"
-#include "terminal/windows/base/captionadapter.h"
 #include "terminal/windows/account/frmabout.h"
 #include "terminal/windows/account/frmaccountdlgx.h"
 #include "terminal/windows/account/frmaccountpwd.h"
@@ -62,9 +61,7 @@ public:
     }
     void About(QWidget *Owner) override
     {
-        auto about = MakeDialog<TfrmAbout>(Owner);
-        TCaptionAdapter::Apply(m_dm.Resources(), about.get());
-        about->ShowAbout(m_dm.Distribution());
+        TfrmAbout::ShowAbout(Owner, m_dm.Resources(), m_dm.Distribution());
     }
     void FundPage(QWidget *Owner, const QString &Address) override
     {

@@ -9,9 +9,9 @@ class QWidget;
 class TAppDM;
 
 // Every dialog the main window opens comes from here. Each call shows its dialog modally and
-// returns when it is closed; the dialog is created for that one showing, held by a guarded
-// pointer while it runs (the event loop inside may delete its owner) and released with
-// deleteLater(). Tests put a recorder in its place.
+// returns when it is closed; the dialog is created for that one showing and held by a guarded
+// pointer while it runs (the event loop inside may delete its owner, and the dialog with it).
+// Tests put a recorder in its place.
 class TExplorerDialogs
 {
 public:

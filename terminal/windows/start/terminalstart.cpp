@@ -1,6 +1,6 @@
 #include "terminal/windows/start/terminalstart.h"
 #include "public/gui/apptitle.h"
-#include "public/gui/dialogptr.h"
+#include "public/gui/messagebox.h"
 #include "public/gui/qttranslations.h"
 
 #include "public/log.h"
@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMainWindow>
-#include <QMessageBox>
 
 TTerminalStart::TTerminalStart()
     : TTerminalStart(TOptions())
@@ -68,24 +67,16 @@ bool TTerminalStart::Start(const QStringList &Arguments)
     QString error;
     m_dm = TAppDM::Create({m_options.Folder, m_options.KeyFile}, error);
     if (!m_dm) {
-        // The reason may quote a file's text: shown as text.
-        QMessageBox box(QMessageBox::Critical, AppTitle(), error, QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        ShowErrorBox(nullptr, error);
         m_exitCode = 1;
         return false;
     }
     m_actions = std::make_unique<TAppDMLoginActions>(*m_dm);
     TAccountReportRunner::Install(*m_dm);
 
-    bool loggedIn = false;
-    {
-        // Owned by nobody but this block: it is no child of a main window, and it goes in every
-        // case before the main window is made.
-        auto login = MakeDialog<TfrmLoginX>(LoginEnvOf(*m_dm, *m_actions));
-        loggedIn = login->ExecuteLogin();
-    }
-    if (!loggedIn)
+    // The login window is no child of a main window, and it goes in every case before the main
+    // window is made.
+    if (!TfrmLoginX::ExecuteLogin(LoginEnvOf(*m_dm, *m_actions)))
         return false;
 
     // The main window registers itself with the session as the receiver of its window messages.

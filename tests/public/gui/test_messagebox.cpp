@@ -1,4 +1,5 @@
 #include "public/gui/messagebox.h"
+#include "public/gui/apptitle.h"
 #include "public/gui/openurl.h"
 
 #include <QApplication>
@@ -33,6 +34,30 @@ TEST(MessageBoxes, QuestionBoxHasYesAndNo)
     box->show();
     box->button(QMessageBox::No)->click();
     EXPECT_EQ(box->result(), QMessageBox::No);
+}
+
+TEST(MessageBoxes, ErrorBoxHasTheProgramsTitleAndShowsItsTextAsText)
+{
+    {
+        SetAppTitle(QStringLiteral("演示终端"));
+        QWidget owner;
+        const auto box = MakeErrorBox(&owner, QStringLiteral("<b>Distribution.dst</b> is missing"));
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("演示终端"));
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->text(), QStringLiteral("<b>Distribution.dst</b> is missing"));
+        EXPECT_EQ(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        EXPECT_EQ(box->parentWidget(), &owner);
+        SetAppTitle(QString());
+    }
+
+    // Its owner goes while it is shown: the box goes with it and is not touched again.
+    auto *gone = new QWidget;
+    QPointer<QWidget> watched(gone);
+    QTimer::singleShot(0, [gone] { delete gone; });
+    ShowErrorBox(gone, QStringLiteral("x"));
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
 }
 
 // The owner of a shown box goes while the box's loop runs (a push closing its window): the box

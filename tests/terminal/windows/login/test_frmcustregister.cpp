@@ -10,8 +10,11 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace vlmtest;
 
@@ -215,9 +218,8 @@ TEST_F(Registration, ExecuteRegisterTellsWhetherAnAccountWasOpened)
     {
         ModalDriver driver;
         driver.onWindow<TfrmCustRegister>([](TfrmCustRegister *d) { d->AdvGlowButton2->click(); });
-        auto d = TfrmBaseDlgEx::CreateWith<TfrmCustRegister>(env().DialogEnv);
         QByteArray id = "untouched";
-        EXPECT_FALSE(d->ExecuteRegister(actions, id));
+        EXPECT_FALSE(TfrmCustRegister::ExecuteRegister(env().DialogEnv, nullptr, actions, id));
         EXPECT_EQ(id, QByteArray());
     }
     {
@@ -226,11 +228,27 @@ TEST_F(Registration, ExecuteRegisterTellsWhetherAnAccountWasOpened)
             fillValid(*d);
             d->AdvGlowButton1->click();
         });
-        auto d = TfrmBaseDlgEx::CreateWith<TfrmCustRegister>(env().DialogEnv);
         QByteArray id;
-        EXPECT_TRUE(d->ExecuteRegister(actions, id));
+        EXPECT_TRUE(TfrmCustRegister::ExecuteRegister(env().DialogEnv, nullptr, actions, id));
         EXPECT_EQ(id, QByteArray("D123456"));
     }
+}
+
+TEST_F(Registration, ExecuteRegisterGivesNothingWhenItsOwnerGoesMeanwhile)
+{
+    // The login window goes while the dialog runs, after an account was opened: the dialog went
+    // with it, so there is no id to hand back and nothing of either is touched.
+    auto owner = std::make_unique<QWidget>();
+    ModalDriver driver;
+    driver.onWindow<TfrmCustRegister>([&](TfrmCustRegister *d) {
+        fillValid(*d);
+        d->AdvGlowButton1->click();
+        owner.reset();
+    });
+    QByteArray id = "untouched";
+    EXPECT_FALSE(TfrmCustRegister::ExecuteRegister(env().DialogEnv, owner.get(), actions, id));
+    EXPECT_EQ(id, QByteArray("untouched"));
+    EXPECT_EQ(actions.registrations.size(), 1);
 }
 
 class Agreement : public ::testing::Test, public LoginFolder

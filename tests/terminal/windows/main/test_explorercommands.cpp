@@ -6,6 +6,7 @@
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/session/clienttrading.h"
+#include "terminal/windows/account/frmabout.h"
 #include "terminal/windows/grids/zkrategrid.h"
 #include "terminal/windows/main/exploreractions.h"
 #include "terminal/windows/main/explorercommands.h"
@@ -20,10 +21,13 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QMenu>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimeEdit>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace vlmtest;
@@ -340,6 +344,55 @@ TEST_F(Commands, TheStandardChartAreaDrawsChartsAndBindsTheirCommands)
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     EXPECT_TRUE(a.actTrade_New->isEnabled());
     EXPECT_TRUE(a.actAccountInfo->isEnabled());
+}
+
+TEST_F(Commands, TheAboutBoxShowsTheDistributionAndGoesWithAMainWindowClosedUnderIt)
+{
+    TExplorerEnv env = TExplorerEnv::Standard(*dm);
+    env.Session = std::make_unique<RecordingSession>(*dm, journal);
+    auto w = std::make_unique<TfrmExplorer>(std::move(env));
+    w->show();
+    struct Seen
+    {
+        QPointer<TfrmAbout> box;
+        QString softName;
+        QWidget *owner = nullptr;
+    };
+    const auto see = [](Seen &seen, TfrmAbout *box) {
+        seen = {box, box->lblSoftName->text(), box->parentWidget()};
+    };
+
+    // Closed with its button: the box goes, the main window stays.
+    Seen closed;
+    {
+        ModalDriver driver;
+        driver.onWindow<TfrmAbout>([&](TfrmAbout *box) {
+            see(closed, box);
+            QTest::mouseClick(box->btnOK, Qt::LeftButton);
+        });
+        TExplorerActions &a = *w->Actions();
+        QTest::mouseClick(a.tbSystem->widgetForAction(a.actSysAbout), Qt::LeftButton);
+    }
+    EXPECT_EQ(closed.softName, QStringLiteral("Velmora"));
+    EXPECT_EQ(closed.owner, w.get());
+    EXPECT_TRUE(closed.box.isNull());
+    EXPECT_TRUE(w->isVisible());
+
+    // The main window goes while the box runs: the box goes with it and nothing touches either
+    // afterwards. Opened from the menu command here: a tool button freed under its own click is
+    // read by Qt itself once the click returns.
+    Seen orphaned;
+    {
+        ModalDriver driver;
+        driver.onWindow<TfrmAbout>([&](TfrmAbout *box) {
+            see(orphaned, box);
+            w.reset();
+        });
+        w->Actions()->actSysAbout->trigger();
+    }
+    EXPECT_EQ(orphaned.softName, QStringLiteral("Velmora"));
+    EXPECT_TRUE(orphaned.box.isNull());
+    EXPECT_EQ(w, nullptr);
 }
 
 TEST_F(Commands, ArrowKeysZoomOnlyInTheChartArea)
