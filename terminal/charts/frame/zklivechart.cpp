@@ -173,6 +173,7 @@ void TZKLiveChart::DrawLine()
         title = m_texts.LiveShortTitle(FromGbk(ShowSymbol));
     }
     p.drawText(2, p.fontMetrics().ascent(), title);
+    m_layout.Title = title;
 }
 
 int TZKLiveChart::StripWidth(const QFontMetrics &metrics, const QStringList &labels, const QString &newest) const

@@ -37,6 +37,7 @@ public:
         double ScaleHigh = 0;
         int StripLeft = 0;  // x where the price strip at the right begins
         std::vector<QPoint> Pixels;
+        QString Title;
     };
     static constexpr int MaxDrawnPoints = 100;
 
