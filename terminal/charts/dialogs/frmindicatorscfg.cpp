@@ -134,7 +134,6 @@ void TfrmIndicatorsCfg::ApplyTexts(TSYSResources *table)
     m_refusalTexts.AtLeast = texts.Template("RefuseAtLeast", TParamRefusalTexts::AtLeastText);
     m_refusalTexts.AtMost = texts.Template("RefuseAtMost", TParamRefusalTexts::AtMostText);
     m_refusalTexts.Whole = texts.Template("RefuseWhole", TParamRefusalTexts::WholeText);
-    m_model->SetRefusalTexts(m_refusalTexts);
 }
 
 void TfrmIndicatorsCfg::Prepare(const TIndicators &indicators, bool allowEdit)

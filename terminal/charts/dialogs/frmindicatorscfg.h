@@ -30,7 +30,8 @@ public:
     // With a text table the dialog shows its texts in the table's language.
     static bool Execute(QWidget *owner, TIndicators &indicators, bool allowEdit, TSYSResources *table = nullptr);
     // Puts the dialog's captions, column heads and messages into the language of the table
-    // (before Prepare, which hands the refusal texts to the model).
+    // (before Prepare, which hands the refusal texts to the model); the text editor opened
+    // from it follows the same table.
     void ApplyTexts(TSYSResources *table);
     // The first half of Execute: takes the copy and fills the dialog.
     void Prepare(const TIndicators &indicators, bool allowEdit);

@@ -338,7 +338,7 @@ protected:
     TSYSResources english;
 };
 
-TEST_F(ChartDialogsInEnglish, SettingsSayWhyAValueIsRefusedAndAskInEnglish)
+TEST_F(ChartDialogsInEnglish, SettingsAndTheirTextEditorSayWhyAndAskInEnglish)
 {
     TIndicators list = TwoDefinitions();
     list.Items(0)->Parameters.Items(1)->VRangeE.clear();  // LONG: no upper bound
@@ -353,7 +353,12 @@ TEST_F(ChartDialogsInEnglish, SettingsSayWhyAValueIsRefusedAndAskInEnglish)
         dialog->grdInds->setCurrentCell(0, 0);
         driver.setBoxAnswer(QMessageBox::No);
         dialog->DeleteIndicator();
+        emit dialog->grdInds->cellDoubleClicked(1, 0);
         QTimer::singleShot(100, dialog->btnCancel, &QPushButton::click);
+    });
+    driver.onWindow<TfrmIndContent>([](TfrmIndContent *editor) {
+        EXPECT_EQ(editor->btnCompile->text(), QStringLiteral("Compile"));
+        editor->btnCancel->click();
     });
     driver.onWindow<QInputDialog>([](QInputDialog *input) {
         EXPECT_EQ(input->windowTitle(), QStringLiteral("Indicator"));
