@@ -61,6 +61,18 @@ void TChartTexts::Fill(TSYSResources *table)
     CompileError = look.Text("TGP", "CompileError", "编译错误");
     UnknownError = look.Text("TGP", "UnknownError", "未知错误");
     m_notAnInteger = look.Gbk("TGP", "NotAnInteger", NotAnIntegerDefault);
+    const auto piece = [&look](const char *resId, const std::string &builtIn) {
+        return look.Text("TGS", resId, builtIn.c_str()).toStdString();
+    };
+    const TCompileTexts builtIn;
+    Compile.EmptyProgram = piece("CompileEmptyProgram", builtIn.EmptyProgram);
+    Compile.LineBefore = piece("CompileLineBefore", builtIn.LineBefore);
+    Compile.LineAfter = piece("CompileLineAfter", builtIn.LineAfter);
+    Compile.Brackets = piece("CompileBrackets", builtIn.Brackets);
+    Compile.Operators = piece("CompileOperators", builtIn.Operators);
+    Compile.FunctionLineBefore = piece("CompileFunctionLineBefore", builtIn.FunctionLineBefore);
+    Compile.FunctionLineAfter = piece("CompileFunctionLineAfter", builtIn.FunctionLineAfter);
+    Compile.NotSupported = piece("CompileNotSupported", builtIn.NotSupported);
     HistoryWaiting = look.Text("frmStockChart", "HistoryWaiting", "正在读取历史数据...");
     HistoryFailed = look.Text("frmStockChart", "HistoryFailed", "历史数据读取失败");
     LiveLineTab = look.Text("TZKChartXMng", "LiveLineTab", "实时线");

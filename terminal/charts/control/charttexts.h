@@ -7,6 +7,7 @@
 #include <array>
 
 #include "terminal/charts/formula/charttypes.h"
+#include "terminal/charts/formula/compiletexts.h"
 
 class TSYSResources;
 
@@ -34,6 +35,10 @@ public:
     QString BarOpen, BarHigh, BarLow, BarClose, BarDate, BarTime;
     QString CompileError;  // an indicator that does not compile and says nothing why
     QString UnknownError;  // a failed save (template, definitions) whose system reason says nothing
+
+    // Formula engine ("TGS"): the pieces of the compiler's messages, which the title line shows
+    // after an indicator that does not compile.
+    TCompileTexts Compile;
 
     // Chart frame ("frmStockChart").
     QString HistoryWaiting, HistoryFailed;

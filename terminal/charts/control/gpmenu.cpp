@@ -171,6 +171,8 @@ void TGP::SetTexts(const TChartTexts &texts)
     m_texts = texts;
     if (named)
         m_week = ToGbk(m_texts.PeriodName[period]);
+    for (TGS *gs : AllEngines())
+        gs->SetCompileTexts(m_texts.Compile);
     DrawChart();
 }
 

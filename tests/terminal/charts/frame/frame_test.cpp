@@ -591,4 +591,30 @@ TEST(ChartsInEnglish, TitleLineNotesLiveLineAndItsTab)
     EXPECT_EQ(line->LastLayout().Title, QStringLiteral("Live:  EUR/USD  1.2345  10:05:09"));
 }
 
+// The compiler's messages, which the title line shows after an indicator that does not compile,
+// are put together from pieces of the table: in English on every engine of the chart.
+TEST(ChartsInEnglish, CompilerMessagesOfEveryEngine)
+{
+    TSYSResources english;
+    english.FileName = QStringLiteral(VLM_SOURCE_DIR "/lang/English.lng");
+    english.LoadFromFile();
+    TGP chart;
+    chart.SetTexts(TChartTexts(english));
+    const struct {
+        const char *Program;
+        const char *Message;
+    } cases[] = {
+        {"", "The program is empty!"},
+        {"X:=1;\r\nY:=MA(CLOSE,3;", "Line 2: brackets do not match"},
+        {"X:=ABC(C)+1", "Line 1: function ABC is not supported!"},
+        {"A:=1\n\nX:=C+O+", "Line 3: operators do not match!"},
+    };
+    for (TGS *gs : chart.AllEngines()) {
+        for (const auto &c : cases) {
+            EXPECT_FALSE(gs->Compile(c.Program)) << c.Program;
+            EXPECT_EQ(gs->ErrorText(), c.Message) << c.Program;
+        }
+    }
+}
+
 } // namespace
