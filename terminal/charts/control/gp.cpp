@@ -250,6 +250,7 @@ void TGP::RebuildPanes()
             // Checked alone first: one definition that does not compile must not take the
             // others of the price pane with it.
             TGS probe;
+            probe.SetCompileTexts(m_texts.Compile);
             if (!probe.Compile(text.toStdString())) {
                 mainErrors += NoteCompileError(name, probe.ErrorText());
                 continue;
