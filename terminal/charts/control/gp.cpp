@@ -250,6 +250,7 @@ void TGP::RebuildPanes()
             // Checked alone first: one definition that does not compile must not take the
             // others of the price pane with it.
             TGS probe;
+            probe.SetCompileTexts(m_texts.Compile);
             if (!probe.Compile(text.toStdString())) {
                 mainErrors += NoteCompileError(name, probe.ErrorText());
                 continue;
@@ -288,7 +289,7 @@ void TGP::RebuildPanes()
 
 QString TGP::NoteCompileError(const QByteArray &name, const std::string &errorText)
 {
-    const QString why = errorText.empty() ? QStringLiteral("编译错误") : QString::fromStdString(errorText);
+    const QString why = errorText.empty() ? m_texts.CompileError : QString::fromStdString(errorText);
     const QString text = QStringLiteral("%1: %2").arg(FromGbk(name), why);
     Log(QStringLiteral("TGP %1: indicator %2 does not compile: %3").arg(FromGbk(m_stkLabel), FromGbk(name), why));
     return text;
@@ -584,7 +585,7 @@ TWeekStyle TGP::ZhouQi() const
 
 void TGP::SetZhouQi(TWeekStyle value)
 {
-    m_week = value < PeriodNames.size() ? ToGbk(QString::fromUtf8(PeriodNames[value])) : QByteArray();
+    m_week = value < m_texts.PeriodName.size() ? ToGbk(m_texts.PeriodName[value]) : QByteArray();
     for (TGS *gs : AllEngines())
         gs->SetPeriod(value);
     DrawChart();

@@ -3,6 +3,7 @@
 #include "public/tickrec.h"
 #include "terminal/charts/canvas/chartcanvas.h"
 #include "terminal/charts/control/chartlayout.h"
+#include "terminal/charts/control/charttexts.h"
 #include "terminal/charts/control/weistyle.h"
 #include "terminal/charts/formula/charttypes.h"
 #include "terminal/charts/formula/panedisplay.h"
@@ -104,6 +105,10 @@ public:
     // Puts the popup's entries (not the indicator entries) into the language of the text table:
     // section "TGP", key "Popup(<tag>)"; the built-in Chinese captions are the defaults.
     void TranslatePopup(TSYSResources &resources);
+    // The interface texts the control draws and shows (the period name of the title line, the
+    // board, its messages); the built-in Chinese ones until they are set.
+    void SetTexts(const TChartTexts &texts);
+    const TChartTexts &Texts() const { return m_texts; }
     static QByteArray PopupKey(int tag);
     // Prepares the popup before it opens (the bar style entries are checked).
     void MenuPopup();
@@ -311,6 +316,7 @@ private:
     std::vector<int> m_tabWidths;
     QRect m_updateArea;  // empty: the whole control
     ChartDialogs *m_dialogs = nullptr;
+    TChartTexts m_texts;
     QMenu *m_popup = nullptr;  // child of the control
     std::array<QMenu *, 6> m_groupMenus{};
     QList<QAction *> m_menuItems;

@@ -154,7 +154,8 @@ void TGP::DrawTabStrip(int plotWidth)
     m_tabWidths.resize(size_t(m_tabNames.size()), 0);
     int x = 0;
     for (qsizetype i = 0; i < m_tabNames.size(); ++i) {
-        const QString name = FromGbk(m_tabNames[i]);
+        // The first cell names the strip; the others are indicator names.
+        const QString name = i == 0 ? m_texts.IndicatorTab : FromGbk(m_tabNames[i]);
         const int textWidth = c.TextWidth(name);
         int &cell = m_tabWidths[size_t(i)];
         cell = textWidth + 9;
@@ -225,9 +226,9 @@ void TGP::DrawBoard(int plotWidth)
         c.TextOut(box.left() + 2 + (inner - c.TextWidth(text)) / 2, box.top() + 2, text);
         return box;
     };
-    const QRect sell = priceBox(QStringLiteral("卖出:"), m_lastTick.Bid);
+    const QRect sell = priceBox(m_texts.BoardSell, m_lastTick.Bid);
     t += a + 10;
-    const QRect buy = priceBox(QStringLiteral("买入:"), m_lastTick.Ask);
+    const QRect buy = priceBox(m_texts.BoardBuy, m_lastTick.Ask);
     t += a + 10;
     m_sellArea = QRect(QPoint(plotWidth + sell.left(), sell.top()), QPoint(width() - 1, sell.bottom()));
     m_buyArea = QRect(QPoint(plotWidth + buy.left(), buy.top()), QPoint(width() - 1, buy.bottom()));
@@ -238,11 +239,11 @@ void TGP::DrawBoard(int plotWidth)
         if (hasValue)
             c.TextOut(c.TextWidth(label) + 5, t + 1, value);
     };
-    row(QStringLiteral("最高:"), FormatPrice(m_formatStr, m_lastTick.High), true);
+    row(m_texts.BoardHigh, FormatPrice(m_formatStr, m_lastTick.High), true);
     t += a + 10;
-    row(QStringLiteral("最低:"), FormatPrice(m_formatStr, m_lastTick.Low), true);
+    row(m_texts.BoardLow, FormatPrice(m_formatStr, m_lastTick.Low), true);
     t += a + 10;
-    row(QStringLiteral("时间:"), UnixToTimeStr(m_lastTick.Time), true);
+    row(m_texts.BoardTime, UnixToTimeStr(m_lastTick.Time), true);
     t += a + 10;
     doubleLine();
     t += 4;
@@ -259,24 +260,23 @@ void TGP::DrawBoardBarRows(ChartCanvas &c, int &t, int rowHeight)
     t += 2;
     c.Font.Name = m_boardFont.Name;
     c.Font.Color = Silver;
-    auto row = [&](const char *label, const Tbian *series, auto format) {
-        const QString text = QString::fromUtf8(label);
+    auto row = [&](const QString &text, const Tbian *series, auto format) {
         c.TextOut(1, t + 1, text);
         if (series)
             c.TextOut(c.TextWidth(text) + 5, t + 1, format(series->Value(k)));
     };
     auto price = [this](double v) { return FormatPrice(m_formatStr, v); };
-    row("开盘:", e.FindSeries("open"), price);
+    row(m_texts.BarOpen, e.FindSeries("open"), price);
     t += rowHeight + 4;
-    row("最高:", e.FindSeries("high"), price);
+    row(m_texts.BarHigh, e.FindSeries("high"), price);
     t += rowHeight + 4;
-    row("最低:", e.FindSeries("low"), price);
+    row(m_texts.BarLow, e.FindSeries("low"), price);
     t += rowHeight + 4;
-    row("收盘:", e.FindSeries("close"), price);
+    row(m_texts.BarClose, e.FindSeries("close"), price);
     t += rowHeight + 4;
-    row("日期:", e.GetSeries("date"), [](double v) { return QString::asprintf("%08d", PixelTrunc(v)); });
+    row(m_texts.BarDate, e.GetSeries("date"), [](double v) { return QString::asprintf("%08d", PixelTrunc(v)); });
     t += rowHeight + 4;
-    row("时间:", e.GetSeries("time"), [](double v) {
+    row(m_texts.BarTime, e.GetSeries("time"), [](double v) {
         const int hhmm = PixelTrunc(v);
         return QString::asprintf("%.02d:%.02d:00", hhmm / 100, hhmm % 100);
     });

@@ -260,7 +260,7 @@ void TGP::EndDrawing()
         bool isNumber = false;
         const int size = input.Size.trimmed().toInt(&isNumber);
         if (!isNumber) {
-            const QString text = QStringLiteral("'%1' is not a valid integer value").arg(input.Size);
+            const QString text = m_texts.NotAnIntegerText(input.Size);
             if (m_dialogs)
                 m_dialogs->ShowError(this, text);
             return;

@@ -163,6 +163,19 @@ void TGP::TranslatePopup(TSYSResources &resources)
     }
 }
 
+void TGP::SetTexts(const TChartTexts &texts)
+{
+    // A period name set from the period follows the language; any other title text stays.
+    const size_t period = size_t(ZhouQi());
+    const bool named = period < m_texts.PeriodName.size() && m_week == ToGbk(m_texts.PeriodName[period]);
+    m_texts = texts;
+    if (named)
+        m_week = ToGbk(m_texts.PeriodName[period]);
+    for (TGS *gs : AllEngines())
+        gs->SetCompileTexts(m_texts.Compile);
+    DrawChart();
+}
+
 void TGP::MenuPopup()
 {
     if (!m_activeEngine)
@@ -221,7 +234,7 @@ bool TGP::SaveTemplate()
     QString error;
     if (SaveChartTemplate(m_templateFile, m_shownIndicators, &error))
         return true;
-    const QString text = FileSaveFailureText(m_templateFile, error);
+    const QString text = FileSaveFailureText(m_templateFile, error, m_texts.UnknownError);
     Log(QStringLiteral("TGP: chart template not saved: %1").arg(text));
     if (m_dialogs)
         m_dialogs->ShowError(this, text);

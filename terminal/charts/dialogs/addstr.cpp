@@ -8,22 +8,28 @@
 #include <QSpinBox>
 
 #include "public/gui/dialogptr.h"
+#include "terminal/charts/dialogs/chartformtexts.h"
 #include "terminal/charts/dialogs/flatgp.h"
 
 TAddStr::TAddStr(QWidget *parent)
     : QDialog(parent)
 {
+    setObjectName(QStringLiteral("AddStr"));
     setWindowTitle(QStringLiteral("添加文字"));
     Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
     Edit1 = new QSpinBox(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setRange(1, 99);
     Edit1->setValue(8);
     FColor = new TFlatGP(this);
+    FColor->setObjectName(QStringLiteral("FColor"));
     FColor->setFixedSize(40, 21);
     FColor->SetColor(clBlack);
     FColor->SetColorShadow(clBlack);
     FColor->SetColorBorder(clGray);
     btnOK = new TFlatGP(this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setFixedSize(75, 25);
     btnOK->SetCaption(QStringLiteral("确定"));
     btnOK->SetColorBorder(clGray);
@@ -31,15 +37,24 @@ TAddStr::TAddStr(QWidget *parent)
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(Memo1, 0, 0, 1, 4);
-    layout->addWidget(new QLabel(QStringLiteral("大小"), this), 1, 0);
+    auto *lblSize = new QLabel(QStringLiteral("大小"), this);
+    lblSize->setObjectName(QStringLiteral("lblSize"));
+    auto *lblColor = new QLabel(QStringLiteral("颜色"), this);
+    lblColor->setObjectName(QStringLiteral("lblColor"));
+    layout->addWidget(lblSize, 1, 0);
     layout->addWidget(Edit1, 1, 1);
-    layout->addWidget(new QLabel(QStringLiteral("颜色"), this), 1, 2);
+    layout->addWidget(lblColor, 1, 2);
     layout->addWidget(FColor, 1, 3);
     layout->addWidget(btnOK, 2, 3, Qt::AlignRight);
     resize(300, 200);
 
     connect(FColor, &TFlatGP::clicked, this, &TAddStr::ChooseColor);
     Memo1->installEventFilter(this);
+}
+
+void TAddStr::ApplyTexts(TSYSResources *table)
+{
+    TChartFormTexts(table, this).ApplyToCaptions();
 }
 
 namespace {

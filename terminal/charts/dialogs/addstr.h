@@ -7,6 +7,7 @@
 class QPlainTextEdit;
 class QSpinBox;
 class TFlatGP;
+class TSYSResources;
 
 // The add-text dialog of the chart's text tool: the text, its size and its colour. The size is
 // a whole number from 1 to 99 in a spin box, so whatever the dialog hands back converts.
@@ -16,6 +17,9 @@ class TAddStr final : public QDialog
 
 public:
     explicit TAddStr(QWidget *parent = nullptr);
+
+    // Puts the caption, the labels and the OK button into the language of the table.
+    void ApplyTexts(TSYSResources *table);
 
     // What the caller takes after OK.
     TColor Color() const;

@@ -9,6 +9,7 @@
 bool TChartWindows::AddText(QWidget *owner, AddTextInput &input)
 {
     auto dialog = MakeDialog<TAddStr>(owner);
+    dialog->ApplyTexts(m_table);
     dialog->SetColor(static_cast<TColor>(input.Color));
     const int result = dialog->exec();
     if (!dialog || result != QDialog::Accepted)
@@ -21,7 +22,7 @@ bool TChartWindows::AddText(QWidget *owner, AddTextInput &input)
 
 bool TChartWindows::ObjectList(QWidget *owner, TIndicators *indicators, QList<QByteArray> &shown)
 {
-    return TfrmChartObjs::Execute(owner, indicators, shown);
+    return TfrmChartObjs::Execute(owner, indicators, shown, m_table);
 }
 
 void TChartWindows::ShowError(QWidget *owner, const QString &text)

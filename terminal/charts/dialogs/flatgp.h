@@ -15,6 +15,8 @@
 class TFlatGP : public QWidget
 {
     Q_OBJECT
+    // The text table reads and writes a flat button's caption through this property.
+    Q_PROPERTY(QString caption READ Caption WRITE SetCaption)
 
 public:
     enum EdgeBorder { ebLeft = 1, ebTop = 2, ebRight = 4, ebBottom = 8 };

@@ -10,19 +10,25 @@
 #include "public/gbktext.h"
 #include "public/gui/dialogptr.h"
 #include "terminal/charts/data/indicators.h"
+#include "terminal/charts/dialogs/chartformtexts.h"
 
 TfrmChartObjs::TfrmChartObjs(QWidget *parent)
     : QDialog(parent)
 {
+    setObjectName(QStringLiteral("frmChartObjs"));
     setWindowTitle(QStringLiteral("对象列表"));
     lblNote = new QLabel(QStringLiteral("勾选表示保留指标, 非勾选表示删除图表指标."), this);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
     lvItems = new QTreeWidget(this);
+    lvItems->setObjectName(QStringLiteral("lvItems"));
     lvItems->setColumnCount(3);
     lvItems->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("标题"), QStringLiteral("类别")});
     lvItems->setRootIsDecorated(false);
     lvItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     btnOK = new QPushButton(QStringLiteral("确定"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnOK->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -35,6 +41,16 @@ TfrmChartObjs::TfrmChartObjs(QWidget *parent)
     resize(380, 300);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyTexts(nullptr);
+}
+
+void TfrmChartObjs::ApplyTexts(TSYSResources *table)
+{
+    TChartFormTexts texts(table, this);
+    texts.ApplyToCaptions();
+    lvItems->setHeaderLabels(
+        texts.Heads("lvItems", {QStringLiteral("名称"), QStringLiteral("标题"), QStringLiteral("类别")}));
+    m_kind = texts.Text("IndicatorKind", "指标");
 }
 
 void TfrmChartObjs::Prepare(const QByteArrayList &shown)
@@ -43,7 +59,7 @@ void TfrmChartObjs::Prepare(const QByteArrayList &shown)
     for (const QByteArray &name : shown) {
         const TIndicator *ind = Indicators ? Indicators->FindByName(name) : nullptr;
         auto *row = new QTreeWidgetItem(lvItems, {FromGbk(name), ind ? FromGbk(ind->STitle) : QString(),
-                                                  QStringLiteral("指标")});
+                                                  m_kind});
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         row->setCheckState(0, Qt::Checked);
     }
@@ -61,9 +77,10 @@ bool TfrmChartObjs::Apply(QByteArrayList &shown) const
     return removed;
 }
 
-bool TfrmChartObjs::Execute(QWidget *owner, TIndicators *indicators, QByteArrayList &shown)
+bool TfrmChartObjs::Execute(QWidget *owner, TIndicators *indicators, QByteArrayList &shown, TSYSResources *table)
 {
     auto dialog = MakeDialog<TfrmChartObjs>(owner);
+    dialog->ApplyTexts(table);
     dialog->Indicators = indicators;
     dialog->Prepare(shown);
     const int result = dialog->exec();

@@ -7,6 +7,7 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class TIndicators;
+class TSYSResources;
 
 // The object list of a chart: one ticked row per shown indicator; OK removes the unticked ones
 // from the shown list.
@@ -24,7 +25,11 @@ public:
     // removes every unticked name, from the last row to the first, and returns true when any
     // was removed. Otherwise (cancelled, or the list went with its owner) shown is left as it
     // was and the result is false.
-    static bool Execute(QWidget *owner, TIndicators *indicators, QByteArrayList &shown);
+    static bool Execute(QWidget *owner, TIndicators *indicators, QByteArrayList &shown,
+                        TSYSResources *table = nullptr);
+    // Puts the caption, note, column heads, buttons and the kind of the rows into the language
+    // of the table (before Prepare).
+    void ApplyTexts(TSYSResources *table);
     // The halves of Execute around the modal run.
     void Prepare(const QByteArrayList &shown);
     bool Apply(QByteArrayList &shown) const;
@@ -33,4 +38,7 @@ public:
     QTreeWidget *lvItems = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
+
+private:
+    QString m_kind;  // the third column of every row
 };

@@ -9,18 +9,26 @@
 
 #include "public/gui/dialogptr.h"
 #include "public/gui/messagebox.h"
+#include "terminal/charts/dialogs/chartformtexts.h"
 #include "terminal/charts/formula/gs.h"
 
 TfrmIndContent::TfrmIndContent(QWidget *parent)
     : QDialog(parent)
 {
+    setObjectName(QStringLiteral("frmIndContent"));
+    // The caption names the definition edited: data, not a text of the table.
+    setProperty("tag", 99);
     mmConent = new QPlainTextEdit(this);
+    mmConent->setObjectName(QStringLiteral("mmConent"));
     mmConent->setLineWrapMode(QPlainTextEdit::NoWrap);
     mmConent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmConent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     btnOK = new QPushButton(QStringLiteral("确定"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCompile = new QPushButton(QStringLiteral("编译"), this);
+    btnCompile->setObjectName(QStringLiteral("btnCompile"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnCompile);
     buttons->addStretch(1);
@@ -33,11 +41,21 @@ TfrmIndContent::TfrmIndContent(QWidget *parent)
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnCompile, &QPushButton::clicked, this, &TfrmIndContent::CompileCheck);
+    ApplyTexts(nullptr);
 }
 
-bool TfrmIndContent::Execute(QWidget *owner, const QString &caption, QString &text)
+void TfrmIndContent::ApplyTexts(TSYSResources *table)
+{
+    TChartFormTexts texts(table, this);
+    texts.ApplyToCaptions();
+    m_passed = texts.Text("CompilePassed", "编译通过");
+    m_failed = texts.Text("CompileFailed", "代码错误");
+}
+
+bool TfrmIndContent::Execute(QWidget *owner, const QString &caption, QString &text, TSYSResources *table)
 {
     auto editor = MakeDialog<TfrmIndContent>(owner);
+    editor->ApplyTexts(table);
     editor->setWindowTitle(caption);
     editor->mmConent->setPlainText(text);
     const int result = editor->exec();
@@ -67,5 +85,5 @@ bool TfrmIndContent::CheckFormula(const QString &text)
 
 void TfrmIndContent::CompileCheck()
 {
-    ShowInfoBox(this, CheckFormula(mmConent->toPlainText()) ? QStringLiteral("编译通过") : QStringLiteral("代码错误"));
+    ShowInfoBox(this, CheckFormula(mmConent->toPlainText()) ? m_passed : m_failed);
 }

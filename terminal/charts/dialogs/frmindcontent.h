@@ -4,6 +4,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class TSYSResources;
 
 // The indicator text editor: the full text of a definition in a memo, with a compile check
 // that compiles and runs it over a few fixed test values.
@@ -16,7 +17,9 @@ public:
 
     // Shows text under caption in an editor owned by owner; on OK text becomes the memo's text
     // and the result is true. False when cancelled or when the editor went with its owner.
-    static bool Execute(QWidget *owner, const QString &caption, QString &text);
+    static bool Execute(QWidget *owner, const QString &caption, QString &text, TSYSResources *table = nullptr);
+    // Puts the buttons and the check's messages into the language of the table.
+    void ApplyTexts(TSYSResources *table);
 
     // The compile check: a throw-away engine holding only the series "Close", "Date" and
     // "Time" (six bars) compiles the text and runs it; true when both succeed. A formula that
@@ -29,4 +32,8 @@ public:
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
     QPushButton *btnCompile = nullptr;
+
+private:
+    QString m_passed;
+    QString m_failed;
 };

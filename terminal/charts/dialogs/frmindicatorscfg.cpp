@@ -12,6 +12,7 @@
 #include "public/gbktext.h"
 #include "public/gui/dialogptr.h"
 #include "public/gui/messagebox.h"
+#include "terminal/charts/dialogs/chartformtexts.h"
 #include "terminal/charts/dialogs/frmindcontent.h"
 
 namespace {
@@ -42,18 +43,28 @@ QTableWidget *MakeGrid(const QStringList &headers, QWidget *parent)
 TfrmIndicatorsCfg::TfrmIndicatorsCfg(QWidget *parent)
     : QDialog(parent), m_model(std::make_unique<TIndicatorsCfgModel>(TIndicators()))
 {
+    setObjectName(QStringLiteral("frmIndicatorsCfg"));
+    // The caption names the definition shown: data, not a text of the table.
+    setProperty("tag", 99);
     setFont(QFont(QStringLiteral("宋体"), 9));
     grdInds = MakeGrid({QStringLiteral("名称"), QStringLiteral("标题"), QStringLiteral("分类")}, this);
+    grdInds->setObjectName(QStringLiteral("grdInds"));
     grdInds->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdParms = MakeGrid({QStringLiteral("参数"), QStringLiteral("值")}, this);
+    grdParms->setObjectName(QStringLiteral("grdParms"));
     grdParms->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                               | QAbstractItemView::AnyKeyPressed);
     mmRemark = new QPlainTextEdit(this);
+    mmRemark->setObjectName(QStringLiteral("mmRemark"));
     mmRemark->setReadOnly(true);
     btnAdd = new QPushButton(QStringLiteral("增加"), this);
+    btnAdd->setObjectName(QStringLiteral("btnAdd"));
     btnDelete = new QPushButton(QStringLiteral("删除"), this);
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
     btnOK = new QPushButton(QStringLiteral("确定"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnOK->setDefault(true);
 
     auto *details = new QVBoxLayout;
@@ -87,14 +98,16 @@ TfrmIndicatorsCfg::TfrmIndicatorsCfg(QWidget *parent)
     });
     connect(grdInds, &QTableWidget::itemChanged, this, &TfrmIndicatorsCfg::IndicatorCellChanged);
     connect(grdParms, &QTableWidget::itemChanged, this, &TfrmIndicatorsCfg::ParamCellChanged);
+    ApplyTexts(nullptr);
     Prepare(TIndicators(), false);
 }
 
 TfrmIndicatorsCfg::~TfrmIndicatorsCfg() = default;
 
-bool TfrmIndicatorsCfg::Execute(QWidget *owner, TIndicators &indicators, bool allowEdit)
+bool TfrmIndicatorsCfg::Execute(QWidget *owner, TIndicators &indicators, bool allowEdit, TSYSResources *table)
 {
     auto dialog = MakeDialog<TfrmIndicatorsCfg>(owner);
+    dialog->ApplyTexts(table);
     dialog->Prepare(indicators, allowEdit);
     const int result = dialog->exec();
     if (!dialog || result != QDialog::Accepted)
@@ -106,9 +119,27 @@ bool TfrmIndicatorsCfg::Execute(QWidget *owner, TIndicators &indicators, bool al
     return true;
 }
 
+void TfrmIndicatorsCfg::ApplyTexts(TSYSResources *table)
+{
+    m_table = table;
+    TChartFormTexts texts(table, this);
+    texts.ApplyToCaptions();
+    grdInds->setHorizontalHeaderLabels(
+        texts.Heads("grdInds", {QStringLiteral("名称"), QStringLiteral("标题"), QStringLiteral("分类")}));
+    grdParms->setHorizontalHeaderLabels(texts.Heads("grdParms", {QStringLiteral("参数"), QStringLiteral("值")}));
+    m_addCaption = texts.Text("AddCaption", "指标");
+    m_addPrompt = texts.Text("AddPrompt", "请输入名称:");
+    m_deleteQuestion = texts.Text("DeleteQuestion", "是否确定要删除该指标？");
+    m_refusalTexts.Between = texts.Template("RefuseBetween", TParamRefusalTexts::BetweenText);
+    m_refusalTexts.AtLeast = texts.Template("RefuseAtLeast", TParamRefusalTexts::AtLeastText);
+    m_refusalTexts.AtMost = texts.Template("RefuseAtMost", TParamRefusalTexts::AtMostText);
+    m_refusalTexts.Whole = texts.Template("RefuseWhole", TParamRefusalTexts::WholeText);
+}
+
 void TfrmIndicatorsCfg::Prepare(const TIndicators &indicators, bool allowEdit)
 {
     m_model = std::make_unique<TIndicatorsCfgModel>(indicators);
+    m_model->SetRefusalTexts(m_refusalTexts);
     m_allowEdit = allowEdit;
     btnAdd->setVisible(allowEdit);
     btnDelete->setVisible(allowEdit);
@@ -204,7 +235,7 @@ void TfrmIndicatorsCfg::EditIndicatorText(int row)
         return;
     QString text = FromGbk(ind->ToText());
     // The editor is this dialog's child: when it comes back accepted, this dialog is still there.
-    if (!TfrmIndContent::Execute(this, FromGbk(ind->SName), text))
+    if (!TfrmIndContent::Execute(this, FromGbk(ind->SName), text, m_table))
         return;
     m_model->SetText(row, ToGbk(text));
     const TIndicator *changed = m_model->Indicators().Items(row);
@@ -222,8 +253,8 @@ void TfrmIndicatorsCfg::AddIndicator()
     if (!m_allowEdit)
         return;
     auto input = MakeDialog<QInputDialog>(this);
-    input->setWindowTitle(QStringLiteral("指标"));
-    input->setLabelText(QStringLiteral("请输入名称:"));
+    input->setWindowTitle(m_addCaption);
+    input->setLabelText(m_addPrompt);
     input->setTextValue(QString());
     const int result = input->exec();
     // The box is this dialog's child: while it is there, so is this dialog.
@@ -245,7 +276,7 @@ void TfrmIndicatorsCfg::DeleteIndicator()
     const int row = grdInds->currentRow();
     if (!m_allowEdit || !m_model->Indicators().Items(row))
         return;
-    if (!AskYesNo(this, QStringLiteral("是否确定要删除该指标？")))
+    if (!AskYesNo(this, m_deleteQuestion))
         return;
     const bool wasShown = m_model->Indicators().Items(row) == m_model->Current();
     m_model->Delete(row);

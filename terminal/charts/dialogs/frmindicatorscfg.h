@@ -10,6 +10,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
+class TSYSResources;
 
 // The indicator configuration dialog: the definitions in a grid, the parameters and remarks of
 // the one shown, and (when editing is allowed) title and group edits, the full-text editor on a
@@ -26,7 +27,12 @@ public:
     // Runs the dialog (owned by owner) modally on a copy of indicators; on OK the copy replaces
     // the definitions and the result is true, otherwise (cancelled, or the dialog went with its
     // owner) they are untouched and the result is false.
-    static bool Execute(QWidget *owner, TIndicators &indicators, bool allowEdit);
+    // With a text table the dialog shows its texts in the table's language.
+    static bool Execute(QWidget *owner, TIndicators &indicators, bool allowEdit, TSYSResources *table = nullptr);
+    // Puts the dialog's captions, column heads and messages into the language of the table
+    // (before Prepare, which hands the refusal texts to the model); the text editor opened
+    // from it follows the same table.
+    void ApplyTexts(TSYSResources *table);
     // The first half of Execute: takes the copy and fills the dialog.
     void Prepare(const TIndicators &indicators, bool allowEdit);
 
@@ -54,6 +60,11 @@ private:
     void ParamCellChanged(QTableWidgetItem *item);
 
     std::unique_ptr<TIndicatorsCfgModel> m_model;
+    TSYSResources *m_table = nullptr;
+    TParamRefusalTexts m_refusalTexts;
+    QString m_addCaption;
+    QString m_addPrompt;
+    QString m_deleteQuestion;
     bool m_allowEdit = false;
     bool m_filling = false;
 };

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "public/gbktext.h"
+#include "terminal/charts/control/charttexts.h"
 
 const TIndicator *TIndicatorsCfgModel::Show(const QByteArray &name)
 {
@@ -33,7 +34,7 @@ bool TIndicatorsCfgModel::IsWholeNumber(const QByteArray &text)
     return ok && value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
 }
 
-bool TIndicatorsCfgModel::CheckParamValue(const TIndPara &para, const QByteArray &value, QString *refusal)
+bool TIndicatorsCfgModel::CheckParamValue(const TIndPara &para, const QByteArray &value, QString *refusal) const
 {
     const bool hasLow = IsWholeNumber(para.VRangeS.trimmed());
     const bool hasHigh = IsWholeNumber(para.VRangeE.trimmed());
@@ -46,14 +47,17 @@ bool TIndicatorsCfgModel::CheckParamValue(const TIndPara &para, const QByteArray
     }
     if (!ok && refusal) {
         const QString name = FromGbk(para.STitle.isEmpty() ? para.SName : para.STitle);
+        const TParamRefusalTexts &t = m_refusalTexts;
+        const QString from = QString::number(low);
+        const QString to = QString::number(high);
         if (hasLow && hasHigh)
-            *refusal = QStringLiteral("参数 %1 的值须为 %2 到 %3 之间的整数。").arg(name).arg(low).arg(high);
+            *refusal = FillTemplate(t.Between, t.BetweenText, {name, from, to});
         else if (hasLow)
-            *refusal = QStringLiteral("参数 %1 的值须为不小于 %2 的整数。").arg(name).arg(low);
+            *refusal = FillTemplate(t.AtLeast, t.AtLeastText, {name, from});
         else if (hasHigh)
-            *refusal = QStringLiteral("参数 %1 的值须为不大于 %2 的整数。").arg(name).arg(high);
+            *refusal = FillTemplate(t.AtMost, t.AtMostText, {name, to});
         else
-            *refusal = QStringLiteral("参数 %1 的值须为整数。").arg(name);
+            *refusal = FillTemplate(t.Whole, t.WholeText, {name});
     }
     return ok;
 }

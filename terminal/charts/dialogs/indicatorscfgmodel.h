@@ -4,6 +4,17 @@
 
 #include "terminal/charts/data/indicators.h"
 
+// Why a parameter value is refused, as templates of the text table (GBK; "%s" placeholders:
+// the parameter, then its bounds). An empty template stands for the built-in Chinese text.
+struct TParamRefusalTexts
+{
+    static constexpr const char *BetweenText = "参数 %s 的值须为 %s 到 %s 之间的整数。";
+    static constexpr const char *AtLeastText = "参数 %s 的值须为不小于 %s 的整数。";
+    static constexpr const char *AtMostText = "参数 %s 的值须为不大于 %s 的整数。";
+    static constexpr const char *WholeText = "参数 %s 的值须为整数。";
+    QByteArray Between, AtLeast, AtMost, Whole;
+};
+
 // The editing logic of the indicator configuration dialog over its own copy of the definitions:
 // which definition is shown, what an edit of a parameter, title or group changes, adding and
 // deleting. The dialog shows what this model holds; nothing reaches the caller's definitions
@@ -43,12 +54,16 @@ public:
     // Deletes definition `row`; the details empty when it was the shown one.
     void Delete(int row);
 
+    // The texts of a refusal (the built-in ones until they are set).
+    void SetRefusalTexts(const TParamRefusalTexts &texts) { m_refusalTexts = texts; }
+
     // Whether text is a whole number the parameter lines accept (32 bits, optional sign).
     static bool IsWholeNumber(const QByteArray &text);
 
 private:
-    static bool CheckParamValue(const TIndPara &para, const QByteArray &value, QString *refusal);
+    bool CheckParamValue(const TIndPara &para, const QByteArray &value, QString *refusal) const;
 
     TIndicators m_copy;
     TIndicator *m_current = nullptr;
+    TParamRefusalTexts m_refusalTexts;
 };

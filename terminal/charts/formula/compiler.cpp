@@ -193,8 +193,9 @@ AssignMark AssignMark::In(const std::string &statement)
     return mark;
 }
 
-FormulaCompiler::FormulaCompiler(const TFunclist &funcs, std::string &errorText, const MessageSink &show)
-    : m_funcs(funcs), m_errorText(errorText), m_show(show)
+FormulaCompiler::FormulaCompiler(const TFunclist &funcs, std::string &errorText, const MessageSink &show,
+                                 const TCompileTexts &texts)
+    : m_funcs(funcs), m_errorText(errorText), m_show(show), m_texts(texts)
 {
 }
 
@@ -284,8 +285,9 @@ bool FormulaCompiler::CompileLine(const std::string &statement, std::vector<std:
     }
 
     const std::string lineText = LineText(line);
+    const std::string bracketMessage = m_texts.LineBefore + lineText + m_texts.LineAfter + m_texts.Brackets;
     if (CountOutside(statement, '(') != CountOutside(statement, ')'))
-        return Fail("第 " + lineText + " 行:" + "括号不配匹", false);
+        return Fail(bracketMessage, false);
 
     std::string style;
     {
@@ -309,7 +311,7 @@ bool FormulaCompiler::CompileLine(const std::string &statement, std::vector<std:
             }
         }
         if (open == npos)  // ")" before its "(": the counts match but the order does not
-            return Fail("第 " + lineText + " 行:" + "括号不配匹", false);
+            return Fail(bracketMessage, false);
         size_t nameStart = open;
         while (nameStart > 0 && IsUpperLetter(expr[nameStart - 1]))
             --nameStart;
@@ -322,7 +324,8 @@ bool FormulaCompiler::CompileLine(const std::string &statement, std::vector<std:
         if (!innerHasOperators && atStart && closeIsLast)
             break;  // one plain call with simple arguments
         if (!name.empty() && !m_funcs.Find(name))
-            return Fail("第" + lineText + "行 函数:" + name + " 尚不支持!", true);
+            return Fail(m_texts.FunctionLineBefore + lineText + m_texts.FunctionLineAfter + name + m_texts.NotSupported,
+                        true);
 
         std::string call = name.empty() ? inner : name + "(" + inner + ")";
         if (innerHasOperators && !name.empty()) {
@@ -368,7 +371,7 @@ bool FormulaCompiler::CompileExpr(const std::string &statement, const std::strin
         return true;
     }
 
-    const std::string operatorMessage = "第 " + LineText(line) + " 行:" + "运算符不配匹!";
+    const std::string operatorMessage = m_texts.LineBefore + LineText(line) + m_texts.LineAfter + m_texts.Operators;
     std::vector<std::string> tokens = Tokenize(right);
     if (tokens.size() % 2 == 0)
         return Fail(operatorMessage, false);

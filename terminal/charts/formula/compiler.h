@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/charts/formula/compiletexts.h"
 #include "terminal/charts/formula/funclist.h"
 
 #include <string>
@@ -36,7 +37,8 @@ private:
 class FormulaCompiler final
 {
 public:
-    FormulaCompiler(const TFunclist &funcs, std::string &errorText, const MessageSink &show);
+    FormulaCompiler(const TFunclist &funcs, std::string &errorText, const MessageSink &show,
+                    const TCompileTexts &texts);
 
     // Prepares every source line and compiles its statements into code; stops at the first
     // failing statement.
@@ -64,6 +66,7 @@ private:
     const TFunclist &m_funcs;
     std::string &m_errorText;
     const MessageSink &m_show;
+    const TCompileTexts &m_texts;
     DefinitionIndex m_definitions;
 };
 

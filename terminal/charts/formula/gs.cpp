@@ -240,7 +240,7 @@ void TGS::ClearData()
 bool TGS::Compile(const std::string &text)
 {
     if (text.empty()) {
-        m_errorText = "程序长度不能为空!";
+        m_errorText = m_compileTexts.EmptyProgram;
         ShowError(m_errorText);
         return false;
     }
@@ -259,17 +259,17 @@ bool TGS::Compile(const std::string &text)
 
 bool TGS::Prepare(const std::vector<std::string> &source, std::vector<std::string> &code)
 {
-    return FormulaCompiler(m_funcs, m_errorText, m_sink).Prepare(source, code);
+    return FormulaCompiler(m_funcs, m_errorText, m_sink, m_compileTexts).Prepare(source, code);
 }
 
 bool TGS::CompileLine(const std::string &statement, std::vector<std::string> &code, int line)
 {
-    return FormulaCompiler(m_funcs, m_errorText, m_sink).CompileLine(statement, code, line);
+    return FormulaCompiler(m_funcs, m_errorText, m_sink, m_compileTexts).CompileLine(statement, code, line);
 }
 
 bool TGS::CompileExpr(const std::string &statement, const std::string &style, int line, std::vector<std::string> &code)
 {
-    return FormulaCompiler(m_funcs, m_errorText, m_sink).CompileExpr(statement, style, line, code);
+    return FormulaCompiler(m_funcs, m_errorText, m_sink, m_compileTexts).CompileExpr(statement, style, line, code);
 }
 
 std::string TGS::FindDefinition(const std::string &expr, const std::vector<std::string> &code) const

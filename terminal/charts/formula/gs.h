@@ -2,6 +2,7 @@
 
 #include "terminal/charts/formula/bian.h"
 #include "terminal/charts/formula/charttypes.h"
+#include "terminal/charts/formula/compiletexts.h"
 #include "terminal/charts/formula/datastore.h"
 #include "terminal/charts/formula/funclist.h"
 #include "terminal/charts/formula/panedisplay.h"
@@ -36,6 +37,8 @@ public:
     // Where the texts go that the engine shows to the user; without a sink they are dropped.
     void SetMessageSink(MessageSink sink);
     void ShowError(const std::string &text);
+    // The pieces of the compiler's messages (the built-in Chinese ones until they are set).
+    void SetCompileTexts(const TCompileTexts &texts) { m_compileTexts = texts; }
     const std::string &ErrorText() const { return m_errorText; }
     void SetErrorText(std::string text) { m_errorText = std::move(text); }
 
@@ -191,5 +194,6 @@ private:
     PaneLayout m_layout;
     std::vector<XXLine> m_xxLines;
     MessageSink m_sink;
+    TCompileTexts m_compileTexts;
     std::unique_ptr<FormulaEvaluator> m_evaluator;
 };

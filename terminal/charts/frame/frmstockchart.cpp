@@ -30,7 +30,7 @@ TfrmStockChart::TfrmStockChart(QWidget *parent)
     Chart->SetFormatStr(QStringLiteral("%7.2f"));
     Chart->SetStkName("AGK");
     Chart->SetStkLabel("AGK");
-    Chart->SetWeek(ToGbk(QStringLiteral("日线")));
+    Chart->SetWeek(ToGbk(Chart->Texts().PeriodName[wsDay]));
     Chart->SetShowFs(false);
     Chart->SetShowCursor(false);
     Chart->SetShowTab(false);
@@ -87,12 +87,19 @@ TfrmStockChart::~TfrmStockChart()
     m_container.reset();
 }
 
+void TfrmStockChart::SetTextTable(TSYSResources &table, const TChartTexts &texts)
+{
+    Chart->SetTexts(texts);
+    Chart->TranslatePopup(table);
+    m_windows->SetTextTable(&table);
+}
+
 void TfrmStockChart::ShowHistoryState(int state)
 {
     using State = TChartDataContainer::THistoryState;
     switch (State(state)) {
-    case State::Waiting: m_historyNote->setText(QStringLiteral("正在读取历史数据...")); break;
-    case State::Failed: m_historyNote->setText(QStringLiteral("历史数据读取失败")); break;
+    case State::Waiting: m_historyNote->setText(Chart->Texts().HistoryWaiting); break;
+    case State::Failed: m_historyNote->setText(Chart->Texts().HistoryFailed); break;
     default: m_historyNote->hide(); return;
     }
     PlaceHistoryNote();

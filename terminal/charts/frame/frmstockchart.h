@@ -13,9 +13,11 @@
 
 class QLabel;
 class TChartDataContainer;
+class TChartTexts;
 class TChartWindows;
 class TGP;
 class TIndicators;
+class TSYSResources;
 class TTickContainer;
 struct TChartData;
 
@@ -47,6 +49,10 @@ public:
     // The note over the chart while its history is awaited or after it failed (child of the
     // frame, hidden once the history is shown).
     QLabel *HistoryNote() const { return m_historyNote; }
+
+    // Puts the chart, its notes, its popup and its dialogs into the language of the text table
+    // (not owned; it outlives the frame).
+    void SetTextTable(TSYSResources &table, const TChartTexts &texts);
 
     // Asks the history server for the bars of a symbol and period; the chart shows the previous
     // bars until the reply arrives.

@@ -97,8 +97,11 @@ TZKChartTabSheet *TZKChartXMng::NewTab()
     tab->StockChart->ServerTimeZone = ServerTimeZone;
     tab->LiveChart->ServerTimeZone = ServerTimeZone;
     tab->StockChart->SetIndicators(&Indicators);
-    if (Resources)
-        tab->StockChart->Chart->TranslatePopup(*Resources);
+    if (Resources) {
+        const TChartTexts texts(*Resources);
+        tab->StockChart->SetTextTable(*Resources, texts);
+        tab->LiveChart->SetTexts(texts);
+    }
     return tab;
 }
 
@@ -122,6 +125,11 @@ void TZKChartXMng::ConnectTab(TZKChartTabSheet *tab)
                     emit OnSymbolTrade(sender, symbol, sell);
             });
     connect(frame, &TfrmStockChart::OnSymbolShowKLineEvent, this, &TZKChartXMng::OnSymbolShowKLineEvent);
+}
+
+TChartTexts TZKChartXMng::Texts() const
+{
+    return Resources ? TChartTexts(*Resources) : TChartTexts();
 }
 
 QByteArrayList TZKChartXMng::ShownIndicatorNames() const
@@ -186,7 +194,7 @@ void TZKChartXMng::SetPeriod(int period)
         setTabText(currentIndex(), FromGbk(tab->StockChart->PeriodCaption()));
     } else {
         tab->ShowLiveLine(true);
-        setTabText(currentIndex(), FromGbk(tab->LiveChart->ShowSymbol) + QStringLiteral("实时线"));
+        setTabText(currentIndex(), FromGbk(tab->LiveChart->ShowSymbol) + Texts().LiveLineTab);
     }
 }
 
@@ -204,14 +212,15 @@ void TZKChartXMng::ConfigIndicators()
 {
     TIndicators edited = Indicators;
     // False also when this window went while the dialog ran (the dialog is its child).
-    if (!TfrmIndicatorsCfg::Execute(this, edited, false))
+    if (!TfrmIndicatorsCfg::Execute(this, edited, false, Resources))
         return;
     // Edits that did not reach the file would be gone at the next start while the charts showed
     // them: they are not applied, and the old file stays as it was.
     QString reason;
     if (!edited.SaveToXml(Indicators.XmlFileName, &reason)) {
-        const QString text = QStringLiteral("指标参数未能保存，修改未生效。\n")
-                             + FileSaveFailureText(Indicators.XmlFileName, reason);
+        const TChartTexts texts = Texts();
+        const QString text = texts.IndicatorsNotSaved + QLatin1Char('\n')
+                             + FileSaveFailureText(Indicators.XmlFileName, reason, texts.UnknownError);
         Log(QStringLiteral("TZKChartXMng: indicator definitions not saved: %1").arg(text));
         ShowInfoBox(this, text);
         return;

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "public/tickrec.h"
+#include "terminal/charts/control/charttexts.h"
 #include "terminal/charts/data/indicators.h"
 
 class QStackedLayout;
@@ -62,7 +63,7 @@ public:
     QString ProxyHost;
     // The price store, handed to every frame (not owned).
     TTickContainer *TickContainer = nullptr;
-    // The text table the charts' popup menus are translated with (not owned; none: Chinese).
+    // The text table of the charts' texts, popup menus and dialogs (not owned; none: Chinese).
     TSYSResources *Resources = nullptr;
     // Whether the trade clicks are passed on (only when the customer may trade).
     bool TradeEvents = false;
@@ -99,6 +100,8 @@ private:
     void UpdateCloseButtons();
     void PageChanged();
     QByteArrayList ShownIndicatorNames() const;
+    // The chart texts of the text table (the built-in ones without a table).
+    TChartTexts Texts() const;
 
     QString m_folder;
 };

@@ -168,11 +168,12 @@ void TZKLiveChart::DrawLine()
     QString title;
     if (!m_points.empty() && m_points.back().Bid > 0) {
         const QString time = QDateTime::fromSecsSinceEpoch(m_points.back().Time, Qt::UTC).toString(QStringLiteral("hh:mm:ss"));
-        title = QStringLiteral("实时线:  %1  %2  %3").arg(FromGbk(ShowSymbol), PriceText(m_points.back().Bid, Digits), time);
+        title = m_texts.LiveTitle(FromGbk(ShowSymbol), PriceText(m_points.back().Bid, Digits), time);
     } else {
-        title = QStringLiteral("实时线:  %1 ").arg(FromGbk(ShowSymbol));
+        title = m_texts.LiveShortTitle(FromGbk(ShowSymbol));
     }
     p.drawText(2, p.fontMetrics().ascent(), title);
+    m_layout.Title = title;
 }
 
 int TZKLiveChart::StripWidth(const QFontMetrics &metrics, const QStringList &labels, const QString &newest) const
@@ -197,4 +198,10 @@ void TZKLiveChart::mouseMoveEvent(QMouseEvent *event)
         QWidget::mouseMoveEvent(event);
     else
         event->ignore();
+}
+
+void TZKLiveChart::SetTexts(const TChartTexts &texts)
+{
+    m_texts = texts;
+    update();
 }

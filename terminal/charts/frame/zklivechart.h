@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "public/tickrec.h"
+#include "terminal/charts/control/charttexts.h"
 #include "terminal/charts/data/historyrequest.h"
 
 #include <memory>
@@ -36,6 +37,7 @@ public:
         double ScaleHigh = 0;
         int StripLeft = 0;  // x where the price strip at the right begins
         std::vector<QPoint> Pixels;
+        QString Title;
     };
     static constexpr int MaxDrawnPoints = 100;
 
@@ -64,6 +66,8 @@ public:
     // Stores a tick of the symbol when its time or its price (to four decimals) differs from
     // the last stored one, and redraws.
     void ApplyTick(const TTickRec &tick);
+    // The texts of the title (the built-in Chinese ones until they are set).
+    void SetTexts(const TChartTexts &texts);
     // The history of the line replaced the points.
     void DataArrived();
 
@@ -77,6 +81,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    TChartTexts m_texts;
+
     void Store(qint32 time, double bid);
     // Width of the price strip: RightWidth, or what the widest label needs.
     int StripWidth(const QFontMetrics &metrics, const QStringList &labels, const QString &newest) const;

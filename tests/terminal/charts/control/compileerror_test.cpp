@@ -4,6 +4,7 @@
 #include "tests/terminal/charts/control/chartfixture.h"
 
 #include "public/log.h"
+#include "terminal/core/config/sysresources.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -70,6 +71,24 @@ TEST_F(CompileErrors, ThePaneTellsTheCompilersTextAndKeepsItsFrameAndAxes)
     gp->DrawChart();
     EXPECT_TRUE(bad.Title().empty());
     EXPECT_FALSE(QString::fromStdString(main.Title()).contains(QStringLiteral("BADMAIN")));
+}
+
+// In the shipped English file both notes explain the failure in English.
+TEST_F(CompileErrors, TheNotesSpeakTheTablesLanguage)
+{
+    TSYSResources english;
+    english.FileName = QStringLiteral(VLM_SOURCE_DIR "/lang/English.lng");
+    english.LoadFromFile();
+    gp->SetTexts(TChartTexts(english));
+    for (const char *name : {"MA", "BADMAIN", "MACD", "BAD"})
+        gp->AddIndicator(name, false);
+    gp->RebuildPanes();
+    gp->DrawChart();
+    const QString bad = QString::fromStdString(gp->PaneEngine(2).Title());
+    EXPECT_TRUE(bad.startsWith(QStringLiteral("BAD: Line ")) && bad.endsWith(QStringLiteral(": brackets do not match")))
+        << bad.toStdString();
+    const QString mainTitle = QString::fromStdString(gp->MainEngine().Title());
+    EXPECT_TRUE(mainTitle.contains(QStringLiteral(": function FOO is not supported!"))) << mainTitle.toStdString();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "terminal/charts/dialogs/frmindcontent.h"
 #include "terminal/charts/dialogs/frmindicatorscfg.h"
 #include "terminal/charts/dialogs/indicatorscfgmodel.h"
+#include "terminal/core/config/sysresources.h"
 #include "tests/terminal/windows/modaldriver.h"
 
 namespace {
@@ -320,6 +321,85 @@ TEST(ChartObjs, AllCheckedRemovesNothing)
     dialog.Prepare(shown);
     EXPECT_FALSE(dialog.Apply(shown));
     EXPECT_EQ(shown.size(), 1);
+}
+
+// The chart dialogs in the shipped English file: the messages and row texts that no caption
+// shows, on the paths the terminal opens them by (the settings with editing allowed, too).
+class ChartDialogsInEnglish : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        english.FileName = QStringLiteral(VLM_SOURCE_DIR "/lang/English.lng");
+        english.LoadFromFile();
+        ASSERT_EQ(english.GetLanguage(), TSYSResources::LangEnglish);
+    }
+
+    TSYSResources english;
+};
+
+TEST_F(ChartDialogsInEnglish, SettingsAndTheirTextEditorSayWhyAndAskInEnglish)
+{
+    TIndicators list = TwoDefinitions();
+    list.Items(0)->Parameters.Items(1)->VRangeE.clear();  // LONG: no upper bound
+    list.Items(0)->Parameters.Items(2)->VRangeS.clear();  // M: no lower bound
+    vlmtest::ModalDriver driver;
+    driver.onWindow<TfrmIndicatorsCfg>([&driver](TfrmIndicatorsCfg *dialog) {
+        EXPECT_EQ(dialog->grdParms->horizontalHeaderItem(1)->text(), QStringLiteral("Value"));
+        Type(dialog->grdParms, 0, 1, QStringLiteral("1"));
+        Type(dialog->grdParms, 1, 1, QStringLiteral("1"));
+        Type(dialog->grdParms, 2, 1, QStringLiteral("201"));
+        dialog->AddIndicator();
+        dialog->grdInds->setCurrentCell(0, 0);
+        driver.setBoxAnswer(QMessageBox::No);
+        dialog->DeleteIndicator();
+        emit dialog->grdInds->cellDoubleClicked(1, 0);
+        QTimer::singleShot(100, dialog->btnCancel, &QPushButton::click);
+    });
+    driver.onWindow<TfrmIndContent>([](TfrmIndContent *editor) {
+        EXPECT_EQ(editor->btnCompile->text(), QStringLiteral("Compile"));
+        editor->btnCancel->click();
+    });
+    driver.onWindow<QInputDialog>([](QInputDialog *input) {
+        EXPECT_EQ(input->windowTitle(), QStringLiteral("Indicator"));
+        EXPECT_EQ(input->labelText(), QStringLiteral("Enter a name:"));
+        input->reject();
+    });
+    EXPECT_FALSE(TfrmIndicatorsCfg::Execute(nullptr, list, true, &english));
+    QStringList texts;
+    for (const auto &box : driver.boxes)
+        texts << box.text;
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Delete this indicator?"),
+                                  QStringLiteral("The value of parameter LONG must be a whole number not below 2."),
+                                  QStringLiteral("The value of parameter M must be a whole number not above 200."),
+                                  QStringLiteral("The value of parameter SHORT must be a whole number from 2 to 200.")}));
+}
+
+TEST_F(ChartDialogsInEnglish, CompileCheckAndObjectListRowsSpeakEnglish)
+{
+    vlmtest::ModalDriver driver;
+    TfrmIndContent editor;
+    editor.ApplyTexts(&english);
+    EXPECT_EQ(editor.btnCompile->text(), QStringLiteral("Compile"));
+    editor.mmConent->setPlainText(QStringLiteral("X:MA(HIGH,3);"));
+    editor.CompileCheck();
+    editor.mmConent->setPlainText(QStringLiteral("X:MA(CLOSE,3);"));
+    editor.CompileCheck();
+    ASSERT_EQ(driver.boxes.size(), 2);
+    EXPECT_EQ(driver.boxes[0].text, QStringLiteral("Code error"));
+    EXPECT_EQ(driver.boxes[1].text, QStringLiteral("Compiled without errors"));
+
+    TIndicators definitions = TwoDefinitions();
+    TfrmChartObjs list;
+    list.Indicators = &definitions;
+    list.ApplyTexts(&english);
+    list.Prepare({"MACD", "RSI"});
+    EXPECT_EQ(list.windowTitle(), QStringLiteral("Object List"));
+    EXPECT_EQ(list.lvItems->headerItem()->text(2), QStringLiteral("Kind"));
+    ASSERT_EQ(list.lvItems->topLevelItemCount(), 2);
+    EXPECT_EQ(list.lvItems->topLevelItem(1)->text(2), QStringLiteral("Indicator"));
+    EXPECT_EQ(list.lvItems->topLevelItem(0)->text(1), QStringLiteral("平滑异同平均")) << "a definition's title is data";
 }
 
 } // namespace

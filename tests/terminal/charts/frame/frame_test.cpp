@@ -21,6 +21,7 @@
 #include "terminal/charts/frame/zkchartxmng.h"
 #include "terminal/charts/frame/zklivechart.h"
 #include "terminal/core/net/ipclient.h"
+#include "terminal/core/config/sysresources.h"
 #include "terminal/core/net/tickcontainer.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testpeer.h"
@@ -544,6 +545,76 @@ TEST_F(ManagerTest, TabClosedWhileItsHistoryConnects)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(mng->count(), 1);
+}
+
+// A chart tab in the shipped English file: what the window tour cannot read because it is drawn
+// (the period in the title line, the live line's title) or shown only in a state the tour does
+// not reach (the notes while the history is awaited and after it failed).
+TEST(ChartsInEnglish, TitleLineNotesLiveLineAndItsTab)
+{
+    TSYSResources english;
+    english.FileName = QStringLiteral(VLM_SOURCE_DIR "/lang/English.lng");
+    english.LoadFromFile();
+    ASSERT_EQ(english.GetLanguage(), TSYSResources::LangEnglish);
+    vlmtest::ScratchDir dir;
+    TZKChartXMng mng(nullptr, dir.path());
+    mng.Resources = &english;
+    mng.resize(800, 500);
+    mng.AddEmptyTab();
+    mng.show();
+    TfrmStockChart *frame = mng.ActiveChart();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(FromGbk(frame->Chart->Week()), QStringLiteral("Daily")) << "the placeholder before any history";
+
+    mng.OpenChart("EUR/USD", "EURUSD", "EURUSD", 4, 30);
+    EXPECT_EQ(frame->HistoryNote()->text(), QStringLiteral("Loading history..."));
+    Deliver(frame->Container(), replyHeader("EURUSD", 30));
+    EXPECT_EQ(FromGbk(frame->Chart->Week()), QStringLiteral("30 Minutes"));
+
+    // No server at all and no pause left for a retry.
+    frame->Container()->RetryDelaysMs.clear();
+    frame->Container()->TickCenter_Host = QStringLiteral("127.0.0.1");
+    frame->Container()->TickCenter_Port = 1;
+    frame->Container()->Client()->ConnectTimeoutMs = 200;
+    mng.SetPeriod(60);
+    for (int i = 0; i < 200 && frame->Container()->HistoryState() != TChartDataContainer::THistoryState::Failed; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(frame->HistoryNote()->text(), QStringLiteral("History could not be loaded"));
+
+    mng.SetPeriod(0);
+    EXPECT_EQ(mng.tabText(0), QStringLiteral("EUR/USD Live"));
+    TZKLiveChart *line = mng.Tab(0)->LiveChart;
+    line->DrawLine();
+    EXPECT_EQ(line->LastLayout().Title, QStringLiteral("Live:  EUR/USD "));
+    line->ApplyTick(Tick("EURUSD", At(10, 5, 9), 1.2345));
+    line->DrawLine();
+    EXPECT_EQ(line->LastLayout().Title, QStringLiteral("Live:  EUR/USD  1.2345  10:05:09"));
+}
+
+// The compiler's messages, which the title line shows after an indicator that does not compile,
+// are put together from pieces of the table: in English on every engine of the chart.
+TEST(ChartsInEnglish, CompilerMessagesOfEveryEngine)
+{
+    TSYSResources english;
+    english.FileName = QStringLiteral(VLM_SOURCE_DIR "/lang/English.lng");
+    english.LoadFromFile();
+    TGP chart;
+    chart.SetTexts(TChartTexts(english));
+    const struct {
+        const char *Program;
+        const char *Message;
+    } cases[] = {
+        {"", "The program is empty!"},
+        {"X:=1;\r\nY:=MA(CLOSE,3;", "Line 2: brackets do not match"},
+        {"X:=ABC(C)+1", "Line 1: function ABC is not supported!"},
+        {"A:=1\n\nX:=C+O+", "Line 3: operators do not match!"},
+    };
+    for (TGS *gs : chart.AllEngines()) {
+        for (const auto &c : cases) {
+            EXPECT_FALSE(gs->Compile(c.Program)) << c.Program;
+            EXPECT_EQ(gs->ErrorText(), c.Message) << c.Program;
+        }
+    }
 }
 
 } // namespace

@@ -9,6 +9,12 @@
 // the language file has no entry.
 #include "public/gbktext.h"
 #include "terminal/charts/control/gp.h"
+#include "terminal/charts/dialogs/addstr.h"
+#include "terminal/charts/dialogs/frmchartobjs.h"
+#include "terminal/charts/dialogs/frmindcontent.h"
+#include "terminal/charts/dialogs/frmindicatorscfg.h"
+#include "terminal/charts/frame/frmstockchart.h"
+#include "terminal/charts/frame/zkchartxmng.h"
 #include "terminal/core/config/sysresources.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
@@ -47,6 +53,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +164,7 @@ protected:
         main->cmbProListType->setCurrentIndex(0);
         for (TGP *chart : main->findChildren<TGP *>())
             Visit(chart->Popup());
+        VisitChartDialogs(*main, Visit);
 
         const QByteArray symbol = AppDM->Products().Items(0)->Symbol;
         const QByteArray bill = AppDM->Bills().Items(0)->BillId;
@@ -222,6 +230,56 @@ protected:
             show(&news);
         }
         return table;
+    }
+
+    // The chart's dialogs, each opened the way the user opens it: the indicator settings from
+    // the main window's action, the object list from the chart, the text tool's dialog by a
+    // click into the price pane with the tool armed. The definitions' text editor is opened
+    // from the settings only where editing is allowed, which the terminal never allows: it is
+    // shown on its own, in the table's language.
+    static void VisitChartDialogs(TfrmExplorer &Main, const Visitor &Visit)
+    {
+        auto *charts = Main.findChild<TZKChartXMng *>();
+        TfrmStockChart *frame = charts ? charts->ActiveChart() : nullptr;
+        if (!frame) {
+            ADD_FAILURE() << "no chart";
+            return;
+        }
+        auto visitAndClose = [&](QDialog *d) {
+            QCoreApplication::processEvents();
+            Visit(d);
+            d->reject();
+        };
+        ModalDriver driver;
+        int shown = 0;
+        driver.onWindow<TfrmIndicatorsCfg>([&](TfrmIndicatorsCfg *d) {
+            ++shown;
+            visitAndClose(d);
+        });
+        driver.onWindow<TfrmChartObjs>([&](TfrmChartObjs *d) {
+            ++shown;
+            visitAndClose(d);
+        });
+        driver.onWindow<TAddStr>([&](TAddStr *d) {
+            ++shown;
+            visitAndClose(d);
+        });
+        auto *options = Main.findChild<QAction *>(QStringLiteral("actChart_Option"));
+        EXPECT_TRUE(options);
+        if (options)
+            options->trigger();
+        frame->ShowObjectList();
+        frame->StartDrawing(24);
+        TGP *chart = frame->Chart;
+        QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(chart->width() / 3, chart->height() / 3));
+        EXPECT_EQ(shown, 3) << "a chart dialog did not open";
+
+        TfrmIndContent editor(&Main);
+        editor.ApplyTexts(&AppDM->Resources());
+        editor.setWindowTitle(QStringLiteral("MA"));
+        editor.show();
+        QCoreApplication::processEvents();
+        Visit(&editor);
     }
 };
 
