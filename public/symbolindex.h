@@ -218,6 +218,13 @@ public:
     }
     // The list's new last record joins without a rebuild, when nothing else changed since the
     // index last followed the list.
+    // Counts the rebuilds: a position kept from a lookup made before the count moved is stale.
+    quint64 Rebuilds() const { return m_rebuilds; }
+    // True when Position is -1 or the record there still carries the symbol it was found under.
+    bool Carries(const List &Records, int Position) const
+    {
+        return Position < 0 || m_index.Current(Position, Records.Items(Position)->Symbol);
+    }
     void Appended(const List &Records)
     {
         if (m_index.NeedsRebuild() || m_generation + 1 != Records.Generation()
@@ -232,10 +239,6 @@ private:
     {
         return [&Records](int i) -> const QByteArray & { return Records.Items(i)->Symbol; };
     }
-    bool Carries(const List &Records, int Position) const
-    {
-        return Position < 0 || m_index.Current(Position, Records.Items(Position)->Symbol);
-    }
     void EnsureCurrent(const List &Records)
     {
         if (m_index.NeedsRebuild() || m_generation != Records.Generation() || m_index.Size() != Records.Count())
@@ -246,8 +249,10 @@ private:
         m_index.Rebuild(Records.Count(), SymbolAt(Records));
         m_index.Rebuilt();
         m_generation = Records.Generation();
+        ++m_rebuilds;
     }
 
     TSymbolIndex m_index;
     quint64 m_generation = 0;
+    quint64 m_rebuilds = 0;
 };

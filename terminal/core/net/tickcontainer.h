@@ -87,8 +87,8 @@ private:
 // Locks: the store's list lock, the observer lock and each observer's own lock (last
 // registered first) are taken in that order, once for all the ticks of a price message; the
 // symbol's lock is taken and released per tick, before the observers see it. All but the
-// symbol's are re-entrant; everything runs on the GUI thread. An observer whose lock a price
-// message holds gets its ticks through ApplyStoredTick, with the symbol's position in the store.
+// symbol's are re-entrant; everything runs on the GUI thread. Each list finds the tick's symbol
+// through its own TListSymbolIndex; nothing found for one tick is kept for the next.
 class TTickContainer final : public TCollectionOf<TSymbolTicks, TCollectionEx>
 {
 public:

@@ -106,6 +106,15 @@ int TProducts::FirstOf(QByteArrayView Symbol) const
     return m_symbols.FirstOf(*this, Symbol);
 }
 
+int TProducts::ReferenceFirst(const QByteArray &Symbol, TKeptReference &Kept) const
+{
+    if (Kept.Rebuilds == m_symbols.Rebuilds() && Kept.Symbol.Marks(Symbol) && m_symbols.Carries(*this, Kept.First))
+        return Kept.First;
+    const int first = FirstOf(Symbol);
+    Kept = {m_symbols.Rebuilds(), TKeyTextMark::Of(Symbol), first};
+    return first;
+}
+
 void TProducts::GetProductName(const QByteArray &Symbol, QByteArray &Name) const
 {
     Name = Symbol;
@@ -203,8 +212,14 @@ void TProducts::ApplyTickAt(int Position, const TTickRec &Tick)
         p->MRate = 1.0;
         break;
     case 3:
-        p->Rate = RoundTo(GetSymbolUSDPrice(p->RefSymbol), 4);
-        p->MRate = RoundTo(GetCrossSymbolMUSDPrice(p->CurrRefSymbol), digits);
+        if (m_references.size() != size_t(Count()))
+            m_references.resize(size_t(Count()));
+        p->Rate = RoundTo(
+            SymbolUSDPriceFrom(ReferenceFirst(p->RefSymbol, m_references[size_t(Position)].Ref), p->RefSymbol), 4);
+        p->MRate = RoundTo(CrossSymbolMUSDPriceFrom(ReferenceFirst(p->CurrRefSymbol,
+                                                                   m_references[size_t(Position)].CurrRef),
+                                                    p->CurrRefSymbol),
+                           digits);
         break;
     default:
         break;

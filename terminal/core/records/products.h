@@ -110,6 +110,21 @@ private:
     // every tick of the symbols that refer to it.
     void LogBadReference(const char *function, const QByteArray &symbol, int itype);
 
+    // A reference symbol's first position, kept with the text it was found for: it serves while
+    // the index has not been rebuilt since and the product there still carries the symbol.
+    struct TKeptReference
+    {
+        quint64 Rebuilds = ~quint64(0);
+        TKeyTextMark Symbol;
+        int First = -1;
+    };
+    int ReferenceFirst(const QByteArray &Symbol, TKeptReference &Kept) const;
+    struct TKeptReferences
+    {
+        TKeptReference Ref, CurrRef; // RefSymbol and CurrRefSymbol
+    };
+    mutable std::vector<TKeptReferences> m_references; // by position
+
     QSet<QByteArray> m_loggedReferences;
     mutable TListSymbolIndex<TProducts> m_symbols;
 };
