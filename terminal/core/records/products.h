@@ -98,6 +98,7 @@ public:
     void ApplyTick(const TTickRec &Tick, bool &Changed) override;
 
 private:
+    // The first position of the symbol (-1: none), through the list's symbol index.
     int FirstOf(QByteArrayView Symbol) const;
     // Under the lock: the tick applied to the product at Position (none when it is -1).
     void ApplyTickAt(int Position, const TTickRec &Tick);
@@ -118,12 +119,14 @@ private:
         TKeyTextMark Symbol;
         int First = -1;
     };
-    int ReferenceFirst(const QByteArray &Symbol, TKeptReference &Kept) const;
     struct TKeptReferences
     {
         TKeptReference Ref, CurrRef; // RefSymbol and CurrRefSymbol
     };
-    mutable std::vector<TKeptReferences> m_references; // by position
+    // The first position of a reference symbol: the kept one while it serves, else looked up
+    // and kept.
+    int ReferenceFirst(const QByteArray &Symbol, TKeptReference &Kept) const;
+    mutable std::vector<TKeptReferences> m_references; // by product position
 
     QSet<QByteArray> m_loggedReferences;
     mutable TListSymbolIndex<TProducts> m_symbols;
