@@ -227,6 +227,28 @@ TEST_F(TickStoreTest, LongMessagesStoreEachTickWithItsOwnSymbol)
     EXPECT_EQ(stored, expected.size());
 }
 
+// A symbol renamed in place keeps no ticks of its old name: a tick is stored only with a record
+// that carries its symbol now, and no tick of the old name reaches the product renamed alike.
+TEST_F(TickStoreTest, SymbolRenamedInPlaceTakesOnlyTicksOfItsNewName)
+{
+    TProducts products;
+    for (const QByteArray symbol : {"EURUSD", "XAUUSD"}) {
+        TProductItem *p = products.Add();
+        p->Symbol = symbol;
+        p->itype = 1;
+        p->Digit = 2;
+    }
+    store.AddObserver(&products);
+    feed(tickBytes("XAUUSD", 2000) + tickBytes("EURUSD", 1));
+    store.Items(1)->Symbol = "XAGUSD";    // the store's record, not announced
+    products.Items(1)->Symbol = "XAGUSD"; // and the product's
+    feed(tickBytes("XAUUSD", 2001) + tickBytes("EURUSD", 1) + tickBytes("XAGUSD", 23));
+    ASSERT_EQ(store.Items(1)->Count(), 2);
+    EXPECT_EQ(store.Items(1)->Ticks(1).Bid, 23.0);
+    EXPECT_EQ(stored("XAUUSD"), -1);
+    EXPECT_EQ(products.Items(1)->Bid, 2000.0);
+}
+
 TEST_F(TickStoreTest, KeepsTheNewestThirtyTicks)
 {
     for (int i = 1; i <= 31; ++i)
