@@ -290,11 +290,6 @@ void TCollectionEx::ApplyTick(const TTickRec &, bool &)
 {
 }
 
-void TCollectionEx::ApplyStoredTick(const TTickRec &Tick, int, bool &Changed)
-{
-    ApplyTick(Tick, Changed);
-}
-
 // ---- TCollectionDBEx
 
 TCollectionDBEx::TCollectionDBEx(TItemFactory itemClass)

@@ -133,12 +133,6 @@ public:
     virtual bool WriteToBuf(char *Buf, qsizetype MaxLen, qsizetype &Len);
     // The tick hook; nothing in the base.
     virtual void ApplyTick(const TTickRec &Tick, bool &Changed);
-    // The tick hook as a tick store calls it for the ticks of a price message while it holds
-    // this list's lock for the whole message. StorePosition is the position of the tick's symbol
-    // in the store, where the symbols of a store stay: a list may keep what it found for the
-    // symbol there, as long as it checks that a tick carries the same symbol. By default
-    // ApplyTick.
-    virtual void ApplyStoredTick(const TTickRec &Tick, int StorePosition, bool &Changed);
 
 protected:
     std::vector<std::unique_ptr<TCollectionItemEx>> &items() { return m_items; }

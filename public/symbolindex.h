@@ -1,6 +1,7 @@
 #pragma once
 
 #include "public/symbolkey.h"
+#include "public/tickrec.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -169,4 +170,89 @@ private:
     std::vector<int> m_next;
     std::vector<TKeyTextMark> m_symbols; // by position
     bool m_needsRebuild = true;
+};
+
+// The one place where a list finds its records by symbol, for a tick and by name alike: the tick
+// store, the products, the positions, the pending orders and the summaries each own one. Every
+// position it returns has been checked to carry the symbol it was found under. It follows the
+// list: rebuilt when the list's Generation() has moved or its size has changed, and once more
+// when a position found no longer carries its symbol (a record renamed in place without
+// Changed()). Rebuilding keeps positions: they are the list's own.
+template <class List>
+class TListSymbolIndex
+{
+public:
+    // The first position carrying the symbol of a tick with that key (TickSymbolKey); -1: none.
+    int FirstOfKey(const List &Records, quint64 Key)
+    {
+        EnsureCurrent(Records);
+        bool renamed = false;
+        const int i = m_index.FirstOfKeyChecked(Key, SymbolAt(Records), renamed);
+        if (!renamed)
+            return i;
+        Rebuild(Records);
+        return m_index.FirstOfKey(Key);
+    }
+    int FirstOfTick(const List &Records, const TTickRec &Tick)
+    {
+        return FirstOfKey(Records, TickSymbolKey(Tick.Symbol));
+    }
+    // The first position of a symbol by name (also one no tick can carry); -1: none.
+    int FirstOf(const List &Records, QByteArrayView Symbol)
+    {
+        EnsureCurrent(Records);
+        const int i = m_index.First(Symbol);
+        if (Carries(Records, i))
+            return i;
+        Rebuild(Records);
+        return m_index.First(Symbol);
+    }
+    // The next position of the same symbol after one that this index gave; -1 after the last.
+    int Next(const List &Records, int Position)
+    {
+        const int i = m_index.Next(Position);
+        if (Carries(Records, i))
+            return i;
+        Rebuild(Records);
+        return m_index.Next(Position);
+    }
+    // The list's new last record joins without a rebuild, when nothing else changed since the
+    // index last followed the list.
+    // Counts the rebuilds: a position kept from a lookup made before the count moved is stale.
+    quint64 Rebuilds() const { return m_rebuilds; }
+    // True when Position is -1 or the record there still carries the symbol it was found under.
+    bool Carries(const List &Records, int Position) const
+    {
+        return Position < 0 || m_index.Current(Position, Records.Items(Position)->Symbol);
+    }
+    void Appended(const List &Records)
+    {
+        if (m_index.NeedsRebuild() || m_generation + 1 != Records.Generation()
+            || m_index.Size() + 1 != Records.Count())
+            return;
+        m_index.Append(Records.Items(Records.Count() - 1)->Symbol);
+        m_generation = Records.Generation();
+    }
+
+private:
+    static auto SymbolAt(const List &Records)
+    {
+        return [&Records](int i) -> const QByteArray & { return Records.Items(i)->Symbol; };
+    }
+    void EnsureCurrent(const List &Records)
+    {
+        if (m_index.NeedsRebuild() || m_generation != Records.Generation() || m_index.Size() != Records.Count())
+            Rebuild(Records);
+    }
+    void Rebuild(const List &Records)
+    {
+        m_index.Rebuild(Records.Count(), SymbolAt(Records));
+        m_index.Rebuilt();
+        m_generation = Records.Generation();
+        ++m_rebuilds;
+    }
+
+    TSymbolIndex m_index;
+    quint64 m_generation = 0;
+    quint64 m_rebuilds = 0;
 };

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "public/log.h"
-#include "terminal/charts/data/asciitext.h"
+#include "public/symbolkey.h"
 #include "terminal/charts/data/chartperiod.h"
 #include "terminal/charts/data/historyreply.h"
 #include "terminal/core/net/ipclient.h"
@@ -168,7 +168,9 @@ void TChartDataContainer::ApplyTick(const TTickRec &Tick)
     // A tick without a usable price changes no bar (history replies drop such bars too).
     // Ticks make bars only once a history reply has been taken over (with or without bars),
     // so that no bar comes from ticks before the history.
-    if (Tick.Bid == 0 || !Tick.PricesFinite() || !m_replyTaken || !SameAsciiText(Tick.SymbolText(), Symbol))
+    quint64 key = 0;
+    if (Tick.Bid == 0 || !Tick.PricesFinite() || !m_replyTaken || !TickKeyOfSymbol(Symbol, key)
+        || TickSymbolKey(Tick.Symbol) != key)
         return;
 
     const quint32 time = static_cast<quint32>(Tick.Time);

@@ -10,7 +10,6 @@
 #include <QScopeGuard>
 #include <QVarLengthArray>
 
-#include <array>
 #include <cstring>
 #include <exception>
 
@@ -240,13 +239,6 @@ void TTickContainer::SetActive(bool Active)
     }
 }
 
-void TTickContainer::RebuildIndex()
-{
-    m_index.Rebuild(Count(), [this](int i) -> const QByteArray & { return Items(i)->Symbol; });
-    m_index.Rebuilt();
-    ++m_indexEpoch;
-}
-
 void TTickContainer::SetConnection(const TConnectionSettings &Settings)
 {
     RemoteHost = Settings.Host;
@@ -258,102 +250,17 @@ void TTickContainer::SetConnection(const TConnectionSettings &Settings)
     FirewallPassword = Settings.ProxyPassword;
 }
 
-int TTickContainer::LookupKey(quint64 Key)
-{
-    if (m_index.NeedsRebuild())
-        RebuildIndex();
-    bool renamed = false;
-    const int i = m_index.FirstOfKeyChecked(Key, [this](int at) -> const QByteArray & { return Items(at)->Symbol; },
-                                            renamed);
-    if (!renamed)
-        return i;
-    RebuildIndex();
-    return m_index.FirstOfKey(Key);
-}
-
-// The symbols of the ticks of a price message, looked up a few ticks ahead of the one being
-// handled, with the places their ticks go to fetched meanwhile: storing a tick then does not
-// wait on memory. The window moves on by one for every tick, stored or not. A lookup made ahead
-// serves while the index has not changed since and the record found is still current (the
-// index's own check); a handler may have added symbols or renamed one, and then the symbol is
-// looked up again.
-class TTickContainer::TLookAhead
-{
-public:
-    struct Found
-    {
-        int position = -1; // in the store; -1: no symbol carries the tick's
-        quint32 epoch = 0; // the index's count of changes when looked up
-    };
-
-    TLookAhead(TTickContainer &Store, const char *Data, int Count)
-        : m_store(Store)
-        , m_data(Data)
-        , m_count(Count)
-    {
-        for (int k = 0; k < Count && k < Window; ++k)
-            Look(k);
-    }
-
-    // What was looked up for tick K; the lookup of tick K + Window starts.
-    Found Advance(int K)
-    {
-        const Found found = m_ahead[size_t(K % Window)];
-        if (K + Window < m_count)
-            Look(K + Window);
-        return found;
-    }
-
-    // The position of Tick's symbol as LookupKey would find it now (-1: none), from what was
-    // found ahead for it.
-    int Resolve(const Found &Ahead, const TTickRec &Tick) const
-    {
-        if (Ahead.epoch == m_store.m_indexEpoch
-            && (Ahead.position < 0 || m_store.m_index.Current(Ahead.position, m_store.Items(Ahead.position)->Symbol)))
-            return Ahead.position;
-        return m_store.LookupKey(TickSymbolKey(Tick.Symbol));
-    }
-
-private:
-    static constexpr int Window = 4;
-
-    void Look(int K)
-    {
-        const int position = m_store.LookupKey(TickSymbolKey(m_data + qsizetype(K) * TTickRec::Size));
-        if (const TSymbolTicks *s = m_store.Items(position))
-            s->PrefetchNextTick();
-        m_ahead[size_t(K % Window)] = {position, m_store.m_indexEpoch};
-    }
-
-    TTickContainer &m_store;
-    const char *m_data;
-    int m_count;
-    std::array<Found, Window> m_ahead{};
-};
-
-TSymbolTicks *TTickContainer::LookupName(QByteArrayView Symbol)
-{
-    if (m_index.NeedsRebuild())
-        RebuildIndex();
-    int i = m_index.First(Symbol);
-    if (i >= 0 && !m_index.Current(i, Items(i)->Symbol)) {
-        RebuildIndex();
-        i = m_index.First(Symbol);
-    }
-    return Items(i);
-}
-
 bool TTickContainer::FindSymbol(const QByteArray &Symbol, TSymbolTicks *&SymbolTicks)
 {
     QMutexLocker lock(&Mutex());
-    SymbolTicks = LookupName(Symbol);
+    SymbolTicks = Items(m_symbols.FirstOf(*this, Symbol));
     return SymbolTicks != nullptr;
 }
 
 TSymbolTicks *TTickContainer::AddSymbol(const QByteArray &Symbol, const QByteArray &DSymbol, double dUnit, int Pips)
 {
     QMutexLocker lock(&Mutex());
-    if (TSymbolTicks *found = LookupName(Symbol))
+    if (TSymbolTicks *found = Items(m_symbols.FirstOf(*this, Symbol)))
         return found;
     TSymbolTicks *s = Add();
     s->Symbol = Symbol;
@@ -362,9 +269,7 @@ TSymbolTicks *TTickContainer::AddSymbol(const QByteArray &Symbol, const QByteArr
     s->Pips = Pips;
     s->Digit = dUnit != 0 ? GetDigitsOfUnit(dUnit) : 0;
     s->MaxTicks = MaxTicks;
-    // The new symbol is the last one: it joins the index without a rebuild.
-    m_index.Append(s->Symbol);
-    ++m_indexEpoch;
+    m_symbols.Appended(*this);
     return s;
 }
 
@@ -433,16 +338,25 @@ void TTickContainer::OnIPClientRecvDataX(TIPClientBase *, const QString &, int, 
     }
     QMutexLocker observerLock(&m_observerLock);
     TObserverListLocks observerListLocks(*this);
-    TLookAhead symbols(*this, Data, Len / TTickRec::Size);
-    for (int k = 0; k < Len / TTickRec::Size; ++k) {
-        const TLookAhead::Found ahead = symbols.Advance(k);
+    const int count = Len / TTickRec::Size;
+    for (int k = 0; k < count && k < PrefetchAhead; ++k)
+        PrefetchStoreOf(Data + qsizetype(k) * TTickRec::Size);
+    for (int k = 0; k < count; ++k) {
+        if (k + PrefetchAhead < count)
+            PrefetchStoreOf(Data + qsizetype(k + PrefetchAhead) * TTickRec::Size);
         TTickRec tick = TTickRec::FromBytes(Data + qsizetype(k) * TTickRec::Size);
         if (!Accepts(tick))
             continue;
-        const int position = symbols.Resolve(ahead, tick);
-        if (StoreTick(tick, now, Items(position)))
-            NotifyObservers(tick, false, position);
+        if (StoreTick(tick, now, Lookup(tick)))
+            NotifyObservers(tick, false);
     }
+}
+
+void TTickContainer::PrefetchStoreOf(const char *TickBytes)
+{
+    // A tick's symbol is its first field.
+    if (const TSymbolTicks *s = Items(m_symbols.FirstOfKey(*this, TickSymbolKey(TickBytes))))
+        s->PrefetchNextTick();
 }
 
 // Local wall-clock time as Unix seconds (as if it were UTC), to the nearest second, halves to
@@ -518,7 +432,7 @@ void TTickContainer::EndDispatch()
     }
 }
 
-void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged, int StorePosition)
+void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged)
 {
     BeginDispatch();
     auto done = qScopeGuard([this] { EndDispatch(); });
@@ -535,10 +449,7 @@ void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged, int S
             continue;
         try {
             bool changed = false;
-            if (StorePosition >= 0 && m_heldListLocks && m_heldListLocks->Holds(i))
-                observer->ApplyStoredTick(Tick, StorePosition, changed);
-            else
-                observer->ApplyTick(Tick, changed);
+            observer->ApplyTick(Tick, changed);
         } catch (...) {
             LogFmt("!!! Except TTickContainer.DoUpdateTick  %s", observer->ClassName());
         }

@@ -60,8 +60,7 @@ public:
     QMutex &TickLock() const { return m_lock; }
 
     // Asks the processor to fetch the place the next tick goes to, and the lock, ahead of
-    // AddTick: the store does it for the ticks further down a price message, so that storing
-    // them does not wait on memory. Only a hint; needs no lock.
+    // AddTick. Only a hint; needs no lock.
     void PrefetchNextTick() const
     {
         __builtin_prefetch(&m_lock, 1);
@@ -88,8 +87,8 @@ private:
 // Locks: the store's list lock, the observer lock and each observer's own lock (last
 // registered first) are taken in that order, once for all the ticks of a price message; the
 // symbol's lock is taken and released per tick, before the observers see it. All but the
-// symbol's are re-entrant; everything runs on the GUI thread. An observer whose lock a price
-// message holds gets its ticks through ApplyStoredTick, with the symbol's position in the store.
+// symbol's are re-entrant; everything runs on the GUI thread. Each list finds the tick's symbol
+// through its own TListSymbolIndex; nothing found for one tick is kept for the next.
 class TTickContainer final : public TCollectionOf<TSymbolTicks, TCollectionEx>
 {
 public:
@@ -165,29 +164,24 @@ private:
     // Under the list lock: the tick stamped with Now and stored with Symbol (its symbol's record,
     // as Lookup finds it); Symbol, or null when the store is inactive or the symbol unknown.
     TSymbolTicks *StoreTick(TTickRec &Tick, qint32 Now, TSymbolTicks *Symbol);
-    // Under the observer lock: the tick handed to each observer in turn. With the position of
-    // the tick's symbol, an observer whose lock the price message holds gets it through
-    // ApplyStoredTick.
-    void NotifyObservers(const TTickRec &Tick, bool Unchanged, int StorePosition = -1);
+    // Under the observer lock: the tick handed to each observer in turn.
+    void NotifyObservers(const TTickRec &Tick, bool Unchanged);
     // A dispatch walks the observers: entries are not erased until the outermost one ends.
     void BeginDispatch() { ++m_dispatchDepth; }
     void EndDispatch();
-    TSymbolTicks *Lookup(const TTickRec &Tick) { return Items(LookupKey(TickSymbolKey(Tick.Symbol))); }
-    // The position of the first symbol under Key (-1: none), the index brought up to date first.
-    int LookupKey(quint64 Key);
-    // The ticks of one price message with their symbols looked up a few ticks ahead.
-    class TLookAhead;
-    TSymbolTicks *LookupName(QByteArrayView Symbol);
-    void RebuildIndex();
+    TSymbolTicks *Lookup(const TTickRec &Tick) { return Items(m_symbols.FirstOfTick(*this, Tick)); }
+    // Storing the ticks of a message, the symbol of the tick this many places further down is
+    // looked up and the place its tick goes to fetched meanwhile, so that storing it does not
+    // wait on memory. Only a hint: every tick is looked up again when it is stored.
+    static constexpr int PrefetchAhead = 4;
+    void PrefetchStoreOf(const char *TickBytes);
     qint32 LocalClockSeconds();
 
     std::unique_ptr<TIPClientX> m_ipClient;
     bool m_active = false;
 
-    // The symbols by name, so that a tick never scans the list. Symbols are only ever appended;
-    // the index is rebuilt when a record no longer carries the name it was found under (renamed).
-    TSymbolIndex m_index;
-    quint32 m_indexEpoch = 0; // counts the changes of m_index: a lookup made before one is stale
+    // The symbols by name, so that a tick never scans the list.
+    TListSymbolIndex<TTickContainer> m_symbols;
 
     // Observers; an observer removed while ticks are dispatched leaves an empty entry that is
     // skipped and compacted once the outermost dispatch is over.

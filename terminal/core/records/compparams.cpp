@@ -25,36 +25,14 @@ bool TCompParams::Find(const QByteArray &CompId, const QByteArray &Symbol, TComp
 {
     Item = nullptr;
     QMutexLocker locker(&Mutex());
-    EnsureIndex();
-    for (int i = m_index.First(Symbol); i >= 0; i = m_index.Next(i)) {
+    for (int i = m_symbols.FirstOf(*this, Symbol); i >= 0; i = m_symbols.Next(*this, i)) {
         TCompParamItem *p = Items(i);
-        if (!m_index.Current(i, p->Symbol)) {
-            // An entry renamed in place since the index was built: the plain scan answers.
-            m_index.Invalidate();
-            for (int k = 0; k < Count(); ++k) {
-                TCompParamItem *q = Items(k);
-                if (SameKeyText(q->Symbol, Symbol) && SameKeyText(q->CompId, CompId)) {
-                    Item = q;
-                    return true;
-                }
-            }
-            return false;
-        }
         if (SameKeyText(p->CompId, CompId)) {
             Item = p;
             return true;
         }
     }
     return false;
-}
-
-void TCompParams::EnsureIndex() const
-{
-    if (!m_index.NeedsRebuild() && m_indexGeneration == Generation() && m_index.Size() == Count())
-        return;
-    m_index.Rebuild(Count(), [this](int i) -> const QByteArray & { return Items(i)->Symbol; });
-    m_index.Rebuilt();
-    m_indexGeneration = Generation();
 }
 
 bool TCompParams::IsSymbolAllowed(const QByteArray &CompId, const QByteArray &Symbol) const

@@ -40,9 +40,6 @@ public:
     bool IsSymbolAllowed(const QByteArray &CompId, const QByteArray &Symbol) const;
 
 private:
-    // The entries by symbol (the loading asks once per product), rebuilt when the list has
-    // changed or an entry found no longer carries its symbol.
-    void EnsureIndex() const;
-    mutable TSymbolIndex m_index;
-    mutable quint64 m_indexGeneration = 0;
+    // The entries by symbol (the loading asks once per product).
+    mutable TListSymbolIndex<TCompParams> m_symbols;
 };

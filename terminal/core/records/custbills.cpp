@@ -149,24 +149,14 @@ void TCustBills::Recalc(TCustBillItem &Bill)
     Changed = true;
 }
 
-const std::vector<TCustBillItem *> *TCustBills::TickGroup(quint64 Key)
+int TCustBills::FirstOfTickKey(quint64 Key)
 {
-    QMutexLocker locker(&Mutex());
-    const TTickGroup *group = m_tickIndex.Find(*this, Key);
-    return group ? &group->Items : nullptr;
+    return m_symbols.FirstOfKey(*this, Key);
 }
 
-const TProductItem *TCustBills::GroupProduct(TTickGroup &Group, const TTickRec &Tick)
+int TCustBills::NextOfSymbol(int Position)
 {
-    if (Group.ProductKnown && Group.ProductList == Products && Group.ProductGeneration == Products->Generation()
-        && (!Group.Product || Group.ProductSymbol.Marks(Group.Product->Symbol)))
-        return Group.Product;
-    Group.Product = Products->FindItem(Tick.SymbolText());
-    Group.ProductList = Products;
-    Group.ProductGeneration = Products->Generation();
-    Group.ProductSymbol = Group.Product ? TKeyTextMark::Of(Group.Product->Symbol) : TKeyTextMark();
-    Group.ProductKnown = true;
-    return Group.Product;
+    return m_symbols.Next(*this, Position);
 }
 
 void TCustBills::ApplyTick(const TTickRec &Tick, bool &TickChanged)
@@ -176,23 +166,25 @@ void TCustBills::ApplyTick(const TTickRec &Tick, bool &TickChanged)
         return;
     // Lock order: this list, then the products.
     QMutexLocker locker(&Mutex());
-    TTickGroup *group = m_tickIndex.Find(*this, TickSymbolKey(Tick.Symbol));
-    if (!group)
+    const int first = m_symbols.FirstOfTick(*this, Tick);
+    if (first < 0)
         return;
     QMutexLocker productsLocker(&Products->Mutex());
-    const TProductItem *product = GroupProduct(*group, Tick);
+    const TProductItem *product = Products->ItemOfTick(Tick);
     if (!product)
         return;
 
     if (m_kind == 1) {
         // A pending order shows the price at which it would open now.
-        for (TCustBillItem *bill : group->Items)
+        for (int i = first; i >= 0; i = m_symbols.Next(*this, i)) {
+            TCustBillItem *bill = Items(i);
             bill->ClosePrice = GetQuote(*product, bill->itype == 0);
+        }
         return;
     }
 
-    for (TCustBillItem *bill : group->Items) {
-        RecalcWith(*bill, *product);
+    for (int i = first; i >= 0; i = m_symbols.Next(*this, i)) {
+        RecalcWith(*Items(i), *product);
         TickChanged = true;
     }
     // Only raised here: a tick of another symbol must not hide a change the customer's figures

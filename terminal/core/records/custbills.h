@@ -1,6 +1,7 @@
 #pragma once
 
 #include "public/collectionex.h"
+#include "public/symbolindex.h"
 #include "terminal/core/records/recordkeys.h"
 
 #include <QByteArray>
@@ -105,35 +106,19 @@ public:
     // The record export, plus the record's Limit into a field "LIMIT_" when there is one.
     bool SaveToDataSet(TMemTable *DataSet) override;
 
-    // The records of the symbol that ticks of that key carry (TickSymbolKey), in list order;
-    // nullptr when there are none. The caller holds the list's lock for as long as it uses them.
-    //
-    // Ticks find their records through an index by symbol, rebuilt when the list's Generation
-    // moves (records added, removed, moved, merged or decoded, or Changed() called after a key
-    // field was written in place) and when a record of the group no longer holds the Symbol it
-    // was indexed under.
-    const std::vector<TCustBillItem *> *TickGroup(quint64 Key);
+    // The first record carrying the symbol of ticks of that key (TickSymbolKey), -1 when there
+    // is none; NextOfSymbol steps from one to the next in list order, -1 after the last. The
+    // caller holds the list's lock while it walks.
+    int FirstOfTickKey(quint64 Key);
+    int NextOfSymbol(int Position);
 
     // Field definitions of the report data sets of positions and orders.
     static void DefineFields(TFieldDefs &FieldDefs);
 
 private:
-    // Beside the records of one tick symbol: the product their prices come from.
-    struct TGroupProduct
-    {
-        const TProductItem *Product = nullptr;
-        const TProducts *ProductList = nullptr;
-        quint64 ProductGeneration = 0;
-        TKeyTextMark ProductSymbol;
-        bool ProductKnown = false;
-    };
-    using TTickGroup = TTickIndex<TCustBillItem, TGroupProduct>::Group;
-
     // Steps of the recalculation shared by Recalc and the tick.
     static void RecalcWith(TCustBillItem &Bill, const TProductItem &Product);
-    // The group's product, looked up again only when the product list has changed.
-    const TProductItem *GroupProduct(TTickGroup &Group, const TTickRec &Tick);
 
     const quint8 m_kind;
-    TTickIndex<TCustBillItem, TGroupProduct> m_tickIndex;
+    TListSymbolIndex<TCustBills> m_symbols;
 };

@@ -95,18 +95,19 @@ void TCustBillSumms::RecalcSumm(const QByteArray &Symbol, qint32 itype)
     row->Amount = Clamp32(amount);
 }
 
-void TCustBillSumms::SumRow(TCustBillSummItem &Row, const std::vector<TCustBillItem *> *Positions)
+void TCustBillSumms::SumRow(TCustBillSummItem &Row, int FirstPosition)
 {
     Row.Qty = 0;
     Row.Amount = 0;
     Row.OpenPriceSum = 0;
     Row.MTMpl = 0;
     Row.ClosePrice = 0;
-    if (!Positions)
+    if (FirstPosition < 0)
         return;
     qint64 qty = 0;
     qint64 amount = 0;
-    for (const TCustBillItem *bill : *Positions) {
+    for (int i = FirstPosition; i >= 0; i = Bills->NextOfSymbol(i)) {
+        const TCustBillItem *bill = Bills->Items(i);
         if (bill->itype != Row.itype)
             continue;
         qty += bill->Qty;
@@ -124,14 +125,14 @@ void TCustBillSumms::ApplyTick(const TTickRec &Tick, bool &Changed)
     Changed = false;
     const quint64 key = TickSymbolKey(Tick.Symbol);
     QMutexLocker locker(&Mutex());
-    const auto *rows = m_tickIndex.Find(*this, key);
-    if (!rows)
+    const int first = m_symbols.FirstOfKey(*this, key);
+    if (first < 0)
         return;
     // Lock order: summaries, then positions.
     QMutexLocker billsLocker(Bills ? &Bills->Mutex() : nullptr);
-    const std::vector<TCustBillItem *> *positions = Bills ? Bills->TickGroup(key) : nullptr;
-    for (TCustBillSummItem *row : rows->Items) {
-        SumRow(*row, positions);
+    const int firstPosition = Bills ? Bills->FirstOfTickKey(key) : -1;
+    for (int r = first; r >= 0; r = m_symbols.Next(*this, r)) {
+        SumRow(*Items(r), firstPosition);
         Changed = true;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "public/collectionex.h"
+#include "public/symbolindex.h"
 #include "terminal/core/records/recordkeys.h"
 
 #include <QByteArray>
@@ -46,8 +47,8 @@ public:
     void ApplyTick(const TTickRec &Tick, bool &Changed) override;
 
 private:
-    // Totals of one row over the positions of its symbol (in list order).
-    static void SumRow(TCustBillSummItem &Row, const std::vector<TCustBillItem *> *Positions);
-    // The rows of each tick symbol.
-    TTickIndex<TCustBillSummItem> m_tickIndex;
+    // Totals of one row over the positions of its symbol from the first of them (in list order;
+    // -1: none), under the positions' lock.
+    void SumRow(TCustBillSummItem &Row, int FirstPosition);
+    TListSymbolIndex<TCustBillSumms> m_symbols;
 };

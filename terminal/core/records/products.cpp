@@ -89,101 +89,30 @@ TProductItem *TProducts::FindItem(const QByteArray &Symbol) const
     return Items(FirstOf(Symbol));
 }
 
+TProductItem *TProducts::ItemOfTick(const TTickRec &Tick) const
+{
+    QMutexLocker locker(&Mutex());
+    return Items(m_symbols.FirstOfTick(*this, Tick));
+}
+
 int TProducts::IndexOfSymbol(QByteArrayView Symbol) const
 {
     QMutexLocker locker(&Mutex());
     return FirstOf(Symbol);
 }
 
-void TProducts::RebuildIndex() const
-{
-    m_index.Rebuild(Count(), [this](int i) -> const QByteArray & { return Items(i)->Symbol; });
-    m_index.Rebuilt();
-    m_indexGeneration = Generation();
-    m_firstByStorePosition.clear();
-    // Each product's two reference symbols, resolved once (kept with the text they were
-    // resolved from, so that a reference written since is looked up afresh).
-    m_references.resize(size_t(Count()));
-    for (int i = 0; i < Count(); ++i) {
-        const TProductItem *p = Items(i);
-        m_references[size_t(i)] = {{TKeyTextMark::Of(p->RefSymbol), m_index.First(p->RefSymbol)},
-                                   {TKeyTextMark::Of(p->CurrRefSymbol), m_index.First(p->CurrRefSymbol)}};
-    }
-}
-
-int TProducts::ReferenceFirst(const QByteArray &Symbol, const TResolved &Resolved) const
-{
-    const int first = Resolved.First;
-    if (!Resolved.Symbol.Marks(Symbol) || !StillIndexed(first))
-        return FirstOf(Symbol);
-    return first;
-}
-
-template <class Lookup>
-int TProducts::CurrentFirst(Lookup Find) const
-{
-    EnsureIndex();
-    int i = Find(m_index);
-    if (!StillIndexed(i)) {
-        m_index.Invalidate();
-        EnsureIndex();
-        i = Find(m_index);
-    }
-    return i;
-}
-
 int TProducts::FirstOf(QByteArrayView Symbol) const
 {
-    return CurrentFirst([Symbol](const TSymbolIndex &Index) { return Index.First(Symbol); });
+    return m_symbols.FirstOf(*this, Symbol);
 }
 
-int TProducts::FirstOfTick(const TTickRec &Tick) const
+int TProducts::ReferenceFirst(const QByteArray &Symbol, TKeptReference &Kept) const
 {
-    EnsureIndex();
-    const quint64 key = TickSymbolKey(Tick.Symbol);
-    bool renamed = false;
-    const int i = m_index.FirstOfKeyChecked(key, [this](int at) -> const QByteArray & { return Items(at)->Symbol; },
-                                            renamed);
-    if (!renamed)
-        return i;
-    m_index.Invalidate();
-    EnsureIndex();
-    return m_index.FirstOfKey(key);
-}
-
-int TProducts::FirstOfStored(const TTickRec &Tick, int StorePosition) const
-{
-    if (StorePosition < 0)
-        return FirstOfTick(Tick);
-    EnsureIndex(); // a rebuild empties what is kept
-    const quint64 key = TickSymbolKey(Tick.Symbol);
-    const size_t at = size_t(StorePosition);
-    if (at < m_firstByStorePosition.size()) {
-        // A kept position is checked as FirstOfTick checks the one it finds.
-        const TKeptFirst &kept = m_firstByStorePosition[at];
-        if (kept.Key == key && kept.First != TKeptFirst::NotLookedUp && StillIndexed(kept.First))
-            return kept.First;
-    }
-    const int first = FirstOfTick(Tick);
-    if (at >= m_firstByStorePosition.size())
-        m_firstByStorePosition.resize(at + 1);
-    m_firstByStorePosition[at] = {key, first};
+    if (Kept.Rebuilds == m_symbols.Rebuilds() && Kept.Symbol.Marks(Symbol) && m_symbols.Carries(*this, Kept.First))
+        return Kept.First;
+    const int first = FirstOf(Symbol);
+    Kept = {m_symbols.Rebuilds(), TKeyTextMark::Of(Symbol), first};
     return first;
-}
-
-int TProducts::NextOf(int Position, QByteArrayView Symbol) const
-{
-    const int next = m_index.Next(Position);
-    if (!StillIndexed(next)) {
-        // Renamed in place since the index was built: the plain walk from here is the answer.
-        m_index.Invalidate();
-        for (int i = Position + 1; i < Count(); ++i) {
-            if (SameKeyText(Items(i)->Symbol, Symbol))
-                return i;
-        }
-        return -1;
-    }
-    return next;
 }
 
 void TProducts::GetProductName(const QByteArray &Symbol, QByteArray &Name) const
@@ -225,7 +154,7 @@ double TProducts::SymbolUSDPriceFrom(int First, const QByteArray &Symbol)
     // Every product of the symbol is looked at in list order; one of an unusable type ends
     // the scan with 0.
     double result = 0.0;
-    for (int i = First; i >= 0; i = NextOf(i, Symbol)) {
+    for (int i = First; i >= 0; i = m_symbols.Next(*this, i)) {
         const TProductItem *p = Items(i);
         if (p->itype == 1) {
             result = p->Bid;
@@ -242,7 +171,7 @@ double TProducts::SymbolUSDPriceFrom(int First, const QByteArray &Symbol)
 double TProducts::CrossSymbolMUSDPriceFrom(int First, const QByteArray &Symbol)
 {
     double result = 0.0;
-    for (int i = First; i >= 0; i = NextOf(i, Symbol)) {
+    for (int i = First; i >= 0; i = m_symbols.Next(*this, i)) {
         const TProductItem *p = Items(i);
         if (p->itype != 1) {
             LogBadReference("GetCrossSymbolMUSDPrice", Symbol, p->itype);
@@ -258,13 +187,7 @@ void TProducts::ApplyTick(const TTickRec &Tick, bool &)
     if (!Tick.PricesFinite())
         return;
     QMutexLocker locker(&Mutex());
-    ApplyTickAt(FirstOfTick(Tick), Tick);
-}
-
-void TProducts::ApplyStoredTick(const TTickRec &Tick, int StorePosition, bool &)
-{
-    if (Tick.PricesFinite())
-        ApplyTickAt(FirstOfStored(Tick, StorePosition), Tick);
+    ApplyTickAt(m_symbols.FirstOfTick(*this, Tick), Tick);
 }
 
 void TProducts::ApplyTickAt(int Position, const TTickRec &Tick)
@@ -276,8 +199,7 @@ void TProducts::ApplyTickAt(int Position, const TTickRec &Tick)
     p->Bid = RoundTo(Tick.Bid, digits);
     p->Ask = RoundTo(Tick.Ask, digits);
 
-    // One switch on the quotation type for both rates: the type changes from tick to tick. (The
-    // references are read afresh each time: resolving one may rebuild them.)
+    // One switch on the quotation type for both rates: the type changes from tick to tick.
     switch (p->itype) {
     case 1:
     case 4:
@@ -290,6 +212,8 @@ void TProducts::ApplyTickAt(int Position, const TTickRec &Tick)
         p->MRate = 1.0;
         break;
     case 3:
+        if (m_references.size() != size_t(Count()))
+            m_references.resize(size_t(Count()));
         p->Rate = RoundTo(
             SymbolUSDPriceFrom(ReferenceFirst(p->RefSymbol, m_references[size_t(Position)].Ref), p->RefSymbol), 4);
         p->MRate = RoundTo(CrossSymbolMUSDPriceFrom(ReferenceFirst(p->CurrRefSymbol,

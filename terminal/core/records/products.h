@@ -77,6 +77,8 @@ public:
     // The first product of that symbol (without regard to case), under the lock.
     bool Find(const QByteArray &Symbol, TProductItem *&Item) const;
     TProductItem *FindItem(const QByteArray &Symbol) const;
+    // The first product of the tick's symbol, under the lock; null when there is none.
+    TProductItem *ItemOfTick(const TTickRec &Tick) const;
     // The position of the first product of that symbol, -1 when there is none. Positions hold
     // until the list changes (Generation()); a caller that keeps one looks again after that.
     int IndexOfSymbol(QByteArrayView Symbol) const;
@@ -94,50 +96,14 @@ public:
     // New bid and ask of the tick's symbol rounded to its decimals, then Rate and MRate by
     // the quotation type. Changed is not touched.
     void ApplyTick(const TTickRec &Tick, bool &Changed) override;
-    // The same, from a store that holds the list's lock; the product is found through the
-    // symbol's position in the store.
-    void ApplyStoredTick(const TTickRec &Tick, int StorePosition, bool &Changed) override;
 
 private:
-    // A reference symbol resolved to its first position, with the text it was resolved from.
-    struct TResolved
-    {
-        TKeyTextMark Symbol;
-        int First = -1;
-    };
-    struct TReferences
-    {
-        TResolved Ref, CurrRef; // RefSymbol and CurrRefSymbol
-    };
-
-    // Lookups go through an index by symbol, rebuilt when the list has changed since it was
-    // built, or when a position it gives no longer carries the symbol (renamed in place).
-    void EnsureIndex() const
-    {
-        if (m_index.NeedsRebuild() || m_indexGeneration != Generation() || m_index.Size() != Count())
-            RebuildIndex();
-    }
-    void RebuildIndex() const;
-    // True when Position is -1 (none) or its record still carries the symbol the index took in.
-    bool StillIndexed(int Position) const
-    {
-        return Position < 0 || m_index.Current(Position, Items(Position)->Symbol);
-    }
+    // The first position of the symbol (-1: none), through the list's symbol index.
     int FirstOf(QByteArrayView Symbol) const;
-    int FirstOfTick(const TTickRec &Tick) const;
-    // FirstOfTick, kept by the position of the tick's symbol in the store.
-    int FirstOfStored(const TTickRec &Tick, int StorePosition) const;
     // Under the lock: the tick applied to the product at Position (none when it is -1).
     void ApplyTickAt(int Position, const TTickRec &Tick);
-    // The first position that Find gives on the index, built anew first when that record has
-    // been renamed in place since.
-    template <class Lookup>
-    int CurrentFirst(Lookup Find) const;
-    // Steps from a checked position to the next product of the same symbol; -1 at the last.
-    int NextOf(int Position, QByteArrayView Symbol) const;
-    // The first position of a reference symbol as resolved when the index was built, checked;
-    // looked up afresh when the reference or the product found has changed since.
-    int ReferenceFirst(const QByteArray &Symbol, const TResolved &Resolved) const;
+    // The conversion prices from the first product of Symbol at First, walking every product of
+    // the symbol in list order.
     double SymbolUSDPriceFrom(int First, const QByteArray &Symbol);
     double CrossSymbolMUSDPriceFrom(int First, const QByteArray &Symbol);
 
@@ -145,22 +111,25 @@ private:
     // every tick of the symbols that refer to it.
     void LogBadReference(const char *function, const QByteArray &symbol, int itype);
 
-    QSet<QByteArray> m_loggedReferences;
-    mutable TSymbolIndex m_index;
-    mutable std::vector<TReferences> m_references; // by position
-    mutable quint64 m_indexGeneration = 0;
-
-    // What FirstOfTick gave for a tick, by the position of its symbol in the store, with the
-    // tick's symbol key: it serves the next tick of the same key there while the index stands
-    // (emptied when it is rebuilt). Another store, or a symbol renamed there, only costs a new
-    // lookup.
-    struct TKeptFirst
+    // A reference symbol's first position, kept with the text it was found for: it serves while
+    // the index has not been rebuilt since and the product there still carries the symbol.
+    struct TKeptReference
     {
-        static constexpr int NotLookedUp = -2;
-        quint64 Key = 0;
-        int First = NotLookedUp;
+        quint64 Rebuilds = ~quint64(0);
+        TKeyTextMark Symbol;
+        int First = -1;
     };
-    mutable std::vector<TKeptFirst> m_firstByStorePosition;
+    struct TKeptReferences
+    {
+        TKeptReference Ref, CurrRef; // RefSymbol and CurrRefSymbol
+    };
+    // The first position of a reference symbol: the kept one while it serves, else looked up
+    // and kept.
+    int ReferenceFirst(const QByteArray &Symbol, TKeptReference &Kept) const;
+    mutable std::vector<TKeptReferences> m_references; // by product position
+
+    QSet<QByteArray> m_loggedReferences;
+    mutable TListSymbolIndex<TProducts> m_symbols;
 };
 
 // Amount / DAmount; 0 when DAmount is 0.

@@ -77,7 +77,7 @@ void TZKOrderGridModel::WriteTickCells(int DataRow, const TCustBillItem &Bill)
 
 int TZKOrderGridModel::ApplyTick(const TTickRec &Tick, const TCustBills &Bills)
 {
-    const quint64 key = SymbolKey(Tick.Symbol, qsizetype(strnlen(Tick.Symbol, sizeof Tick.Symbol)));
+    const quint64 key = TickSymbolKey(Tick.Symbol);
     if (key == 0)
         return 0;
     const auto it = m_index.constFind(key);

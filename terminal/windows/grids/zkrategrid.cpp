@@ -102,8 +102,8 @@ int TZKRateGridModel::IndexOfSymbol(const QByteArray &Symbol) const
 
 int TZKRateGridModel::ApplyTick(const TTickRec &Tick)
 {
-    const qsizetype length = qsizetype(strnlen(Tick.Symbol, sizeof Tick.Symbol));
-    const int row = IndexOfSymbol(QByteArray::fromRawData(Tick.Symbol, length));
+    const quint64 key = TickSymbolKey(Tick.Symbol);
+    const int row = key != 0 ? m_index.value(key, -1) : IndexOfSymbol(QByteArray());
     if (row < 0)
         return -1;
     TRowDatas &r = m_rows[size_t(row)];

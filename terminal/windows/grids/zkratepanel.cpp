@@ -141,7 +141,7 @@ int TZKRatePanel::IndexOfSymbol(const QByteArray &Symbol) const
 
 void TZKRatePanel::UpdateTick(const TTickRec &Tick)
 {
-    const quint64 key = SymbolKey(Tick.Symbol, qsizetype(strnlen(Tick.Symbol, sizeof Tick.Symbol)));
+    const quint64 key = TickSymbolKey(Tick.Symbol);
     if (key == 0)
         return;
     const int index = m_index.value(key, -1);

@@ -227,6 +227,28 @@ TEST_F(TickStoreTest, LongMessagesStoreEachTickWithItsOwnSymbol)
     EXPECT_EQ(stored, expected.size());
 }
 
+// A symbol renamed in place keeps no ticks of its old name: a tick is stored only with a record
+// that carries its symbol now, and no tick of the old name reaches the product renamed alike.
+TEST_F(TickStoreTest, SymbolRenamedInPlaceTakesOnlyTicksOfItsNewName)
+{
+    TProducts products;
+    for (const QByteArray symbol : {"EURUSD", "XAUUSD"}) {
+        TProductItem *p = products.Add();
+        p->Symbol = symbol;
+        p->itype = 1;
+        p->Digit = 2;
+    }
+    store.AddObserver(&products);
+    feed(tickBytes("XAUUSD", 2000) + tickBytes("EURUSD", 1));
+    store.Items(1)->Symbol = "XAGUSD";    // the store's record, not announced
+    products.Items(1)->Symbol = "XAGUSD"; // and the product's
+    feed(tickBytes("XAUUSD", 2001) + tickBytes("EURUSD", 1) + tickBytes("XAGUSD", 23));
+    ASSERT_EQ(store.Items(1)->Count(), 2);
+    EXPECT_EQ(store.Items(1)->Ticks(1).Bid, 23.0);
+    EXPECT_EQ(stored("XAUUSD"), -1);
+    EXPECT_EQ(products.Items(1)->Bid, 2000.0);
+}
+
 TEST_F(TickStoreTest, KeepsTheNewestThirtyTicks)
 {
     for (int i = 1; i <= 31; ++i)
@@ -438,34 +460,6 @@ TEST_F(TickStoreTest, ObserverRemovingItselfAndAddingAnother)
     order.clear();
     feed(tickBytes("EURUSD", 2));
     EXPECT_EQ(order, (QList<QByteArray>{"tail", "newcomer"}));
-}
-
-// A price message holds the lock of every observer registered when it came in and hands them
-// the ticks through ApplyStoredTick; one registered during the message gets the rest of its
-// ticks through ApplyTick, which takes its own lock.
-TEST_F(TickStoreTest, ObserverRegisteredDuringAMessageTakesItsOwnLock)
-{
-    class Hooks final : public TCollectionEx
-    {
-    public:
-        Hooks() : TCollectionEx(ItemClass<TCollectionItemEx>()) {}
-        void ApplyTick(const TTickRec &, bool &) override { seen += "plain "; }
-        void ApplyStoredTick(const TTickRec &, int StorePosition, bool &) override
-        {
-            seen += "stored:" + QByteArray::number(StorePosition) + " ";
-        }
-        QByteArray seen;
-    } early, late;
-    Recorder registrar;
-    registrar.action = [&](const TTickRec &) { store.AddObserver(&late); };
-    store.AddObserver(&registrar);
-    store.AddObserver(&early);
-    feed(tickBytes("EURUSD", 1) + tickBytes("XAUUSD", 2));
-    EXPECT_EQ(early.seen, "stored:0 stored:1 ");
-    EXPECT_EQ(late.seen, "plain ");
-    late.seen.clear();
-    feed(tickBytes("XAUUSD", 3));
-    EXPECT_EQ(late.seen, "stored:1 ");
 }
 
 // Switching the feed off inside a handler stops delivery at once: to the observers after it and

@@ -194,6 +194,7 @@ TEST_F(BillsFixture, TickReachesTheRecordsTheListHoldsNow)
              ASSERT_TRUE(open.ReadFromBuf(bytes.constData(), len, true, false));
          }},
         {"record's symbol assigned in place", [this] { open.Items(0)->Symbol = "GBPUSD"; }},
+        {"later record's symbol assigned in place", [this] { open.Items(2)->Symbol = "GBPUSD"; }},
         {"product list replaced",
          [this] {
              products.Clear();

@@ -317,6 +317,34 @@ TEST(Products, CrossRateFollowsChangedReferences)
     EXPECT_EQ(cross->MRate, 0.0);
 }
 
+// A cross symbol keeps where its references were found: a reference product moved in the list,
+// or renamed in place without an announcement, is looked up again at the cross's next tick.
+TEST(Products, CrossRateFollowsReferencesMovedOrRenamed)
+{
+    TProducts products;
+    AddProduct(products, "EURUSD", 1, 4, 0.0001);
+    AddProduct(products, "GBPUSD", 1, 4, 0.0001);
+    TProductItem *cross = AddProduct(products, "EURGBP", 3, 4, 0.0001);
+    cross->RefSymbol = "GBPUSD";
+    cross->CurrRefSymbol = "EURUSD";
+    PriceTick(products, "EURUSD", 1.1000, 1.1002);
+    PriceTick(products, "GBPUSD", 1.2500, 1.2502);
+    PriceTick(products, "EURGBP", 0.8800, 0.8802);
+    ASSERT_EQ(cross->Rate, 1.25);
+    ASSERT_EQ(cross->MRate, 1.1001);
+
+    products.Move(0, 1); // GBPUSD, EURUSD, EURGBP: the cross keeps its place
+    ASSERT_EQ(products.Items(2), cross);
+    PriceTick(products, "EURGBP", 0.8800, 0.8802);
+    EXPECT_EQ(cross->Rate, 1.25);
+    EXPECT_EQ(cross->MRate, 1.1001);
+
+    products.Items(0)->Symbol = "AUDUSD"; // GBPUSD renamed in place, not announced
+    PriceTick(products, "EURGBP", 0.8800, 0.8802);
+    EXPECT_EQ(cross->Rate, 0.0);
+    EXPECT_EQ(cross->MRate, 1.1001);
+}
+
 TEST(Products, LookupsNamesAndLots)
 {
     TProducts products;
