@@ -133,6 +133,9 @@ public:
     virtual bool WriteToBuf(char *Buf, qsizetype MaxLen, qsizetype &Len);
     // The tick hook; nothing in the base.
     virtual void ApplyTick(const TTickRec &Tick, bool &Changed);
+    // The tick hook for a caller that already holds this list's lock (the tick store during a
+    // price message): a list whose ApplyTick takes its lock for every tick does without it here.
+    virtual void ApplyHeldTick(const TTickRec &Tick, bool &Changed) { ApplyTick(Tick, Changed); }
 
 protected:
     std::vector<std::unique_ptr<TCollectionItemEx>> &items() { return m_items; }

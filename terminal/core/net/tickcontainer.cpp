@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QVarLengthArray>
 
+#include <array>
 #include <cstring>
 #include <exception>
 
@@ -140,8 +141,8 @@ bool TSymbolTicks::GetLastTick(TTickRec &Tick) const
 // TTickContainer
 
 // The own list lock of every observer registered when a price message comes in, held until its
-// last tick has been handed over, so that each observer re-enters its lock per tick instead of
-// taking it. They are taken last registered first: a list registers after the lists it reads
+// last tick has been handed over: each observer gets its ticks through ApplyHeldTick and takes no
+// lock of its own per tick. They are taken last registered first: a list registers after the lists it reads
 // and takes its own lock before theirs (positions before products, summaries before positions),
 // so the order is the one every list keeps. An observer removed meanwhile has its lock released
 // at once, since it may be destroyed right after. Lives inside the observer lock.
@@ -339,24 +340,36 @@ void TTickContainer::OnIPClientRecvDataX(TIPClientBase *, const QString &, int, 
     QMutexLocker observerLock(&m_observerLock);
     TObserverListLocks observerListLocks(*this);
     const int count = Len / TTickRec::Size;
+    std::array<TFoundAhead, PrefetchAhead> ahead{};
     for (int k = 0; k < count && k < PrefetchAhead; ++k)
-        PrefetchStoreOf(Data + qsizetype(k) * TTickRec::Size);
+        ahead[size_t(k)] = PrefetchStoreOf(Data + qsizetype(k) * TTickRec::Size);
     for (int k = 0; k < count; ++k) {
+        TFoundAhead &slot = ahead[size_t(k % PrefetchAhead)];
+        const TFoundAhead found = slot;
         if (k + PrefetchAhead < count)
-            PrefetchStoreOf(Data + qsizetype(k + PrefetchAhead) * TTickRec::Size);
+            slot = PrefetchStoreOf(Data + qsizetype(k + PrefetchAhead) * TTickRec::Size);
         TTickRec tick = TTickRec::FromBytes(Data + qsizetype(k) * TTickRec::Size);
         if (!Accepts(tick))
             continue;
-        if (StoreTick(tick, now, Lookup(tick)))
+        if (StoreTick(tick, now, LookupFound(found, tick)))
             NotifyObservers(tick, false);
     }
 }
 
-void TTickContainer::PrefetchStoreOf(const char *TickBytes)
+TTickContainer::TFoundAhead TTickContainer::PrefetchStoreOf(const char *TickBytes)
 {
     // A tick's symbol is its first field.
-    if (const TSymbolTicks *s = Items(m_symbols.FirstOfKey(*this, TickSymbolKey(TickBytes))))
+    const int position = m_symbols.FirstOfKey(*this, TickSymbolKey(TickBytes));
+    if (const TSymbolTicks *s = Items(position))
         s->PrefetchNextTick();
+    return {position, Generation()};
+}
+
+TSymbolTicks *TTickContainer::LookupFound(const TFoundAhead &Found, const TTickRec &Tick)
+{
+    if (Found.Generation == Generation() && m_symbols.Carries(*this, Found.Position))
+        return Items(Found.Position);
+    return Lookup(Tick);
 }
 
 // Local wall-clock time as Unix seconds (as if it were UTC), to the nearest second, halves to
@@ -449,7 +462,11 @@ void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged)
             continue;
         try {
             bool changed = false;
-            observer->ApplyTick(Tick, changed);
+            // A message holds the lock of every observer registered when it came in.
+            if (m_heldListLocks && m_heldListLocks->Holds(i))
+                observer->ApplyHeldTick(Tick, changed);
+            else
+                observer->ApplyTick(Tick, changed);
         } catch (...) {
             LogFmt("!!! Except TTickContainer.DoUpdateTick  %s", observer->ClassName());
         }

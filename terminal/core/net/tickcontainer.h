@@ -172,9 +172,17 @@ private:
     TSymbolTicks *Lookup(const TTickRec &Tick) { return Items(m_symbols.FirstOfTick(*this, Tick)); }
     // Storing the ticks of a message, the symbol of the tick this many places further down is
     // looked up and the place its tick goes to fetched meanwhile, so that storing it does not
-    // wait on memory. Only a hint: every tick is looked up again when it is stored.
+    // wait on memory. What was found serves when that tick is stored if the list has not changed
+    // since (a handler of an earlier tick may add a symbol) and the record found still carries
+    // the symbol (one may be renamed in place); else the tick is looked up again.
     static constexpr int PrefetchAhead = 4;
-    void PrefetchStoreOf(const char *TickBytes);
+    struct TFoundAhead
+    {
+        int Position = -1;
+        quint64 Generation = 0; // of the list when found
+    };
+    TFoundAhead PrefetchStoreOf(const char *TickBytes);
+    TSymbolTicks *LookupFound(const TFoundAhead &Found, const TTickRec &Tick);
     qint32 LocalClockSeconds();
 
     std::unique_ptr<TIPClientX> m_ipClient;

@@ -182,12 +182,16 @@ double TProducts::CrossSymbolMUSDPriceFrom(int First, const QByteArray &Symbol)
     return result;
 }
 
-void TProducts::ApplyTick(const TTickRec &Tick, bool &)
+void TProducts::ApplyTick(const TTickRec &Tick, bool &Changed)
 {
-    if (!Tick.PricesFinite())
-        return;
     QMutexLocker locker(&Mutex());
-    ApplyTickAt(m_symbols.FirstOfTick(*this, Tick), Tick);
+    ApplyHeldTick(Tick, Changed);
+}
+
+void TProducts::ApplyHeldTick(const TTickRec &Tick, bool &)
+{
+    if (Tick.PricesFinite())
+        ApplyTickAt(m_symbols.FirstOfTick(*this, Tick), Tick);
 }
 
 void TProducts::ApplyTickAt(int Position, const TTickRec &Tick)

@@ -96,6 +96,8 @@ public:
     // New bid and ask of the tick's symbol rounded to its decimals, then Rate and MRate by
     // the quotation type. Changed is not touched.
     void ApplyTick(const TTickRec &Tick, bool &Changed) override;
+    // The same, for a caller that holds the lock.
+    void ApplyHeldTick(const TTickRec &Tick, bool &Changed) override;
 
 private:
     // The first position of the symbol (-1: none), through the list's symbol index.

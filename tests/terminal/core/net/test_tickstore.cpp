@@ -462,6 +462,31 @@ TEST_F(TickStoreTest, ObserverRemovingItselfAndAddingAnother)
     EXPECT_EQ(order, (QList<QByteArray>{"tail", "newcomer"}));
 }
 
+// A price message holds the lock of every observer registered when it came in and hands them
+// the ticks through ApplyHeldTick; one registered during the message gets the rest of its ticks
+// through ApplyTick, which takes its own lock, and is held from the next message on.
+TEST_F(TickStoreTest, ObserverRegisteredDuringAMessageTakesItsOwnLock)
+{
+    class Hooks final : public TCollectionEx
+    {
+    public:
+        Hooks() : TCollectionEx(ItemClass<TCollectionItemEx>()) {}
+        void ApplyTick(const TTickRec &, bool &) override { seen += "plain "; }
+        void ApplyHeldTick(const TTickRec &, bool &) override { seen += "held "; }
+        QByteArray seen;
+    } early, late;
+    Recorder registrar;
+    registrar.action = [&](const TTickRec &) { store.AddObserver(&late); };
+    store.AddObserver(&registrar);
+    store.AddObserver(&early);
+    feed(tickBytes("EURUSD", 1) + tickBytes("XAUUSD", 2));
+    EXPECT_EQ(early.seen, "held held ");
+    EXPECT_EQ(late.seen, "plain ");
+    late.seen.clear();
+    feed(tickBytes("XAUUSD", 3));
+    EXPECT_EQ(late.seen, "held ");
+}
+
 // Switching the feed off inside a handler stops delivery at once: to the observers after it and
 // to the rest of the message being processed.
 TEST_F(TickStoreTest, SwitchingOffStopsDeliveryAtOnce)
