@@ -135,7 +135,13 @@ public:
     virtual void ApplyTick(const TTickRec &Tick, bool &Changed);
     // The tick hook for a caller that already holds this list's lock (the tick store during a
     // price message): a list whose ApplyTick takes its lock for every tick does without it here.
-    virtual void ApplyHeldTick(const TTickRec &Tick, bool &Changed) { ApplyTick(Tick, Changed); }
+    // StorePosition is the position of the tick's symbol in the store, which never changes while
+    // the store lives: a list may key what it found for a tick by it.
+    virtual void ApplyHeldTick(const TTickRec &Tick, int StorePosition, bool &Changed)
+    {
+        Q_UNUSED(StorePosition)
+        ApplyTick(Tick, Changed);
+    }
 
 protected:
     std::vector<std::unique_ptr<TCollectionItemEx>> &items() { return m_items; }

@@ -351,8 +351,9 @@ void TTickContainer::OnIPClientRecvDataX(TIPClientBase *, const QString &, int, 
         TTickRec tick = TTickRec::FromBytes(Data + qsizetype(k) * TTickRec::Size);
         if (!Accepts(tick))
             continue;
-        if (StoreTick(tick, now, LookupFound(found, tick)))
-            NotifyObservers(tick, false);
+        const int position = PositionFound(found, tick);
+        if (StoreTick(tick, now, Items(position)))
+            NotifyObservers(tick, false, position);
     }
 }
 
@@ -365,11 +366,11 @@ TTickContainer::TFoundAhead TTickContainer::PrefetchStoreOf(const char *TickByte
     return {position, Generation()};
 }
 
-TSymbolTicks *TTickContainer::LookupFound(const TFoundAhead &Found, const TTickRec &Tick)
+int TTickContainer::PositionFound(const TFoundAhead &Found, const TTickRec &Tick)
 {
     if (Found.Generation == Generation() && m_symbols.Carries(*this, Found.Position))
-        return Items(Found.Position);
-    return Lookup(Tick);
+        return Found.Position;
+    return m_symbols.FirstOfTick(*this, Tick);
 }
 
 // Local wall-clock time as Unix seconds (as if it were UTC), to the nearest second, halves to
@@ -445,7 +446,7 @@ void TTickContainer::EndDispatch()
     }
 }
 
-void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged)
+void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged, int StorePosition)
 {
     BeginDispatch();
     auto done = qScopeGuard([this] { EndDispatch(); });
@@ -464,7 +465,7 @@ void TTickContainer::NotifyObservers(const TTickRec &Tick, bool Unchanged)
             bool changed = false;
             // A message holds the lock of every observer registered when it came in.
             if (m_heldListLocks && m_heldListLocks->Holds(i))
-                observer->ApplyHeldTick(Tick, changed);
+                observer->ApplyHeldTick(Tick, StorePosition, changed);
             else
                 observer->ApplyTick(Tick, changed);
         } catch (...) {

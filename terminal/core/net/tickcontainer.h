@@ -165,7 +165,8 @@ private:
     // as Lookup finds it); Symbol, or null when the store is inactive or the symbol unknown.
     TSymbolTicks *StoreTick(TTickRec &Tick, qint32 Now, TSymbolTicks *Symbol);
     // Under the observer lock: the tick handed to each observer in turn.
-    void NotifyObservers(const TTickRec &Tick, bool Unchanged);
+    // StorePosition: where the tick's symbol stands in the store, -1 when not known.
+    void NotifyObservers(const TTickRec &Tick, bool Unchanged, int StorePosition = -1);
     // A dispatch walks the observers: entries are not erased until the outermost one ends.
     void BeginDispatch() { ++m_dispatchDepth; }
     void EndDispatch();
@@ -182,7 +183,7 @@ private:
         quint64 Generation = 0; // of the list when found
     };
     TFoundAhead PrefetchStoreOf(const char *TickBytes);
-    TSymbolTicks *LookupFound(const TFoundAhead &Found, const TTickRec &Tick);
+    int PositionFound(const TFoundAhead &Found, const TTickRec &Tick);
     qint32 LocalClockSeconds();
 
     std::unique_ptr<TIPClientX> m_ipClient;

@@ -182,16 +182,36 @@ double TProducts::CrossSymbolMUSDPriceFrom(int First, const QByteArray &Symbol)
     return result;
 }
 
-void TProducts::ApplyTick(const TTickRec &Tick, bool &Changed)
+void TProducts::ApplyTick(const TTickRec &Tick, bool &)
 {
     QMutexLocker locker(&Mutex());
-    ApplyHeldTick(Tick, Changed);
-}
-
-void TProducts::ApplyHeldTick(const TTickRec &Tick, bool &)
-{
     if (Tick.PricesFinite())
         ApplyTickAt(m_symbols.FirstOfTick(*this, Tick), Tick);
+}
+
+void TProducts::ApplyHeldTick(const TTickRec &Tick, int StorePosition, bool &)
+{
+    if (Tick.PricesFinite())
+        ApplyTickAt(FirstOfStored(Tick, StorePosition), Tick);
+}
+
+int TProducts::FirstOfStored(const TTickRec &Tick, int StorePosition)
+{
+    if (StorePosition < 0)
+        return m_symbols.FirstOfTick(*this, Tick);
+    const quint64 key = TickSymbolKey(Tick.Symbol);
+    const size_t at = size_t(StorePosition);
+    if (at < m_firstByStorePosition.size()) {
+        const TKeptFirst &kept = m_firstByStorePosition[at];
+        if (kept.Key == key && kept.Generation == Generation() && kept.Rebuilds == m_symbols.Rebuilds()
+            && m_symbols.Carries(*this, kept.First))
+            return kept.First;
+    } else {
+        m_firstByStorePosition.resize(at + 1);
+    }
+    const int first = m_symbols.FirstOfKey(*this, key);
+    m_firstByStorePosition[at] = {key, Generation(), m_symbols.Rebuilds(), first};
+    return first;
 }
 
 void TProducts::ApplyTickAt(int Position, const TTickRec &Tick)

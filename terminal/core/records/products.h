@@ -96,8 +96,9 @@ public:
     // New bid and ask of the tick's symbol rounded to its decimals, then Rate and MRate by
     // the quotation type. Changed is not touched.
     void ApplyTick(const TTickRec &Tick, bool &Changed) override;
-    // The same, for a caller that holds the lock.
-    void ApplyHeldTick(const TTickRec &Tick, bool &Changed) override;
+    // The same, for a caller that holds the lock; the product found is kept by the store
+    // position of the tick's symbol.
+    void ApplyHeldTick(const TTickRec &Tick, int StorePosition, bool &Changed) override;
 
 private:
     // The first position of the symbol (-1: none), through the list's symbol index.
@@ -129,6 +130,20 @@ private:
     // and kept.
     int ReferenceFirst(const QByteArray &Symbol, TKeptReference &Kept) const;
     mutable std::vector<TKeptReferences> m_references; // by product position
+
+    // The first product of a tick's symbol, kept by the symbol's position in the store with the
+    // tick's symbol key: it serves a tick of the same key while the list has not changed, its
+    // index has not been rebuilt (a rename in place was found) and the product there still
+    // carries the symbol.
+    struct TKeptFirst
+    {
+        quint64 Key = 0;
+        quint64 Generation = ~quint64(0);
+        quint64 Rebuilds = ~quint64(0);
+        int First = -1;
+    };
+    int FirstOfStored(const TTickRec &Tick, int StorePosition);
+    std::vector<TKeptFirst> m_firstByStorePosition;
 
     QSet<QByteArray> m_loggedReferences;
     mutable TListSymbolIndex<TProducts> m_symbols;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 using vlmtest::TestPeer;
 
@@ -249,6 +250,27 @@ TEST_F(TickStoreTest, SymbolRenamedInPlaceTakesOnlyTicksOfItsNewName)
     EXPECT_EQ(products.Items(1)->Bid, 2000.0);
 }
 
+// The symbols of a message's later ticks are looked up ahead, while earlier ticks are still
+// being handed on; a handler may meanwhile add a symbol or rename one in place. A later tick then
+// goes where its symbol stands now: the added symbol takes it, the renamed record does not.
+TEST_F(TickStoreTest, LaterTicksOfAMessageFollowChangesMadeByHandlers)
+{
+    Recorder handler;
+    std::function<void()> change;
+    handler.action = [&](const TTickRec &Tick) {
+        if (Tick.SymbolText() == "EURUSD" && change)
+            std::exchange(change, nullptr)();
+    };
+    store.AddObserver(&handler);
+    change = [&] { store.Items(1)->Symbol = "XAGUSD"; }; // XAUUSD renamed in place, not announced
+    feed(tickBytes("EURUSD", 1) + tickBytes("XAUUSD", 2000));
+    EXPECT_EQ(store.Items(1)->Count(), 0); // the old name's tick did not reach the renamed record
+    change = [&] { store.AddSymbol("GBPUSD", "GBPUSD", 0.0001, 3); };
+    feed(tickBytes("EURUSD", 1) + tickBytes("GBPUSD", 1.3));
+    EXPECT_EQ(stored("GBPUSD"), 1);
+    EXPECT_EQ(handler.ticks.size(), 3);
+}
+
 TEST_F(TickStoreTest, KeepsTheNewestThirtyTicks)
 {
     for (int i = 1; i <= 31; ++i)
@@ -463,8 +485,9 @@ TEST_F(TickStoreTest, ObserverRemovingItselfAndAddingAnother)
 }
 
 // A price message holds the lock of every observer registered when it came in and hands them
-// the ticks through ApplyHeldTick; one registered during the message gets the rest of its ticks
-// through ApplyTick, which takes its own lock, and is held from the next message on.
+// the ticks through ApplyHeldTick, with the place of the tick's symbol in the store; one
+// registered during the message gets the rest of its ticks through ApplyTick, which takes its
+// own lock, and is held from the next message on.
 TEST_F(TickStoreTest, ObserverRegisteredDuringAMessageTakesItsOwnLock)
 {
     class Hooks final : public TCollectionEx
@@ -472,7 +495,10 @@ TEST_F(TickStoreTest, ObserverRegisteredDuringAMessageTakesItsOwnLock)
     public:
         Hooks() : TCollectionEx(ItemClass<TCollectionItemEx>()) {}
         void ApplyTick(const TTickRec &, bool &) override { seen += "plain "; }
-        void ApplyHeldTick(const TTickRec &, bool &) override { seen += "held "; }
+        void ApplyHeldTick(const TTickRec &, int StorePosition, bool &) override
+        {
+            seen += "held:" + QByteArray::number(StorePosition) + " ";
+        }
         QByteArray seen;
     } early, late;
     Recorder registrar;
@@ -480,11 +506,11 @@ TEST_F(TickStoreTest, ObserverRegisteredDuringAMessageTakesItsOwnLock)
     store.AddObserver(&registrar);
     store.AddObserver(&early);
     feed(tickBytes("EURUSD", 1) + tickBytes("XAUUSD", 2));
-    EXPECT_EQ(early.seen, "held held ");
+    EXPECT_EQ(early.seen, "held:0 held:1 ");
     EXPECT_EQ(late.seen, "plain ");
     late.seen.clear();
     feed(tickBytes("XAUUSD", 3));
-    EXPECT_EQ(late.seen, "held ");
+    EXPECT_EQ(late.seen, "held:1 ");
 }
 
 // Switching the feed off inside a handler stops delivery at once: to the observers after it and
