@@ -210,6 +210,7 @@ TEST_F(EveryWindow, EnglishLeavesNoChineseAndEverythingFits)
     const QString pictures = QStringLiteral(VLM_BINARY_DIR "/artefacts");
     QDir().mkpath(pictures);
     int forms = 0;
+    RunTimeTexts.clear();
     Tour(TourEnglish, true, [&](QWidget *form) {
         ++forms;
         for (const Seen &s : TextsOf(form)) {
@@ -232,7 +233,16 @@ TEST_F(EveryWindow, EnglishLeavesNoChineseAndEverythingFits)
         if (!qobject_cast<QMenu *>(form))
             form->grab().save(pictures + "/english-" + form->objectName() + ".png");
     });
-    EXPECT_GE(forms, 15);
+    EXPECT_GE(forms, 17);
+    // Message boxes, result pages and the status line's line state: English but for the names
+    // of the products, which are the server's data.
+    EXPECT_GE(RunTimeTexts.size(), 12);
+    for (QString text : RunTimeTexts) {
+        const QString shown = text;
+        for (const QString &name : ProductNames)
+            text.remove(name);
+        EXPECT_FALSE(HasHan(text)) << shown.toStdString();
+    }
 }
 
 TEST_F(EveryWindow, TraditionalComesFromItsFileAndEverythingFits)
