@@ -1,7 +1,8 @@
 // Every window in every shipped language, against the demo broker: the texts the program looks up
 // are exactly the keys of each shipped language file; in English no translated caption, menu,
-// tool bar, tab, column head or chart popup entry is left in Chinese; no caption anywhere shows an
-// object name or is wider than its control; the tool bars fit a 1024x768 window.
+// tool bar button or its hint, tab, column head, chart popup entry, message box or result text
+// is left in Chinese; no caption anywhere shows an object name or is wider than its control; the
+// tool bars fit a 1024x768 window.
 #include "tests/terminal/windows/text/windowtour.h"
 
 #include <QAbstractButton>
@@ -115,8 +116,11 @@ QList<Seen> TextsOf(QWidget *Form)
     }
     for (QToolBar *bar : Form->findChildren<QToolBar *>())
         for (QAction *a : bar->actions())
-            if (a->isVisible() && !a->isSeparator())
+            if (a->isVisible() && !a->isSeparator()) {
                 out.append({Form->objectName() + '/' + bar->objectName(), {}, {}, a->text(), a->objectName()});
+                out.append({Form->objectName() + '/' + bar->objectName() + "/hint", {}, {}, a->toolTip(),
+                            a->objectName()});
+            }
     return out;
 }
 
