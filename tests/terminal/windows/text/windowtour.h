@@ -213,7 +213,8 @@ protected:
             auto d = TfrmBaseDlgEx::CreateWith<TfrmAccountDV>(env, nullptr);
             d->show();
             QTest::mouseClick(d->btnSearch, Qt::LeftButton);
-            RunTimeTexts << d->lblTotal->text() << d->lblYield->text() << d->Cell(1, 0);
+            // The search button keeps its design caption through the form's translation.
+            RunTimeTexts << d->lblTotal->text() << d->lblYield->text() << d->Cell(1, 0) << d->btnSearch->text();
             Visit(d.get());
         }
         show(TfrmBaseDlgEx::CreateWith<TfrmCustRegister>(env, nullptr).get());
