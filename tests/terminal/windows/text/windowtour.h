@@ -59,6 +59,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -218,7 +219,12 @@ protected:
             Visit(d.get());
         }
         show(TfrmBaseDlgEx::CreateWith<TfrmCustRegister>(env, nullptr).get());
-        show(TfrmBaseDlgEx::CreateWith<TfrmWarningDlg>(env, nullptr).get());
+        {
+            // The folder has no agreement file: the window shows its own text in its place.
+            auto d = TfrmBaseDlgEx::CreateWith<TfrmWarningDlg>(env, nullptr);
+            show(d.get());
+            RunTimeTexts << d->edtContent->toPlainText();
+        }
         {
             const TWebPageFactory none = [](QWidget *) { return std::unique_ptr<TWebPage>(); };
             show(TfrmBaseDlgEx::CreateWith<TfrmCustFundInOut>(env, nullptr, none).get());
