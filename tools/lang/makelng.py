@@ -21,6 +21,8 @@ built-in text.
                 standard characters); a converted character that GBK cannot hold keeps its
                 simplified form, since the files hold GBK.
 
+In the .tsv files a text is one line: a line break in it is written \\n (a backslash \\\\).
+
 A language file is the entries back to back: class id, resource id and text, each as a 32-bit
 little-endian byte count and the GBK bytes; sorted by class id, then resource id, as the table
 sorts itself on loading. After merging a branch that adds texts, run the script again, translate
@@ -95,7 +97,17 @@ def unique(rows):
     return out
 
 
+def escape(text):
+    """A text on one line: a line break as \\n, a backslash as \\\\."""
+    return text.replace("\\", "\\\\").replace("\n", "\\n")
+
+
+def unescape(text):
+    return re.sub(r"\\(.)", lambda m: "\n" if m.group(1) == "n" else m.group(1), text)
+
+
 def read_tsv(path):
+    """Rows of a tab-separated file; texts are written on one line (see escape)."""
     rows = []
     for line in open(path, encoding="utf-8"):
         line = line.rstrip("\n")
@@ -104,19 +116,28 @@ def read_tsv(path):
         parts = line.split("\t")
         if len(parts) != 3:
             sys.exit(f"{path}: not three columns: {line!r}")
-        rows.append(tuple(parts))
+        rows.append((parts[0], parts[1], unescape(parts[2])))
     return rows
 
 
 def tsv_text(rows):
-    lines = ["# class id\tresource id\ttext (written by makelng.py from what the program looks up)"]
-    lines += ["\t".join(row) for row in rows]
+    lines = ["# class id\tresource id\ttext (written by makelng.py from what the program looks up; a line break"
+             " is written \\n)"]
+    lines += ["\t".join((c, r, escape(t))) for c, r, t in rows]
     return "\n".join(lines) + "\n"
 
 
 def to_traditional(texts):
-    converted = subprocess.run(["opencc", "-c", "s2tw.json"], input="\n".join(texts) + "\n",
+    # One text a line for OpenCC: a text's own line breaks travel escaped, or every later text
+    # would take the conversion of the one before it.
+    escaped = [escape(t) for t in texts]
+    converted = subprocess.run(["opencc", "-c", "s2tw.json"], input="\n".join(escaped) + "\n",
                                capture_output=True, text=True, check=True).stdout.split("\n")[: len(texts)]
+    return [unescape(t) for t in gbk_traditional(escaped, converted)]
+
+
+def gbk_traditional(texts, converted):
+    """The converted texts, keeping the simplified form of what GBK cannot hold."""
     out = []
     for simplified, traditional in zip(texts, converted):
         if len(simplified) != len(traditional):

@@ -2,7 +2,6 @@
 
 #include "public/gbktext.h"
 #include "public/gfx/tcolor.h"
-#include "public/gui/messagebox.h"
 #include "public/md5.h"
 #include "terminal/core/config/sysresources.h"
 #include "terminal/core/records/customer.h"
@@ -11,6 +10,7 @@
 #include "terminal/windows/base/designwidgets.h"
 #include "terminal/windows/base/fieldmark.h"
 #include "terminal/windows/base/passwordcharset.h"
+#include "terminal/windows/base/textboxes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -108,7 +108,7 @@ void TfrmAccountPwd::Inform(const QString &Text)
     if (const TInfoBoxFn box = m_infoBox)
         box(this, Text);
     else
-        ShowInfoBox(this, Text);
+        ShowInfoBox(Resources(), this, Text);
 }
 
 void TfrmAccountPwd::FormClose()

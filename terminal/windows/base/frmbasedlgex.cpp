@@ -9,6 +9,7 @@
 #include "terminal/windows/login/appdmloginactions.h"
 #include "terminal/windows/base/captionadapter.h"
 #include "terminal/windows/base/captionfit.h"
+#include "terminal/windows/base/formtexts.h"
 #include "public/gbktext.h"
 
 #include <exception>
@@ -129,17 +130,22 @@ void TfrmBaseDlgEx::done(int result)
 
 QString TfrmBaseDlgEx::GetResText(const QByteArray &Name, const QString &Default) const
 {
-    if (!m_env.Resources)
-        return Default;
-    return FromGbk(m_env.Resources->GetResource(QByteArray(), Name, ToGbk(Default)));
+    return TFormTexts(m_env.Resources, {}).Get(Name, Default);
 }
 
 QString TfrmBaseDlgEx::FormatResText(const QByteArray &Name, const QString &Default, const TextArgs &Args) const
 {
-    const QByteArray fallback = ToGbk(Default);
-    if (!m_env.Resources)
-        return FromGbk(TextFormat::format(fallback, fallback, Args));
-    return FromGbk(m_env.Resources->FormatResource(QByteArray(), Name, fallback, Args));
+    return TFormTexts(m_env.Resources, {}).Format(Name, Default, Args);
+}
+
+QString TfrmBaseDlgEx::GetFormText(const QByteArray &Name, const QString &Default) const
+{
+    return TFormTexts(m_env.Resources, ToGbk(objectName())).Get(Name, Default);
+}
+
+QString TfrmBaseDlgEx::FormatFormText(const QByteArray &Name, const QString &Default, const TextArgs &Args) const
+{
+    return TFormTexts(m_env.Resources, ToGbk(objectName())).Format(Name, Default, Args);
 }
 
 TDlgEnv TDlgEnv::FromAppDM()

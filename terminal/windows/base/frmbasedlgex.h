@@ -103,6 +103,10 @@ public:
     QString GetResText(const QByteArray &Name, const QString &Default) const;
     // The same filled with Args through the safe formatter (Default is the fallback format).
     QString FormatResText(const QByteArray &Name, const QString &Default, const TextArgs &Args) const;
+    // A text of this form alone (class id: the form's name), for what the dialog writes at run
+    // time; looked up like GetResText and FormatResText.
+    QString GetFormText(const QByteArray &Name, const QString &Default) const;
+    QString FormatFormText(const QByteArray &Name, const QString &Default, const TextArgs &Args) const;
 
     const TDlgEnv &Env() const { return m_env; }
     TSYSResources *Resources() const { return m_env.Resources; }

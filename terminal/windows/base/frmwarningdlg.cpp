@@ -43,6 +43,8 @@ TfrmWarningDlg::TfrmWarningDlg(QWidget *parent)
 void TfrmWarningDlg::FormCreate()
 {
     TfrmBaseDlgEx::FormCreate();
+    // The design text stands where the installation has no agreement file.
+    edtContent->setPlainText(GetFormText("edtContent", edtContent->toPlainText()));
     const QString file = QDir(Env().ProgramFolder).filePath(QStringLiteral("confirm.rtf"));
     if (QFileInfo::exists(file))
         TRtfReader::LoadFile(file, *edtContent->document());

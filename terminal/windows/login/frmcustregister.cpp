@@ -1,16 +1,16 @@
 #include "terminal/windows/login/frmcustregister.h"
 
+#include "public/gbktext.h"
 #include "public/gfx/tcolor.h"
-#include "public/gui/messagebox.h"
 #include "public/validators.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/windows/base/appstyle.h"
 #include "terminal/windows/base/captionfit.h"
 #include "terminal/windows/base/designwidgets.h"
 #include "terminal/windows/base/fieldmark.h"
-#include "public/gbktext.h"
-#include "terminal/windows/login/loginactions.h"
+#include "terminal/windows/base/textboxes.h"
 #include "terminal/windows/base/waitcursor.h"
+#include "terminal/windows/login/loginactions.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +88,11 @@ TfrmCustRegister::TfrmCustRegister(QWidget *parent)
 
 void TfrmCustRegister::ApplyCaptions()
 {
+    for (auto [edit, key] : {std::pair{Edit2, "Edit2Hint"}, std::pair{Edit4, "Edit4Hint"}}) {
+        const QString hint = GetFormText(key, edit->placeholderText());
+        edit->setPlaceholderText(hint);
+        edit->setToolTip(hint);
+    }
     FitCaptions(this);
 }
 
@@ -199,17 +204,17 @@ void TfrmCustRegister::Button1Click()
         return;
     SetBusy(false);
     if (!connected) {
-        ShowInfoBox(this, connectError);
+        ShowInfoBox(Resources(), this, connectError);
         return;
     }
     if (!registered) {
-        ShowInfoBox(this, GetResText("RegistCustFailed", QStringLiteral("注册账户失败,请稍后再试.")));
+        ShowInfoBox(Resources(), this, GetResText("RegistCustFailed", QStringLiteral("注册账户失败,请稍后再试.")));
         return;
     }
     const QString id = FromGbk(customer.CustId);
     Edit8->setText(id);
     Edit9->setText(id);
-    ShowInfoBox(this, FormatResText("RegistCustSuccess", QStringLiteral("注册账户成功, 登录名: %s  密码: %s"),
+    ShowInfoBox(Resources(), this, FormatResText("RegistCustSuccess", QStringLiteral("注册账户成功, 登录名: %s  密码: %s"),
                                     {customer.CustId, customer.CustId}));
     if (!self)
         return;

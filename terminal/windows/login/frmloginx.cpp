@@ -1,10 +1,11 @@
 #include "terminal/windows/login/frmloginx.h"
 #include "public/gui/apptitle.h"
 #include "public/gui/dialogptr.h"
+#include "public/gui/messagebox.h"
 #include "public/gui/qttranslations.h"
 
 #include "public/gfx/tcolor.h"
-#include "public/gui/messagebox.h"
+#include "terminal/windows/base/textboxes.h"
 #include "public/gui/openurl.h"
 #include "public/inifile.h"
 #include "public/log.h"
@@ -14,6 +15,7 @@
 #include "terminal/windows/base/appstyle.h"
 #include "terminal/windows/base/captionadapter.h"
 #include "terminal/windows/base/captionfit.h"
+#include "terminal/windows/base/formtexts.h"
 #include "terminal/windows/base/clicklabel.h"
 #include "terminal/windows/base/designwidgets.h"
 #include "terminal/windows/base/waitcursor.h"
@@ -334,6 +336,24 @@ void TfrmLoginX::cmblanguageChange()
     cmbtype->setItemText(0, FromGbk(res.GetResource(QByteArray(), "PRACTICE", ToGbk(QStringLiteral("模拟账户")))));
     cmbtype->setItemText(1, FromGbk(res.GetResource(QByteArray(), "LIVE", ToGbk(QStringLiteral("真实账户")))));
     cmbtype->setCurrentIndex(type);
+    ApplyLineTexts();
+}
+
+void TfrmLoginX::ApplyLineTexts()
+{
+    if (!m_env.Resources)
+        return;
+    const TFormTexts texts(m_env.Resources, ToGbk(objectName()));
+    static const struct
+    {
+        const char *Key;
+        const char16_t *Text;
+    } lines[] = {{"LineAuto", u"自动选择"}, {"LineTelecom", u"电信线路"}, {"LineUnicom", u"联通线路"}};
+    for (int i = 0; i < cmbNet->count() && i < 3; ++i)
+        cmbNet->setItemText(i, texts.Get(lines[i].Key, QString::fromUtf16(lines[i].Text)));
+    // The server list starts with the automatic choice; the rest are the installation's names.
+    if (cmbServer->count() > 0)
+        cmbServer->setItemText(0, texts.Get(lines[0].Key, QString::fromUtf16(lines[0].Text)));
 }
 
 bool TfrmLoginX::ExecuteLogin(const TLoginEnv &Env)
@@ -413,7 +433,7 @@ void TfrmLoginX::BitBtn4Click()
     }
     if (!IsGbkText(password)) {
         MarkBadField(Label10, edtPwd);
-        ShowInfoBox(this, FromGbk(m_env.Resources->GetResource(QByteArray(), PasswordCharsetKey,
+        ShowInfoBox(m_env.Resources, this, FromGbk(m_env.Resources->GetResource(QByteArray(), PasswordCharsetKey,
                                                                ToGbk(DefaultPasswordCharsetText()))));
         return;
     }
@@ -449,7 +469,7 @@ void TfrmLoginX::BitBtn4Click()
     }
     if (!loggedIn) {
         SetBusy(false);
-        ShowInfoBox(this, error);
+        ShowInfoBox(m_env.Resources, this, error);
         if (self) {
             // The refused password is selected, so what the user types next replaces it; also
             // when the field gets the focus only once the window is active again.
@@ -477,7 +497,7 @@ void TfrmLoginX::BitBtn4Click()
         done(QDialog::Accepted);
         return;
     }
-    ShowInfoBox(this, error);
+    ShowInfoBox(m_env.Resources, this, error);
 }
 
 void TfrmLoginX::LoadProgressStart(int Max)

@@ -133,6 +133,8 @@ private:
     void CreateComponents();
     void FormCreate();
     void SetBusy(bool busy);
+    // The line and server lists' own entries ("自动选择", the two lines) in the chosen language.
+    void ApplyLineTexts();
     bool CopyProxySettings();
     void SaveUserChoices(int line, int server);
     void ShowError(const QString &text);

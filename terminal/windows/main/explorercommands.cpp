@@ -2,7 +2,7 @@
 #include "public/gui/apptitle.h"
 
 #include "public/gbktext.h"
-#include "public/gui/messagebox.h"
+#include "terminal/windows/base/textboxes.h"
 #include "public/inifile.h"
 #include "public/log.h"
 #include "public/softdistribution.h"
@@ -39,6 +39,11 @@ double ToDateTime(const QDate &Date, const QTime &Time)
     return double(QDate(1899, 12, 30).daysTo(Date)) + Time.msecsSinceStartOfDay() / 86400000.0;
 }
 
+QByteArray BrowserNotStarted()
+{
+    return ToGbk(QStringLiteral("无法启动浏览器打开 %s"));
+}
+
 // The first open position's BillId; empty when there is none.
 QByteArray FirstPosition(TCustBills &Bills)
 {
@@ -70,6 +75,7 @@ TExplorerCommands::TExplorerCommands(TfrmExplorer &Window)
     if (m_window.ChartMng->DrawsCharts())
         BindCharts();
     BindMenus();
+    m_browserNotStarted = Window.Env().DM->Resources().GetResource({}, "ResBrowserNotStarted", BrowserNotStarted());
 }
 
 void TExplorerCommands::BindTradeAndAccount()
@@ -268,9 +274,8 @@ void TExplorerCommands::OpenAddress(const QString &Address, const char *Menu)
     if (m_window.Env().Launcher->OpenUrl(Address))
         return;
     Log(QStringLiteral("%1: no web browser could be started for %2").arg(QString::fromLatin1(Menu), Address));
-    TSYSResources &res = m_window.Env().DM->Resources();
-    ShowInfoBox(&m_window, FromGbk(res.FormatResource({}, "ResBrowserNotStarted",
-                                                      ToGbk(QStringLiteral("无法启动浏览器打开 %s")), {Address})));
+    ShowInfoBox(&m_window.Env().DM->Resources(), &m_window,
+                FromGbk(TextFormat::format(m_browserNotStarted, BrowserNotStarted(), {Address})));
 }
 
 void TExplorerCommands::DisableFundPageEntries()
@@ -440,5 +445,5 @@ bool TExplorerCommands::FormCloseQuery()
                                                         {AppTitle()}));
     if (AskExit)
         return AskExit(question);
-    return AskYesNo(&m_window, question);
+    return AskYesNo(&res, &m_window, question);
 }

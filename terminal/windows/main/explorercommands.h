@@ -83,6 +83,9 @@ private:
     bool Start(const QStringList &Command);
 
     TfrmExplorer &m_window;
+    // The message of an address no browser opened ("%s": the address), looked up with the
+    // menus so that a language file holds it before it is ever needed.
+    QByteArray m_browserNotStarted;
     QList<TObjGame> m_games;
     QStringList m_calculator;
     QStringList m_notepad;

@@ -300,8 +300,17 @@ void TfrmExplorer::FormCreate()
     if (dm.Distribution().TradeHost5B.isEmpty())
         m_actions->miPay2->setVisible(false);
     TCaptionAdapter::Apply(dm.Resources(), this);
-    // The list type's items are texts of this form, under keys of their own.
+    // The list type's items and the actions' hints are texts of this form, under keys of their
+    // own ("<action>.Hint": the tool tip and the status line's help).
     const QByteArray form = ToGbk(objectName());
+    for (QAction *a : findChildren<QAction *>()) {
+        if (a->objectName().isEmpty() || a->statusTip().isEmpty())
+            continue;
+        const QString hint = FromGbk(
+            dm.Resources().GetResource(form, ToGbk(a->objectName()) + ".Hint", ToGbk(a->statusTip())));
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+    }
     for (int i = 0; i < cmbProListType->count(); ++i)
         cmbProListType->setItemText(i, FromGbk(dm.Resources().GetResource(
             form, "cmbProListType.Items(" + QByteArray::number(i) + ')', ToGbk(cmbProListType->itemText(i)))));

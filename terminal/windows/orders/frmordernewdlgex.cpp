@@ -589,10 +589,11 @@ void TfrmOrderNewDlgEx::HandleTradeResult(const TTradeResultRec &Result)
     } else {
         name = m_order.Symbol;
     }
-    Label26->setText(QStringLiteral("%1 #%2 \n%3 %4 %5 \n于价位: %6 成功")
-                         .arg(market ? QStringLiteral("市价订单") : QStringLiteral("委托订单"),
-                              FromGbk(Result.BillId), GetResText(sideKey, sideDefault), FormatAmount(2, true, lots),
-                              FromGbk(name), ShortestDecimal(Result.Price)));
+    const QString kind = market ? GetResText("MarketBill", QStringLiteral("市价订单"))
+                                : GetResText("PendingOrder", QStringLiteral("委托订单"));
+    Label26->setText(FormatResText("OrderDone", QStringLiteral("%s #%s \n%s %s %s \n于价位: %s 成功"),
+                                   {kind, FromGbk(Result.BillId), GetResText(sideKey, sideDefault),
+                                    FormatAmount(2, true, lots), FromGbk(name), ShortestDecimal(Result.Price)}));
     ShowPage(PageOK);
 }
 

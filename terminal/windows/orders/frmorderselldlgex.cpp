@@ -1,13 +1,13 @@
 #include "terminal/windows/orders/frmorderselldlgex.h"
 
 #include "public/gbktext.h"
-#include "public/gui/messagebox.h"
 #include "public/log.h"
 #include "public/numeric.h"
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/base/appstyle.h"
+#include "terminal/windows/base/textboxes.h"
 #include "terminal/windows/orders/orderpageflow.h"
 #include "terminal/windows/orders/orderpanels.h"
 #include "terminal/windows/orders/orderrules.h"
@@ -467,7 +467,7 @@ void TfrmOrderSellDlgEx::Modify()
     if (outcome == TOrderWait::TOutcome::Done)
         done(QDialog::Accepted);
     else if (outcome == TOrderWait::TOutcome::Failed)
-        ShowInfoBox(this, err);
+        ShowInfoBox(Resources(), this, err);
 }
 
 void TfrmOrderSellDlgEx::HandleTradeResult(const TTradeResultRec &Result)
@@ -487,10 +487,10 @@ void TfrmOrderSellDlgEx::HandleTradeResult(const TTradeResultRec &Result)
         closedLots = Products()->GetLots(m_bill.Symbol, m_closeOrder.Amount);
     }
     const QString side = m_bill.IsBuy() ? GetResText("Buy", QStringLiteral("买入")) : GetResText("Sell", QStringLiteral("卖出"));
-    Label11->setText(QStringLiteral("%1 #%2 \n%3 %4 %5 于价位: %6 成功\n平仓 %7 于价位 %8")
-                         .arg(QStringLiteral("市价订单"), FromGbk(Result.BillId), side, FormatAmount(2, true, lots),
-                              FromGbk(name), ShortestDecimal(m_bill.OpenPrice), FormatAmount(2, true, closedLots),
-                              ShortestDecimal(Result.Price)));
+    Label11->setText(FormatResText("CloseDone", QStringLiteral("%s #%s \n%s %s %s 于价位: %s 成功\n平仓 %s 于价位 %s"),
+                                   {GetResText("MarketBill", QStringLiteral("市价订单")), FromGbk(Result.BillId), side,
+                                    FormatAmount(2, true, lots), FromGbk(name), ShortestDecimal(m_bill.OpenPrice),
+                                    FormatAmount(2, true, closedLots), ShortestDecimal(Result.Price)}));
     ShowPage(PageOK);
 }
 

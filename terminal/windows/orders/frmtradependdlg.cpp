@@ -1,12 +1,12 @@
 #include "terminal/windows/orders/frmtradependdlg.h"
 
 #include "public/gbktext.h"
-#include "public/gui/messagebox.h"
 #include "public/log.h"
 #include "public/numeric.h"
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/session/clienttrading.h"
+#include "terminal/windows/base/textboxes.h"
 #include "terminal/windows/orders/orderwait.h"
 #include "terminal/windows/orders/orderwidgets.h"
 #include "terminal/windows/orders/pricefield.h"
@@ -250,7 +250,7 @@ bool TfrmTradePendDlg::RunRequest(bool Delete)
         },
         err);
     if (outcome == TOrderWait::TOutcome::Failed)
-        ShowInfoBox(this, err); // the order in the list changes only when the server pushes it
+        ShowInfoBox(Resources(), this, err); // the order in the list changes only when the server pushes it
     return outcome == TOrderWait::TOutcome::Done;
 }
 

@@ -4,25 +4,31 @@
 
 namespace OrderTexts {
 
-QString CancelWhileWaiting()
+QString CancelWhileWaiting(const TfrmBaseDlgEx &Dialog)
 {
-    return QStringLiteral("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行");
+    return Dialog.GetResText("CancelWhileWaiting",
+                             QStringLiteral("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
 }
 
 QString ErrorText(const TfrmBaseDlgEx &Dialog, quint16 ErrorCode)
 {
     // The code is read unsigned: 40000 is the key "40000", never a negative number.
-    return Dialog.GetResText(QByteArray::number(ErrorCode), UnknownTradeError());
+    return Dialog.GetResText(QByteArray::number(ErrorCode), UnknownTradeError(Dialog));
 }
 
-QString UnknownTradeError()
+QString UnknownTradeError(const TfrmBaseDlgEx &Dialog)
 {
-    return QStringLiteral("交易发生未知错误.");
+    return Dialog.GetResText("30000", QStringLiteral("交易发生未知错误."));
 }
 
 QString NoConnection()
 {
     return QStringLiteral("网络连接无效或操作超时网络连接无效或操作超时");
+}
+
+QString NoConnection(const TfrmBaseDlgEx &Dialog)
+{
+    return Dialog.GetResText("10002", NoConnection());
 }
 
 QString ResultUnknown()

@@ -9,13 +9,16 @@ class TfrmBaseDlgEx;
 namespace OrderTexts {
 
 // The question of the waiting page: the order goes on at the server whatever the user answers.
-QString CancelWhileWaiting();
+QString CancelWhileWaiting(const TfrmBaseDlgEx &Dialog);
 // The text of a refused order: the text table's text whose key is the decimal error code.
 QString ErrorText(const TfrmBaseDlgEx &Dialog, quint16 ErrorCode);
-// What a refused order shows when the text table knows its code not.
-QString UnknownTradeError();
-// What a dialog shows when it has no session to send through.
+// What a refused order shows when the text table knows its code not: the text of code 30000.
+QString UnknownTradeError(const TfrmBaseDlgEx &Dialog);
+// The built-in text of code 10002: no connection or no reply. The session's texts are compared
+// with the table's text of that code, which a language file may replace.
 QString NoConnection();
+// What a dialog shows when it has no session to send through: the table's text of code 10002.
+QString NoConnection(const TfrmBaseDlgEx &Dialog);
 // The built-in text of an order whose outcome nobody knows (sent, then the connection dropped
 // or no result came).
 QString ResultUnknown();

@@ -1,11 +1,11 @@
 #include "terminal/windows/orders/orderwait.h"
 
 #include "public/gbktext.h"
-#include "public/gui/messagebox.h"
 #include "public/log.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/base/frmbasedlgex.h"
+#include "terminal/windows/base/textboxes.h"
 #include "terminal/windows/base/waitcursor.h"
 #include "terminal/windows/orders/orderpageflow.h"
 #include "terminal/windows/orders/ordertexts.h"
@@ -93,7 +93,7 @@ TOrderWait::TOutcome TOrderWait::SendOrder(const TSend &Send)
     m_awaiting = false;
     SetSending(false);
     if (err.isEmpty())
-        err = ToGbk(OrderTexts::NoConnection());
+        err = ToGbk(OrderTexts::NoConnection(m_dialog));
     if (m_failedText)
         m_failedText->setText(FromGbk(err));
     if (m_pages)
@@ -129,7 +129,7 @@ TOrderWait::TOutcome TOrderWait::RunRequest(const TSend &Request, QString &Error
         ErrorText = ResultUnknownText();
         return TOutcome::Failed;
     }
-    ErrorText = err.isEmpty() ? OrderTexts::NoConnection() : FromGbk(err);
+    ErrorText = err.isEmpty() ? OrderTexts::NoConnection(m_dialog) : FromGbk(err);
     return TOutcome::Failed;
 }
 
@@ -209,7 +209,7 @@ void TOrderWait::CheckConnection()
 void TOrderWait::AskCancel()
 {
     QPointer<TfrmBaseDlgEx> dialog(&m_dialog);
-    const bool yes = AskYesNo(&m_dialog, OrderTexts::CancelWhileWaiting());
+    const bool yes = AskYesNo(m_dialog.Resources(), &m_dialog, OrderTexts::CancelWhileWaiting(m_dialog));
     if (!dialog || !yes)
         return;
     EndWait();

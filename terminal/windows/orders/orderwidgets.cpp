@@ -1,8 +1,8 @@
 #include "terminal/windows/orders/orderwidgets.h"
 
-#include "public/gui/messagebox.h"
 #include "terminal/windows/base/appstyle.h"
 #include "terminal/windows/base/frmbasedlgex.h"
+#include "terminal/windows/base/textboxes.h"
 #include "terminal/windows/orders/ordertexts.h"
 #include "terminal/windows/orders/pricefield.h"
 
@@ -61,7 +61,7 @@ void RefuseField(TfrmBaseDlgEx &Dialog, QWidget *Field, const QString &Caption)
         price->SetTextColor(clRed);
     if (Field)
         Field->setFocus();
-    ShowInfoBox(&Dialog, OrderTexts::InvalidField(Dialog, Caption));
+    ShowInfoBox(Dialog.Resources(), &Dialog, OrderTexts::InvalidField(Dialog, Caption));
 }
 
 QWidget *ResultPage(const char *name, QLabel *&text, const char *textName, QPushButton *&button,

@@ -29,6 +29,7 @@ void TAccountReportRunner::Run(TAppDM &DM, const QByteArray &Name, double StartD
                                                            ? reports.BuildSingle(StartDate, EndDate)
                                                            : reports.BuildTrade(StartDate, EndDate);
         auto designer = MakeDialog<TfrmReportDesigner>(*report, Owner);
+        designer->SetResources(&DM.Resources());
         designer->exec();
         return;
     }
@@ -48,5 +49,6 @@ TDialogPtr<TfrmReportPreview> TAccountReportRunner::MakePreview(TAppDM &DM, cons
     auto preview = MakeDialog<TfrmReportPreview>(report->Prepare(), FromGbk(title), Owner);
     SetTag(preview.get(), KeepDesignTextTag); // its caption is the report's title, looked up above
     TCaptionAdapter::Apply(DM.Resources(), preview.get());
+    preview->SetResources(&DM.Resources());
     return preview;
 }

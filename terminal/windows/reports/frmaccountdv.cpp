@@ -88,6 +88,15 @@ TfrmAccountDV::TfrmAccountDV(QWidget *parent)
 
 TfrmAccountDV::~TfrmAccountDV() = default;
 
+void TfrmAccountDV::ApplyCaptions()
+{
+    // The search button keeps its design caption through the form's translation (tag 99); its
+    // own key still lets a language file name it. The heading row is written again now that
+    // the text table is there.
+    btnSearch->setText(GetFormText("SearchButton", btnSearch->text()));
+    resetGrid(2);
+}
+
 void TfrmAccountDV::FormCreate()
 {
     TfrmBaseDlgEx::FormCreate();
@@ -102,7 +111,9 @@ void TfrmAccountDV::resetGrid(int rows)
 {
     Grid->clearContents();
     Grid->setRowCount(rows + 1);
-    const QString heading[] = {QString(), QStringLiteral("日期"), QStringLiteral("金额"), QStringLiteral("说明")};
+    const QString heading[] = {QString(), GetFormText("GridDate", QStringLiteral("日期")),
+                               GetFormText("GridAmount", QStringLiteral("金额")),
+                               GetFormText("GridNote", QStringLiteral("说明"))};
     for (int c = 0; c < 4; ++c) {
         setCell(c, 0, heading[c]);
         Grid->item(0, c)->setBackground(palette().button());
@@ -176,7 +187,7 @@ void TfrmAccountDV::btnSearchClick()
             total += f->AMOUNT;
         }
     }
-    lblTotal->setText(QStringLiteral("红利收益： %1").arg(FormatPrice(2, true, total)));
+    lblTotal->setText(FormatFormText("Total", QStringLiteral("红利收益： %s"), {FormatPrice(2, true, total)}));
     QByteArray yield;
     if (m_param) {
         yield = m_param("SYSBalancePF");
@@ -185,6 +196,6 @@ void TfrmAccountDV::btnSearchClick()
         if (AppDM->SysParams().FindParam("SYSBalancePF", item) && item)
             yield = item->ParamValue;
     }
-    lblYield->setText(QStringLiteral("收益率(日)：万分之%1").arg(FromGbk(yield)));
+    lblYield->setText(FormatFormText("DailyYield", QStringLiteral("收益率(日)：万分之%s"), {yield}));
     btnSearch->setEnabled(true);
 }

@@ -56,6 +56,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void ApplyCaptions() override;
 
 private:
     void resetGrid(int rows);

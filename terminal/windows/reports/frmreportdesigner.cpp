@@ -1,10 +1,13 @@
 #include "terminal/windows/reports/frmreportdesigner.h"
 
 #include "public/gui/dialogptr.h"
-#include "public/gui/messagebox.h"
+#include "public/gbktext.h"
 #include "public/savefile.h"
 #include "terminal/reports/accountreports.h"
 #include "terminal/reports/reporttemplate.h"
+#include "terminal/windows/base/captionadapter.h"
+#include "terminal/windows/base/formtexts.h"
+#include "terminal/windows/base/textboxes.h"
 #include "terminal/windows/reports/frmreportpreview.h"
 
 #include <QFile>
@@ -14,16 +17,44 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+QString BuiltInCaption()
+{
+    return QStringLiteral("报表设计 - %s");
+}
+
+QString BuiltInTemplateError()
+{
+    return QStringLiteral("报表模板有误：%s");
+}
+
+QString BuiltInSaveFailed()
+{
+    return QStringLiteral("保存失败：%s");
+}
+
+// A text of the table (or the built-in one) filled with one reason.
+QString Filled(const QString &Text, const QString &BuiltIn, const QString &Arg)
+{
+    return FromGbk(TextFormat::format(ToGbk(Text), ToGbk(BuiltIn), {Arg}));
+}
+
+} // namespace
+
 TfrmReportDesigner::TfrmReportDesigner(TAccountReport &Report, QWidget *Parent)
-    : QDialog(Parent), m_report(Report)
+    : QDialog(Parent), m_report(Report), m_templateError(BuiltInTemplateError()), m_saveFailed(BuiltInSaveFailed())
 {
     setObjectName(QStringLiteral("frmReportDesigner"));
-    setWindowTitle(QStringLiteral("报表设计 - %1").arg(QString::fromLatin1(Report.Name)));
+    // The caption names the report and the label its file: neither is translated by name.
+    SetTag(this, KeepDesignTextTag);
+    setWindowTitle(Filled(BuiltInCaption(), BuiltInCaption(), QString::fromLatin1(Report.Name)));
     resize(900, 700);
 
     lblFile = new QLabel(Report.TemplateFile, this);
     lblFile->setObjectName(QStringLiteral("lblFile"));
     lblFile->setTextFormat(Qt::PlainText);
+    SetTag(lblFile, KeepDesignTextTag);
     Editor = new QPlainTextEdit(this);
     Editor->setObjectName(QStringLiteral("Editor"));
     Editor->setFont(QFont(QStringLiteral("Monospace"), 10));
@@ -55,12 +86,25 @@ TfrmReportDesigner::TfrmReportDesigner(TAccountReport &Report, QWidget *Parent)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TfrmReportDesigner::SetResources(TSYSResources *Resources)
+{
+    m_resources = Resources;
+    if (!Resources)
+        return;
+    TCaptionAdapter::Apply(*Resources, this);
+    const TFormTexts texts(Resources, "frmReportDesigner");
+    setWindowTitle(Filled(texts.Get("CaptionFormat", BuiltInCaption()), BuiltInCaption(),
+                          QString::fromLatin1(m_report.Name)));
+    m_templateError = texts.Get("TemplateError", BuiltInTemplateError());
+    m_saveFailed = texts.Get("SaveFailed", BuiltInSaveFailed());
+}
+
 void TfrmReportDesigner::inform(const QString &Text)
 {
     if (m_infoBox)
         m_infoBox(this, Text);
     else
-        ShowInfoBox(this, Text);
+        ShowInfoBox(m_resources, this, Text);
 }
 
 bool TfrmReportDesigner::ApplyText()
@@ -68,7 +112,7 @@ bool TfrmReportDesigner::ApplyText()
     QString error;
     if (m_report.UseTemplateText(Editor->toPlainText().toUtf8(), error))
         return true;
-    inform(QStringLiteral("报表模板有误：%1").arg(error));
+    inform(Filled(m_templateError, BuiltInTemplateError(), error));
     return false;
 }
 
@@ -80,7 +124,13 @@ void TfrmReportDesigner::btnPreviewClick()
         m_preview(this, m_report);
         return;
     }
-    MakeDialog<TfrmReportPreview>(m_report.Prepare(), windowTitle(), this)->exec();
+    auto preview = MakeDialog<TfrmReportPreview>(m_report.Prepare(), windowTitle(), this);
+    if (m_resources) {
+        SetTag(preview.get(), KeepDesignTextTag); // its caption is this window's
+        TCaptionAdapter::Apply(*m_resources, preview.get());
+        preview->SetResources(m_resources);
+    }
+    preview->exec();
 }
 
 bool TfrmReportDesigner::btnSaveClick()
@@ -89,7 +139,7 @@ bool TfrmReportDesigner::btnSaveClick()
         return false;
     QString error;
     if (!SaveFileContents(m_report.TemplateFile, Editor->toPlainText().toUtf8(), &error)) {
-        inform(QStringLiteral("保存失败：%1").arg(error));
+        inform(Filled(m_saveFailed, BuiltInSaveFailed(), error));
         return false;
     }
     m_report.TemplateLoaded = true;

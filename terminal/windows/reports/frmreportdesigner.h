@@ -9,6 +9,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class TAccountReport;
+class TSYSResources;
 
 // The report designer of the debug setting: the template file of a report as text, with
 // "预览" (the report with the edited design) and "保存" (checked, then written to the file).
@@ -25,6 +26,9 @@ public:
 
     TfrmReportDesigner(TAccountReport &Report, QWidget *Parent = nullptr);
 
+    // Translates the window from the text table (class id "frmReportDesigner") and looks up its
+    // messages now, so that a language file holds them before anything fails.
+    void SetResources(TSYSResources *Resources);
     void SetInfoBox(TInfoBoxFn Fn) { m_infoBox = std::move(Fn); }
     void SetPreview(TPreviewFn Fn) { m_preview = std::move(Fn); }
 
@@ -44,4 +48,7 @@ private:
     TAccountReport &m_report;
     TInfoBoxFn m_infoBox;
     TPreviewFn m_preview;
+    TSYSResources *m_resources = nullptr;
+    QString m_templateError; // "%s": the reason
+    QString m_saveFailed;    // "%s": the reason
 };

@@ -1,9 +1,10 @@
 #include "terminal/windows/reports/frmreportpreview.h"
 
 #include "public/gui/dialogptr.h"
-#include "public/gui/messagebox.h"
+#include "public/gbktext.h"
 #include "public/log.h"
 #include "terminal/reports/reportexport.h"
+#include "terminal/windows/base/textboxes.h"
 #include "terminal/windows/reports/reportpageview.h"
 
 #include <QFileDialog>
@@ -18,6 +19,16 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QString BuiltInPrintFailed()
+{
+    return QStringLiteral("打印失败。");
+}
+
+QString BuiltInExportFailed()
+{
+    return QStringLiteral("导出失败：%s");
+}
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
 {
@@ -37,7 +48,8 @@ void preparePrinter(QPrinter &printer, const QSizeF &pageMm)
 } // namespace
 
 TfrmReportPreview::TfrmReportPreview(TReportDocument Document, const QString &Title, QWidget *Parent)
-    : QDialog(Parent), m_doc(std::move(Document))
+    : QDialog(Parent), m_doc(std::move(Document)), m_printFailed(BuiltInPrintFailed()),
+      m_exportFailed(BuiltInExportFailed())
 {
     setObjectName(QStringLiteral("frmReportPreview"));
     setWindowTitle(Title);
@@ -122,11 +134,7 @@ void TfrmReportPreview::PrintWithDialog()
     if (!dialog || result != QDialog::Accepted)
         return;
     if (!PrintTo(printer)) {
-        const QString text = QStringLiteral("打印失败。");
-        if (m_infoBox)
-            m_infoBox(this, text);
-        else
-            ShowInfoBox(this, text);
+        inform(m_printFailed);
     }
 }
 
@@ -138,7 +146,7 @@ void TfrmReportPreview::ExportWithDialog()
     if (m_saveFile) {
         file = m_saveFile(this, filters, filter);
     } else {
-        auto dialog = MakeDialog<QFileDialog>(this, QStringLiteral("导出"), QString(), filters.join(QStringLiteral(";;")));
+        auto dialog = MakeDialog<QFileDialog>(this, btnExport->text(), QString(), filters.join(QStringLiteral(";;")));
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->selectNameFilter(filter);
         const int result = dialog->exec();
@@ -167,12 +175,24 @@ bool TfrmReportPreview::ExportTo(const QString &FileName, const QString &Filter)
     if (ExportReport(m_doc, format, file, error))
         return true;
     Log(QStringLiteral("Report export to %1 failed: %2").arg(file, error));
-    const QString text = QStringLiteral("导出失败：%1").arg(error);
-    if (m_infoBox)
-        m_infoBox(this, text);
-    else
-        ShowInfoBox(this, text);
+    inform(FromGbk(TextFormat::format(ToGbk(m_exportFailed), ToGbk(BuiltInExportFailed()), {error})));
     return false;
+}
+
+void TfrmReportPreview::SetResources(TSYSResources *Resources)
+{
+    m_resources = Resources;
+    const TFormTexts texts(Resources, "frmReportPreview");
+    m_printFailed = texts.Get("PrintFailed", BuiltInPrintFailed());
+    m_exportFailed = texts.Get("ExportFailed", BuiltInExportFailed());
+}
+
+void TfrmReportPreview::inform(const QString &Text)
+{
+    if (m_infoBox)
+        m_infoBox(this, Text);
+    else
+        ShowInfoBox(m_resources, this, Text);
 }
 
 void TfrmReportPreview::updatePageLabel()

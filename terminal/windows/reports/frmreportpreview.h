@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/reports/reportdocument.h"
+#include "terminal/windows/base/formtexts.h"
 
 #include <QDialog>
 #include <QString>
@@ -11,6 +12,7 @@ class QLabel;
 class QPrinter;
 class QToolButton;
 class TReportPageView;
+class TSYSResources;
 
 // The preview of a prepared report: pages, zoom and page steps, printing through the printer
 // dialog and the exports. It shows the report as it is; there is no editing and no e-mail.
@@ -45,6 +47,11 @@ public:
     // Writes the export to FileName; False and the error shown in an information box.
     bool ExportTo(const QString &FileName, const QString &Filter = {});
 
+    // The window's messages from the text table (class id "frmReportPreview"), looked up now so
+    // that a language file holds them before any printing fails. Without a table the built-in
+    // texts are shown.
+    void SetResources(TSYSResources *Resources);
+
     void SetSaveFile(TSaveFileFn Fn) { m_saveFile = std::move(Fn); }
     void SetInfoBox(TInfoBoxFn Fn) { m_infoBox = std::move(Fn); }
 
@@ -53,9 +60,13 @@ public:
 
 private:
     void updatePageLabel();
+    void inform(const QString &Text);
 
     TReportDocument m_doc;
     TReportPageView *m_view;
     TSaveFileFn m_saveFile;
     TInfoBoxFn m_infoBox;
+    TSYSResources *m_resources = nullptr;
+    QString m_printFailed;    // the message of a failed print
+    QString m_exportFailed;   // the message of a failed export, "%s" the reason
 };

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <csignal>
+
 namespace vlmtest {
 
 class BrokerProcess final
@@ -52,6 +54,9 @@ public:
                 m_process.kill();
         }
     }
+
+    // Closes every trade connection at once (the broker's SIGUSR1); the terminals reconnect.
+    void dropTradeConnections() { ::kill(pid_t(m_process.processId()), SIGUSR1); }
 
     int trade = 0, price = 0, history = 0;
 

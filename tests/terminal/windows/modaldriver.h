@@ -54,7 +54,7 @@ private:
             if (!w->isVisible() || m_seen.contains(w))
                 continue;
             if (auto *box = qobject_cast<QMessageBox *>(w)) {
-                m_seen.insert(w);
+                markSeen(w);
                 boxes.append({box->windowTitle(), box->text(), box->icon(), box->textFormat()});
                 QAbstractButton *button = m_answer != QMessageBox::NoButton ? box->button(m_answer) : nullptr;
                 if (!button)
@@ -72,7 +72,7 @@ private:
             // poll keeps running inside its nested loop.
             for (const auto &handler : m_handlers) {
                 if (handler.accepts(w)) {
-                    m_seen.insert(w);
+                    markSeen(w);
                     QPointer<QWidget> guard(w);
                     auto run = handler.run;
                     QTimer::singleShot(0, this, [guard, run] {
@@ -83,6 +83,14 @@ private:
                 }
             }
         }
+    }
+
+    // A window is handled once. It leaves the set when it goes: the next window may be made at
+    // the same address, and must not be taken for the one before.
+    void markSeen(QWidget *w)
+    {
+        m_seen.insert(w);
+        connect(w, &QObject::destroyed, this, [this, w] { m_seen.remove(w); });
     }
 
     QTimer m_timer;

@@ -297,6 +297,32 @@ TEST_F(NewOrderDialog, ResultsShowTheirTextAndOnlyWhileWaiting)
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 }
 
+// A language file words the result pages: an unknown code shows the file's general trading
+// error (code 30000), a filled order the file's own result text; a result text whose
+// placeholders do not fit gives way to the built-in one.
+TEST_F(NewOrderDialog, ResultPagesAreWordedByTheTextTable)
+{
+    addText("30000", QStringLiteral("Unknown trading error."));
+    addText("MarketBill", QStringLiteral("Market order"));
+    addText("Buy", QStringLiteral("Buy"));
+    addText("OrderDone", QStringLiteral("%s #%s: %s %s %s filled at %s"));
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+    clickAt(dlg->sPanel4);
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "", 0, 5002, 123));
+    EXPECT_EQ(dlg->Label27->text(), QStringLiteral("Unknown trading error."));
+
+    dlg->AdvGlowButton3->click();
+    clickAt(dlg->sPanel4);
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "B7", 4893.2, 5001));
+    EXPECT_EQ(dlg->Label26->text(), QStringLiteral("Market order #B7: Buy 1.00 黄金 filled at 4893.2"));
+
+    addText("OrderDone", QStringLiteral("%s #%d"));
+    auto second = open(TfrmOrderNewDlgEx::PageMarket);
+    clickAt(second->sPanel4);
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "B8", 4893.2, 5001));
+    EXPECT_EQ(second->Label26->text(), QStringLiteral("Market order #B8 \nBuy 1.00 黄金 \n于价位: 4893.2 成功"));
+}
+
 TEST_F(NewOrderDialog, APendingResultNamesTheKindOfEntry)
 {
     auto dlg = open(TfrmOrderNewDlgEx::PagePending);

@@ -3,6 +3,7 @@
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/funds.h"
 #include "terminal/core/records/queries.h"
+#include "terminal/core/config/sysresources.h"
 #include "terminal/reports/accountreports.h"
 #include "terminal/windows/reports/frmaccountdv.h"
 #include "terminal/windows/reports/frmaccountrpt.h"
@@ -402,6 +403,47 @@ TEST(ReportDesigner, FailedSavesShowTheSystemsReason)
         }
         EXPECT_EQ(boxes, (QStringList{QStringLiteral("保存失败：") + reason, QStringLiteral("导出失败：") + reason}));
     }
+}
+
+// The designer's and the preview's messages come from the text table, looked up when the
+// windows get it; a translation whose placeholders do not fit the reason gives way to the
+// built-in text.
+TEST(ReportDesigner, MessagesAndCaptionComeFromTheTextTable)
+{
+    ReportAccount a;
+    vlmtest::ScratchDir dir;
+    const QString folder = dir.file("not/there");
+    TAccountReports reports(a.sources(), folder);
+    const auto report = reports.BuildSingle(Mar15 - 14, Mar15);
+    TSYSResources table;
+    table.AddResource("frmReportDesigner", "CaptionFormat", "Report design - %s", true);
+    table.AddResource("frmReportDesigner", "btnSave", "Save", true);
+    table.AddResource("frmReportDesigner", "SaveFailed", "Saving failed: %s", true);
+    table.AddResource("frmReportDesigner", "TemplateError", "Bad template %d", true);
+    table.AddResource("frmReportPreview", "ExportFailed", "Export failed: %s", true);
+    QStringList boxes;
+    TfrmReportDesigner designer(*report);
+    designer.SetResources(&table);
+    designer.SetInfoBox([&boxes](QWidget *, const QString &text) { boxes << text; });
+    TfrmReportPreview preview(report->Prepare(), QStringLiteral("Statement"));
+    preview.SetResources(&table);
+    preview.SetInfoBox([&boxes](QWidget *, const QString &text) { boxes << text; });
+    preview.SetSaveFile([&](QWidget *, const QStringList &, QString &) { return folder + "/statement.html"; });
+
+    EXPECT_EQ(designer.windowTitle(), QStringLiteral("Report design - ") + QString::fromLatin1(report->Name));
+    EXPECT_EQ(designer.btnSave->text(), QStringLiteral("Save"));
+    EXPECT_EQ(designer.lblFile->text(), report->TemplateFile); // a file name, not a caption
+    EXPECT_FALSE(designer.btnSaveClick());
+    preview.btnExport->click();
+    QFile probe(folder + "/probe");
+    EXPECT_FALSE(probe.open(QIODevice::WriteOnly));
+    const QString reason = probe.errorString();
+    designer.Editor->setPlainText(QStringLiteral("not a template"));
+    EXPECT_FALSE(designer.ApplyText());
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_EQ(boxes[0], QStringLiteral("Saving failed: ") + reason);
+    EXPECT_EQ(boxes[1], QStringLiteral("Export failed: ") + reason);
+    EXPECT_TRUE(boxes[2].startsWith(QStringLiteral("报表模板有误："))) << boxes[2].toStdString();
 }
 
 TEST(ReportRange, OpensOnTheServersMonthAndRefusesAnEndBeforeTheStart)

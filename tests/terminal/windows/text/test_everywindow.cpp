@@ -1,7 +1,8 @@
 // Every window in every shipped language, against the demo broker: the texts the program looks up
 // are exactly the keys of each shipped language file; in English no translated caption, menu,
-// tool bar, tab, column head or chart popup entry is left in Chinese; no caption anywhere shows an
-// object name or is wider than its control; the tool bars fit a 1024x768 window.
+// tool bar button or its hint, tab, column head, chart popup entry, message box or result text
+// is left in Chinese; no caption anywhere shows an object name or is wider than its control; the
+// tool bars fit a 1024x768 window.
 #include "tests/terminal/windows/text/windowtour.h"
 
 #include <QAbstractButton>
@@ -115,8 +116,11 @@ QList<Seen> TextsOf(QWidget *Form)
     }
     for (QToolBar *bar : Form->findChildren<QToolBar *>())
         for (QAction *a : bar->actions())
-            if (a->isVisible() && !a->isSeparator())
+            if (a->isVisible() && !a->isSeparator()) {
                 out.append({Form->objectName() + '/' + bar->objectName(), {}, {}, a->text(), a->objectName()});
+                out.append({Form->objectName() + '/' + bar->objectName() + "/hint", {}, {}, a->toolTip(),
+                            a->objectName()});
+            }
     return out;
 }
 
@@ -210,6 +214,7 @@ TEST_F(EveryWindow, EnglishLeavesNoChineseAndEverythingFits)
     const QString pictures = QStringLiteral(VLM_BINARY_DIR "/artefacts");
     QDir().mkpath(pictures);
     int forms = 0;
+    RunTimeTexts.clear();
     Tour(TourEnglish, true, [&](QWidget *form) {
         ++forms;
         for (const Seen &s : TextsOf(form)) {
@@ -232,7 +237,16 @@ TEST_F(EveryWindow, EnglishLeavesNoChineseAndEverythingFits)
         if (!qobject_cast<QMenu *>(form))
             form->grab().save(pictures + "/english-" + form->objectName() + ".png");
     });
-    EXPECT_GE(forms, 15);
+    EXPECT_GE(forms, 17);
+    // Message boxes, result pages and the status line's line state: English but for the names
+    // of the products, which are the server's data.
+    EXPECT_GE(RunTimeTexts.size(), 12);
+    for (QString text : RunTimeTexts) {
+        const QString shown = text;
+        for (const QString &name : ProductNames)
+            text.remove(name);
+        EXPECT_FALSE(HasHan(text)) << shown.toStdString();
+    }
 }
 
 TEST_F(EveryWindow, TraditionalComesFromItsFileAndEverythingFits)

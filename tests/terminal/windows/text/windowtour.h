@@ -3,6 +3,11 @@
 // The terminal run against the demo broker in one language, through every window: the login
 // window (in the language chosen there), the main window at 1024x768 with its chart and its
 // popup menu, then each dialog in turn, shown. Each form is handed to a visitor while it shows.
+// At the end the texts only a failure or a result writes are reached as a user meets them: a
+// password the login refuses, a price field that holds no price, the question while an order
+// waits, filled market, pending and closing orders, the report designer, and a trade line that
+// drops while an order waits (the order's result unknown, the status line, a report whose lists
+// cannot be fetched). The message boxes and result texts met are kept in RunTimeTexts.
 //
 // The program folder's "CntConfig.ini" has the debug key set, so the data module writes the text
 // table back when the program ends: what it looked up, with the built-in texts as defaults where
@@ -35,17 +40,21 @@
 #include "terminal/windows/orders/frmordernewdlgex.h"
 #include "terminal/windows/orders/frmorderselldlgex.h"
 #include "terminal/windows/orders/frmtradependdlg.h"
+#include "terminal/windows/orders/orderpanels.h"
+#include "terminal/windows/orders/pricefield.h"
 #include "terminal/windows/reports/frmaccountdv.h"
 #include "terminal/windows/reports/frmaccountrpt.h"
 #include "terminal/reports/accountreports.h"
 #include "terminal/windows/reports/accountreportrunner.h"
 #include "terminal/windows/reports/frmcustfundinout.h"
+#include "terminal/windows/reports/frmreportdesigner.h"
 #include "terminal/windows/reports/frmreportpreview.h"
 #include "terminal/windows/start/terminalstart.h"
 #include "tests/terminal/windows/demobrokersuite.h"
 #include "tests/terminal/windows/modaldriver.h"
 #include "tests/terminal/windows/widgetinput.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,7 +62,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -132,10 +145,15 @@ protected:
                 w->cmbUser->lineEdit()->clear();
                 w->edtPwd->clear();
                 typeText(w->cmbUser->lineEdit(), "demo");
+                // A password GBK cannot hold is refused with a message before anything is sent.
+                typeText(w->edtPwd, QStringLiteral("de\u0E23mo"));
+                QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
+                w->edtPwd->clear();
                 typeText(w->edtPwd, "demo");
                 w->BitBtn4->click();
             });
             EXPECT_TRUE(start.Start({"-VLMUM"}));
+            keepBoxes(driver);
         }
         auto *main = qobject_cast<TfrmExplorer *>(start.MainWindow());
         if (!main) {
@@ -198,9 +216,22 @@ protected:
         show(TfrmBaseDlgEx::CreateWith<TfrmAccountPwd>(env).get());
         show(TfrmBaseDlgEx::CreateWith<TfrmBroadcastDlg>(env).get());
         show(TfrmBaseDlgEx::CreateWith<TfrmAccountRpt>(env, nullptr, -1.0).get());
-        show(TfrmBaseDlgEx::CreateWith<TfrmAccountDV>(env, nullptr).get());
+        {
+            // A search fills the totals under the grid.
+            auto d = TfrmBaseDlgEx::CreateWith<TfrmAccountDV>(env, nullptr);
+            d->show();
+            QTest::mouseClick(d->btnSearch, Qt::LeftButton);
+            // The search button keeps its design caption through the form's translation.
+            RunTimeTexts << d->lblTotal->text() << d->lblYield->text() << d->Cell(1, 0) << d->btnSearch->text();
+            Visit(d.get());
+        }
         show(TfrmBaseDlgEx::CreateWith<TfrmCustRegister>(env, nullptr).get());
-        show(TfrmBaseDlgEx::CreateWith<TfrmWarningDlg>(env, nullptr).get());
+        {
+            // The folder has no agreement file: the window shows its own text in its place.
+            auto d = TfrmBaseDlgEx::CreateWith<TfrmWarningDlg>(env, nullptr);
+            show(d.get());
+            RunTimeTexts << d->edtContent->toPlainText();
+        }
         {
             const TWebPageFactory none = [](QWidget *) { return std::unique_ptr<TWebPage>(); };
             show(TfrmBaseDlgEx::CreateWith<TfrmCustFundInOut>(env, nullptr, none).get());
@@ -229,6 +260,18 @@ protected:
             TCaptionAdapter::Apply(AppDM->Resources(), &news);
             show(&news);
         }
+        {
+            // The report designer of the debug key.
+            ModalDriver driver;
+            driver.onWindow<TfrmReportDesigner>([&](TfrmReportDesigner *w) {
+                Visit(w);
+                w->reject();
+            });
+            const double now = AppDM->SysParams().GetServerNow();
+            TAccountReportRunner::Run(*AppDM, CustSingleReport, now - 30, now, main);
+        }
+        OrderResults(env, symbol, bill, Visit);
+        LineDrop(env, symbol, main, Visit);
         return table;
     }
 
@@ -280,6 +323,102 @@ protected:
         editor.show();
         QCoreApplication::processEvents();
         Visit(&editor);
+    }
+
+    // Message boxes and texts written at run time that the tour met, for the language checks;
+    // product names in them are data and stand as the server sent them.
+    QStringList RunTimeTexts;
+    QStringList ProductNames;
+
+private:
+    void keepBoxes(const ModalDriver &Driver)
+    {
+        for (const ModalDriver::Box &b : Driver.boxes)
+            RunTimeTexts << b.title << b.text;
+    }
+
+    // The new-order dialog's refusal of a field, the question while an order waits, a filled
+    // market and a filled pending order; the close dialog's filled close.
+    void OrderResults(const TDlgEnv &Env, const QByteArray &Symbol, const QByteArray &Bill, const Visitor &Visit)
+    {
+        QByteArray name;
+        AppDM->Products().GetProductName(Symbol, name);
+        ProductNames << FromGbk(name);
+        ModalDriver driver;
+        driver.setBoxAnswer(QMessageBox::No); // the order waits on
+        {
+            auto d = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(Env);
+            d->Prepare(TfrmOrderNewDlgEx::PageMarket, Symbol);
+            d->show();
+            QTest::mouseClick(d->chbStop, Qt::LeftButton);
+            d->edtStop->setFocus();
+            d->edtStop->selectAll();
+            QTest::keyClick(d->edtStop, Qt::Key_Delete);
+            QTest::keyClicks(d->edtStop, QStringLiteral("abc"));
+            clickAt(d->sPanel4);
+            EXPECT_EQ(driver.boxes.size(), 1) << "the stop field that holds no price";
+            QTest::mouseClick(d->chbStop, Qt::LeftButton);
+
+            clickAt(d->sPanel4);
+            EXPECT_EQ(d->CurrentPage(), TfrmOrderNewDlgEx::PageWaiting);
+            QTest::mouseClick(d->AdvGlowButton1, Qt::LeftButton);
+            EXPECT_TRUE(WaitUntil([&] { return d->CurrentPage() == TfrmOrderNewDlgEx::PageOK; }, 5000));
+            RunTimeTexts << d->Label26->text();
+            Visit(d.get());
+        }
+        {
+            auto d = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(Env);
+            d->Prepare(TfrmOrderNewDlgEx::PagePending, Symbol);
+            d->show();
+            d->rbBuy->click();
+            QTest::mouseClick(d->AdvGlowButton4, Qt::LeftButton);
+            EXPECT_TRUE(WaitUntil([&] { return d->CurrentPage() == TfrmOrderNewDlgEx::PageOK; }, 5000))
+                << d->Label27->text().toStdString();
+            RunTimeTexts << d->Label26->text();
+        }
+        {
+            auto d = TfrmBaseDlgEx::CreateWith<TfrmOrderSellDlgEx>(Env);
+            EXPECT_TRUE(d->PrepareClose(Bill));
+            d->show();
+            clickAt(d->sPanel3);
+            EXPECT_TRUE(WaitUntil([&] { return d->CurrentPage() == TfrmOrderSellDlgEx::PageOK; }, 5000))
+                << d->Label26->text().toStdString();
+            RunTimeTexts << d->Label11->text();
+        }
+        keepBoxes(driver);
+    }
+
+    // The broker drops the trade line just before an order goes out: the order's result is
+    // unknown, the status line says the line is down and then back, and a report asked for
+    // meanwhile cannot fetch its lists.
+    void LineDrop(const TDlgEnv &Env, const QByteArray &Symbol, TfrmExplorer *Main, const Visitor &Visit)
+    {
+        ModalDriver driver;
+        driver.onWindow<TfrmReportPreview>([&](TfrmReportPreview *w) {
+            Visit(w);
+            w->reject();
+        });
+        auto d = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(Env);
+        d->Prepare(TfrmOrderNewDlgEx::PageMarket, Symbol);
+        d->show();
+        s_broker->dropTradeConnections();
+        // Nothing runs meanwhile: the terminal learns of the drop only after the order is out.
+        QThread::msleep(300);
+        clickAt(d->sPanel4);
+        EXPECT_TRUE(WaitUntil([&] { return d->CurrentPage() == TfrmOrderNewDlgEx::PageFailed; }, 5000));
+        RunTimeTexts << d->Label27->text();
+        Visit(d.get());
+        EXPECT_NE(AppDM->Trading().LineState(), TClientTrading::TLineState::Connected);
+        RunTimeTexts << Main->lblLineState->text();
+        const double now = AppDM->SysParams().GetServerNow();
+        const bool debugReport = DebugReport;
+        DebugReport = false;
+        TAccountReportRunner::Run(*AppDM, CustTradeReport, now - 30, now, Main);
+        DebugReport = debugReport;
+        // The keep-alive brings the line back and the session logs in again.
+        EXPECT_TRUE(WaitUntil(
+            [] { return AppDM->Trading().LineState() == TClientTrading::TLineState::Connected; }, 15000));
+        keepBoxes(driver);
     }
 };
 
