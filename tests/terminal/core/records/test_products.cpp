@@ -292,9 +292,10 @@ TEST(Products, RecordRenamedInPlaceLeavesItsOldName)
     EXPECT_EQ(p->Bid, 0.66);
 }
 
-TEST(Products, CrossRateFollowsChangedReferences)
+// EURUSD, GBPUSD and the cross EURGBP that refers to both, each with one tick: the cross's
+// Rate comes from GBPUSD (1.25) and its MRate from EURUSD (1.1001).
+TProductItem *AddCrossBook(TProducts &products)
 {
-    TProducts products;
     AddProduct(products, "EURUSD", 1, 4, 0.0001);
     AddProduct(products, "GBPUSD", 1, 4, 0.0001);
     TProductItem *cross = AddProduct(products, "EURGBP", 3, 4, 0.0001);
@@ -303,6 +304,13 @@ TEST(Products, CrossRateFollowsChangedReferences)
     PriceTick(products, "EURUSD", 1.1000, 1.1002);
     PriceTick(products, "GBPUSD", 1.2500, 1.2502);
     PriceTick(products, "EURGBP", 0.8800, 0.8802);
+    return cross;
+}
+
+TEST(Products, CrossRateFollowsChangedReferences)
+{
+    TProducts products;
+    TProductItem *cross = AddCrossBook(products);
     EXPECT_EQ(cross->Rate, 1.25);
     EXPECT_EQ(cross->MRate, 1.1001);
 
@@ -322,14 +330,7 @@ TEST(Products, CrossRateFollowsChangedReferences)
 TEST(Products, CrossRateFollowsReferencesMovedOrRenamed)
 {
     TProducts products;
-    AddProduct(products, "EURUSD", 1, 4, 0.0001);
-    AddProduct(products, "GBPUSD", 1, 4, 0.0001);
-    TProductItem *cross = AddProduct(products, "EURGBP", 3, 4, 0.0001);
-    cross->RefSymbol = "GBPUSD";
-    cross->CurrRefSymbol = "EURUSD";
-    PriceTick(products, "EURUSD", 1.1000, 1.1002);
-    PriceTick(products, "GBPUSD", 1.2500, 1.2502);
-    PriceTick(products, "EURGBP", 0.8800, 0.8802);
+    TProductItem *cross = AddCrossBook(products);
     ASSERT_EQ(cross->Rate, 1.25);
     ASSERT_EQ(cross->MRate, 1.1001);
 
