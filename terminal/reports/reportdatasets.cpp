@@ -88,11 +88,19 @@ TReportSources TReportSources::Of(TAppDM &DM, TReportQueries &Queries)
     return s;
 }
 
-void TReportBuilder::failed(TReportLink &Link, const char *ListCaption) const
+// The name of a list the server gives, in the chosen language, under its data set's name. Looked
+// up before the list is asked for, so that the text table holds it whether or not it fails.
+QByteArray TReportBuilder::ListCaption(const TReportLink &Link, const char *BuiltIn) const
+{
+    const QByteArray caption = ToGbk(QString::fromUtf8(BuiltIn));
+    return m_src.Resources ? m_src.Resources->GetResource("TAppDM", "ReportList" + Link.UserName, caption) : caption;
+}
+
+void TReportBuilder::failed(TReportLink &Link, const QByteArray &Caption) const
 {
     const QByteArray fallback = ToGbk(QStringLiteral("未能取得%s：%s"));
     const QByteArray reason = m_src.Queries ? m_src.Queries->FailureReason() : QByteArray();
-    const TextArgs args{ToGbk(QString::fromUtf8(ListCaption)), reason};
+    const TextArgs args{Caption, reason};
     const QByteArray text = m_src.Resources
                                 ? m_src.Resources->FormatResource("TAppDM", "ReportListFailed", fallback, args)
                                 : TextFormat::format(fallback, fallback, args);
@@ -129,6 +137,7 @@ bool TReportBuilder::BuildFundSummaryDataSet(TMemTable &Table, TReportLink &Link
 {
     openEmpty(Table, &TCustFundSumms::DefineFields);
     Link.UserName = "DBFundSummary";
+    const QByteArray caption = ListCaption(Link, "账户汇总");
     Link.DataSet = nullptr;
     if (!m_src.Customer || !m_src.Queries)
         return false;
@@ -141,7 +150,7 @@ bool TReportBuilder::BuildFundSummaryDataSet(TMemTable &Table, TReportLink &Link
     query.dtEnd = EndDate;
     TCustFundSumms summs;
     if (!m_src.Queries->QueryFundSummaries(query, summs)) {
-        failed(Link, "账户汇总");
+        failed(Link, caption);
         return false;
     }
     summs.SaveToDataSet(&Table);
@@ -155,6 +164,7 @@ bool TReportBuilder::BuildFundListDataSet(TMemTable &Table, TReportLink &Link, d
 {
     openEmpty(Table, &TCustFunds::DefineFields);
     Link.UserName = "DBFundList";
+    const QByteArray caption = ListCaption(Link, "资金明细");
     Link.DataSet = nullptr;
     if (!m_src.Customer || !m_src.Queries)
         return false;
@@ -168,7 +178,7 @@ bool TReportBuilder::BuildFundListDataSet(TMemTable &Table, TReportLink &Link, d
     query.dtEnd = EndDate;
     TCustFunds funds;
     if (!m_src.Queries->QueryFunds(query, funds)) {
-        failed(Link, "资金明细");
+        failed(Link, caption);
         return false;
     }
     for (int i = 0; i < funds.Count(); ++i) {
@@ -189,6 +199,7 @@ bool TReportBuilder::BuildHistoryDataSet(TMemTable &Table, TReportLink &Link, do
 {
     openEmpty(Table, &TCustHistorys::DefineFields);
     Link.UserName = "DBHistoryList";
+    const QByteArray caption = ListCaption(Link, "已平仓单");
     Link.DataSet = nullptr;
     if (!m_src.Customer || !m_src.Queries)
         return false;
@@ -202,7 +213,7 @@ bool TReportBuilder::BuildHistoryDataSet(TMemTable &Table, TReportLink &Link, do
     query.dtEnd = EndDate;
     TCustHistorys historys;
     if (!m_src.Queries->QueryHistory(query, historys)) {
-        failed(Link, "已平仓单");
+        failed(Link, caption);
         return false;
     }
     historys.SaveToDataSet(&Table);

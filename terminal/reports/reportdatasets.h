@@ -83,7 +83,8 @@ public:
     void BuildPendBillsDataSet(TMemTable &Table, TReportLink &Link);
 
 private:
-    void failed(TReportLink &Link, const char *ListCaption) const;
+    QByteArray ListCaption(const TReportLink &Link, const char *BuiltIn) const;
+    void failed(TReportLink &Link, const QByteArray &Caption) const;
     void fillBills(const TCustBills &Source, TMemTable &Table, TReportLink &Link, const char *Name, bool Remaining);
 
     TReportSources m_src;
