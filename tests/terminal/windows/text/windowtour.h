@@ -371,6 +371,9 @@ private:
             d->Prepare(TfrmOrderNewDlgEx::PagePending, Symbol);
             d->show();
             d->rbBuy->click();
+            // Well below the market: the demo broker's prices move meanwhile, and the proposed
+            // entry stands at the least distance the broker accepts.
+            d->edtStopLimit->setValue(d->edtStopLimit->value() * 0.98);
             QTest::mouseClick(d->AdvGlowButton4, Qt::LeftButton);
             EXPECT_TRUE(WaitUntil([&] { return d->CurrentPage() == TfrmOrderNewDlgEx::PageOK; }, 5000))
                 << d->Label27->text().toStdString();
