@@ -56,7 +56,17 @@ public:
     }
 
     // Closes every trade connection at once (the broker's SIGUSR1); the terminals reconnect.
-    void dropTradeConnections() { ::kill(pid_t(m_process.processId()), SIGUSR1); }
+    // Returns once the broker says it has, without handing the caller's event loop anything: a
+    // terminal in this process meets the closed line only at its next event.
+    bool dropTradeConnections()
+    {
+        m_process.readAll(); // what the broker said before
+        ::kill(pid_t(m_process.processId()), SIGUSR1);
+        QByteArray said;
+        while (!said.contains("dropped") && m_process.waitForReadyRead(10000))
+            said += m_process.readAll();
+        return said.contains("dropped");
+    }
 
     int trade = 0, price = 0, history = 0;
 

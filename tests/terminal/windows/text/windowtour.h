@@ -66,7 +66,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -401,18 +400,24 @@ private:
             Visit(w);
             w->reject();
         });
+        // The status line's texts while the line is down or coming back.
+        bool sawLineDown = false;
+        const QMetaObject::Connection watch = QObject::connect(
+            &AppDM->Trading(), &TClientTrading::LineStateChanged, Main, [&](TClientTrading::TLineState State) {
+                if (State == TClientTrading::TLineState::Connected)
+                    return;
+                sawLineDown = true;
+                RunTimeTexts << Main->lblLineState->text();
+            });
         auto d = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(Env);
         d->Prepare(TfrmOrderNewDlgEx::PageMarket, Symbol);
         d->show();
-        s_broker->dropTradeConnections();
         // Nothing runs meanwhile: the terminal learns of the drop only after the order is out.
-        QThread::msleep(300);
+        EXPECT_TRUE(s_broker->dropTradeConnections());
         clickAt(d->sPanel4);
         EXPECT_TRUE(WaitUntil([&] { return d->CurrentPage() == TfrmOrderNewDlgEx::PageFailed; }, 5000));
         RunTimeTexts << d->Label27->text();
         Visit(d.get());
-        EXPECT_NE(AppDM->Trading().LineState(), TClientTrading::TLineState::Connected);
-        RunTimeTexts << Main->lblLineState->text();
         const double now = AppDM->SysParams().GetServerNow();
         const bool debugReport = DebugReport;
         DebugReport = false;
@@ -421,6 +426,8 @@ private:
         // The keep-alive brings the line back and the session logs in again.
         EXPECT_TRUE(WaitUntil(
             [] { return AppDM->Trading().LineState() == TClientTrading::TLineState::Connected; }, 15000));
+        QObject::disconnect(watch);
+        EXPECT_TRUE(sawLineDown);
         keepBoxes(driver);
     }
 };
