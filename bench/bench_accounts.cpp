@@ -38,11 +38,11 @@ constexpr int MaxTicks = 30;
 struct ProductSpec
 {
     QByteArray Symbol;
-    int Type;       // quotation type 1, 2 or 3
+    int Type; // quotation type 1, 2 or 3
     int Digits;
     double Unit;
-    double Base;    // price level
-    int Ref;        // type 3: the product giving both rates
+    double Base; // price level
+    int Ref;     // type 3: the product giving both rates
 };
 
 struct PositionSpec
@@ -81,8 +81,8 @@ struct BookSpec
             // another account.
             const QByteArray cust = i % 50 == 49 ? "C002" : (i % 2 ? "c001" : "C001");
             Positions.push_back({s, (i / PositionSymbols) % 2, 100000, part ? 20000 : 0, 10, part ? 2 : 0,
-                                 Products[size_t(s)].Base + ((i % 50) - 25) * Products[size_t(s)].Unit,
-                                 -0.37 * (i % 3), -7.25, 1000.0 + i % 7, cust});
+                                 Products[size_t(s)].Base + ((i % 50) - 25) * Products[size_t(s)].Unit, -0.37 * (i % 3),
+                                 -7.25, 1000.0 + i % 7, cust});
         }
         for (int i = 0; i < PendingCount; ++i) {
             const int s = i % PositionSymbols;
@@ -263,8 +263,8 @@ struct Row
 
 struct Account
 {
-    double Balance, MC, Equity = 0, MTMpl = 0, Comm = 0, Prms = 0, Netpl = 0, Used = 0, UsedScale = 0,
-                         Usable = 0, UsableScale = 0;
+    double Balance, MC, Equity = 0, MTMpl = 0, Comm = 0, Prms = 0, Netpl = 0, Used = 0, UsedScale = 0, Usable = 0,
+                        UsableScale = 0;
     qint32 Qty = 0, Amount = 0, Trades = 0;
 };
 
@@ -302,8 +302,8 @@ struct Program
         }
         for (const PositionSpec &s : spec.Pending) {
             Products[size_t(s.Product)].Pending.push_back(int(Pending.size()));
-            Pending.push_back({s.Product, s.Side, s.Amount, 0, s.Qty, 0, 0, s.Open, 0, 0, 0, s.Used, 0, 0, 0,
-                               mine(s.CustId)});
+            Pending.push_back(
+                {s.Product, s.Side, s.Amount, 0, s.Qty, 0, 0, s.Open, 0, 0, 0, s.Used, 0, 0, 0, mine(s.CustId)});
         }
         // Rows in the order of the first position of each symbol and side.
         for (const Position &b : Positions) {
@@ -373,8 +373,8 @@ struct Program
             const long double rate = p.Rate;
             b.Close = b.Side == 1 ? p.Bid : p.Ask;
             b.PointValue = double(open * b.Unit * rate);
-            const long double delta = b.Side == 0 ? static_cast<long double>(b.Open) - b.Close
-                                                  : static_cast<long double>(b.Close) - b.Open;
+            const long double delta =
+                b.Side == 0 ? static_cast<long double>(b.Open) - b.Close : static_cast<long double>(b.Close) - b.Open;
             b.Pips = Clamp32(std::llrintl(delta / b.Unit));
             b.MTMpl = double(open * rate * delta);
         }
@@ -452,8 +452,8 @@ QByteArray Compare(const Terminal &t, const plain::Program &p)
 {
     auto differ = [](const char *what, int i, double a, double b) {
         return a == b ? QByteArray()
-                      : QByteArray(what) + ' ' + QByteArray::number(i) + ": " + QByteArray::number(a, 'g', 17)
-                            + " / " + QByteArray::number(b, 'g', 17);
+                      : QByteArray(what) + ' ' + QByteArray::number(i) + ": " + QByteArray::number(a, 'g', 17) + " / "
+                + QByteArray::number(b, 'g', 17);
     };
     QByteArray d;
     for (int i = 0; i < t.Products.Count() && d.isEmpty(); ++i) {
@@ -546,10 +546,16 @@ void RunPath(benchmark::State &state, int spread)
 }
 
 // Ticks of all 200 symbols in turn: one in ten reaches positions.
-void BM_AccountTickPathAllSymbols(benchmark::State &state) { RunPath(state, Symbols); }
+void BM_AccountTickPathAllSymbols(benchmark::State &state)
+{
+    RunPath(state, Symbols);
+}
 // Ticks of the 20 symbols holding the positions only: every tick recomputes 25 positions, two
 // summary rows and the customer.
-void BM_AccountTickPathPositionSymbols(benchmark::State &state) { RunPath(state, PositionSymbols); }
+void BM_AccountTickPathPositionSymbols(benchmark::State &state)
+{
+    RunPath(state, PositionSymbols);
+}
 
 } // namespace
 

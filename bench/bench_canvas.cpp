@@ -31,9 +31,10 @@ constexpr int Bars = 1489;
 constexpr int Width = 1600;
 constexpr int Height = 900;
 
-struct Prices {
+struct Prices
+{
     std::vector<double> Date, Time, Open, High, Low, Close;
-    std::vector<std::vector<double>> Lines;  // three moving averages of the close
+    std::vector<std::vector<double>> Lines; // three moving averages of the close
 };
 
 Prices MakePrices()

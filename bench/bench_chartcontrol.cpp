@@ -28,7 +28,8 @@ double Mid(int b)
     return 100 + 10 * std::sin(b * 0.02) + (b % 7) * 0.3;
 }
 
-struct Chart {
+struct Chart
+{
     QWidget host;
     TGP *gp = nullptr;
     TIndicators defs;

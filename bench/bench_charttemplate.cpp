@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "terminal/charts/frame/zkchartxmng.h"
 #include "bench/benchmain.h"
+#include "terminal/charts/frame/zkchartxmng.h"
 
 namespace {
 

@@ -32,20 +32,19 @@ public:
         Mobile;
 };
 
-VLM_DEFINE_FIELDS(TBench40, TCollectionDBItem,
-    VLM_FIELD(FId), VLM_FIELD(Qty), VLM_FIELD(CloseQty), VLM_FIELD(UnitSize), VLM_FIELD(Amount), VLM_FIELD(CloseAmount),
-    VLM_FIELD(pips), VLM_FIELD(Leverage), VLM_FIELD(StopMPips), VLM_FIELD(State), VLM_FIELD(itype), VLM_FIELD(Grade),
-    VLM_FIELD(dUnit), VLM_FIELD(OpenPrice), VLM_FIELD(Stop), VLM_FIELD(Limit), VLM_FIELD(ClosePrice), VLM_FIELD(Comm),
-    VLM_FIELD(Prms), VLM_FIELD(MTMpl), VLM_FIELD(usedMrg), VLM_FIELD(Price),
-    VLM_FIELD_AS(dtOpen, DateTime), VLM_FIELD_AS(ReOpenDt, DateTime), VLM_FIELD_AS(validDt, DateTime),
-    VLM_FIELD_AS(dtClose, DateTime), VLM_FIELD_AS(dtLog, DateTime), VLM_FIELD_AS(dtStart, DateTime),
-    VLM_FIELD(BillId), VLM_FIELD(CustId), VLM_FIELD(Symbol), VLM_FIELD(stype), VLM_FIELD(AlertAlias),
-    VLM_FIELD(AlertEmail), VLM_FIELD(RefBillId), VLM_FIELD(CompId), VLM_FIELD(Remark), VLM_FIELD(Currency),
-    VLM_FIELD(Email), VLM_FIELD(Mobile))
+VLM_DEFINE_FIELDS(TBench40, TCollectionDBItem, VLM_FIELD(FId), VLM_FIELD(Qty), VLM_FIELD(CloseQty), VLM_FIELD(UnitSize),
+                  VLM_FIELD(Amount), VLM_FIELD(CloseAmount), VLM_FIELD(pips), VLM_FIELD(Leverage), VLM_FIELD(StopMPips),
+                  VLM_FIELD(State), VLM_FIELD(itype), VLM_FIELD(Grade), VLM_FIELD(dUnit), VLM_FIELD(OpenPrice),
+                  VLM_FIELD(Stop), VLM_FIELD(Limit), VLM_FIELD(ClosePrice), VLM_FIELD(Comm), VLM_FIELD(Prms),
+                  VLM_FIELD(MTMpl), VLM_FIELD(usedMrg), VLM_FIELD(Price), VLM_FIELD_AS(dtOpen, DateTime),
+                  VLM_FIELD_AS(ReOpenDt, DateTime), VLM_FIELD_AS(validDt, DateTime), VLM_FIELD_AS(dtClose, DateTime),
+                  VLM_FIELD_AS(dtLog, DateTime), VLM_FIELD_AS(dtStart, DateTime), VLM_FIELD(BillId), VLM_FIELD(CustId),
+                  VLM_FIELD(Symbol), VLM_FIELD(stype), VLM_FIELD(AlertAlias), VLM_FIELD(AlertEmail),
+                  VLM_FIELD(RefBillId), VLM_FIELD(CompId), VLM_FIELD(Remark), VLM_FIELD(Currency), VLM_FIELD(Email),
+                  VLM_FIELD(Mobile))
 
 class TBench40List final : public TCollectionOf<TBench40>
-{
-};
+{};
 
 void fill(TBench40 &r, int i)
 {
@@ -62,7 +61,7 @@ void fill(TBench40 &r, int i)
     r.Symbol = "EURUSD";
     r.stype = "MO";
     r.CompId = "CMP01";
-    r.Remark = "\xb2\xe2\xca\xd4";  // GBK text
+    r.Remark = "\xb2\xe2\xca\xd4"; // GBK text
     r.Currency = "USD";
     r.Email = "trader@example.com";
 }
@@ -76,9 +75,9 @@ class PlainCoder
 public:
     static qsizetype Size(const TBench40 &r)
     {
-        return 12 * 4 + 16 * 8 + 12 * 4 + r.AlertAlias.size() + r.AlertEmail.size() + r.BillId.size()
-            + r.CompId.size() + r.Currency.size() + r.CustId.size() + r.Email.size() + r.Mobile.size()
-            + r.RefBillId.size() + r.Remark.size() + r.stype.size() + r.Symbol.size();
+        return 12 * 4 + 16 * 8 + 12 * 4 + r.AlertAlias.size() + r.AlertEmail.size() + r.BillId.size() + r.CompId.size()
+            + r.Currency.size() + r.CustId.size() + r.Email.size() + r.Mobile.size() + r.RefBillId.size()
+            + r.Remark.size() + r.stype.size() + r.Symbol.size();
     }
 
     static bool Encode(const TBench40 &r, char *buf, qsizetype maxLen, qsizetype &len)
@@ -135,22 +134,21 @@ public:
     {
         Reader in{buf, len, 0};
         const bool ok = in.get(r.AlertAlias) && in.get(r.AlertEmail) && in.get(r.Amount) && in.get(r.BillId)
-            && in.get(r.CloseAmount) && in.get(r.ClosePrice) && in.get(r.CloseQty) && in.get(r.Comm)
-            && in.get(r.CompId) && in.get(r.Currency) && in.get(r.CustId) && in.get(r.dtClose) && in.get(r.dtLog)
-            && in.get(r.dtOpen) && in.get(r.dtStart) && in.get(r.dUnit) && in.get(r.Email) && in.get(r.FId)
-            && in.get(r.Grade) && in.get(r.itype) && in.get(r.Leverage) && in.get(r.Limit) && in.get(r.Mobile)
-            && in.get(r.MTMpl) && in.get(r.OpenPrice) && in.get(r.pips) && in.get(r.Price) && in.get(r.Prms)
-            && in.get(r.Qty) && in.get(r.RefBillId) && in.get(r.Remark) && in.get(r.ReOpenDt) && in.get(r.State)
-            && in.get(r.Stop) && in.get(r.StopMPips) && in.get(r.stype) && in.get(r.Symbol)
-            && in.get(r.UnitSize) && in.get(r.usedMrg) && in.get(r.validDt);
+            && in.get(r.CloseAmount) && in.get(r.ClosePrice) && in.get(r.CloseQty) && in.get(r.Comm) && in.get(r.CompId)
+            && in.get(r.Currency) && in.get(r.CustId) && in.get(r.dtClose) && in.get(r.dtLog) && in.get(r.dtOpen)
+            && in.get(r.dtStart) && in.get(r.dUnit) && in.get(r.Email) && in.get(r.FId) && in.get(r.Grade)
+            && in.get(r.itype) && in.get(r.Leverage) && in.get(r.Limit) && in.get(r.Mobile) && in.get(r.MTMpl)
+            && in.get(r.OpenPrice) && in.get(r.pips) && in.get(r.Price) && in.get(r.Prms) && in.get(r.Qty)
+            && in.get(r.RefBillId) && in.get(r.Remark) && in.get(r.ReOpenDt) && in.get(r.State) && in.get(r.Stop)
+            && in.get(r.StopMPips) && in.get(r.stype) && in.get(r.Symbol) && in.get(r.UnitSize) && in.get(r.usedMrg)
+            && in.get(r.validDt);
         if (ok)
             used = in.pos;
         return ok;
     }
 
 private:
-    template <class T>
-    static char *put(char *o, T v)
+    template <class T> static char *put(char *o, T v)
     {
         std::memcpy(o, &v, sizeof v);
         return o + sizeof v;
@@ -170,8 +168,7 @@ private:
         qsizetype len;
         qsizetype pos;
 
-        template <class T>
-        bool get(T &v)
+        template <class T> bool get(T &v)
         {
             if (len - pos < qsizetype(sizeof v))
                 return false;
@@ -186,7 +183,7 @@ private:
                 return false;
             if (n <= 0) {
                 s.clear();
-            } else if (s.isDetached() && s.capacity() >= n) {  // reuse the record's own buffer
+            } else if (s.isDetached() && s.capacity() >= n) { // reuse the record's own buffer
                 s.resize(n);
                 std::memcpy(s.data(), buf + pos, size_t(n));
                 pos += n;

@@ -33,10 +33,9 @@ void Load(TGS &gs, const char *name, const std::vector<double> &values)
     gs.AddValues(name, values.data() + first, n - first);
 }
 
-const char *const MacdSource =
-    "DIFF:EMA(CLOSE,12)-EMA(CLOSE,26);\n"
-    "DEA:EMA(DIFF,9);\n"
-    "MACD:(DIFF-DEA)*2,COLORSTICK;";
+const char *const MacdSource = "DIFF:EMA(CLOSE,12)-EMA(CLOSE,26);\n"
+                               "DEA:EMA(DIFF,9);\n"
+                               "MACD:(DIFF-DEA)*2,COLORSTICK;";
 
 // An engine loaded with the closes and compiled with the MACD program; nullptr on failure.
 std::unique_ptr<TGS> MacdEngine(const std::vector<double> &close)
@@ -88,7 +87,8 @@ BENCHMARK(EngineMacdOneReply)->Unit(benchmark::kMicrosecond);
 // differences in one pass, each average kept in a register. Below its period an average takes
 // the engine's start-up form (2X + (b-1)R) / (b+1); from there on R = a*X + (1-a)*R with
 // a = 2 / (N+1).
-struct PlainMacd {
+struct PlainMacd
+{
     static constexpr int Fast = 12, Slow = 26, Signal = 9;
 
     static double Start(double x, double r, int b) { return (2 * x + (b - 1) * r) / (b + 1); }
@@ -211,8 +211,7 @@ void Function(benchmark::State &state, const char *name)
     Load(gs, "close", close);
     Load(gs, "open", open);
     const std::string source = std::string("X:=") + name + "(" + (std::string(name) == "BARSLAST" ? "C>O" : "C")
-                               + (std::string(name) == "BARSLAST" ? "" : "," + std::to_string(state.range(1)))
-                               + ")";
+        + (std::string(name) == "BARSLAST" ? "" : "," + std::to_string(state.range(1))) + ")";
     if (gs.BarCount() != bars || !gs.Compile(source)) {
         state.SkipWithError("no bars or compile failed");
         return;

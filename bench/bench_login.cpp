@@ -13,17 +13,17 @@
 #include "bench/benchmain.h"
 #include "bench/peerthread.h"
 #include "bench/quietsession.h"
-#include "terminal/core/session/appdm.h"
-#include "terminal/core/session/clienttrading.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/history.h"
 #include "terminal/core/records/products.h"
-#include "tests/terminal/core/test_appdm_support.h"
-#include "tests/terminal/core/test_login_server.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/grids/zkordergrids.h"
 #include "terminal/windows/grids/zkrategrid.h"
 #include "terminal/windows/main/explorerparts.h"
 #include "terminal/windows/main/frmexplorer.h"
+#include "tests/terminal/core/test_appdm_support.h"
+#include "tests/terminal/core/test_login_server.h"
 
 #include <QApplication>
 
@@ -89,8 +89,8 @@ void BM_LoginAndLoad(benchmark::State &state)
         timespec c1{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
         cpuMillis.push_back(double(c1.tv_sec - c0.tv_sec) * 1e3 + double(c1.tv_nsec - c0.tv_nsec) * 1e-6);
-        if (!ok || dm->Bills().Count() != 1000 || dm->Products().Count() != 180 ||
-            (withHistory && dm->Historys().Count() != 10000))
+        if (!ok || dm->Bills().Count() != 1000 || dm->Products().Count() != 180
+            || (withHistory && dm->Historys().Count() != 10000))
             return -1;
         return std::chrono::duration<double, std::milli>(t1 - t0).count();
     };
@@ -201,9 +201,9 @@ void BM_LoginToMainWindow(benchmark::State &state)
         cpuMillis.push_back((c2 - c0) * 1e3);
         windowCpuMillis.push_back((c2 - c1) * 1e3);
         const auto *positions = ok ? qobject_cast<TZKOrderGridS *>(window->OrderGrid->Widget()) : nullptr;
-        const bool complete = ok && dm->Bills().Count() == account.positions && dm->Products().Count() == tradable &&
-                              positions && positions->DataRowCount() == account.positions &&
-                              window->RateGrid->DataRowCount() == tradable;
+        const bool complete = ok && dm->Bills().Count() == account.positions && dm->Products().Count() == tradable
+            && positions && positions->DataRowCount() == account.positions
+            && window->RateGrid->DataRowCount() == tradable;
         window.reset();
         dm.reset();
         if (!complete)

@@ -27,8 +27,8 @@
 //                       spell; 5: a stream, whose ticks the board gathers). Counters: p50_ms,
 //                       p99_ms, max_ms over the samples.
 #include "bench/benchmain.h"
-#include "bench/pricewalk.h"
 #include "bench/peerthread.h"
+#include "bench/pricewalk.h"
 #include "bench/quietsession.h"
 #include "public/softdistribution.h"
 #include "terminal/core/config/clientconfig.h"
@@ -52,8 +52,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -115,7 +115,7 @@ public:
             b->OpenPrice = 1.0;
             b->usedMrg = 1000;
         }
-        dm->TickContainer().SetActive(true);  // no host: the store dispatches, the feed stays down
+        dm->TickContainer().SetActive(true); // no host: the store dispatches, the feed stays down
 
         TExplorerEnv env = TExplorerEnv::Standard(*dm);
         env.Session = std::make_unique<QuietSession>(*dm);
@@ -166,18 +166,10 @@ void BM_HandleTick(benchmark::State &state)
             dm.Customer().RecalcOnTick(tick, false);
         const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         switch (part) {
-        case 0:
-            w.HandleTick(tick);
-            break;
-        case 1:
-            w.RateGrid->UpdateTick(tick);
-            break;
-        case 2:
-            w.RatePanel->UpdateTick(tick);
-            break;
-        case 3:
-            w.ChartMng->UpdateTick(tick);
-            break;
+        case 0: w.HandleTick(tick); break;
+        case 1: w.RateGrid->UpdateTick(tick); break;
+        case 2: w.RatePanel->UpdateTick(tick); break;
+        case 3: w.ChartMng->UpdateTick(tick); break;
         case 4:
             if (moved) {
                 dm.Customer().RecalcOnTick(tick, false);
@@ -247,9 +239,8 @@ double percentile(std::vector<double> v, double p)
 void BM_TickStream(benchmark::State &state)
 {
     const bool withWindow = state.range(0) != 0;
-    const double seconds = qEnvironmentVariableIsSet("VLM_BENCH_SECONDS")
-                               ? qEnvironmentVariable("VLM_BENCH_SECONDS").toDouble()
-                               : 10.0;
+    const double seconds =
+        qEnvironmentVariableIsSet("VLM_BENCH_SECONDS") ? qEnvironmentVariable("VLM_BENCH_SECONDS").toDouble() : 10.0;
     for (auto _ : state) {
         Terminal t;
         TTickContainer &store = t.dm->TickContainer();
@@ -332,7 +323,8 @@ void pumpFor(int ms)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, int(ms - clock.elapsed()) + 1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                        int(ms - clock.elapsed()) + 1);
 }
 
 void BM_TickToScreen(benchmark::State &state)
@@ -359,8 +351,9 @@ void BM_TickToScreen(benchmark::State &state)
     }
     vlmtest::TestPeer *peer = feed.Get<vlmtest::TestPeer>();
     const auto send = [peer](const TTickRec &tick) {
-        QMetaObject::invokeMethod(peer, [peer, bytes = tick.ToBytes()] { peer->sendPrice(TTickContainer::PriceCommand, bytes); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            peer, [peer, bytes = tick.ToBytes()] { peer->sendPrice(TTickContainer::PriceCommand, bytes); },
+            Qt::QueuedConnection);
     };
 
     for (auto _ : state) {
@@ -374,11 +367,12 @@ void BM_TickToScreen(benchmark::State &state)
         pumpFor(200);
         TZKRateGrid *board = t.window->RateGrid;
         const QRect viewRect = board->viewport()->rect();
-        std::vector<int> rows;  // rows wholly on screen
+        std::vector<int> rows; // rows wholly on screen
         std::vector<QRect> rowRects;
         for (int row = 0; row < board->DataRowCount(); ++row) {
             const QAbstractItemModel *m = board->model();
-            const QRect r = board->visualRect(m->index(row, 0)).united(board->visualRect(m->index(row, m->columnCount() - 1)));
+            const QRect r =
+                board->visualRect(m->index(row, 0)).united(board->visualRect(m->index(row, m->columnCount() - 1)));
             if (!r.isEmpty() && viewRect.contains(r)) {
                 rows.push_back(row);
                 rowRects.push_back(r);
@@ -416,7 +410,7 @@ void BM_TickToScreen(benchmark::State &state)
             const QByteArray symbol = board->Rows()[size_t(watchedRow)].Symbol;
             TTickRec tick;
             tick.SetSymbol(symbol);
-            tick.Bid = 1.0 + 0.00001 * (sample + 2);  // a price the row has not shown
+            tick.Bid = 1.0 + 0.00001 * (sample + 2); // a price the row has not shown
             tick.Ask = tick.Bid + 0.00015;
             tick.High = tick.Bid + 0.01;
             tick.Low = tick.Bid - 0.01;

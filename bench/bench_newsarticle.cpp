@@ -15,13 +15,13 @@ namespace {
 QString Pictures(int n)
 {
     return QStringLiteral("<p>before</p>") + QStringLiteral("<img src=\"missing.png\">x").repeated(n)
-           + QStringLiteral("<p>after</p>");
+        + QStringLiteral("<p>after</p>");
 }
 
 QString NestedTables(int depth)
 {
     return QStringLiteral("<table><tr><td>").repeated(depth) + QStringLiteral("deep")
-           + QStringLiteral("</td></tr></table>").repeated(depth);
+        + QStringLiteral("</td></tr></table>").repeated(depth);
 }
 
 QString Paragraphs(int n)

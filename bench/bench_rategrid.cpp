@@ -29,8 +29,8 @@
 // VLM_BENCH_SECONDS shortens or lengthens the stream (default 10).
 #include "bench/benchmain.h"
 #include "bench/pricewalk.h"
-#include "terminal/core/records/products.h"
 #include "terminal/core/net/tickcontainer.h"
+#include "terminal/core/records/products.h"
 #include "terminal/windows/grids/zkrategrid.h"
 
 #include <QAbstractTableModel>
@@ -93,20 +93,17 @@ public:
             return {};
         const Row &r = m_rows[size_t(index.row())];
         switch (index.column()) {
-        case 1:
-            return QString::fromLatin1(r.name);
-        case 2:
-            return QString::number(r.bid, 'f', r.digits);
-        case 3:
-            return r.ask == 0 ? QString() : QString::number(r.ask, 'f', r.digits);
-        default:
-            return {};
+        case 1: return QString::fromLatin1(r.name);
+        case 2: return QString::number(r.bid, 'f', r.digits);
+        case 3: return r.ask == 0 ? QString() : QString::number(r.ask, 'f', r.digits);
+        default: return {};
         }
     }
 
     void Apply(const TTickRec &tick)
     {
-        const auto it = m_index.constFind(QByteArray::fromRawData(tick.Symbol, qsizetype(strnlen(tick.Symbol, sizeof tick.Symbol))));
+        const auto it = m_index.constFind(
+            QByteArray::fromRawData(tick.Symbol, qsizetype(strnlen(tick.Symbol, sizeof tick.Symbol))));
         if (it == m_index.constEnd())
             return;
         Row &r = m_rows[size_t(*it)];
@@ -118,7 +115,8 @@ public:
     }
 
 private:
-    struct Row {
+    struct Row
+    {
         QByteArray name;
         int digits;
         double bid, ask;
@@ -155,7 +153,7 @@ void BM_UpdateTick(benchmark::State &state)
     }
     PriceWalk walk(Symbols);
     std::vector<TTickRec> ticks;
-    std::vector<int> tickRows;  // the row of each tick: the products' order
+    std::vector<int> tickRows; // the row of each tick: the products' order
     for (int i = 0; i < 4096; ++i) {
         tickRows.push_back(painted ? (i * 7) % VisibleRows : (i * 7) % Symbols);
         ticks.push_back(walk.Next(tickRows.back()));
@@ -195,7 +193,7 @@ void BM_UpdateTick(benchmark::State &state)
         n += Batch;
         if (painted) {
             state.PauseTiming();
-            QCoreApplication::processEvents();  // the updates the change signals asked for
+            QCoreApplication::processEvents(); // the updates the change signals asked for
             state.ResumeTiming();
         }
     }
@@ -258,9 +256,8 @@ public:
 void BM_TickStream(benchmark::State &state)
 {
     const int mode = int(state.range(0));
-    const double seconds = qEnvironmentVariableIsSet("VLM_BENCH_SECONDS")
-                               ? qEnvironmentVariable("VLM_BENCH_SECONDS").toDouble()
-                               : 10.0;
+    const double seconds =
+        qEnvironmentVariableIsSet("VLM_BENCH_SECONDS") ? qEnvironmentVariable("VLM_BENCH_SECONDS").toDouble() : 10.0;
     for (auto _ : state) {
         TTickContainer store;
         TProducts products;
@@ -270,7 +267,7 @@ void BM_TickStream(benchmark::State &state)
         store.AddObserver(&products);
         TTickUpdateObserver observer;
         store.AddObserver(&observer);
-        store.SetActive(true);  // no host: the store dispatches, the feed stays down
+        store.SetActive(true); // no host: the store dispatches, the feed stays down
 
         std::unique_ptr<TZKRateGrid> board;
         PaintCounter counter;
@@ -281,7 +278,7 @@ void BM_TickStream(benchmark::State &state)
             board->ApplyStandardLook();
             board->SetProducts(&products);
             board->ApplyTitles();
-            board->resize(300, 30 * 30 + 18);  // 30 rows on screen
+            board->resize(300, 30 * 30 + 18); // 30 rows on screen
             board->viewport()->installEventFilter(&counter);
             if (mode == 2)
                 board->show();
@@ -326,7 +323,7 @@ void BM_TickStream(benchmark::State &state)
             const qint64 due = std::min<qint64>(qint64(elapsed * TicksPerSecond), qint64(seconds * TicksPerSecond));
             for (; sent < due; ++sent) {
                 store.DispatchTick45(walk.Next(next));
-                next = (next + 37) % Symbols;  // symbols in a scattered order
+                next = (next + 37) % Symbols; // symbols in a scattered order
             }
             if (elapsed >= seconds)
                 loop.quit();

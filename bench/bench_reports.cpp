@@ -74,10 +74,7 @@ struct Account
         folder = QStringLiteral(VLM_SOURCE_DIR "/terminal/reports/templates");
     }
 
-    TReportSources sources()
-    {
-        return {&company, &customer, &products, &bills, &pend, &queries};
-    }
+    TReportSources sources() { return {&company, &customer, &products, &bills, &pend, &queries}; }
 };
 
 void BM_BuildCustomerReportDataSets(benchmark::State &state)

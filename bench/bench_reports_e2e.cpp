@@ -41,7 +41,7 @@ class BrokerThread final : public QThread
 {
 public:
     quint16 tradePort = 0, pricePort = 0, historyPort = 0;
-    DemoBroker *broker = nullptr;  // lives in this thread
+    DemoBroker *broker = nullptr; // lives in this thread
     std::promise<bool> started;
 
 protected:
@@ -145,7 +145,8 @@ void BM_CustomerReportFromTheMenu(benchmark::State &state)
             };
             const auto t0 = std::chrono::steady_clock::now();
             report();
-            const double cold = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            const double cold =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             const double coldCpu = cpu;
             double warmCpu = 0;
             int runs = 0;

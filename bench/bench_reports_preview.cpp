@@ -14,9 +14,9 @@
 #include "terminal/windows/reports/frmreportpreview.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 

@@ -22,9 +22,9 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <ctime>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -54,13 +54,14 @@ struct ProductDef
 
 std::vector<ProductDef> Catalogue(int count)
 {
-    static const char *const currencies[] = {
-        "EUR", "GBP", "AUD", "NZD", "CAD", "CHF", "JPY", "HKD", "CNH", "SGD", "SEK", "NOK",
-        "DKK", "MXN", "ZAR", "TRY", "PLN", "HUF", "CZK", "XAU", "XAG", "INR", "KRW", "THB",
-        "IDR", "MYR", "PHP", "TWD", "BRL", "RUB", "ILS", "AED", "SAR", "KWD"};
-    const double usdValue[] = {1.09, 1.27, 0.66, 0.61, 0.74, 1.13, 0.0067, 0.128, 0.137, 0.74, 0.095, 0.093,
-                               0.146, 0.058, 0.054, 0.031, 0.25, 0.0028, 0.044, 2030.0, 23.1, 0.012, 0.00075,
-                               0.028, 0.000064, 0.21, 0.018, 0.031, 0.2, 0.011, 0.27, 0.27, 0.27, 3.25};
+    static const char *const currencies[] = {"EUR", "GBP", "AUD", "NZD", "CAD", "CHF", "JPY", "HKD", "CNH",
+                                             "SGD", "SEK", "NOK", "DKK", "MXN", "ZAR", "TRY", "PLN", "HUF",
+                                             "CZK", "XAU", "XAG", "INR", "KRW", "THB", "IDR", "MYR", "PHP",
+                                             "TWD", "BRL", "RUB", "ILS", "AED", "SAR", "KWD"};
+    const double usdValue[] = {1.09,  1.27,   0.66,  0.61,  0.74,    1.13,  0.0067,   0.128, 0.137,
+                               0.74,  0.095,  0.093, 0.146, 0.058,   0.054, 0.031,    0.25,  0.0028,
+                               0.044, 2030.0, 23.1,  0.012, 0.00075, 0.028, 0.000064, 0.21,  0.018,
+                               0.031, 0.2,    0.011, 0.27,  0.27,    0.27,  3.25};
     static_assert(std::size(currencies) == std::size(usdValue));
     const int n = int(std::size(currencies));
     std::vector<ProductDef> out;
@@ -199,9 +200,7 @@ struct PlainPath
     std::vector<Product> products;
     std::vector<Ring> rings;
 
-    explicit PlainPath(const std::vector<ProductDef> &defs)
-        : products(defs.size())
-        , rings(defs.size())
+    explicit PlainPath(const std::vector<ProductDef> &defs) : products(defs.size()), rings(defs.size())
     {
         for (size_t i = 0; i < defs.size(); ++i)
             index.emplace(SymbolKey(defs[i].symbol.constData(), defs[i].symbol.size()), int(i));
@@ -248,8 +247,14 @@ struct PlainPath
             p.bid = PlainRoundTo(t.Bid, p.digit);
             p.ask = PlainRoundTo(t.Ask, p.digit);
             switch (p.itype) {
-            case 1: p.rate = 1.0; p.mrate = PlainRoundTo((p.ask + p.bid) / 2, p.digit); break;
-            case 2: p.rate = PlainRoundTo(1.0 / (p.ask != 0 ? p.ask : 1.0), 4); p.mrate = 1.0; break;
+            case 1:
+                p.rate = 1.0;
+                p.mrate = PlainRoundTo((p.ask + p.bid) / 2, p.digit);
+                break;
+            case 2:
+                p.rate = PlainRoundTo(1.0 / (p.ask != 0 ? p.ask : 1.0), 4);
+                p.mrate = 1.0;
+                break;
             case 3: {
                 p.rate = PlainRoundTo(UsdPrice(p.ref), 4);
                 double mid = 0;
@@ -260,7 +265,10 @@ struct PlainPath
                 p.mrate = PlainRoundTo(mid, p.digit);
                 break;
             }
-            case 4: p.rate = 1.0; p.mrate = PlainRoundTo((p.ask + p.bid) / 2, p.digit); break;
+            case 4:
+                p.rate = 1.0;
+                p.mrate = PlainRoundTo((p.ask + p.bid) / 2, p.digit);
+                break;
             default: break;
             }
         }

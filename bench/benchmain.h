@@ -23,8 +23,7 @@ inline double cpuSeconds(clockid_t clock)
 
 // The main() of every benchmark program: the Qt application the measured code needs (a GUI
 // one runs on the offscreen platform unless another is set), then Google Benchmark.
-template <class Application>
-int RunBenchmarks(int argc, char **argv)
+template <class Application> int RunBenchmarks(int argc, char **argv)
 {
     if constexpr (!std::is_same_v<Application, QCoreApplication>) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -39,5 +38,8 @@ int RunBenchmarks(int argc, char **argv)
     return 0;
 }
 
-#define VLM_BENCHMARK_MAIN(Application) \
-    int main(int argc, char **argv) { return RunBenchmarks<Application>(argc, argv); }
+#define VLM_BENCHMARK_MAIN(Application)                                                                                \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        return RunBenchmarks<Application>(argc, argv);                                                                 \
+    }

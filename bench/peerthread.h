@@ -39,11 +39,7 @@ public:
     Q_DISABLE_COPY_MOVE(PeerThread)
 
     // What Build returned, for calls made on the peer's thread (QMetaObject::invokeMethod).
-    template <class T>
-    T *Get() const
-    {
-        return static_cast<T *>(m_kept.get());
-    }
+    template <class T> T *Get() const { return static_cast<T *>(m_kept.get()); }
 
 protected:
     void run() override

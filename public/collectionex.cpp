@@ -16,14 +16,11 @@
 
 // ---- TCollectionItemEx
 
-TCollectionItemEx::TCollectionItemEx(const TCollectionItemEx &other)
-    : TPublishedObject(other)
-{
-}
+TCollectionItemEx::TCollectionItemEx(const TCollectionItemEx &other) : TPublishedObject(other) {}
 
 TCollectionItemEx &TCollectionItemEx::operator=(const TCollectionItemEx &other)
 {
-    TPublishedObject::operator=(other);  // the owning list stays
+    TPublishedObject::operator=(other); // the owning list stays
     return *this;
 }
 
@@ -121,10 +118,7 @@ bool TCollectionDBItem::WriteToDataSet(TMemTable *DataSet) const
 
 // ---- TCollectionEx
 
-TCollectionEx::TCollectionEx(TItemFactory itemClass)
-    : m_itemClass(itemClass)
-{
-}
+TCollectionEx::TCollectionEx(TItemFactory itemClass) : m_itemClass(itemClass) {}
 
 TCollectionEx::~TCollectionEx()
 {
@@ -286,16 +280,11 @@ bool TCollectionEx::WriteToBuf(char *Buf, qsizetype MaxLen, qsizetype &Len)
     return result;
 }
 
-void TCollectionEx::ApplyTick(const TTickRec &, bool &)
-{
-}
+void TCollectionEx::ApplyTick(const TTickRec &, bool &) {}
 
 // ---- TCollectionDBEx
 
-TCollectionDBEx::TCollectionDBEx(TItemFactory itemClass)
-    : TCollectionEx(itemClass)
-{
-}
+TCollectionDBEx::TCollectionDBEx(TItemFactory itemClass) : TCollectionEx(itemClass) {}
 
 bool TCollectionDBEx::SaveToDataSet(TMemTable *DataSet)
 {

@@ -82,8 +82,8 @@ public:
     virtual ~TCollectionEx();
     Q_DISABLE_COPY_MOVE(TCollectionEx)
 
-    QString FileName;              // used by LoadFromFile and SaveToFile
-    bool ReceiveAllTicks = false;  // wants ticks whose price did not change
+    QString FileName;             // used by LoadFromFile and SaveToFile
+    bool ReceiveAllTicks = false; // wants ticks whose price did not change
 
     void Lock() const { m_lock.lock(); }
     void Unlock() const { m_lock.unlock(); }
@@ -165,8 +165,7 @@ public:
 };
 
 // The factory of an item class.
-template <class TItem>
-TCollectionEx::TItemFactory ItemClass()
+template <class TItem> TCollectionEx::TItemFactory ItemClass()
 {
     return []() -> std::unique_ptr<TCollectionItemEx> { return std::make_unique<TItem>(); };
 }
@@ -176,8 +175,7 @@ TCollectionEx::TItemFactory ItemClass()
 //     class TMails final : public TCollectionOf<TMailItem> {};
 //     class TUpdateItems final : public TCollectionOf<TUpdateItem, TCollectionEx> {};
 //     TMailItem *m = mails.Add(); m->subject = "..."; mails.Items(0)->FId;
-template <class TItem, class TBase = TCollectionDBEx>
-class TCollectionOf : public TBase
+template <class TItem, class TBase = TCollectionDBEx> class TCollectionOf : public TBase
 {
 public:
     TCollectionOf() : TBase(ItemClass<TItem>()) {}

@@ -8,7 +8,7 @@ struct TConnectionSettings
 {
     QString Host;
     int Port = 0;
-    int ProxyKind = 0;  // the firewall type of the login window, 0 for none
+    int ProxyKind = 0; // the firewall type of the login window, 0 for none
     QString ProxyHost;
     int ProxyPort = 0;
     QString ProxyUser;

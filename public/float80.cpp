@@ -35,7 +35,7 @@ void Encode(long double value, uchar out[Size])
         return;
     }
     int e = 0;
-    const long double m = std::frexp(std::fabs(value), &e);  // |value| = m * 2^e, m in [0.5, 1)
+    const long double m = std::frexp(std::fabs(value), &e); // |value| = m * 2^e, m in [0.5, 1)
     int biased = e - 1 + Bias;
     if (biased >= 0x7FFF) {
         put(out, 0x8000000000000000ull, sign | 0x7FFFu);

@@ -46,8 +46,7 @@ int hexDigit(char c)
 
 } // namespace
 
-TIniFile::TIniFile(const QString &FileName)
-    : m_fileName(FileName)
+TIniFile::TIniFile(const QString &FileName) : m_fileName(FileName)
 {
     QFile file(FileName);
     if (file.open(QIODevice::ReadOnly))
@@ -64,7 +63,7 @@ void TIniFile::SetText(const QByteArray &text)
         if (raw.endsWith('\r'))
             raw.chop(1);
         if (n == lines.size() - 1 && raw.isEmpty())
-            break;  // the text ended with a line break
+            break; // the text ended with a line break
         const QByteArray t = raw.trimmed();
         if (t.startsWith('[')) {
             const qsizetype close = t.lastIndexOf(']');

@@ -41,12 +41,12 @@ public:
 
     void WriteString(QByteArrayView Section, QByteArrayView Ident, const QByteArray &Value);
     void WriteInteger(QByteArrayView Section, QByteArrayView Ident, qint64 Value);
-    void WriteBool(QByteArrayView Section, QByteArrayView Ident, bool Value);  // "1" / "0"
+    void WriteBool(QByteArrayView Section, QByteArrayView Ident, bool Value); // "1" / "0"
     void WriteFloat(QByteArrayView Section, QByteArrayView Ident, double Value);
 
     QByteArrayList ReadSections() const;
-    QByteArrayList ReadSection(QByteArrayView Section) const;        // key names in file order
-    QByteArrayList ReadSectionValues(QByteArrayView Section) const;  // "key=value" lines
+    QByteArrayList ReadSection(QByteArrayView Section) const;       // key names in file order
+    QByteArrayList ReadSectionValues(QByteArrayView Section) const; // "key=value" lines
     bool SectionExists(QByteArrayView Section) const;
     bool ValueExists(QByteArrayView Section, QByteArrayView Ident) const;
     void EraseSection(QByteArrayView Section);
@@ -66,7 +66,7 @@ public:
 private:
     struct Line
     {
-        QByteArray raw;  // the line as read; empty when the entry was written here
+        QByteArray raw; // the line as read; empty when the entry was written here
         QByteArray key;
         QByteArray value;
         bool entry = false;
@@ -74,7 +74,7 @@ private:
     struct IniSection
     {
         QByteArray name;
-        QByteArray header;  // the header line as read
+        QByteArray header; // the header line as read
         std::vector<Line> lines;
     };
 
@@ -83,6 +83,6 @@ private:
     const Line *findEntry(QByteArrayView section, QByteArrayView key) const;
 
     QString m_fileName;
-    std::vector<Line> m_preamble;  // lines before the first section
+    std::vector<Line> m_preamble; // lines before the first section
     std::vector<IniSection> m_sections;
 };

@@ -43,8 +43,8 @@ void AppendLine(const QString &FileName, const QByteArray &Msg)
     QFile file(FileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    const QByteArray line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1()
-                            + ';' + Msg + "\r\n";
+    const QByteArray line =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() + ';' + Msg + "\r\n";
     file.write(line);
     file.close();
 }
@@ -59,8 +59,7 @@ void Log(const QString &Msg)
     Log(ToGbk(Msg));
 }
 
-LogFileRedirect::LogFileRedirect(const QString &fileName)
-    : m_previous(redirectedFile())
+LogFileRedirect::LogFileRedirect(const QString &fileName) : m_previous(redirectedFile())
 {
     redirectedFile() = fileName;
 }
@@ -70,8 +69,7 @@ LogFileRedirect::~LogFileRedirect()
     redirectedFile() = m_previous;
 }
 
-LogArg::LogArg(const QString &v)
-    : m_type(Type::Text)
+LogArg::LogArg(const QString &v) : m_type(Type::Text)
 {
     m_text = ToGbk(v);
 }

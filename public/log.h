@@ -25,8 +25,11 @@
 
 QString GetLogFileName();
 void Log(const QByteArray &Msg);
-void Log(const QString &Msg);  // encoded as GBK
-inline void Log(const char *Msg) { Log(QByteArray(Msg)); }
+void Log(const QString &Msg); // encoded as GBK
+inline void Log(const char *Msg)
+{
+    Log(QByteArray(Msg));
+}
 // Appends one timestamped line to FileName (the worker of Log).
 void AppendLine(const QString &FileName, const QByteArray &Msg);
 
@@ -50,8 +53,7 @@ class LogArg final
 public:
     enum class Type { Signed, Unsigned, Float, Text };
 
-    template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
-    LogArg(T v)
+    template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0> LogArg(T v)
     {
         if constexpr (std::is_signed_v<T>) {
             m_type = Type::Signed;
@@ -83,8 +85,7 @@ private:
 
 QByteArray FormatLogText(const char *Fmt, std::initializer_list<LogArg> Args);
 
-template <class... A>
-void LogFmt(const char *Fmt, const A &...Args)
+template <class... A> void LogFmt(const char *Fmt, const A &...Args)
 {
     Log(FormatLogText(Fmt, {LogArg(Args)...}));
 }

@@ -100,7 +100,7 @@ public:
     TFieldDefs &FieldDefs() { return m_defs; }
 
     void Open();
-    void Close();  // drops the rows
+    void Close(); // drops the rows
     bool Active() const { return m_state != TDataSetState::Inactive; }
     TDataSetState State() const { return m_state; }
 
@@ -131,9 +131,9 @@ private:
     const QVariant &cell(int field) const;
 
     TFieldDefs m_defs;
-    TFieldDefs m_openDefs;  // the definitions the open fields were made from
+    TFieldDefs m_openDefs; // the definitions the open fields were made from
     std::vector<std::unique_ptr<TField>> m_fields;
-    QHash<QByteArray, int> m_fieldIndex;  // lower-case name -> field; the first of equal names
+    QHash<QByteArray, int> m_fieldIndex; // lower-case name -> field; the first of equal names
     std::vector<std::vector<QVariant>> m_rows;
     std::vector<QVariant> m_pending;
     TDataSetState m_state = TDataSetState::Inactive;

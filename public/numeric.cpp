@@ -57,7 +57,7 @@ long double RoundHalfEven(long double v)
         return v; // whole already (or infinite, or NaN)
     if (exponent < -1)
         return negative ? -0.0L : 0.0L; // below one half
-    const int shift = 63 - exponent;  // 1 .. 64 fraction bits
+    const int shift = 63 - exponent;    // 1 .. 64 fraction bits
     uint64_t whole = shift == 64 ? 0 : significand >> shift;
     const uint64_t fraction = shift == 64 ? significand : significand << (64 - shift);
     constexpr uint64_t half = uint64_t(1) << 63;
@@ -67,8 +67,7 @@ long double RoundHalfEven(long double v)
     return negative ? -r : r;
 }
 
-template <typename I>
-I SaturatingTrunc(long double v, I lo, I hi)
+template <typename I> I SaturatingTrunc(long double v, I lo, I hi)
 {
     if (std::isnan(v))
         return 0;
@@ -171,8 +170,7 @@ double vlm_numeric::RoundToExtended(double x, int n)
 
 int64_t TruncToInt64(long double v)
 {
-    return SaturatingTrunc<int64_t>(v, std::numeric_limits<int64_t>::min(),
-                                    std::numeric_limits<int64_t>::max());
+    return SaturatingTrunc<int64_t>(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
 }
 
 int64_t RoundToInt64(long double v)
@@ -262,9 +260,13 @@ TNumberFormat::TNumberFormat(const QLocale &locale) : m_locale(locale)
     // whole) is not told by QLocale: the short way is taken only when it writes these numbers
     // exactly as the locale does.
     m_plain = true;
-    const struct { int digits; double value; } probes[] = {
-        {0, 0.0}, {2, 0.5}, {1, -0.5}, {0, 7.0}, {0, 1234.0}, {2, -1234.5}, {3, 12345.678}, {0, -123456.0},
-        {2, 1234567.891}, {7, 0.1234567}, {1, -98765432109.9}, {0, 100000000000000.0},
+    const struct
+    {
+        int digits;
+        double value;
+    } probes[] = {
+        {0, 0.0},       {2, 0.5},       {1, -0.5},        {0, 7.0},       {0, 1234.0},         {2, -1234.5},
+        {3, 12345.678}, {0, -123456.0}, {2, 1234567.891}, {7, 0.1234567}, {1, -98765432109.9}, {0, 100000000000000.0},
     };
     for (const auto &p : probes) {
         for (const bool grouped : {false, true}) {
@@ -316,8 +318,8 @@ void TNumberFormat::Write(QString &Out, int digits, bool blankZero, double value
     // In the default rounding mode llrintl rounds ties to even as RoundTo does, straight to an
     // integer, without the cost of saving and restoring the floating-point environment that
     // nearbyintl pays.
-    const int64_t whole = std::fegetround() == FE_TONEAREST ? std::llrintl(scaled)
-                                                            : static_cast<int64_t>(RoundHalfEven(scaled));
+    const int64_t whole =
+        std::fegetround() == FE_TONEAREST ? std::llrintl(scaled) : static_cast<int64_t>(RoundHalfEven(scaled));
     const bool negative = whole < 0;
     uint64_t units = static_cast<uint64_t>(negative ? -whole : whole);
 

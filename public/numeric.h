@@ -17,9 +17,8 @@
 
 namespace vlm_numeric {
 // 10^n for 0 <= n <= 22, each exact in double.
-inline constexpr double ExactDoublePowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr double ExactDoublePowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // The rule worked out in extended precision: every case the short way below leaves.
 double RoundToExtended(double x, int n);
 // The case of a product p = x * scale (scale = 10^n) that is a whole number (at least 1) and a
@@ -89,9 +88,9 @@ int64_t RoundToInt64(long double v);
 // a large book never wraps into a wrong sign.
 constexpr int32_t Clamp32(int64_t v)
 {
-    return v < std::numeric_limits<int32_t>::min()   ? std::numeric_limits<int32_t>::min()
-           : v > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                     : int32_t(v);
+    return v < std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::min()
+        : v > std::numeric_limits<int32_t>::max()  ? std::numeric_limits<int32_t>::max()
+                                                   : int32_t(v);
 }
 
 // Prices ---------------------------------------------------------------------------------
@@ -111,13 +110,25 @@ int GetDigitsOfUnit(double pointSize);
 
 // Prefix + Value with thousands separators and exactly Digits decimals ("1,234,567.89").
 QString FormatAmount(int digits, bool blankZero, const QString &prefix, double value);
-inline QString FormatAmount(int digits, double value) { return FormatAmount(digits, false, {}, value); }
-inline QString FormatAmount(int digits, bool blankZero, double value) { return FormatAmount(digits, blankZero, {}, value); }
+inline QString FormatAmount(int digits, double value)
+{
+    return FormatAmount(digits, false, {}, value);
+}
+inline QString FormatAmount(int digits, bool blankZero, double value)
+{
+    return FormatAmount(digits, blankZero, {}, value);
+}
 
 // As FormatAmount, without thousands separators ("1234.5000").
 QString FormatPrice(int digits, bool blankZero, const QString &prefix, double value);
-inline QString FormatPrice(int digits, double value) { return FormatPrice(digits, false, {}, value); }
-inline QString FormatPrice(int digits, bool blankZero, double value) { return FormatPrice(digits, blankZero, {}, value); }
+inline QString FormatPrice(int digits, double value)
+{
+    return FormatPrice(digits, false, {}, value);
+}
+inline QString FormatPrice(int digits, bool blankZero, double value)
+{
+    return FormatPrice(digits, blankZero, {}, value);
+}
 
 // The texts of FormatPrice and FormatAmount under one locale, made without asking the locale for
 // its symbols on every number. For callers that format many numbers in a row (a quote board on
@@ -132,8 +143,14 @@ public:
     const QLocale &Locale() const { return m_locale; }
 
     // The text into Out, reusing Out's room: no allocation when Out is not shared and big enough.
-    void Price(QString &Out, int digits, bool blankZero, double value) const { Write(Out, digits, blankZero, value, false); }
-    void Amount(QString &Out, int digits, bool blankZero, double value) const { Write(Out, digits, blankZero, value, true); }
+    void Price(QString &Out, int digits, bool blankZero, double value) const
+    {
+        Write(Out, digits, blankZero, value, false);
+    }
+    void Amount(QString &Out, int digits, bool blankZero, double value) const
+    {
+        Write(Out, digits, blankZero, value, true);
+    }
     QString Price(int digits, bool blankZero, double value) const;
     QString Amount(int digits, bool blankZero, double value) const;
 
@@ -143,7 +160,7 @@ private:
     QString LocaleText(int digits, double value, bool grouped) const;
 
     QLocale m_locale;
-    bool m_plain = false;  // single-character symbols, ASCII digits, groups of three
+    bool m_plain = false; // single-character symbols, ASCII digits, groups of three
     char16_t m_point = u'.';
     char16_t m_group = u',';
     char16_t m_minus = u'-';

@@ -88,7 +88,10 @@ public:
     ProcessHandle(const ProcessHandle &) = delete;
     ProcessHandle &operator=(const ProcessHandle &) = delete;
 
-    bool exists() const { return !m_gone; }
+    bool exists() const
+    {
+        return !m_gone;
+    }
 
     bool signal(int sig) const
     {

@@ -30,17 +30,15 @@ TRecordFields::TRecordFields(std::initializer_list<TRecordField> own, const TRec
         m_fields = base->m_fields;
     for (const TRecordField &f : own) {
         // A class that publishes a name its base already publishes replaces the base's field.
-        auto same = std::find_if(m_fields.begin(), m_fields.end(), [&f](const TRecordField &g) {
-            return CompareFieldNames(f.Name, g.Name) == 0;
-        });
+        auto same = std::find_if(m_fields.begin(), m_fields.end(),
+                                 [&f](const TRecordField &g) { return CompareFieldNames(f.Name, g.Name) == 0; });
         if (same != m_fields.end())
             *same = f;
         else
             m_fields.push_back(f);
     }
-    std::sort(m_fields.begin(), m_fields.end(), [](const TRecordField &x, const TRecordField &y) {
-        return CompareFieldNames(x.Name, y.Name) < 0;
-    });
+    std::sort(m_fields.begin(), m_fields.end(),
+              [](const TRecordField &x, const TRecordField &y) { return CompareFieldNames(x.Name, y.Name) < 0; });
 }
 
 TRecordFields::~TRecordFields()
@@ -50,8 +48,9 @@ TRecordFields::~TRecordFields()
 
 const TRecordField *TRecordFields::Find(QByteArrayView name) const
 {
-    auto it = std::lower_bound(m_fields.begin(), m_fields.end(), name,
-                               [](const TRecordField &f, QByteArrayView n) { return CompareFieldNames(f.Name, n) < 0; });
+    auto it = std::lower_bound(m_fields.begin(), m_fields.end(), name, [](const TRecordField &f, QByteArrayView n) {
+        return CompareFieldNames(f.Name, n) < 0;
+    });
     if (it != m_fields.end() && CompareFieldNames(it->Name, name) == 0)
         return &*it;
     return nullptr;
@@ -87,16 +86,14 @@ bool TRecordField::IsString() const
 
 namespace {
 
-template <class T>
-T load(const void *p)
+template <class T> T load(const void *p)
 {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-template <class T>
-void store(void *p, T v)
+template <class T> void store(void *p, T v)
 {
     std::memcpy(p, &v, sizeof v);
 }

@@ -94,26 +94,24 @@ struct TRecordField
 
     const char *Name = nullptr;
     TFieldKind Kind = TFieldKind::Unencoded;
-    quint8 Size = 0;              // bytes of the member (the ordinal width of an enumeration)
-    AddressFn Address = nullptr;  // nullptr for Unencoded
+    quint8 Size = 0;             // bytes of the member (the ordinal width of an enumeration)
+    AddressFn Address = nullptr; // nullptr for Unencoded
 
-    bool IsInteger() const;  // the integer kinds, 64-bit included
-    bool IsOrdinal() const;  // integers, enumerations, Boolean
-    bool IsFloat() const;    // single, double, extended, date-time, comp, currency
-    bool IsString() const;   // 8-bit, short and wide strings
+    bool IsInteger() const; // the integer kinds, 64-bit included
+    bool IsOrdinal() const; // integers, enumerations, Boolean
+    bool IsFloat() const;   // single, double, extended, date-time, comp, currency
+    bool IsString() const;  // 8-bit, short and wide strings
 
     // Generic access, used by the field copy, the ini loader and the data-set export.
     qint64 Ordinal(const TPublishedObject &obj) const;
     void SetOrdinal(TPublishedObject &obj, qint64 value) const;
     long double Float(const TPublishedObject &obj) const;
     void SetFloat(TPublishedObject &obj, long double value) const;
-    QByteArray Text(const TPublishedObject &obj) const;  // wide strings as GBK
+    QByteArray Text(const TPublishedObject &obj) const; // wide strings as GBK
     void SetText(TPublishedObject &obj, const QByteArray &value) const;
 
-    template <class T>
-    T &Ref(TPublishedObject &obj) const { return *static_cast<T *>(Address(obj)); }
-    template <class T>
-    const T &Ref(const TPublishedObject &obj) const
+    template <class T> T &Ref(TPublishedObject &obj) const { return *static_cast<T *>(Address(obj)); }
+    template <class T> const T &Ref(const TPublishedObject &obj) const
     {
         return *static_cast<const T *>(Address(const_cast<TPublishedObject &>(obj)));
     }
@@ -182,11 +180,9 @@ public:
 
 namespace vlm_fields {
 
-template <class>
-inline constexpr bool AlwaysFalse = false;
+template <class> inline constexpr bool AlwaysFalse = false;
 
-template <class T>
-constexpr TFieldKind DeduceKind()
+template <class T> constexpr TFieldKind DeduceKind()
 {
     if constexpr (std::is_same_v<T, bool>)
         return TFieldKind::Bool;
@@ -222,39 +218,36 @@ constexpr TFieldKind DeduceKind()
 }
 
 // The class that declares the member M points to.
-template <class P>
-struct MemberOwner;
-template <class T, class B>
-struct MemberOwner<T B::*>
+template <class P> struct MemberOwner;
+template <class T, class B> struct MemberOwner<T B::*>
 {
     using type = B;
 };
 
 // A published member lives at one distance from the record's start in every record of the class
 // (the encoder relies on it), which a member of a virtual base would not.
-template <class C, auto M>
-constexpr bool FixedPlace()
+template <class C, auto M> constexpr bool FixedPlace()
 {
     using B = typename MemberOwner<decltype(M)>::type;
-    return requires(B *b) { static_cast<C *>(b); };
+    return requires(B * b)
+    {
+        static_cast<C *>(b);
+    };
 }
 
-template <class C, auto M>
-void *Address(TPublishedObject &obj)
+template <class C, auto M> void *Address(TPublishedObject &obj)
 {
     return &(static_cast<C &>(obj).*M);
 }
 
-template <class C, auto M>
-constexpr TRecordField Make(const char *name)
+template <class C, auto M> constexpr TRecordField Make(const char *name)
 {
     using T = std::remove_cvref_t<decltype(std::declval<C &>().*M)>;
     static_assert(FixedPlace<C, M>(), "a published member may not live in a virtual base");
     return TRecordField{name, DeduceKind<T>(), quint8(sizeof(T)), &Address<C, M>};
 }
 
-template <class C, auto M, TFieldKind K>
-constexpr TRecordField MakeAs(const char *name)
+template <class C, auto M, TFieldKind K> constexpr TRecordField MakeAs(const char *name)
 {
     using T = std::remove_cvref_t<decltype(std::declval<C &>().*M)>;
     if constexpr (K == TFieldKind::Unencoded) {
@@ -273,8 +266,7 @@ constexpr TRecordField MakeAs(const char *name)
 
 // One entry of a field table as VLM_FIELD writes it: the name, with the member and its kind in
 // the type, so that the class's coder can be compiled from the entries (recordcoder.h).
-template <class C, auto M, TFieldKind K>
-struct Desc
+template <class C, auto M, TFieldKind K> struct Desc
 {
     using Type = std::remove_cvref_t<decltype(std::declval<C &>().*M)>;
     static constexpr auto Member = M;
@@ -291,38 +283,39 @@ struct Desc
     }
 };
 
-template <class C, auto M>
-constexpr auto Field(const char *name)
+template <class C, auto M> constexpr auto Field(const char *name)
 {
     using T = std::remove_cvref_t<decltype(std::declval<C &>().*M)>;
     static_assert(FixedPlace<C, M>(), "a published member may not live in a virtual base");
     return Desc<C, M, DeduceKind<T>()>{name};
 }
 
-template <class C, auto M, TFieldKind K>
-constexpr auto FieldAs(const char *name)
+template <class C, auto M, TFieldKind K> constexpr auto FieldAs(const char *name)
 {
-    (void)MakeAs<C, M, K>(name);  // the checks of the kind against the member's type
+    (void)MakeAs<C, M, K>(name); // the checks of the kind against the member's type
     return Desc<C, M, K>{name};
 }
 
 } // namespace vlm_fields
 
-#define VLM_DECLARE_FIELDS                                                                         \
-    static const TRecordFields &StaticFields();                                                    \
+#define VLM_DECLARE_FIELDS                                                                                             \
+    static const TRecordFields &StaticFields();                                                                        \
     const TRecordFields *Fields() const override;
 
-#define VLM_DEFINE_FIELDS(Class, Base, ...)                                                        \
-    const TRecordFields &Class::StaticFields()                                                     \
-    {                                                                                              \
-        using Self [[maybe_unused]] = Class;                                                       \
-        static const TRecordFields fields({__VA_ARGS__}, &Base::StaticFields(),                   \
-            ::vlm_fields::Compile<Class>([] { return std::make_tuple(__VA_ARGS__); }));            \
-        return fields;                                                                             \
-    }                                                                                              \
-    const TRecordFields *Class::Fields() const { return &StaticFields(); }
+#define VLM_DEFINE_FIELDS(Class, Base, ...)                                                                            \
+    const TRecordFields &Class::StaticFields()                                                                         \
+    {                                                                                                                  \
+        using Self [[maybe_unused]] = Class;                                                                           \
+        static const TRecordFields fields({__VA_ARGS__}, &Base::StaticFields(),                                        \
+                                          ::vlm_fields::Compile<Class>([] { return std::make_tuple(__VA_ARGS__); }));  \
+        return fields;                                                                                                 \
+    }                                                                                                                  \
+    const TRecordFields *Class::Fields() const                                                                         \
+    {                                                                                                                  \
+        return &StaticFields();                                                                                        \
+    }
 
 #define VLM_FIELD(Name) ::vlm_fields::Field<Self, &Self::Name>(#Name)
 #define VLM_FIELD_AS(Name, Kind) ::vlm_fields::FieldAs<Self, &Self::Name, TFieldKind::Kind>(#Name)
 
-#include "public/recordcoder.h"  // the templates VLM_DEFINE_FIELDS compiles the coder with
+#include "public/recordcoder.h" // the templates VLM_DEFINE_FIELDS compiles the coder with

@@ -75,7 +75,7 @@ struct TReader
     qsizetype Size;
     qsizetype Pos;
     TRecordReadResult Result;
-    TPendingText *Pending = nullptr;  // room for every 8-bit string of the record
+    TPendingText *Pending = nullptr; // room for every 8-bit string of the record
     int PendingCount = 0;
     qsizetype PendingBytes = 0;
 
@@ -117,37 +117,33 @@ constexpr int CompareNames(const char *a, const char *b)
     }
 }
 
-template <class Tuple, std::size_t... I>
-constexpr auto NamesOf(const Tuple &t, std::index_sequence<I...>)
+template <class Tuple, std::size_t... I> constexpr auto NamesOf(const Tuple &t, std::index_sequence<I...>)
 {
     return std::array<const char *, sizeof...(I)>{std::get<I>(t).Name...};
 }
 
-template <class Tuple, std::size_t... I>
-constexpr auto KindsOf(std::index_sequence<I...>)
+template <class Tuple, std::size_t... I> constexpr auto KindsOf(std::index_sequence<I...>)
 {
     return std::array<TFieldKind, sizeof...(I)>{std::tuple_element_t<I, Tuple>::Kind...};
 }
 
 // The encoding steps of one field kind.
-template <class D>
-struct Step
+template <class D> struct Step
 {
     using T = typename D::Type;
     static constexpr TFieldKind K = D::Kind;
-    static constexpr bool Copied = K <= TFieldKind::UInt64 || K == TFieldKind::DateTime || K == TFieldKind::Single
-        || K == TFieldKind::Double;
-    static constexpr bool Encoded = K != TFieldKind::ShortString && K != TFieldKind::Char
-        && K != TFieldKind::WideChar && K != TFieldKind::Unencoded;
+    static constexpr bool Copied =
+        K <= TFieldKind::UInt64 || K == TFieldKind::DateTime || K == TFieldKind::Single || K == TFieldKind::Double;
+    static constexpr bool Encoded = K != TFieldKind::ShortString && K != TFieldKind::Char && K != TFieldKind::WideChar
+        && K != TFieldKind::Unencoded;
     // Bytes on the wire without a string's contents.
-    static constexpr qsizetype Fixed = !Encoded                              ? 0
-        : Copied                                                             ? qsizetype(sizeof(T))
-        : K == TFieldKind::Extended                                          ? 10
-        : K == TFieldKind::Comp || K == TFieldKind::Currency                 ? 8
-                                                                             : 4;
+    static constexpr qsizetype Fixed = !Encoded              ? 0
+        : Copied                                             ? qsizetype(sizeof(T))
+        : K == TFieldKind::Extended                          ? 10
+        : K == TFieldKind::Comp || K == TFieldKind::Currency ? 8
+                                                             : 4;
 
-    template <class C>
-    static qsizetype Variable(const C &c)
+    template <class C> static qsizetype Variable(const C &c)
     {
         if constexpr (K == TFieldKind::String)
             return (c.*D::Member).size();
@@ -157,8 +153,7 @@ struct Step
             return 0;
     }
 
-    template <class C>
-    static char *Put(const C &c, char *out)
+    template <class C> static char *Put(const C &c, char *out)
     {
         if constexpr (!Encoded) {
             return out;
@@ -171,7 +166,7 @@ struct Step
                 std::memcpy(out, &b, 4);
             } else if constexpr (K == TFieldKind::Enum) {
                 quint32 b = 0;
-                std::memcpy(&b, &v, 1);  // the low byte comes first
+                std::memcpy(&b, &v, 1); // the low byte comes first
                 std::memcpy(out, &b, 4);
             } else if constexpr (K == TFieldKind::Extended) {
                 vlm_codec::PutExtended(v, out);
@@ -190,8 +185,7 @@ struct Step
         }
     }
 
-    template <class C>
-    static bool Get(C &c, vlm_codec::TReader &in)
+    template <class C> static bool Get(C &c, vlm_codec::TReader &in)
     {
         if constexpr (!Encoded) {
             return true;
@@ -227,7 +221,7 @@ struct Step
             } else if constexpr (K == TFieldKind::Bool) {
                 v = *p != 0;
             } else if constexpr (K == TFieldKind::Enum) {
-                std::memset(&v, 0, sizeof v);  // the low byte, zero-extended
+                std::memset(&v, 0, sizeof v); // the low byte, zero-extended
                 std::memcpy(&v, p, 1);
             } else if constexpr (K == TFieldKind::Extended) {
                 v = vlm_codec::GetExtended(p);
@@ -242,8 +236,7 @@ struct Step
 };
 
 // The coder of class C whose field descriptions F{}() returns.
-template <class C, class F>
-struct Coder
+template <class C, class F> struct Coder
 {
     using Fields = decltype(F{}());
     static constexpr std::size_t N = std::tuple_size_v<Fields>;
@@ -269,24 +262,20 @@ struct Coder
         return true;
     }();
 
-    template <std::size_t I>
-    using At = Step<std::tuple_element_t<Order[I], Fields>>;
+    template <std::size_t I> using At = Step<std::tuple_element_t<Order[I], Fields>>;
 
-    template <std::size_t... I>
-    static qsizetype SizeOf(const C &c, std::index_sequence<I...>)
+    template <std::size_t... I> static qsizetype SizeOf(const C &c, std::index_sequence<I...>)
     {
         return (qsizetype(0) + ... + (At<I>::Fixed + At<I>::Variable(c)));
     }
-    template <std::size_t... I>
-    static char *WriteAll(const C &c, char *out, std::index_sequence<I...>)
+    template <std::size_t... I> static char *WriteAll(const C &c, char *out, std::index_sequence<I...>)
     {
         ((out = At<I>::Put(c, out)), ...);
         return out;
     }
-    template <std::size_t... I>
-    static void ReadAll(C &c, vlm_codec::TReader &in, std::index_sequence<I...>)
+    template <std::size_t... I> static void ReadAll(C &c, vlm_codec::TReader &in, std::index_sequence<I...>)
     {
-        static_cast<void>((At<I>::Get(c, in) && ...));  // stops at the first field that fails
+        static_cast<void>((At<I>::Get(c, in) && ...)); // stops at the first field that fails
     }
 
     static qsizetype Size(const TPublishedObject &Obj)
@@ -317,8 +306,7 @@ struct Coder
     }
 };
 
-template <class C, class F>
-TRecordCoder Compile(F)
+template <class C, class F> TRecordCoder Compile(F)
 {
     using K = Coder<C, F>;
     if constexpr (!K::Unique)

@@ -66,16 +66,14 @@ bool opOf(const TRecordField &f, TOp &op)
     return false;
 }
 
-template <class T>
-T loadAt(const char *p)
+template <class T> T loadAt(const char *p)
 {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-template <class T>
-void storeAt(char *p, T v)
+template <class T> void storeAt(char *p, T v)
 {
     std::memcpy(p, &v, sizeof v);
 }
@@ -125,7 +123,6 @@ double GetCurrency(const char *In)
 {
     return double((long double)qFromLittleEndian<qint64>(In) / 10000.0L);
 }
-
 
 namespace {
 
@@ -180,7 +177,7 @@ private:
 
 void SettleTexts(const TPendingText *Texts, int Count, qsizetype Bytes)
 {
-    const qsizetype need = Bytes + Count;  // each with its terminating zero
+    const qsizetype need = Bytes + Count; // each with its terminating zero
     if (Count == 1 || need > TTextBlocks::BlockBytes / 4) {
         for (int i = 0; i < Count; ++i)
             *Texts[i].Target = QByteArray(Texts[i].Data, Texts[i].Size);
@@ -189,7 +186,7 @@ void SettleTexts(const TPendingText *Texts, int Count, qsizetype Bytes)
     thread_local TTextBlocks blocks;
     QArrayData *header = nullptr;
     char *at = blocks.Take(need, header);
-    header->ref_.fetchAndAddRelaxed(Count);  // one reference for each string
+    header->ref_.fetchAndAddRelaxed(Count); // one reference for each string
     for (int i = 0; i < Count; ++i) {
         const TPendingText &t = Texts[i];
         std::memcpy(at, t.Data, size_t(t.Size));
@@ -237,7 +234,7 @@ const TRecordLayout &TRecordLayout::Of(const TPublishedObject &Obj)
     const std::lock_guard<std::mutex> guard(building);
     const TRecordLayout *layout = fields->m_layout.load(std::memory_order_acquire);
     if (!layout) {
-        layout = new TRecordLayout(*fields, Obj);  // owned by the field table
+        layout = new TRecordLayout(*fields, Obj); // owned by the field table
         fields->m_layout.store(layout, std::memory_order_release);
     }
     return *layout;
@@ -269,7 +266,7 @@ char *TRecordLayout::Write(const TPublishedObject &Obj, char *Out) const
         case TOp::Copy4: std::memcpy(Out, p, 4); break;
         case TOp::Copy8: std::memcpy(Out, p, 8); break;
         case TOp::Bool: storeAt<quint32>(Out, loadAt<bool>(p) ? 1 : 0); break;
-        case TOp::Enum: storeAt<quint32>(Out, quint8(*p)); break;  // the low byte comes first
+        case TOp::Enum: storeAt<quint32>(Out, quint8(*p)); break; // the low byte comes first
         case TOp::Extended: vlm_codec::PutExtended(loadAt<long double>(p), Out); break;
         case TOp::Comp: vlm_codec::PutComp(loadAt<double>(p), Out); break;
         case TOp::Currency: vlm_codec::PutCurrency(loadAt<double>(p), Out); break;

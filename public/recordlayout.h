@@ -24,7 +24,7 @@ class TRecordLayout final
 {
 public:
     enum class TOp : quint8 {
-        Copy1,     // integers and floats whose bytes on the wire are their bytes in memory
+        Copy1, // integers and floats whose bytes on the wire are their bytes in memory
         Copy2,
         Copy4,
         Copy8,
@@ -41,8 +41,8 @@ public:
     {
         quint32 Offset = 0; // of the member from the record's TPublishedObject part
         TOp Op = TOp::Copy1;
-        quint8 Width = 0;   // bytes of the member (enumerations: 1, 2 or 4)
-        quint8 Bytes = 0;   // bytes on the wire (strings: their length field)
+        quint8 Width = 0; // bytes of the member (enumerations: 1, 2 or 4)
+        quint8 Bytes = 0; // bytes on the wire (strings: their length field)
     };
 
     using TReadStatus = TRecordReadStatus;

@@ -153,9 +153,18 @@ void TSerializer::ReadOrd(const char *, int Width, qint64 &Value, int)
 {
     uchar b[4];
     switch (Width) {
-    case 1: readBytes(b, 1); Value = b[0]; break;
-    case 2: readBytes(b, 2); Value = qFromLittleEndian<quint16>(b); break;
-    case 4: readBytes(b, 4); Value = qFromLittleEndian<quint32>(b); break;
+    case 1:
+        readBytes(b, 1);
+        Value = b[0];
+        break;
+    case 2:
+        readBytes(b, 2);
+        Value = qFromLittleEndian<quint16>(b);
+        break;
+    case 4:
+        readBytes(b, 4);
+        Value = qFromLittleEndian<quint32>(b);
+        break;
     default: break;
     }
 }
@@ -307,7 +316,7 @@ bool TSerializer::ReadRecord(TPublishedObject *Obj, const char *Buf, qsizetype L
         if (TRecordLayout::Of(*Obj).Read(*Obj, Buf, Len, pos).Status != TRecordLayout::TReadStatus::Ok)
             return false;
     } catch (const std::exception &) {
-        return false;  // no memory for a string
+        return false; // no memory for a string
     }
     Used = pos;
     return true;
@@ -383,8 +392,8 @@ bool TSerializer::LoadCollectionFromFile(TCollectionEx *List, const QString &Fil
     ClearStream();
     const int before = List ? List->Count() : 0;
     if (!LoadCollectionFromStream(List, &file)) {
-        LogFmt("TSerializer.LoadCollectionFromFile  %s  stopped at a bad record after %d records",
-               FileName, (List ? List->Count() : 0) - before);
+        LogFmt("TSerializer.LoadCollectionFromFile  %s  stopped at a bad record after %d records", FileName,
+               (List ? List->Count() : 0) - before);
     }
     return true;
 }

@@ -119,10 +119,8 @@ private:
 
 // The encoder of the single-record operations of the record bases.
 class TSerializerObj final : public TSerializer
-{
-};
+{};
 
 // The encoder of the whole-list operations of the record lists.
 class TSerializerCollection final : public TSerializer
-{
-};
+{};

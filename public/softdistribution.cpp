@@ -31,72 +31,29 @@ TDistPicture::TFormat TDistPicture::FormatOfClassName(QByteArrayView className)
 QByteArray TDistPicture::ReaderFormat(TFormat format)
 {
     switch (format) {
-    case TFormat::Gif:
-        return "gif";
-    case TFormat::Jpeg:
-        return "jpeg";
-    case TFormat::Bitmap:
-        return "bmp";
-    case TFormat::Png:
-        return "png";
-    case TFormat::None:
-        break;
+    case TFormat::Gif: return "gif";
+    case TFormat::Jpeg: return "jpeg";
+    case TFormat::Bitmap: return "bmp";
+    case TFormat::Png: return "png";
+    case TFormat::None: break;
     }
     return {};
 }
 
-VLM_DEFINE_FIELDS(TSoftDistribution, TCollectionItemEx,
-    VLM_FIELD(AdminUpdateFile),
-    VLM_FIELD(ClientUpdateFile),
-    VLM_FIELD(CompanyName),
-    VLM_FIELD(CompHomepage),
-    VLM_FIELD(CompShortName),
-    VLM_FIELD(CustPayType),
-    VLM_FIELD(CustPayUrl),
-    VLM_FIELD(DataHost),
-    VLM_FIELD(DataHost2),
-    VLM_FIELD(DataPort),
-    VLM_FIELD(DataPort2),
-    VLM_FIELD(ImgCompTitleClassName),
-    VLM_FIELD(ImgSoftTitleClassName),
-    VLM_FIELD(ManageUpdateFile),
-    VLM_FIELD(SoftHelpUrl),
-    VLM_FIELD(SoftName),
-    VLM_FIELD(SoftStatement),
-    VLM_FIELD(TickHPort),
-    VLM_FIELD(TickHPort2),
-    VLM_FIELD(TickHPort3),
-    VLM_FIELD(TickHPort4),
-    VLM_FIELD(TickHPort5),
-    VLM_FIELD(TickPort),
-    VLM_FIELD(TickPort2),
-    VLM_FIELD(TickPort3),
-    VLM_FIELD(TickPort4),
-    VLM_FIELD(TickPort5),
-    VLM_FIELD(TradeHost),
-    VLM_FIELD(TradeHost2),
-    VLM_FIELD(TradeHost2B),
-    VLM_FIELD(TradeHost3),
-    VLM_FIELD(TradeHost3B),
-    VLM_FIELD(TradeHost4),
-    VLM_FIELD(TradeHost4B),
-    VLM_FIELD(TradeHost5),
-    VLM_FIELD(TradeHost5B),
-    VLM_FIELD(TradeHostB),
-    VLM_FIELD(TradeHostName),
-    VLM_FIELD(TradeHostName2),
-    VLM_FIELD(TradeHostName3),
-    VLM_FIELD(TradeHostName4),
-    VLM_FIELD(TradeHostName5),
-    VLM_FIELD(TradePort),
-    VLM_FIELD(TradePort2),
-    VLM_FIELD(TradePort3),
-    VLM_FIELD(TradePort4),
-    VLM_FIELD(TradePort5),
-    VLM_FIELD(UpdateHost),
-    VLM_FIELD(UpdatePort),
-    VLM_FIELD(UserRegType),
-    VLM_FIELD(UserRegUrl))
+VLM_DEFINE_FIELDS(TSoftDistribution, TCollectionItemEx, VLM_FIELD(AdminUpdateFile), VLM_FIELD(ClientUpdateFile),
+                  VLM_FIELD(CompanyName), VLM_FIELD(CompHomepage), VLM_FIELD(CompShortName), VLM_FIELD(CustPayType),
+                  VLM_FIELD(CustPayUrl), VLM_FIELD(DataHost), VLM_FIELD(DataHost2), VLM_FIELD(DataPort),
+                  VLM_FIELD(DataPort2), VLM_FIELD(ImgCompTitleClassName), VLM_FIELD(ImgSoftTitleClassName),
+                  VLM_FIELD(ManageUpdateFile), VLM_FIELD(SoftHelpUrl), VLM_FIELD(SoftName), VLM_FIELD(SoftStatement),
+                  VLM_FIELD(TickHPort), VLM_FIELD(TickHPort2), VLM_FIELD(TickHPort3), VLM_FIELD(TickHPort4),
+                  VLM_FIELD(TickHPort5), VLM_FIELD(TickPort), VLM_FIELD(TickPort2), VLM_FIELD(TickPort3),
+                  VLM_FIELD(TickPort4), VLM_FIELD(TickPort5), VLM_FIELD(TradeHost), VLM_FIELD(TradeHost2),
+                  VLM_FIELD(TradeHost2B), VLM_FIELD(TradeHost3), VLM_FIELD(TradeHost3B), VLM_FIELD(TradeHost4),
+                  VLM_FIELD(TradeHost4B), VLM_FIELD(TradeHost5), VLM_FIELD(TradeHost5B), VLM_FIELD(TradeHostB),
+                  VLM_FIELD(TradeHostName), VLM_FIELD(TradeHostName2), VLM_FIELD(TradeHostName3),
+                  VLM_FIELD(TradeHostName4), VLM_FIELD(TradeHostName5), VLM_FIELD(TradePort), VLM_FIELD(TradePort2),
+                  VLM_FIELD(TradePort3), VLM_FIELD(TradePort4), VLM_FIELD(TradePort5), VLM_FIELD(UpdateHost),
+                  VLM_FIELD(UpdatePort), VLM_FIELD(UserRegType), VLM_FIELD(UserRegUrl))
 
 namespace {
 
@@ -110,15 +67,18 @@ void ReadPicture(const QByteArray &data, qsizetype &pos, const char *which, cons
     picture.Clear();
     if (data.size() - pos < kLengthField)
         throw Exception(QStringLiteral("the file ends before the length of the %1 picture (offset %2)")
-                            .arg(QLatin1StringView(which)).arg(pos));
+                            .arg(QLatin1StringView(which))
+                            .arg(pos));
     const qint32 length = qFromLittleEndian<qint32>(data.constData() + pos);
     pos += kLengthField;
     if (length < 0)
-        throw Exception(QStringLiteral("the %1 picture has the invalid length %2")
-                            .arg(QLatin1StringView(which)).arg(length));
+        throw Exception(
+            QStringLiteral("the %1 picture has the invalid length %2").arg(QLatin1StringView(which)).arg(length));
     if (length > data.size() - pos)
         throw Exception(QStringLiteral("the %1 picture announces %2 bytes but only %3 remain")
-                            .arg(QLatin1StringView(which)).arg(length).arg(data.size() - pos));
+                            .arg(QLatin1StringView(which))
+                            .arg(length)
+                            .arg(data.size() - pos));
     picture.Format = TDistPicture::FormatOfClassName(className);
     if (picture.Format != TDistPicture::TFormat::None)
         picture.Data = data.mid(pos, length);
@@ -147,7 +107,7 @@ void TSoftDistribution::LoadFromBytes(const QByteArray &Data)
     qsizetype pos = used;
     ReadPicture(Data, pos, "first", loaded.ImgSoftTitleClassName, loaded.ImgSoftTitle);
     ReadPicture(Data, pos, "second", loaded.ImgCompTitleClassName, loaded.ImgCompTitle);
-    *this = loaded;  // fields and pictures; the record stays free-standing
+    *this = loaded; // fields and pictures; the record stays free-standing
 }
 
 void TSoftDistribution::LoadFromFile(const QString &FileName)
@@ -182,8 +142,8 @@ QByteArray TSoftDistribution::SaveToBytes() const
 {
     QByteArray out = Encode();
     if (out.size() > kMaxRecordSize)
-        throw Exception(QStringLiteral("the distribution record takes %1 bytes, more than %2")
-                            .arg(out.size()).arg(kMaxRecordSize));
+        throw Exception(
+            QStringLiteral("the distribution record takes %1 bytes, more than %2").arg(out.size()).arg(kMaxRecordSize));
     AppendPicture(out, ImgSoftTitle);
     AppendPicture(out, ImgCompTitle);
     return out;

@@ -15,7 +15,7 @@ public:
     enum class TFormat { None, Gif, Jpeg, Bitmap, Png };
 
     TFormat Format = TFormat::None;
-    QByteArray Data;  // empty: no picture
+    QByteArray Data; // empty: no picture
 
     bool IsEmpty() const { return Data.isEmpty(); }
     void Clear();
@@ -111,7 +111,7 @@ public:
 
     // The file's bytes from memory (throws Exception as LoadFromFile) and back.
     void LoadFromBytes(const QByteArray &Data);
-    QByteArray SaveToBytes() const;  // throws Exception when the record exceeds 8192 bytes
+    QByteArray SaveToBytes() const; // throws Exception when the record exceeds 8192 bytes
     // Writes the file through a temporary file renamed over the old one; throws EFileError
     // when it cannot be written, Exception when the record is too large.
     void SaveToFile(const QString &FileName) const;

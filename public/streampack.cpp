@@ -110,16 +110,19 @@ double PackStream(QByteArray &stream, PackLevel level)
 bool UnpackStream(QByteArray &stream, QString *error)
 {
     if (stream.size() < kSizeField)
-        return Fail(error, QStringLiteral("Packed data too short: %1 bytes, no size field")
-                               .arg(stream.size()));
+        return Fail(error, QStringLiteral("Packed data too short: %1 bytes, no size field").arg(stream.size()));
     const quint32 announced = qFromLittleEndian<quint32>(stream.constData());
     if (announced > static_cast<quint64>(kMaxUnpackedSize))
-        return Fail(error, QStringLiteral("Packed data announces %1 bytes, more than the limit of %2")
-                               .arg(announced).arg(kMaxUnpackedSize));
+        return Fail(error,
+                    QStringLiteral("Packed data announces %1 bytes, more than the limit of %2")
+                        .arg(announced)
+                        .arg(kMaxUnpackedSize));
     const qsizetype packedLen = stream.size() - kSizeField;
     if (static_cast<qint64>(announced) > packedLen * kMaxInflateRatio + 64)
-        return Fail(error, QStringLiteral("Packed data announces %1 bytes but holds only %2 packed bytes")
-                               .arg(announced).arg(packedLen));
+        return Fail(error,
+                    QStringLiteral("Packed data announces %1 bytes but holds only %2 packed bytes")
+                        .arg(announced)
+                        .arg(packedLen));
 
     if (static_cast<quint64>(packedLen) > std::numeric_limits<uInt>::max())
         return Fail(error, QStringLiteral("Packed data too large: %1 bytes").arg(packedLen));
@@ -143,23 +146,25 @@ bool UnpackStream(QByteArray &stream, QString *error)
         zs.avail_out = 1;
         rc = inflate(&zs, Z_FINISH);
         if (zs.avail_out == 0) {
-            return Fail(error, QStringLiteral("Packed data inflates to more than the announced %1 bytes")
-                                   .arg(announced));
+            return Fail(error,
+                        QStringLiteral("Packed data inflates to more than the announced %1 bytes").arg(announced));
         }
     }
     const uLong produced = zs.total_out;
-    const char *msg = zs.msg;  // a static text of zlib's
+    const char *msg = zs.msg; // a static text of zlib's
 
     if (rc == Z_STREAM_END) {
         if (produced != announced)
-            return Fail(error, QStringLiteral("Packed data inflates to %1 bytes, announced %2")
-                                   .arg(produced).arg(announced));
+            return Fail(error,
+                        QStringLiteral("Packed data inflates to %1 bytes, announced %2").arg(produced).arg(announced));
         stream = std::move(out);
         return true;
     }
     if (rc == Z_DATA_ERROR)
-        return Fail(error, QStringLiteral("Packed data is corrupt: %1")
-                               .arg(QString::fromLatin1(msg ? msg : "invalid zlib stream")));
-    return Fail(error, QStringLiteral("Packed data ends before its zlib stream does (%1 of %2 bytes)")
-                           .arg(produced).arg(announced));
+        return Fail(
+            error,
+            QStringLiteral("Packed data is corrupt: %1").arg(QString::fromLatin1(msg ? msg : "invalid zlib stream")));
+    return Fail(
+        error,
+        QStringLiteral("Packed data ends before its zlib stream does (%1 of %2 bytes)").arg(produced).arg(announced));
 }

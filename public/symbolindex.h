@@ -24,8 +24,7 @@ class TSymbolIndex
 {
 public:
     // Indexes the symbols of positions 0 .. count - 1; symbolAt(i) gives the symbol at i.
-    template <class SymbolAt>
-    void Rebuild(int count, SymbolAt symbolAt)
+    template <class SymbolAt> void Rebuild(int count, SymbolAt symbolAt)
     {
         m_symbols.clear();
         m_symbols.reserve(size_t(count));
@@ -126,8 +125,7 @@ public:
     // FirstOfKey and Current in one step: Renamed tells whether the record at the position found
     // (symbolAt gives its symbol) no longer carries the symbol it was indexed under. The slot
     // keeps that symbol's bytes, so the check reads the record and nothing else.
-    template <class SymbolAt>
-    int FirstOfKeyChecked(quint64 key, SymbolAt symbolAt, bool &renamed) const
+    template <class SymbolAt> int FirstOfKeyChecked(quint64 key, SymbolAt symbolAt, bool &renamed) const
     {
         renamed = false;
         if (m_slots.empty())
@@ -178,8 +176,7 @@ private:
 // list: rebuilt when the list's Generation() has moved or its size has changed, and once more
 // when a position found no longer carries its symbol (a record renamed in place without
 // Changed()). Rebuilding keeps positions: they are the list's own.
-template <class List>
-class TListSymbolIndex
+template <class List> class TListSymbolIndex
 {
 public:
     // The first position carrying the symbol of a tick with that key (TickSymbolKey); -1: none.
@@ -227,8 +224,7 @@ public:
     }
     void Appended(const List &Records)
     {
-        if (m_index.NeedsRebuild() || m_generation + 1 != Records.Generation()
-            || m_index.Size() + 1 != Records.Count())
+        if (m_index.NeedsRebuild() || m_generation + 1 != Records.Generation() || m_index.Size() + 1 != Records.Count())
             return;
         m_index.Append(Records.Items(Records.Count() - 1)->Symbol);
         m_generation = Records.Generation();

@@ -98,8 +98,7 @@ bool IsBlank(QChar c)
     return c.unicode() <= 0x20;
 }
 
-template <typename S>
-S Trim(const S &s)
+template <typename S> S Trim(const S &s)
 {
     qsizetype begin = 0;
     qsizetype end = s.size();
@@ -110,8 +109,7 @@ S Trim(const S &s)
     return s.mid(begin, end - begin);
 }
 
-template <typename S, typename D>
-S FetchTo(S &s, const D &delim, qsizetype delimLen)
+template <typename S, typename D> S FetchTo(S &s, const D &delim, qsizetype delimLen)
 {
     const qsizetype p = delimLen > 0 ? s.indexOf(delim) : -1;
     if (p < 0) {
@@ -124,8 +122,7 @@ S FetchTo(S &s, const D &delim, qsizetype delimLen)
     return before;
 }
 
-template <typename S>
-S FetchToStrT(S &s, const S &delim)
+template <typename S> S FetchToStrT(S &s, const S &delim)
 {
     S result = FetchTo(s, delim, delim.size());
     if (result.isEmpty()) {
@@ -135,8 +132,7 @@ S FetchToStrT(S &s, const S &delim)
     return result;
 }
 
-template <typename S>
-S FetchBetweenT(S &s, const S &startDelim, const S &endDelim)
+template <typename S> S FetchBetweenT(S &s, const S &startDelim, const S &endDelim)
 {
     if (!startDelim.isEmpty()) {
         const qsizetype p = s.indexOf(startDelim);
@@ -153,8 +149,7 @@ S FetchBetweenT(S &s, const S &startDelim, const S &endDelim)
     return result;
 }
 
-template <typename S, typename L>
-void SplitStringT(const S &text, const S &sep, L &list, bool keepEmpty)
+template <typename S, typename L> void SplitStringT(const S &text, const S &sep, L &list, bool keepEmpty)
 {
     list.clear();
     if (sep.isEmpty()) {
@@ -172,18 +167,29 @@ void SplitStringT(const S &text, const S &sep, L &list, bool keepEmpty)
         list.append(text.mid(from));
 }
 
-template <typename S>
-S LeftCopyT(const S &s, qsizetype n)
+template <typename S> S LeftCopyT(const S &s, qsizetype n)
 {
     return n <= 0 ? S() : s.left(n);
 }
 
 } // namespace
 
-QByteArray FetchToChar(QByteArray &s, char c) { return FetchTo(s, c, 1); }
-QString FetchToChar(QString &s, QChar c) { return FetchTo(s, c, 1); }
-QByteArray FetchToStr(QByteArray &s, const QByteArray &delim) { return FetchToStrT(s, delim); }
-QString FetchToStr(QString &s, const QString &delim) { return FetchToStrT(s, delim); }
+QByteArray FetchToChar(QByteArray &s, char c)
+{
+    return FetchTo(s, c, 1);
+}
+QString FetchToChar(QString &s, QChar c)
+{
+    return FetchTo(s, c, 1);
+}
+QByteArray FetchToStr(QByteArray &s, const QByteArray &delim)
+{
+    return FetchToStrT(s, delim);
+}
+QString FetchToStr(QString &s, const QString &delim)
+{
+    return FetchToStrT(s, delim);
+}
 
 QByteArray FetchBetween(QByteArray &s, const QByteArray &startDelim, const QByteArray &endDelim)
 {
@@ -205,8 +211,14 @@ void SplitString(const QString &text, const QString &sep, QStringList &list, boo
     SplitStringT(text, sep, list, keepEmpty);
 }
 
-QByteArray LeftCopy(const QByteArray &s, qsizetype n) { return LeftCopyT(s, n); }
-QString LeftCopy(const QString &s, qsizetype n) { return LeftCopyT(s, n); }
+QByteArray LeftCopy(const QByteArray &s, qsizetype n)
+{
+    return LeftCopyT(s, n);
+}
+QString LeftCopy(const QString &s, qsizetype n)
+{
+    return LeftCopyT(s, n);
+}
 
 // Quantity lists --------------------------------------------------------------------------
 
@@ -214,7 +226,7 @@ namespace {
 
 // In quantity units. With the usual lot scale of 0.1 the dialogs show 0.1 to 0.9, 1 to 10,
 // 50 and 100 lots.
-constexpr std::array<int, 21> kDefaultQuantities = {1,  2,  3,  4,  5,  6,  7,  8,  9,   10,  20,
+constexpr std::array<int, 21> kDefaultQuantities = {1,  2,  3,  4,  5,  6,  7,  8,   9,   10,  20,
                                                     30, 40, 50, 60, 70, 80, 90, 100, 500, 1000};
 
 bool StrictInt(const QString &text, int &value)
@@ -280,8 +292,7 @@ void ScaledIntArrayToStrings(std::span<const int> values, QStringList &strings, 
     }
 }
 
-bool SplitNumbersToStrings(const QString &text, const QString &sep, QStringList &strings, int limit,
-                           bool keepEmpty)
+bool SplitNumbersToStrings(const QString &text, const QString &sep, QStringList &strings, int limit, bool keepEmpty)
 {
     QStringList pieces;
     SplitString(text, sep, pieces, keepEmpty);
@@ -306,8 +317,8 @@ bool SplitNumbersToStrings(const QString &text, const QString &sep, QStringList 
     return true;
 }
 
-bool ScaledSplitToStrings(const QString &text, const QString &sep, QStringList &strings, double factor,
-                          int limit, bool keepEmpty)
+bool ScaledSplitToStrings(const QString &text, const QString &sep, QStringList &strings, double factor, int limit,
+                          bool keepEmpty)
 {
     return SplitNumbersToStrings(text, sep, strings, limit, keepEmpty) && ScaleEntries(strings, factor);
 }
@@ -453,9 +464,7 @@ QString FormatDecoded(const QString &fmt, QChar dateSep, const DecodedDateTime &
         if (token == QLatin1Char('m') && lastLetter == QLatin1Char('h'))
             token = QLatin1Char('n');
         switch (token.unicode()) {
-        case 'y':
-            out += n <= 2 ? Pad(dt.date.year() % 100, 2) : Pad(dt.date.year(), 4);
-            break;
+        case 'y': out += n <= 2 ? Pad(dt.date.year() % 100, 2) : Pad(dt.date.year(), 4); break;
         case 'm':
             if (n == 1)
                 out += QString::number(dt.date.month());
@@ -484,15 +493,9 @@ QString FormatDecoded(const QString &fmt, QChar dateSep, const DecodedDateTime &
             out += n == 1 ? QString::number(h) : Pad(h, 2);
             break;
         }
-        case 'n':
-            out += n == 1 ? QString::number(dt.minute) : Pad(dt.minute, 2);
-            break;
-        case 's':
-            out += n == 1 ? QString::number(dt.second) : Pad(dt.second, 2);
-            break;
-        case 'z':
-            out += n == 1 ? QString::number(dt.msec) : Pad(dt.msec, 3);
-            break;
+        case 'n': out += n == 1 ? QString::number(dt.minute) : Pad(dt.minute, 2); break;
+        case 's': out += n == 1 ? QString::number(dt.second) : Pad(dt.second, 2); break;
+        case 'z': out += n == 1 ? QString::number(dt.msec) : Pad(dt.msec, 3); break;
         case 't':
             out += FormatDecoded(n == 1 ? QStringLiteral("hh:nn") : QStringLiteral("hh:nn:ss"), dateSep, dt);
             break;
@@ -501,9 +504,7 @@ QString FormatDecoded(const QString &fmt, QChar dateSep, const DecodedDateTime &
             if (dt.hour || dt.minute || dt.second || dt.msec)
                 out += QLatin1Char(' ') + FormatDecoded(QStringLiteral("hh:nn:ss"), dateSep, dt);
             break;
-        default:
-            out += fmt.mid(i, n);
-            break;
+        default: out += fmt.mid(i, n); break;
         }
         lastLetter = lc;
         i += n;

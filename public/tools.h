@@ -22,12 +22,12 @@
 // whole character and a GBK byte 0x5C inside a double-byte character can never be mistaken for
 // a separator.
 
-QString GetAppFileName();                               // full path of the running program
-QString GetAppFolder();                                 // its folder, no trailing separator
-QString StripTrailingBackslash(const QString &s);        // s without one trailing separator
-QString NormalizeDelims(const QString &s);               // '\' -> '/', then "//" -> "/" (one pass)
-QString JoinPath(const QStringList &parts);              // parts joined, separators single
-void CutAtNull(QByteArray &s);                           // s cut before its first NUL byte
+QString GetAppFileName();                         // full path of the running program
+QString GetAppFolder();                           // its folder, no trailing separator
+QString StripTrailingBackslash(const QString &s); // s without one trailing separator
+QString NormalizeDelims(const QString &s);        // '\' -> '/', then "//" -> "/" (one pass)
+QString JoinPath(const QStringList &parts);       // parts joined, separators single
+void CutAtNull(QByteArray &s);                    // s cut before its first NUL byte
 void CutAtNull(QString &s);
 
 // Text splitting --------------------------------------------------------------------------
@@ -82,12 +82,11 @@ void ScaledIntArrayToStrings(std::span<const int> values, QStringList &strings, 
 // up to the first whose integer value exceeds limit, and then limit itself at index 0 unless it
 // is there already. False (and strings empty) when a piece that has to be compared is not a
 // whole number.
-bool SplitNumbersToStrings(const QString &text, const QString &sep, QStringList &strings, int limit,
-                           bool keepEmpty);
+bool SplitNumbersToStrings(const QString &text, const QString &sep, QStringList &strings, int limit, bool keepEmpty);
 // SplitNumbersToStrings, then each entry scaled and formatted like ScaledIntArrayToStrings.
 // False (and strings empty) when a piece is not a number.
-bool ScaledSplitToStrings(const QString &text, const QString &sep, QStringList &strings, double factor,
-                          int limit, bool keepEmpty);
+bool ScaledSplitToStrings(const QString &text, const QString &sep, QStringList &strings, double factor, int limit,
+                          bool keepEmpty);
 // Index of the first entry equal to value (tolerance max(1e-16, 1e-16 x the smaller magnitude));
 // when none matches 0, or -1 for an empty list. Entries that are no number never match.
 int IndexOfFloat(const QStringList &strings, double value);
@@ -102,12 +101,12 @@ QString FormatScaledQuantity(double v);
 inline constexpr double kUnixEpochDays = 25569.0;
 
 double UnixToDateTime(int64_t unix);
-int64_t DateTimeToUnix(double value);                    // nearest second
-double NowDateTime();                                    // local wall clock
+int64_t DateTimeToUnix(double value); // nearest second
+double NowDateTime();                 // local wall clock
 
-int64_t NowToUnix();                                     // local wall clock as Unix seconds
-QString UnixToTimeStr(int64_t unix);                     // "hh:nn:ss"
-int GetLocalUTCOffset();                                 // standard offset in whole hours
+int64_t NowToUnix();                 // local wall clock as Unix seconds
+QString UnixToTimeStr(int64_t unix); // "hh:nn:ss"
+int GetLocalUTCOffset();             // standard offset in whole hours
 double ConvertTimeZone(int fromZone, int toZone, double value);
 
 // A date-time in a format of the usual letters: yyyy yy m mm mmm mmmm d dd ddd dddd h hh n nn
@@ -129,8 +128,7 @@ QString CompleteURL(const QString &address);
 
 // Deletes every item from the last to the first, then clears the list. Only for lists of raw
 // pointers handed over by code that allocates them; our own lists own their items.
-template <typename T>
-void FreeListItems(QList<T *> &list)
+template <typename T> void FreeListItems(QList<T *> &list)
 {
     for (qsizetype i = list.size(); i-- > 0;)
         delete list[i];

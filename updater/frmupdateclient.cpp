@@ -45,17 +45,21 @@ public:
 
     void ShowStatus(const QString &text) override
     {
-        QMetaObject::invokeMethod(m_window, [w = m_window, text] { w->ShowStatus(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_window, [w = m_window, text] { w->ShowStatus(text); }, Qt::QueuedConnection);
     }
 
     void SetStatusTimer(bool on) override
     {
-        QMetaObject::invokeMethod(m_window, [w = m_window, on] {
-            if (on)
-                w->m_statusTimer.start();
-            else
-                w->m_statusTimer.stop();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_window,
+            [w = m_window, on] {
+                if (on)
+                    w->m_statusTimer.start();
+                else
+                    w->m_statusTimer.stop();
+            },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -111,7 +115,8 @@ void TfrmUpdateClient::FormCreate()
 {
     m_distribution = std::make_unique<TSoftDistribution>();
     QString error;
-    m_distributionLoaded = m_distribution->LoadFromFile(m_options.ProgramFolder + QStringLiteral("/Distribution.dst"), error);
+    m_distributionLoaded =
+        m_distribution->LoadFromFile(m_options.ProgramFolder + QStringLiteral("/Distribution.dst"), error);
     if (!m_distributionLoaded) {
         // Without it there is no server to ask; the installed program is still started.
         Log(QStringLiteral("update: Distribution.dst cannot be read: %1").arg(error));
@@ -150,7 +155,8 @@ void TfrmUpdateClient::StartTimerTick()
     }
     m_worker = std::thread([this] {
         const bool updated = m_process->RunUpdate();
-        QMetaObject::invokeMethod(this, [this, updated] { RunFinished(updated); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, updated] { RunFinished(updated); }, Qt::QueuedConnection);
     });
 }
 

@@ -27,11 +27,11 @@ class TfrmUpdateClient final : public QWidget
 public:
     struct TOptions
     {
-        QString ProgramFolder;                                      // the updater's own folder
-        std::function<std::unique_ptr<TFtpClient>()> MakeFtp;        // the libcurl client when empty
-        std::function<bool(QWidget *, const QString &)> AskYesNo;   // the question box when empty
-        TUpdateProcess::TStarter StartProgram;                       // a detached process when empty
-        int PauseMs = 500;        // each of the two pauses while the window is set up
+        QString ProgramFolder;                                    // the updater's own folder
+        std::function<std::unique_ptr<TFtpClient>()> MakeFtp;     // the libcurl client when empty
+        std::function<bool(QWidget *, const QString &)> AskYesNo; // the question box when empty
+        TUpdateProcess::TStarter StartProgram;                    // a detached process when empty
+        int PauseMs = 500;                                        // each of the two pauses while the window is set up
         int StartTimerMs = 1000;
         int StatusTimerMs = 1000;
         // A failed update stays on screen this long (or until the window is clicked) before the
@@ -84,11 +84,11 @@ private:
     QLabel *m_company = nullptr;
     QToolButton *m_close = nullptr;
     bool m_distributionLoaded = false;
-    bool m_asking = false;     // the close question is open
+    bool m_asking = false; // the close question is open
     bool m_pendingFinish = false;
     bool m_pendingUpdated = false;
-    bool m_done = false;       // started the program or closed by the user
-    bool m_holding = false;    // a failed update is being shown
-    bool m_held = false;       // ... and has been: once is enough
+    bool m_done = false;    // started the program or closed by the user
+    bool m_holding = false; // a failed update is being shown
+    bool m_held = false;    // ... and has been: once is enough
     QTimer m_holdTimer;
 };

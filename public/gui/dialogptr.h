@@ -14,8 +14,7 @@
 //     if (!dialog || result != QDialog::Accepted)
 //         return false;              // gone or cancelled: neither the dialog nor owner is touched
 //     input.Text = dialog->Text();
-template <class T>
-class TDialogPtr final
+template <class T> class TDialogPtr final
 {
 public:
     TDialogPtr() = default;
@@ -37,15 +36,18 @@ public:
     T *operator->() const { return m_dialog.data(); }
     T &operator*() const { return *m_dialog; }
     explicit operator bool() const { return !m_dialog.isNull(); }
-    void reset() { delete m_dialog.data(); m_dialog = nullptr; }
+    void reset()
+    {
+        delete m_dialog.data();
+        m_dialog = nullptr;
+    }
 
 private:
     QPointer<T> m_dialog;
 };
 
 // Builds a dialog (its parent among Args) held for one showing.
-template <class T, class... A>
-TDialogPtr<T> MakeDialog(A &&...args)
+template <class T, class... A> TDialogPtr<T> MakeDialog(A &&...args)
 {
     return TDialogPtr<T>(new T(std::forward<A>(args)...));
 }

@@ -16,8 +16,7 @@ int ExecBox(TDialogPtr<QMessageBox> box)
 
 TDialogPtr<QMessageBox> MakeInfoBox(QWidget *owner, const QString &text)
 {
-    auto box = MakeDialog<QMessageBox>(QMessageBox::Information, QStringLiteral("信息"), text,
-                                       QMessageBox::Ok, owner);
+    auto box = MakeDialog<QMessageBox>(QMessageBox::Information, QStringLiteral("信息"), text, QMessageBox::Ok, owner);
     box->setTextFormat(Qt::PlainText); // the text may hold a server's or a file's words
     box->setDefaultButton(QMessageBox::Ok);
     return box;

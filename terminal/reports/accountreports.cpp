@@ -17,7 +17,8 @@ bool TAccountReport::UseTemplateText(const QByteArray &Json, QString &Error)
 }
 
 TAccountReports::TAccountReports(const TReportSources &Sources, QString Folder)
-    : m_sources(Sources), m_folder(std::move(Folder))
+    : m_sources(Sources)
+    , m_folder(std::move(Folder))
 {
 }
 

@@ -10,10 +10,9 @@
 #include <memory>
 #include <vector>
 
-
 // The two account statements.
-inline constexpr const char *CustSingleReport = "vlm_RptCustSingle";  // the customer report
-inline constexpr const char *CustTradeReport = "vlm_RptCustTrade";    // the activity report
+inline constexpr const char *CustSingleReport = "vlm_RptCustSingle"; // the customer report
+inline constexpr const char *CustTradeReport = "vlm_RptCustTrade";   // the activity report
 
 // One account report ready to be shown: its data sets (owned here, freed with it), its engine
 // with the design, the links and the variables, and the template file it reads.

@@ -1,6 +1,7 @@
 #include "terminal/reports/reportdatasets.h"
 
 #include "public/gbktext.h"
+#include "public/log.h"
 #include "public/memtable.h"
 #include "terminal/core/config/sysresources.h"
 #include "terminal/core/config/textformat.h"
@@ -13,7 +14,6 @@
 #include "terminal/core/records/queries.h"
 #include "terminal/core/session/appdm.h"
 #include "terminal/core/session/clienttrading.h"
-#include "public/log.h"
 
 #include <QMutexLocker>
 
@@ -102,8 +102,8 @@ void TReportBuilder::failed(TReportLink &Link, const QByteArray &Caption) const
     const QByteArray reason = m_src.Queries ? m_src.Queries->FailureReason() : QByteArray();
     const TextArgs args{Caption, reason};
     const QByteArray text = m_src.Resources
-                                ? m_src.Resources->FormatResource("TAppDM", "ReportListFailed", fallback, args)
-                                : TextFormat::format(fallback, fallback, args);
+        ? m_src.Resources->FormatResource("TAppDM", "ReportListFailed", fallback, args)
+        : TextFormat::format(fallback, fallback, args);
     Link.DataSet = nullptr;
     Link.Failure = FromGbk(text);
     Log(QStringLiteral("Report list %1 not fetched: %2").arg(QString::fromLatin1(Link.UserName), FromGbk(reason)));

@@ -52,10 +52,10 @@ struct TReportSources
     TCompanyItem *RootCompany = nullptr;
     TCustomerItem *Customer = nullptr;
     TProducts *Products = nullptr;
-    TCustBills *Bills = nullptr;      // open positions
-    TCustBills *PendBills = nullptr;  // pending orders
+    TCustBills *Bills = nullptr;     // open positions
+    TCustBills *PendBills = nullptr; // pending orders
     TReportQueries *Queries = nullptr;
-    TSYSResources *Resources = nullptr;  // the text of a list that could not be fetched
+    TSYSResources *Resources = nullptr; // the text of a list that could not be fetched
 
     static TReportSources Of(TAppDM &DM, TReportQueries &Queries);
 };

@@ -37,9 +37,9 @@ struct Column
 {
     const char *caption;
     double width;
-    const char *value;   // the row's expression
+    const char *value; // the row's expression
     int align;
-    const char *total;   // the footer's expression, nullptr for none
+    const char *total; // the footer's expression, nullptr for none
 };
 
 TReportBand listBand(const QString &name, const QByteArray &dataSet, const QString &title,
@@ -109,8 +109,9 @@ TReportDesign makeBuiltIn()
         {"盈亏", "[Money(DBFundSummary.\"Amount_PL\")]"},
         {"佣金", "[Money(DBFundSummary.\"Amount_CF\")]"},
         {"利息", "[Money(DBFundSummary.\"Amount_PF\")]"},
-        {"存款/取款/调整", "[Money(DBFundSummary.\"Amount_DP\" + DBFundSummary.\"Amount_WH\" + DBFundSummary.\"Amount_FC\""
-                          " + DBFundSummary.\"Amount_AD\" + DBFundSummary.\"Amount_DV\")]"},
+        {"存款/取款/调整",
+         "[Money(DBFundSummary.\"Amount_DP\" + DBFundSummary.\"Amount_WH\" + DBFundSummary.\"Amount_FC\""
+         " + DBFundSummary.\"Amount_AD\" + DBFundSummary.\"Amount_DV\")]"},
         {"期末余额", "[Money(DBFundSummary.\"Balance_End\")]"},
     };
     const char *account[][2] = {
@@ -136,26 +137,28 @@ TReportDesign makeBuiltIn()
         t.add(145, y, 45, 5, QString::fromUtf8(row[1]), AlignRight);
         y += 5;
     }
-    TReportItem &note = t.add(0, 89, 190, 7,
-                              QStringLiteral("*** For a complete breakdown of commissions and premiums by Ticket ID, please "
-                                             "refer to Account Transactions Statement for same report period."),
-                              AlignLeft, 7);
+    TReportItem &note =
+        t.add(0, 89, 190, 7,
+              QStringLiteral("*** For a complete breakdown of commissions and premiums by Ticket ID, please "
+                             "refer to Account Transactions Statement for same report period."),
+              AlignLeft, 7);
     note.WordWrap = true;
     d.Bands.push_back(std::move(title));
 
-    d.Bands.push_back(listBand(QStringLiteral("ClosedTrades"), "DBFundList", QStringLiteral("已平仓单"),
-                               {
-                                   {"类型", 12, "[DBFundList.\"stype\"]", AlignHCenter, nullptr},
-                                   {"单号", 22, "[DBFundList.\"BillId\"]", AlignLeft, nullptr},
-                                   {"合约", 12, "[Fixed(DBFundList.\"Qty\", 0)]", AlignRight, "[Fixed(Sum(DBFundList.\"Qty\"), 0)]"},
-                                   {"B/S", 10, "[Side(DBFundList.\"itype\")]", AlignHCenter, nullptr},
-                                   {"产品", 20, "[DBFundList.\"Symbol\"]", AlignLeft, nullptr},
-                                   {"开仓时间", 28, "[DateTime(DBFundList.\"dtOpen\")]", AlignHCenter, nullptr},
-                                   {"开仓价", 20, "[Fixed(DBFundList.\"OpenPrice\", 4)]", AlignRight, nullptr},
-                                   {"平仓时间", 28, "[DateTime(DBFundList.\"dtClose\")]", AlignHCenter, nullptr},
-                                   {"平仓价", 18, "[Fixed(DBFundList.\"ClosePrice\", 4)]", AlignRight, nullptr},
-                                   {"交易金额", 20, "[Money(DBFundList.\"Amount\")]", AlignRight, "[Money(Sum(DBFundList.\"Amount\"))]"},
-                               }));
+    d.Bands.push_back(listBand(
+        QStringLiteral("ClosedTrades"), "DBFundList", QStringLiteral("已平仓单"),
+        {
+            {"类型", 12, "[DBFundList.\"stype\"]", AlignHCenter, nullptr},
+            {"单号", 22, "[DBFundList.\"BillId\"]", AlignLeft, nullptr},
+            {"合约", 12, "[Fixed(DBFundList.\"Qty\", 0)]", AlignRight, "[Fixed(Sum(DBFundList.\"Qty\"), 0)]"},
+            {"B/S", 10, "[Side(DBFundList.\"itype\")]", AlignHCenter, nullptr},
+            {"产品", 20, "[DBFundList.\"Symbol\"]", AlignLeft, nullptr},
+            {"开仓时间", 28, "[DateTime(DBFundList.\"dtOpen\")]", AlignHCenter, nullptr},
+            {"开仓价", 20, "[Fixed(DBFundList.\"OpenPrice\", 4)]", AlignRight, nullptr},
+            {"平仓时间", 28, "[DateTime(DBFundList.\"dtClose\")]", AlignHCenter, nullptr},
+            {"平仓价", 18, "[Fixed(DBFundList.\"ClosePrice\", 4)]", AlignRight, nullptr},
+            {"交易金额", 20, "[Money(DBFundList.\"Amount\")]", AlignRight, "[Money(Sum(DBFundList.\"Amount\"))]"},
+        }));
 
     d.Bands.push_back(listBand(
         QStringLiteral("OpenPositions"), "DBCustBills", QStringLiteral("未平仓单"),
@@ -178,12 +181,12 @@ TReportDesign makeBuiltIn()
     footer.Name = QStringLiteral("PageFooter");
     footer.Body.Height = 18;
     SectionWriter f{footer.Body};
-    f.add(0, 0, 160, 5, QStringLiteral("Prepared by: [DBCompany.\"CName\"], [DBCompany.\"Address\"]"), AlignLeft, 7, false,
-          FrameTop);
+    f.add(0, 0, 160, 5, QStringLiteral("Prepared by: [DBCompany.\"CName\"], [DBCompany.\"Address\"]"), AlignLeft, 7,
+          false, FrameTop);
     f.add(160, 0, 30, 5, QStringLiteral("[Page] / [TotalPages]"), AlignRight, 7, false, FrameTop);
     TReportItem &statement = f.add(0, 5, 190, 13, QStringLiteral("[ReportStatement]"), AlignLeft, 7);
     statement.WordWrap = true;
-    statement.Align = AlignLeft | 0x0020;  // top
+    statement.Align = AlignLeft | 0x0020; // top
     d.Bands.push_back(std::move(footer));
     return d;
 }

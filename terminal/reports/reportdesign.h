@@ -22,7 +22,7 @@ struct TReportItem
     TReportText Text;
     double FontSize = 9;
     bool Bold = false;
-    int Align = 0x0001 | 0x0080;  // left, vertically centred
+    int Align = 0x0001 | 0x0080; // left, vertically centred
     bool WordWrap = false;
     int Frame = 0;
 };
@@ -36,19 +36,19 @@ struct TReportSection
 };
 
 enum class TReportBandKind {
-    Title,      // once, at the top of the first page
-    List,       // one body per row of a data set, between a header and a footer
-    PageFooter  // at the bottom of every page
+    Title,     // once, at the top of the first page
+    List,      // one body per row of a data set, between a header and a footer
+    PageFooter // at the bottom of every page
 };
 
 struct TReportBand
 {
     TReportBandKind Kind = TReportBandKind::Title;
     QString Name;
-    QByteArray DataSet;      // List: the data set's name; a report that does not supply it prints nothing of the band
-    TReportSection Header;   // List: printed before the rows and again on each page the rows continue on
+    QByteArray DataSet;    // List: the data set's name; a report that does not supply it prints nothing of the band
+    TReportSection Header; // List: printed before the rows and again on each page the rows continue on
     TReportSection Body;
-    TReportSection Footer;   // List: after the rows; Sum() adds up the list's rows
+    TReportSection Footer; // List: after the rows; Sum() adds up the list's rows
 };
 
 // A report design: the page (millimetres), the bands in order and the design's own variables

@@ -26,7 +26,7 @@ QFont reportFont(double points, bool bold, double deviceDpi)
     return f;
 }
 
-constexpr double CellPadding = 0.6;  // millimetres left and right inside a cell's box
+constexpr double CellPadding = 0.6; // millimetres left and right inside a cell's box
 
 // A figure as the statement formats it: digits with separators, a sign or parentheses.
 bool isNumber(const QString &text)
@@ -160,8 +160,9 @@ std::vector<std::vector<const TReportCell *>> TReportDocument::PageLines(int Pag
         for (const TReportCell &c : row.Cells)
             byTop[std::lround(c.Rect.top() * 10)].push_back(&c);
         for (auto &[top, cells] : byTop) {
-            std::stable_sort(cells.begin(), cells.end(),
-                             [](const TReportCell *a, const TReportCell *b) { return a->Rect.left() < b->Rect.left(); });
+            std::stable_sort(cells.begin(), cells.end(), [](const TReportCell *a, const TReportCell *b) {
+                return a->Rect.left() < b->Rect.left();
+            });
             lines.push_back(std::move(cells));
         }
     }

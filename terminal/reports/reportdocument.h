@@ -16,22 +16,22 @@ struct TReportCell
 {
     QRectF Rect;
     QString Text;
-    double FontSize = 9;  // points
+    double FontSize = 9; // points
     bool Bold = false;
-    int Align = 0;        // Qt::Alignment bits
+    int Align = 0; // Qt::Alignment bits
     bool WordWrap = false;
-    int Frame = 0;        // TReportFrame bits
+    int Frame = 0; // TReportFrame bits
 };
 
 // How a cell's text is drawn: the whole text at the cell's size when it fits the box; else the
 // whole text at a smaller size, down to ReportMinFontSize; only below that is it cut, with a
 // visible mark: a number turns into "#" signs across the box (never a number missing its
 // leading digits), other text ends in "…". Word-wrapped cells keep their size.
-inline constexpr double ReportMinFontSize = 6;  // points
+inline constexpr double ReportMinFontSize = 6; // points
 struct TReportCellFit
 {
     QString Text;
-    double FontSize = 9;  // points
+    double FontSize = 9; // points
     bool Cut = false;
 };
 TReportCellFit FitReportCell(const TReportCell &Cell);
@@ -58,7 +58,7 @@ struct TReportPage
 class TReportDocument final
 {
 public:
-    QSizeF PageSize{210, 297};  // millimetres
+    QSizeF PageSize{210, 297}; // millimetres
     std::vector<TReportPage> Pages;
     // Not empty when the engine refused to lay the report out (a template or data beyond its
     // bounds): why, for the log; the one page then says so to the reader.

@@ -17,7 +17,8 @@ class TReportEngine::Context final : public TReportEvalContext
 {
 public:
     Context(const std::vector<TReportLink> &links, const std::map<QString, TReportValue> &variables)
-        : m_links(links), m_variables(variables)
+        : m_links(links)
+        , m_variables(variables)
     {
     }
 
@@ -163,7 +164,7 @@ private:
     mutable std::unordered_map<const TReportExprNode *, double> m_sums;
     struct Running
     {
-        int row = -1;  // the last row counted in
+        int row = -1; // the last row counted in
         double total = 0;
     };
     mutable std::unordered_map<const TReportExprNode *, Running> m_running;
@@ -176,8 +177,10 @@ class Layout
 {
 public:
     Layout(TReportDocument &doc, const TReportDesign &design, double footerHeight)
-        : m_doc(doc), m_left(design.Margins.left()), m_top(design.Margins.top()),
-          m_bottom(design.PageSize.height() - design.Margins.bottom() - footerHeight)
+        : m_doc(doc)
+        , m_left(design.Margins.left())
+        , m_top(design.Margins.top())
+        , m_bottom(design.PageSize.height() - design.Margins.bottom() - footerHeight)
     {
         newPage();
     }
@@ -260,10 +263,7 @@ private:
 
 } // namespace
 
-TReportEngine::TReportEngine()
-    : m_design(BuiltInReportDesign())
-{
-}
+TReportEngine::TReportEngine() : m_design(BuiltInReportDesign()) {}
 
 bool TReportEngine::LoadFromFile(const QString &FileName, QString &Error)
 {
@@ -337,7 +337,7 @@ TReportDocument TReportEngine::Prepare()
         placeNotices();
         TMemTable *table = ctx.table(band.DataSet);
         if (!table)
-            continue;  // not supplied by this report: the band prints nothing
+            continue; // not supplied by this report: the band prints nothing
         ctx.SetList(table);
         ctx.line = 0;
         // The header goes with the first row: never alone at the bottom of a page.
@@ -365,9 +365,10 @@ TReportDocument TReportEngine::Prepare()
         // What was laid out so far is dropped: a page that says why stands in for the report.
         TReportDocument refusal;
         refusal.PageSize = m_design.PageSize;
-        refusal.Refusal = QStringLiteral("the report needs more than %1 cells or %2 evaluations; the layout was stopped")
-                              .arg(m_limits.Cells)
-                              .arg(m_limits.Work);
+        refusal.Refusal =
+            QStringLiteral("the report needs more than %1 cells or %2 evaluations; the layout was stopped")
+                .arg(m_limits.Cells)
+                .arg(m_limits.Work);
         Log(QStringLiteral("Report %1 not laid out: %2").arg(m_design.Name, refusal.Refusal));
         Layout notice(refusal, m_design, 0);
         notice.placeNotice(QStringLiteral("报表内容过多，无法排版：模板或数据超出了报表的处理上限。"),

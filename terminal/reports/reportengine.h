@@ -18,7 +18,9 @@ struct TReportLink
 {
     TReportLink() = default;
     TReportLink(QByteArray Name, TMemTable *Table, QString Why = {})
-        : UserName(std::move(Name)), DataSet(Table), Failure(std::move(Why))
+        : UserName(std::move(Name))
+        , DataSet(Table)
+        , Failure(std::move(Why))
     {
     }
 
@@ -71,6 +73,6 @@ private:
 
     TReportDesign m_design;
     std::vector<TReportLink> m_links;
-    std::map<QString, TReportValue> m_variables;  // lower-case names
+    std::map<QString, TReportValue> m_variables; // lower-case names
     TLimits m_limits;
 };

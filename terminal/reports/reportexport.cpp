@@ -14,9 +14,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <jpeglib.h>
 #include <map>
 #include <set>
-#include <jpeglib.h>
 
 #include <csetjmp>
 
@@ -66,11 +66,12 @@ int columns(const QString &s)
     int n = 0;
     for (const QChar c : s) {
         const char16_t u = c.unicode();
-        n += (u >= 0x1100 && (u <= 0x115F || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3)
-                              || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F)
-                              || (u >= 0xFF00 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6)))
-                 ? 2
-                 : 1;
+        n += (u >= 0x1100
+              && (u <= 0x115F || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3)
+                  || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60)
+                  || (u >= 0xFFE0 && u <= 0xFFE6)))
+            ? 2
+            : 1;
     }
     return n;
 }
@@ -82,7 +83,7 @@ bool isListRow(const TReportRow &row)
 
 long columnKey(double left)
 {
-    return std::lround(left * 10);  // a tenth of a millimetre
+    return std::lround(left * 10); // a tenth of a millimetre
 }
 
 // The columns of each list of a document (by band name): the distinct left edges of the cells
@@ -189,8 +190,9 @@ bool encodeJpeg(const QImage &rgb, int quality, unsigned char **out, unsigned lo
 
 QStringList ReportExportFilters()
 {
-    return {QStringLiteral("PDF (*.pdf)"),        QStringLiteral("HTML (*.html *.htm)"), QStringLiteral("RTF (*.rtf)"),
-            QStringLiteral("CSV (*.csv)"),        QStringLiteral("Text (*.txt)"),        QStringLiteral("JPEG (*.jpg *.jpeg)")};
+    return {QStringLiteral("PDF (*.pdf)"),  QStringLiteral("HTML (*.html *.htm)"),
+            QStringLiteral("RTF (*.rtf)"),  QStringLiteral("CSV (*.csv)"),
+            QStringLiteral("Text (*.txt)"), QStringLiteral("JPEG (*.jpg *.jpeg)")};
 }
 
 bool ReportExportFormatOf(const QString &FileName, TReportExportFormat &Format)
@@ -200,8 +202,9 @@ bool ReportExportFormatOf(const QString &FileName, TReportExportFormat &Format)
     {
         const char *suffix;
         TReportExportFormat format;
-    } known[] = {{"pdf", TReportExportFormat::Pdf}, {"html", TReportExportFormat::Html}, {"htm", TReportExportFormat::Html},
-                 {"rtf", TReportExportFormat::Rtf}, {"csv", TReportExportFormat::Csv},   {"txt", TReportExportFormat::Text},
+    } known[] = {{"pdf", TReportExportFormat::Pdf},  {"html", TReportExportFormat::Html},
+                 {"htm", TReportExportFormat::Html}, {"rtf", TReportExportFormat::Rtf},
+                 {"csv", TReportExportFormat::Csv},  {"txt", TReportExportFormat::Text},
                  {"jpg", TReportExportFormat::Jpeg}, {"jpeg", TReportExportFormat::Jpeg}};
     for (const auto &k : known) {
         if (suffix == QLatin1String(k.suffix)) {
@@ -258,12 +261,14 @@ QByteArray ReportToRtf(const TReportDocument &Doc)
         for (const auto &line : columnLines(Doc, p, grid)) {
             QStringList cells;
             for (const TReportCell *c : line)
-                cells << (!c ? QString() : c->Bold ? QStringLiteral("{\\b %1}").arg(rtfText(c->Text)) : rtfText(c->Text));
+                cells << (!c            ? QString()
+                              : c->Bold ? QStringLiteral("{\\b %1}").arg(rtfText(c->Text))
+                                        : rtfText(c->Text));
             r += cells.join(QStringLiteral("\\tab ")) + QLatin1String("\\par\n");
         }
     }
     r += QLatin1String("}\n");
-    return r.toLatin1();  // every character above ASCII is escaped
+    return r.toLatin1(); // every character above ASCII is escaped
 }
 
 QByteArray ReportToCsv(const TReportDocument &Doc)
@@ -313,7 +318,8 @@ bool ReportToPdf(const TReportDocument &Doc, QByteArray &Pdf, QString &Error)
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(300);
-        writer.setPageLayout(QPageLayout(QPageSize(Doc.PageSize, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(Doc.PageSize, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
         writer.setCreator(QStringLiteral("Velmora"));
         QPainter painter;
         if (!painter.begin(&writer)) {
@@ -362,7 +368,7 @@ QString ReportJpegPageFile(const QString &FileName, int Page)
         return FileName;
     const QFileInfo fi(FileName);
     const QString name = fi.completeBaseName() + QStringLiteral("_%1").arg(Page + 1)
-                       + (fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix());
+        + (fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix());
     return fi.dir().filePath(name);
 }
 

@@ -10,9 +10,9 @@ struct TReportExprNode
 {
     enum Op { Constant, Field, Variable, Call, Neg, Add, Sub, Mul, Div };
     Op op = Constant;
-    TReportValue value;          // Constant
-    QByteArray dataSet, field;   // Field
-    QString name;                // Variable, Call (lower case for calls)
+    TReportValue value;        // Constant
+    QByteArray dataSet, field; // Field
+    QString name;              // Variable, Call (lower case for calls)
     std::vector<std::unique_ptr<TReportExprNode>> args;
 };
 
@@ -31,8 +31,8 @@ struct FunctionInfo
 };
 
 constexpr FunctionInfo Functions[] = {
-    {"money", 1}, {"side", 1}, {"price", 2}, {"fixed", 2}, {"date", 1},     {"datetime", 1},
-    {"time", 1},  {"fundname", 1}, {"abs", 1},   {"sum", 1}, {"runningsum", 1},
+    {"money", 1}, {"side", 1},     {"price", 2}, {"fixed", 2}, {"date", 1},       {"datetime", 1},
+    {"time", 1},  {"fundname", 1}, {"abs", 1},   {"sum", 1},   {"runningsum", 1},
 };
 
 class Parser
@@ -150,10 +150,7 @@ private:
         fail(QStringLiteral("unclosed quote"));
         return false;
     }
-    static bool identChar(QChar c, bool first)
-    {
-        return c == u'_' || c.isLetter() || (!first && c.isDigit());
-    }
+    static bool identChar(QChar c, bool first) { return c == u'_' || c.isLetter() || (!first && c.isDigit()); }
     Node parsePrimary(int depth)
     {
         skipSpace();
@@ -270,7 +267,7 @@ private:
     const QString &s;
     qsizetype pos = 0;
     QString err;
-    int sumNesting = 0;  // Sum() calls open around the current position
+    int sumNesting = 0; // Sum() calls open around the current position
 };
 
 TReportValue arithmetic(TReportExprNode::Op op, const TReportValue &a, const TReportValue &b)
@@ -306,7 +303,8 @@ TReportValue call(const TReportExprNode &n, const TReportEvalContext &ctx)
     if (f == QLatin1String("price"))
         return TReportValue::text(ReportPrice(a.toNumber(), EvaluateNode(*n.args[1], ctx).toNumber()));
     if (f == QLatin1String("fixed"))
-        return TReportValue::text(ReportNumber(a.toNumber(), TruncToInt(EvaluateNode(*n.args[1], ctx).toNumber(), 0, 8)));
+        return TReportValue::text(
+            ReportNumber(a.toNumber(), TruncToInt(EvaluateNode(*n.args[1], ctx).toNumber(), 0, 8)));
     if (f == QLatin1String("date"))
         return TReportValue::text(ReportDate(a.toNumber()));
     if (f == QLatin1String("datetime"))
@@ -372,8 +370,7 @@ TReportValue EvaluateNode(const TReportExprNode &n, const TReportEvalContext &ct
     case TReportExprNode::Add:
     case TReportExprNode::Sub:
     case TReportExprNode::Mul:
-    case TReportExprNode::Div:
-        return arithmetic(n.op, EvaluateNode(*n.args[0], ctx), EvaluateNode(*n.args[1], ctx));
+    case TReportExprNode::Div: return arithmetic(n.op, EvaluateNode(*n.args[0], ctx), EvaluateNode(*n.args[1], ctx));
     }
     return {};
 }

@@ -11,9 +11,9 @@ struct TReportValue
 {
     enum Kind { Null, Number, Text, Date };
     Kind kind = Null;
-    double Num = 0;        // Number and Date (days since 30 December 1899)
-    bool Integer = false;  // a Number from an integer field: shown without decimals
-    QString Str;           // Text
+    double Num = 0;       // Number and Date (days since 30 December 1899)
+    bool Integer = false; // a Number from an integer field: shown without decimals
+    QString Str;          // Text
 
     static TReportValue number(double v, bool integer = false) { return {Number, v, integer, {}}; }
     static TReportValue text(QString s) { return {Text, 0, false, std::move(s)}; }
@@ -84,7 +84,7 @@ private:
     struct Segment
     {
         QString Literal;
-        TReportExpr Expr;  // invalid for a literal segment
+        TReportExpr Expr; // invalid for a literal segment
     };
     QString m_source;
     std::vector<Segment> m_segments;

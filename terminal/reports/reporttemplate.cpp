@@ -16,7 +16,7 @@ constexpr int MaxItems = 1000;
 constexpr int MaxVariables = 100;
 constexpr int MaxText = 4096;
 constexpr int MaxDepth = 8;
-constexpr double MaxLength = 2000;  // millimetres
+constexpr double MaxLength = 2000; // millimetres
 
 const char *Format = "velmora-report";
 
@@ -82,18 +82,18 @@ public:
         item.WordWrap = o.value(QLatin1String("wrap")).toBool();
         const QString align = o.value(QLatin1String("align")).toString().toLower();
         int a = align.contains(QLatin1String("right")) ? Qt::AlignRight
-              : align.contains(QLatin1String("center")) ? Qt::AlignHCenter
-                                                        : Qt::AlignLeft;
-        a |= align.contains(QLatin1String("top")) ? Qt::AlignTop
-           : align.contains(QLatin1String("bottom")) ? Qt::AlignBottom
-                                                     : Qt::AlignVCenter;
+            : align.contains(QLatin1String("center"))  ? Qt::AlignHCenter
+                                                       : Qt::AlignLeft;
+        a |= align.contains(QLatin1String("top"))     ? Qt::AlignTop
+            : align.contains(QLatin1String("bottom")) ? Qt::AlignBottom
+                                                      : Qt::AlignVCenter;
         item.Align = a;
         const QString frame = o.value(QLatin1String("frame")).toString().toLower();
         if (frame == QLatin1String("all")) {
             item.Frame = FrameAll;
         } else {
             item.Frame = (frame.contains(u'l') ? FrameLeft : 0) | (frame.contains(u't') ? FrameTop : 0)
-                       | (frame.contains(u'r') ? FrameRight : 0) | (frame.contains(u'b') ? FrameBottom : 0);
+                | (frame.contains(u'r') ? FrameRight : 0) | (frame.contains(u'b') ? FrameBottom : 0);
         }
         return true;
     }
@@ -101,7 +101,7 @@ public:
     bool section(const QJsonValue &v, TReportSection &s, double pageHeight)
     {
         if (v.isUndefined())
-            return true;  // an absent header or footer
+            return true; // an absent header or footer
         if (!v.isObject()) {
             error = QStringLiteral("a band part must be an object");
             return false;
@@ -230,8 +230,8 @@ QJsonObject itemJson(const TReportItem &i)
     if (i.WordWrap)
         o[QLatin1String("wrap")] = true;
     QString align = (i.Align & Qt::AlignRight) ? QStringLiteral("right")
-                  : (i.Align & Qt::AlignHCenter) ? QStringLiteral("center")
-                                                 : QStringLiteral("left");
+        : (i.Align & Qt::AlignHCenter)         ? QStringLiteral("center")
+                                               : QStringLiteral("left");
     if (i.Align & Qt::AlignTop)
         align += QLatin1String(" top");
     else if (i.Align & Qt::AlignBottom)
@@ -241,10 +241,14 @@ QJsonObject itemJson(const TReportItem &i)
         o[QLatin1String("frame")] = QStringLiteral("all");
     } else if (i.Frame) {
         QString f;
-        if (i.Frame & FrameLeft) f += u'l';
-        if (i.Frame & FrameTop) f += u't';
-        if (i.Frame & FrameRight) f += u'r';
-        if (i.Frame & FrameBottom) f += u'b';
+        if (i.Frame & FrameLeft)
+            f += u'l';
+        if (i.Frame & FrameTop)
+            f += u't';
+        if (i.Frame & FrameRight)
+            f += u'r';
+        if (i.Frame & FrameBottom)
+            f += u'b';
         o[QLatin1String("frame")] = f;
     }
     return o;
@@ -272,8 +276,8 @@ bool ParseReportTemplate(const QByteArray &Json, TReportDesign &Design, QString 
     const QJsonDocument doc = QJsonDocument::fromJson(Json, &parseError);
     if (doc.isNull() || !doc.isObject()) {
         Error = parseError.error != QJsonParseError::NoError
-                  ? QStringLiteral("%1 at byte %2").arg(parseError.errorString()).arg(parseError.offset)
-                  : QStringLiteral("not a JSON object");
+            ? QStringLiteral("%1 at byte %2").arg(parseError.errorString()).arg(parseError.offset)
+            : QStringLiteral("not a JSON object");
         return false;
     }
     if (depthOf(doc.object(), 0) > MaxDepth) {
@@ -319,8 +323,8 @@ QByteArray WriteReportTemplate(const TReportDesign &Design)
     QJsonObject page;
     page[QLatin1String("width")] = Design.PageSize.width();
     page[QLatin1String("height")] = Design.PageSize.height();
-    page[QLatin1String("margins")] = QJsonArray{Design.Margins.left(), Design.Margins.top(), Design.Margins.right(),
-                                                Design.Margins.bottom()};
+    page[QLatin1String("margins")] =
+        QJsonArray{Design.Margins.left(), Design.Margins.top(), Design.Margins.right(), Design.Margins.bottom()};
     root[QLatin1String("page")] = page;
     QJsonObject vars;
     for (const auto &[name, text] : Design.Variables)

@@ -1,9 +1,9 @@
 // vlmterm: the trading terminal. It runs only when started by the updater (-VLMUM) or by a
 // developer (DEBUG); see TTerminalStart.
 #include "terminal/windows/base/appstyle.h"
+#include "terminal/windows/base/vlmapplication.h"
 #include "terminal/windows/start/startswitches.h"
 #include "terminal/windows/start/terminalstart.h"
-#include "terminal/windows/base/vlmapplication.h"
 
 #include <csignal>
 #include <cstdio>

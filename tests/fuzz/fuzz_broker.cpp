@@ -5,11 +5,11 @@
 //
 // Input: byte 0 picks the part; for trade requests the rest is request bodies separated by
 // "SendOK" (the framing's end mark).
+#include "public/md5.h"
+#include "terminal/charts/data/historyrequest.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/queries.h"
-#include "terminal/charts/data/historyrequest.h"
-#include "public/md5.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tools/demo-broker/brokercatalogue.h"
 #include "tools/demo-broker/demobroker.h"
@@ -88,9 +88,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
                 + sep + Packet(2012, {}) + sep + Packet(301, "demo") + sep + Packet(323, "demo"),
             QByteArray(1, '\1') + THistoryRequestRec{"EURUSD", 60, 4, 8}.RequestMessage(),
             QByteArray(1, '\1') + THistoryRequestRec{"XAUUSD", 1440, 2, -5}.RequestMessage(),
-            QByteArray(1, '\2') + "[Product.ABC]\nDigit=3\nDAmount=1000\nStartPrice=12.5\n"
-                                  "[Account.x]\npassword=x\nBalance=5000\nLeverage=50\nUnitSize=10000\n"
-                                  "[Params]\nServerTimeZone=3\n",
+            QByteArray(1, '\2')
+                + "[Product.ABC]\nDigit=3\nDAmount=1000\nStartPrice=12.5\n"
+                  "[Account.x]\npassword=x\nBalance=5000\nLeverage=50\nUnitSize=10000\n"
+                  "[Params]\nServerTimeZone=3\n",
         };
     });
     Broker();

@@ -2,10 +2,10 @@
 // Draws a pane from arbitrary bar values, output records, drawing objects, display switches,
 // picture size, first bar, spacing and cursor: nothing a formula or a saved chart can hold may
 // crash the drawing, hang it or write outside the picture.
-#include "tests/fuzz/fuzzsupport.h"
 #include "terminal/charts/canvas/imagecanvas.h"
 #include "terminal/charts/canvas/panepainter.h"
 #include "terminal/charts/formula/gs.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <QGuiApplication>
 
@@ -21,8 +21,7 @@ class Reader
 {
 public:
     Reader(const uint8_t *data, size_t size) : m_data(data), m_size(size) {}
-    template<class T>
-    T Take()
+    template <class T> T Take()
     {
         T v{};
         if (m_pos + sizeof(T) <= m_size) {
@@ -46,8 +45,8 @@ private:
     size_t m_pos = 0;
 };
 
-const char *const Kinds[] = {"syline", "ployline", "stickline", "drawkline", "drawicon", "drawtext",
-                             "partline", "volstick", "colorstick", "twr", "btx", "other"};
+const char *const Kinds[] = {"syline",   "ployline", "stickline",  "drawkline", "drawicon", "drawtext",
+                             "partline", "volstick", "colorstick", "twr",       "btx",      "other"};
 const char *const Names[] = {"open", "high", "low", "close", "vol", "date", "time", "a", "b", "nosuch", "12.5", ""};
 
 } // namespace

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         for (int i = 0; i < 5; ++i)
             bars += Bar(now - quint32(3600 * (5 - i)), 1.2 + i * 0.01);
         return std::vector<QByteArray>{
-            Seed(0x85, bars, {t, later}),                                   // 60 minutes, header added
+            Seed(0x85, bars, {t, later}),                                         // 60 minutes, header added
             Seed(0x87, Bar(now - 86400, 1.1) + Bar(now, 0) + Bar(now, NAN), {t}), // days, bad bars
             Seed(0x05, THistoryRequestRec{"EURUSD", 60, 4, 0}.Encode() + bars, {}),
         };

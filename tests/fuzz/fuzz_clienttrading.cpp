@@ -1,9 +1,9 @@
 // libs: vlm_core
 // Pushed packets from the trade server: whatever the payload of whatever code, the trading
 // session must neither crash nor read past it, and its lists must stay usable.
-#include "tests/fuzz/fuzzsupport.h"
 #include "public/serializer.h"
-#include "terminal/core/session/clienttrading.h"
+#include "terminal/core/config/sysresources.h"
+#include "terminal/core/net/tickcontainer.h"
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/custbillsumms.h"
@@ -12,8 +12,8 @@
 #include "terminal/core/records/mails.h"
 #include "terminal/core/records/products.h"
 #include "terminal/core/records/sysparams.h"
-#include "terminal/core/config/sysresources.h"
-#include "terminal/core/net/tickcontainer.h"
+#include "terminal/core/session/clienttrading.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <QCoreApplication>
 

@@ -13,9 +13,9 @@
 #include <QImageReader>
 
 #include <cstddef>
+#include <cstdint>
 #include <fcntl.h>
 #include <unistd.h>
-#include <cstdint>
 
 namespace {
 
@@ -40,8 +40,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     QImageReader::setAllocationLimit(64); // megabytes per decoded picture
     vlmfuzz::WriteSeeds([] {
         std::vector<QByteArray> seeds;
-        const struct { const char *cls; const char *format; } kinds[] = {
-            {"TJPEGImage", "jpeg"}, {"TBitmap", "bmp"}, {"TPngImage", "png"}, {"TGIFImage", "png"}};
+        const struct
+        {
+            const char *cls;
+            const char *format;
+        } kinds[] = {{"TJPEGImage", "jpeg"}, {"TBitmap", "bmp"}, {"TPngImage", "png"}, {"TGIFImage", "png"}};
         for (const auto &k : kinds) {
             TSoftDistribution d;
             d.SoftName = "Velmora";

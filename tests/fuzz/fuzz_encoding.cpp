@@ -2,10 +2,10 @@
 // Decoder fuzzing: arbitrary bytes as a buffer of back-to-back records (every field kind), as a
 // single record, as a whole-list stream, and as ini text. Nothing may read out of bounds, crash
 // or leave a half-decoded record in a list.
-#include "tests/fuzz/fuzzsupport.h"
 #include "public/collectionex.h"
 #include "public/inifile.h"
 #include "public/serializer.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <QBuffer>
 
@@ -39,8 +39,7 @@ VLM_DEFINE_FIELDS(TFuzzRec, TCollectionItemEx, VLM_FIELD(I8), VLM_FIELD(U16), VL
                   VLM_FIELD(E), VLM_FIELD_AS(C, Comp), VLM_FIELD_AS(M, Currency), VLM_FIELD(S), VLM_FIELD(W))
 
 class TFuzzList final : public TCollectionOf<TFuzzRec, TCollectionEx>
-{
-};
+{};
 
 void check(bool condition)
 {
@@ -64,8 +63,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         b->I64 = 1234567890123;
         b->Kind = TFuzzEnum::B;
         b->E = 1.5;
-        return std::vector<QByteArray>{TSerializer::EncodeCollection(list), a->Encode(),
-                                       "[userConfig]\r\nlastuser=8001\r\nLastNet=$10\r\n[NetSetting]\r\nFirewallPort=0x50\r\n"};
+        return std::vector<QByteArray>{
+            TSerializer::EncodeCollection(list), a->Encode(),
+            "[userConfig]\r\nlastuser=8001\r\nLastNet=$10\r\n[NetSetting]\r\nFirewallPort=0x50\r\n"};
     });
     return 0;
 }

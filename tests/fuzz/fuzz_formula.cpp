@@ -1,8 +1,8 @@
 // libs: vlm_formula
 // Compiles and runs arbitrary formula text on a few bars: nothing a user types may crash,
 // hang or read outside a series.
-#include "tests/fuzz/fuzzsupport.h"
 #include "terminal/charts/formula/gs.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include "public/log.h"
 

@@ -1,13 +1,13 @@
 // libs: vlm_core
 // Bytes from the wire: the end-mark splitter, unpacking, the trade packet handling and the price
 // messages of the tick store must never crash or read past what they were given.
-#include "tests/fuzz/fuzzsupport.h"
-#include "public/tickrec.h"
 #include "public/streampack.h"
+#include "public/tickrec.h"
 #include "terminal/core/net/ipclient.h"
 #include "terminal/core/net/ipclienttrading.h"
 #include "terminal/core/net/messagesplitter.h"
 #include "terminal/core/net/tickcontainer.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <QCoreApplication>
 

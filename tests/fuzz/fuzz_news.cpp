@@ -86,11 +86,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
             "<p>a<img src=\"@PIPE@\"><img src=\"file://@PIPE@\"><img src=\"qrc:@PIPE@\"></p>"
             "<link rel=\"stylesheet\" href=\"@PIPE@\"><table background=\"@PIPE@\"><tr><td "
             "style=\"background:url(@PIPE@)\">b</td></tr></table><style>@import url(@PIPE@);</style>";
-        const QByteArray nested = QByteArray("<table><tr><td>").repeated(30) + "x" + QByteArray("</td></tr></table>").repeated(30);
+        const QByteArray nested =
+            QByteArray("<table><tr><td>").repeated(30) + "x" + QByteArray("</td></tr></table>").repeated(30);
         auto item = [](const QByteArray &Title, const QByteArray &Body) {
-            return "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\"><channel><title>t</title><item><title>"
-                   + Title + "</title><pubDate>March 5, 2012 14:30:00</pubDate><description><![CDATA[" + Body
-                   + "]]></description></item></channel></rss>";
+            return "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss "
+                   "version=\"2.0\"><channel><title>t</title><item><title>"
+                + Title + "</title><pubDate>March 5, 2012 14:30:00</pubDate><description><![CDATA[" + Body
+                + "]]></description></item></channel></rss>";
         };
         return std::vector<QByteArray>{
             feeds.Feed("/CHS/news/content/xml/rss.xml"),

@@ -37,8 +37,8 @@ using vlmtest::TestPeer;
 using vlmtest::TradeAnswer;
 
 // The reply codes a server gives, so that most inputs reach the decoders.
-constexpr quint16 ReplyCodes[] = {101, 102, 103, 106, 301, 2001, 2012, 2041, 2501,
-                                  6001, 6003, 6021, 6022, 6030, 6031, 0xFFFF};
+constexpr quint16 ReplyCodes[] = {101,  102,  103,  106,  301,  2001, 2012, 2041,
+                                  2501, 6001, 6003, 6021, 6022, 6030, 6031, 0xFFFF};
 constexpr int Requests = 17;
 
 struct Rig
@@ -55,7 +55,8 @@ struct Rig
     {
         peer.listen();
         peer.setPacked(true);
-        peer.setTradeHandler([this](const vlmtest::TradePacket &) { return TradeAnswer::reply(replyCode, replyPayload); });
+        peer.setTradeHandler(
+            [this](const vlmtest::TradePacket &) { return TradeAnswer::reply(replyCode, replyPayload); });
         config.VLM_Host = "127.0.0.1";
         config.Trade_Port = peer.port();
         session.Config = &config;
@@ -66,8 +67,7 @@ struct Rig
 };
 
 // Decoded, encoded, decoded again and encoded again: the two encodings agree.
-template <class List>
-void SameWhenEncodedAgain(const List &Decoded)
+template <class List> void SameWhenEncodedAgain(const List &Decoded)
 {
     const QByteArray first = TSerializer::EncodeCollection(Decoded);
     List again;
@@ -75,8 +75,7 @@ void SameWhenEncodedAgain(const List &Decoded)
     vlmfuzz::Check(TSerializer::EncodeCollection(again) == first, "list encodes differently the second time");
 }
 
-template <class Record>
-void RecordSameWhenEncodedAgain(const Record &Decoded)
+template <class Record> void RecordSameWhenEncodedAgain(const Record &Decoded)
 {
     const QByteArray first = Decoded.Encode();
     Record again;
@@ -89,8 +88,7 @@ QByteArray Seed(quint8 Request, quint8 CodeIndex, const QByteArray &Payload)
     return QByteArray(1, char(Request)) + char(CodeIndex) + Payload;
 }
 
-template <class List, class Item>
-QByteArray ListOf(std::initializer_list<Item> Items)
+template <class List, class Item> QByteArray ListOf(std::initializer_list<Item> Items)
 {
     List list;
     for (const Item &i : Items)
@@ -132,10 +130,15 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         error[0] = char(0x25); // 20005
         error[1] = char(0x4E);
         return std::vector<QByteArray>{
-            Seed(0, 2, {}),             Seed(0, 1, error),          Seed(3, 4, c.Encode()),
-            Seed(4, 5, co.Encode()),    Seed(5, 8, ListOf<TCompParams>({cp})),
-            Seed(9, 11, ListOf<TCustBills>({b})), Seed(10, 12, ListOf<TCustHistorys>({h})),
-            Seed(8, 10, ListOf<TCustFunds>({f})), Seed(12, 0, r.Encode()),
+            Seed(0, 2, {}),
+            Seed(0, 1, error),
+            Seed(3, 4, c.Encode()),
+            Seed(4, 5, co.Encode()),
+            Seed(5, 8, ListOf<TCompParams>({cp})),
+            Seed(9, 11, ListOf<TCustBills>({b})),
+            Seed(10, 12, ListOf<TCustHistorys>({h})),
+            Seed(8, 10, ListOf<TCustFunds>({f})),
+            Seed(12, 0, r.Encode()),
         };
     });
     return 0;
@@ -248,9 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             SameWhenEncodedAgain(summs);
         break;
     }
-    case 15:
-        s.ChangePassword("demo", 0, "0123456789abcdef", err);
-        break;
+    case 15: s.ChangePassword("demo", 0, "0123456789abcdef", err); break;
     default: {
         TTradeResultRec r;
         if (TTradeResultRec::Decode(rig->replyPayload.constData(), rig->replyPayload.size(), r)) {

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     vlmfuzz::Quiet();
     vlmfuzz::WriteSeeds([] {
         return std::vector<QByteArray>{
-            "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 \\'cb\\'ce\\'cc\\'e5;}}\\f0 \\'c8\\'eb\\'ca\\'d0 {\\b bold}\\par second}",
+            "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 \\'cb\\'ce\\'cc\\'e5;}}\\f0 \\'c8\\'eb\\'ca\\'d0 {\\b bold}\\par "
+            "second}",
             "{\\rtf1 \\u20837?\\uc2\\u24066??\\i it\\i0\\ul under\\ulnone\\tab x\\line y\\~z\\{\\}\\\\}",
             "{\\rtf1{\\*\\generator x;}{\\info{\\title t}}{\\pict 0123}\\b a\\b0 a\\b a\\b0 a}",
         };

@@ -1,10 +1,10 @@
 // libs: vlm_public
 // Bytes from the wire and from the distribution file: unpacking a packed message body and
 // loading a distribution record must refuse bad data cleanly, never crash or over-read.
-#include "tests/fuzz/fuzzsupport.h"
 #include "public/exception.h"
 #include "public/softdistribution.h"
 #include "public/streampack.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <cstddef>
 #include <cstdint>

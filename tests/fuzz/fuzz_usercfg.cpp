@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         savedIni.SetText(saved);
         for (const QByteArray &entry : savedIni.ReadSectionValues("userConfig")) {
             const qsizetype eq = entry.indexOf('=');
-            const bool passwordEntry = eq > 0 && entry.left(eq).trimmed().compare("userpassword", Qt::CaseInsensitive) == 0;
+            const bool passwordEntry =
+                eq > 0 && entry.left(eq).trimmed().compare("userpassword", Qt::CaseInsensitive) == 0;
             vlmfuzz::Check(!passwordEntry || entry.mid(eq + 1).trimmed() != first.userpassword.trimmed(),
                            "a password stored in the clear");
         }

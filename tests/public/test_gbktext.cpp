@@ -11,14 +11,18 @@ TEST(GbkText, DecodesAsciiChineseMixedAndCutText)
         everyAscii.append(char(c));
         everyAsciiText.append(QChar(c));
     }
-    struct Case { QByteArray bytes; QString text; };
+    struct Case
+    {
+        QByteArray bytes;
+        QString text;
+    };
     const Case cases[] = {
         {QByteArray(), QString()},
         {"EURUSD", QStringLiteral("EURUSD")},
         {everyAscii, everyAsciiText},
-        {"\xb2\xe2\xca\xd4", QStringLiteral("测试")},                 // B2E2 CAD4
-        {"P1 \xbb\xc6\xbd\xf0 2", QStringLiteral("P1 黄金 2")},        // BBC6 BDF0
-        {"\x81\x40", QStringLiteral("丂")},                            // the first lead byte
+        {"\xb2\xe2\xca\xd4", QStringLiteral("测试")},           // B2E2 CAD4
+        {"P1 \xbb\xc6\xbd\xf0 2", QStringLiteral("P1 黄金 2")}, // BBC6 BDF0
+        {"\x81\x40", QStringLiteral("丂")},                     // the first lead byte
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());

@@ -61,7 +61,11 @@ TEST(IniFile, ReadsNamesWithoutCaseAndTrimsValues)
 
 TEST(IniFile, IntegerForms)
 {
-    struct Case { const char *value; int expected; };
+    struct Case
+    {
+        const char *value;
+        int expected;
+    };
     const Case cases[] = {
         {"42", 42},
         {" -7 ", -7},
@@ -70,9 +74,9 @@ TEST(IniFile, IntegerForms)
         {"0x1f", 31},
         {"0X10", 16},
         {"-$10", -16},
-        {"$FFFFFFFF", -1},     // a hexadecimal bit pattern
+        {"$FFFFFFFF", -1}, // a hexadecimal bit pattern
         {"2147483647", 2147483647},
-        {"2147483648", 99},    // does not fit: the default
+        {"2147483648", 99}, // does not fit: the default
         {"-2147483648", -2147483647 - 1},
         {"12abc", 99},
         {"1.5", 99},
@@ -97,7 +101,7 @@ TEST(IniFile, IntegerForms)
     EXPECT_EQ(wide.ReadInt64("s", "f", 0), std::numeric_limits<qint64>::min());
     EXPECT_EQ(wide.ReadInt64("s", "g", 0), std::numeric_limits<qint64>::min());
     EXPECT_EQ(wide.ReadInt64("s", "h", 0), -1);
-    EXPECT_EQ(wide.ReadInt64("s", "i", 3), 3);  // a seventeenth digit after the top bit
+    EXPECT_EQ(wide.ReadInt64("s", "i", 3), 3); // a seventeenth digit after the top bit
 }
 
 TEST(IniFile, BooleansAndFloats)
@@ -106,27 +110,28 @@ TEST(IniFile, BooleansAndFloats)
     EXPECT_TRUE(ini.ReadBool("client", "debug", false));
     EXPECT_FALSE(ini.ReadBool("Client", "Off", true));
     EXPECT_TRUE(ini.ReadBool("Client", "Two", false));
-    EXPECT_TRUE(ini.ReadBool("Client", "Word", true));    // not a number: the default
+    EXPECT_TRUE(ini.ReadBool("Client", "Word", true)); // not a number: the default
     EXPECT_FALSE(ini.ReadBool("Client", "Word", false));
     EXPECT_FALSE(ini.ReadBool("Client", "missing", false));
     EXPECT_EQ(ini.ReadFloat("Client", "F", 0), 1.25);
-    EXPECT_EQ(ini.ReadFloat("Client", "Bad", 7), 7);      // "." is the only decimal separator
+    EXPECT_EQ(ini.ReadFloat("Client", "Bad", 7), 7); // "." is the only decimal separator
     EXPECT_EQ(ini.ReadFloat("Client", "Neg", 0), -300);
 }
 
 TEST(IniFile, WritingKeepsOrderCommentsAndUntouchedLines)
 {
     vlmtest::ScratchDir dir;
-    const QString path = writeFile(dir, "user.cfg",
-                                   "; kept\n[userConfig]\nlastuser = old   \nLastNet=1\n\n[NetSetting]\nFirewallPort=1080\n");
+    const QString path = writeFile(
+        dir, "user.cfg", "; kept\n[userConfig]\nlastuser = old   \nLastNet=1\n\n[NetSetting]\nFirewallPort=1080\n");
     TIniFile ini(path);
-    ini.WriteString("USERCONFIG", "LASTUSER", "\xd5\xc5");  // existing key, other case: keeps its name
-    ini.WriteInteger("userConfig", "LastServer", 2);        // new key after the last key
+    ini.WriteString("USERCONFIG", "LASTUSER", "\xd5\xc5"); // existing key, other case: keeps its name
+    ini.WriteInteger("userConfig", "LastServer", 2);       // new key after the last key
     ini.WriteBool("NetSetting", "savepassword", true);
-    ini.WriteFloat("Other", "Rate", 0.5);                   // new section at the end
+    ini.WriteFloat("Other", "Rate", 0.5); // new section at the end
     ASSERT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(vlmtest::ReadFile(path), QByteArray("; kept\r\n[userConfig]\r\nlastuser=\xd5\xc5\r\nLastNet=1\r\nLastServer=2\r\n\r\n"
-                                         "[NetSetting]\r\nFirewallPort=1080\r\nsavepassword=1\r\n[Other]\r\nRate=0.5\r\n"));
+    EXPECT_EQ(vlmtest::ReadFile(path),
+              QByteArray("; kept\r\n[userConfig]\r\nlastuser=\xd5\xc5\r\nLastNet=1\r\nLastServer=2\r\n\r\n"
+                         "[NetSetting]\r\nFirewallPort=1080\r\nsavepassword=1\r\n[Other]\r\nRate=0.5\r\n"));
 
     TIniFile again(path);
     EXPECT_EQ(again.ReadString("userConfig", "lastuser", ""), "\xd5\xc5");
@@ -147,7 +152,7 @@ TEST(IniFile, WritingAKeyDropsItsOtherEntries)
     ini.WriteString("userConfig", "userpassword", "protected");
     EXPECT_EQ(ini.ReadString("userConfig", "userpassword", ""), "protected");
     const QByteArray text = ini.ToText();
-    EXPECT_EQ(text.count("userpassword="), 2) << text.constData();  // ours and NetSetting's own
+    EXPECT_EQ(text.count("userpassword="), 2) << text.constData(); // ours and NetSetting's own
     EXPECT_FALSE(text.contains("clear")) << text.constData();
     EXPECT_TRUE(text.contains("[NetSetting]\r\nuserpassword=other")) << text.constData();
     EXPECT_TRUE(text.contains("k=v")) << text.constData();
@@ -209,14 +214,14 @@ TEST(IniSerializer, FillsEveryFieldAndMissingKeysGiveDefaults)
     EXPECT_EQ(c.VLM_Host, "10.0.0.1");
     EXPECT_EQ(c.Trade_Port, 4791);
     EXPECT_EQ(c.Big, Q_INT64_C(12345678901));
-    EXPECT_EQ(c.Small, 300 & 0xFF);  // stored at the field's width
+    EXPECT_EQ(c.Small, 300 & 0xFF); // stored at the field's width
     EXPECT_FALSE(c.Proxy);
     EXPECT_EQ(c.Mode, TMode::On);
     EXPECT_EQ(c.Rate, 2.5);
     EXPECT_EQ(c.Stamp, 45000.5);
     EXPECT_EQ(c.Title, QStringLiteral("中"));
-    EXPECT_EQ(c.Short, "abc");  // short strings are read as text
-    EXPECT_EQ(c.Letter, 'z');   // characters are left alone
+    EXPECT_EQ(c.Short, "abc"); // short strings are read as text
+    EXPECT_EQ(c.Letter, 'z');  // characters are left alone
 
     TSvrConfig d;
     ASSERT_TRUE(TIniSerializer().LoadFromIni(path, &d, "Empty"));
@@ -229,7 +234,7 @@ TEST(IniSerializer, FillsEveryFieldAndMissingKeysGiveDefaults)
     EXPECT_EQ(d.Rate, 0);
     EXPECT_EQ(d.Title, QString());
 
-    TSvrConfig e;  // a missing file reads as an empty one
+    TSvrConfig e; // a missing file reads as an empty one
     ASSERT_TRUE(TIniSerializer().LoadFromIni(dir.file("none.ini"), &e, "SvrConfig"));
     EXPECT_EQ(e.VLM_Host, "");
 }
@@ -237,7 +242,13 @@ TEST(IniSerializer, FillsEveryFieldAndMissingKeysGiveDefaults)
 TEST(IniSerializer, ErrorTextsInTheirOrder)
 {
     TSvrConfig c;
-    struct Case { QString file; TPublishedObject *obj; QByteArray section; const char *message; };
+    struct Case
+    {
+        QString file;
+        TPublishedObject *obj;
+        QByteArray section;
+        const char *message;
+    };
     const Case cases[] = {
         {QString(), nullptr, QByteArray(), "FileName is null"},
         {QString(), &c, "S", "FileName is null"},

@@ -31,12 +31,12 @@ TEST(Log, FirstCallCreatesLaterCallsAppendUnchangedText)
     const QString path = dir.file("prog.log");
     LogFileRedirect redirect(path);
     Log("first; with a semicolon");
-    Log(QByteArray("line\r\nbreak \xd6\xd0"));  // written unchanged, GBK bytes included
-    Log(QStringLiteral("中"));                  // text is written as GBK
+    Log(QByteArray("line\r\nbreak \xd6\xd0")); // written unchanged, GBK bytes included
+    Log(QStringLiteral("中"));                 // text is written as GBK
     const QByteArray text = vlmtest::ReadFile(path);
     const QRegularExpression line(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d;"));
     const QList<QByteArray> parts = text.split('\n');
-    ASSERT_EQ(parts.size(), 5);  // the message with its own line break makes one more
+    ASSERT_EQ(parts.size(), 5); // the message with its own line break makes one more
     EXPECT_TRUE(line.match(QString::fromLatin1(parts[0])).hasMatch()) << parts[0].constData();
     EXPECT_TRUE(parts[0].endsWith(";first; with a semicolon\r"));
     EXPECT_TRUE(parts[1].endsWith(";line\r"));
@@ -59,16 +59,20 @@ TEST(Log, AnUnwritableFileLosesTheLineSilently)
 
 TEST(Log, FormatterTable)
 {
-    struct Case { QByteArray got; const char *expected; };
+    struct Case
+    {
+        QByteArray got;
+        const char *expected;
+    };
     const Case cases[] = {
         {FormatLogText("%s  %s  Not enough buf  Count: %d  maxlen: %d)", {"TBills", "WriteToBuf", 3, 1024}),
          "TBills  WriteToBuf  Not enough buf  Count: 3  maxlen: 1024)"},
         {FormatLogText("%d%%", {50}), "50%"},
         {FormatLogText("%5.2f|%x|%u", {3.14159, 255, 7u}), " 3.14|ff|7"},
         {FormatLogText("%s", {QByteArray("\xd6\xd0")}), "\xd6\xd0"},
-        {FormatLogText("%d", {QByteArray("text")}), "text"},          // a text ignores the number form
-        {FormatLogText("%s", {42}), "42"},                            // a number in a text place
-        {FormatLogText("%s and %s", {"one"}), "one and %s"},          // a missing argument: kept
+        {FormatLogText("%d", {QByteArray("text")}), "text"}, // a text ignores the number form
+        {FormatLogText("%s", {42}), "42"},                   // a number in a text place
+        {FormatLogText("%s and %s", {"one"}), "one and %s"}, // a missing argument: kept
         {FormatLogText("%ld %lld", {qint64(-5), Q_INT64_C(1) << 40}), "-5 1099511627776"},
         {FormatLogText("100%", {}), "100%"},
         {FormatLogText("%q", {1}), "%q"},

@@ -10,7 +10,11 @@ namespace {
 // Digests of RFC 1321's test suite (and of the upper-cased texts the key hashes).
 TEST(GetFileMD5, DigestsOfKnownContents)
 {
-    const struct { QByteArray content; const char *md5; } cases[] = {
+    const struct
+    {
+        QByteArray content;
+        const char *md5;
+    } cases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
@@ -37,16 +41,22 @@ TEST(GetFileMD5, MissingFileGivesEmptyText)
 
 TEST(GetShortMD5, TrimsUpperCasesAndKeepsSixteenDigits)
 {
-    const struct { QByteArray text; const char *key; } cases[] = {
+    const struct
+    {
+        QByteArray text;
+        const char *key;
+    } cases[] = {
         {"", "d41d8cd98f00b204"},
-        {"abc", "902fbdd2b1df0c4f"},               // MD5("ABC")
+        {"abc", "902fbdd2b1df0c4f"}, // MD5("ABC")
         {"  abc ", "902fbdd2b1df0c4f"},
-        {"\t\r\nABC\x01", "902fbdd2b1df0c4f"},     // control characters are trimmed too
-        {"message digest", "faf9f226ab49f7c4"},     // MD5("MESSAGE DIGEST"): inner blank stays
+        {"\t\r\nABC\x01", "902fbdd2b1df0c4f"},  // control characters are trimmed too
+        {"message digest", "faf9f226ab49f7c4"}, // MD5("MESSAGE DIGEST"): inner blank stays
         {"password1", "e890f806dfd18905"},
         // A GBK character whose second byte is 'a' (0x81 0x61) is not upper-cased.
         {"\x81\x61", "cd8950f7e19b755a"},
-        {"\xd6\xd0\xce\xc4" "ab", "a76f92a021cb5f2b"},
+        {"\xd6\xd0\xce\xc4"
+         "ab",
+         "a76f92a021cb5f2b"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(GetShortMD5(c.text), QByteArray(c.key)) << c.text.toHex().constData();

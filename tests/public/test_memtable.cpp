@@ -23,18 +23,18 @@ TEST(MemTable, StatesGovernWriting)
     EXPECT_FALSE(t.Active());
     EXPECT_EQ(t.State(), TDataSetState::Inactive);
     EXPECT_EQ(t.FindField("FId"), nullptr);
-    t.Append();  // closed: nothing happens
+    t.Append(); // closed: nothing happens
     EXPECT_EQ(t.State(), TDataSetState::Inactive);
 
     t.Open();
     EXPECT_EQ(t.State(), TDataSetState::Browse);
     TField *id = t.FindField("fid");
     ASSERT_NE(id, nullptr);
-    EXPECT_FALSE(id->SetAsInteger(1));  // browse: refused
+    EXPECT_FALSE(id->SetAsInteger(1)); // browse: refused
     t.Append();
     EXPECT_EQ(t.State(), TDataSetState::Insert);
     EXPECT_TRUE(id->SetAsInteger(1));
-    EXPECT_EQ(t.RecordCount(), 0);      // pending until posted
+    EXPECT_EQ(t.RecordCount(), 0); // pending until posted
     t.Post();
     EXPECT_EQ(t.RecordCount(), 1);
     t.Append();
@@ -43,7 +43,7 @@ TEST(MemTable, StatesGovernWriting)
     EXPECT_EQ(t.RecordCount(), 1);
     t.Append();
     id->SetAsInteger(3);
-    t.Append();  // a pending row is posted before the next starts
+    t.Append(); // a pending row is posted before the next starts
     id->SetAsInteger(4);
     t.Post();
     ASSERT_EQ(t.RecordCount(), 3);
@@ -77,15 +77,15 @@ TEST(MemTable, ValuesConvertToTheFieldType)
     TField *price = t.FindField("Price");
     TField *ok = t.FindField("Ok");
     EXPECT_TRUE(id->IsNull());
-    EXPECT_TRUE(id->SetAsFloat(2.5));          // rounds half to even
+    EXPECT_TRUE(id->SetAsFloat(2.5)); // rounds half to even
     EXPECT_EQ(id->AsInteger(), 2);
-    EXPECT_FALSE(id->SetAsString("x1"));       // not a number: unchanged
+    EXPECT_FALSE(id->SetAsString("x1")); // not a number: unchanged
     EXPECT_EQ(id->AsInteger(), 2);
     EXPECT_TRUE(id->SetAsString(" 12 "));
     EXPECT_EQ(id->AsLargeInt(), 12);
-    EXPECT_TRUE(name->SetAsString("ABCDEF"));  // cut to the field size
+    EXPECT_TRUE(name->SetAsString("ABCDEF")); // cut to the field size
     EXPECT_EQ(name->AsString(), "ABCD");
-    EXPECT_TRUE(name->SetAsString("A\xd6\xd0\xce\xc4"));  // never half a GBK character
+    EXPECT_TRUE(name->SetAsString("A\xd6\xd0\xce\xc4")); // never half a GBK character
     EXPECT_EQ(name->AsString(), QByteArray("A\xd6\xd0"));
     EXPECT_TRUE(name->SetAsInteger(123456));
     EXPECT_EQ(name->AsString(), "1234");

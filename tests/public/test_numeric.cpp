@@ -36,13 +36,13 @@ struct RoundCase
 // Expected values follow from the rule round(x * 10^n) / 10^n on the binary value of x, ties to
 // even; the comments give the exact binary value where it decides.
 const RoundCase kRoundCases[] = {
-    {2.675, 2, 2.67},     // 2.67499999999999982236...: below the half
-    {1.005, 2, 1.0},      // 1.00499999999999989341...
-    {1.15, 1, 1.1},       // 1.14999999999999991118...
-    {1.35, 1, 1.4},       // 1.35000000000000008881...
-    {8.345, 2, 8.35},     // 8.34500000000000063948...
-    {0.125, 2, 0.12},     // exact half: to the even 12
-    {0.375, 2, 0.38},     // exact half: to the even 38
+    {2.675, 2, 2.67}, // 2.67499999999999982236...: below the half
+    {1.005, 2, 1.0},  // 1.00499999999999989341...
+    {1.15, 1, 1.1},   // 1.14999999999999991118...
+    {1.35, 1, 1.4},   // 1.35000000000000008881...
+    {8.345, 2, 8.35}, // 8.34500000000000063948...
+    {0.125, 2, 0.12}, // exact half: to the even 12
+    {0.375, 2, 0.38}, // exact half: to the even 38
     {-0.125, 2, -0.12},
     {2.5, 0, 2.0},
     {3.5, 0, 4.0},
@@ -203,11 +203,24 @@ TEST(TruncToInt, SaturatesAndTruncatesTowardZero)
     const double inf = std::numeric_limits<double>::infinity();
     const int imax = std::numeric_limits<int>::max();
     const int imin = std::numeric_limits<int>::min();
-    const struct { double v; int expected; } cases[] = {
-        {1.9, 1},           {-1.9, -1},         {0.0, 0},           {-0.0, 0},
-        {std::nan(""), 0},  {1e20, imax},       {-1e20, imin},      {inf, imax},
-        {-inf, imin},       {2147483647.9, imax}, {2147483646.9, 2147483646},
-        {-2147483648.9, imin}, {-2147483647.5, -2147483647},
+    const struct
+    {
+        double v;
+        int expected;
+    } cases[] = {
+        {1.9, 1},
+        {-1.9, -1},
+        {0.0, 0},
+        {-0.0, 0},
+        {std::nan(""), 0},
+        {1e20, imax},
+        {-1e20, imin},
+        {inf, imax},
+        {-inf, imin},
+        {2147483647.9, imax},
+        {2147483646.9, 2147483646},
+        {-2147483648.9, imin},
+        {-2147483647.5, -2147483647},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TruncToInt(c.v), c.expected) << c.v;
@@ -233,10 +246,12 @@ TEST(TruncToInt, InDoubleMatchesTheTruncateThenClampRule)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const double values[] = {0.0, -0.0, 0.5, -0.5, 0.999999, -0.999999, 1.0, 254.5, 254.9999, 255.0, 255.5, 256.0,
-                             -1.0, -1.5, 1e300, -1e300, nan, -nan, inf, -inf, 4.9e-324, 2147483647.5,
-                             2147483646.5, -2147483648.5, -2147483647.5, 67108864.0, 67108864.5, 67108863.5,
-                             -67108864.0, -67108864.5, -67108863.5, 12345.678, 2.5, -4.5, -5.5, 10.5};
+    const double values[] = {0.0,           -0.0,       0.5,        -0.5,         0.999999,     -0.999999,
+                             1.0,           254.5,      254.9999,   255.0,        255.5,        256.0,
+                             -1.0,          -1.5,       1e300,      -1e300,       nan,          -nan,
+                             inf,           -inf,       4.9e-324,   2147483647.5, 2147483646.5, -2147483648.5,
+                             -2147483647.5, 67108864.0, 67108864.5, 67108863.5,   -67108864.0,  -67108864.5,
+                             -67108863.5,   12345.678,  2.5,        -4.5,         -5.5,         10.5};
     const std::pair<int, int> ranges[] = {{0, 255}, {-67108864, 67108864}, {INT_MIN, INT_MAX}, {-5, 5}, {3, 10}};
     for (const auto &[lo, hi] : ranges)
         for (const double v : values)
@@ -256,9 +271,21 @@ TEST(TruncToInt64, SaturatesAtTheEndsOfTheRange)
 
 TEST(RoundToInt64, HalvesGoToEven)
 {
-    const struct { long double v; int64_t expected; } cases[] = {
-        {0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {3.5L, 4}, {-2.5L, -2}, {-3.5L, -4},
-        {2.4999L, 2}, {2.5001L, 3}, {10000.4L, 10000}, {1e30L, std::numeric_limits<int64_t>::max()},
+    const struct
+    {
+        long double v;
+        int64_t expected;
+    } cases[] = {
+        {0.5L, 0},
+        {1.5L, 2},
+        {2.5L, 2},
+        {3.5L, 4},
+        {-2.5L, -2},
+        {-3.5L, -4},
+        {2.4999L, 2},
+        {2.5001L, 3},
+        {10000.4L, 10000},
+        {1e30L, std::numeric_limits<int64_t>::max()},
         {-1e30L, std::numeric_limits<int64_t>::min()},
     };
     for (const auto &c : cases)
@@ -272,10 +299,15 @@ TEST(RoundToInt64, HalvesGoToEven)
 // since a library may leave another one set.
 TEST(RoundToInt64, AgreesWithTheLibraryRoundingInEveryMode)
 {
-    std::vector<long double> values = {0.0L, -0.0L, 0.49999999999999999997L, 0.5L, 1.0L,
-                                        4611686018427387904.5L, 9223372036854775807.0L,
-                                        std::numeric_limits<long double>::denorm_min(),
-                                        std::numeric_limits<long double>::min()};
+    std::vector<long double> values = {0.0L,
+                                       -0.0L,
+                                       0.49999999999999999997L,
+                                       0.5L,
+                                       1.0L,
+                                       4611686018427387904.5L,
+                                       9223372036854775807.0L,
+                                       std::numeric_limits<long double>::denorm_min(),
+                                       std::numeric_limits<long double>::min()};
     for (int k = -2000; k <= 2000; ++k) {
         const long double half = k + 0.5L;
         values.push_back(half);
@@ -346,15 +378,15 @@ TEST_F(NumberTexts, FormatAmount)
         {0, false, "", 1234567.891, "1,234,568"},
         {2, true, "", 0.0, ""},
         {2, false, "", 0.0, "0.00"},
-        {2, false, "", 2.675, "2.67"},    // 2.67499999999999982...
-        {2, false, "", 0.125, "0.12"},    // exact half, to even
+        {2, false, "", 2.675, "2.67"}, // 2.67499999999999982...
+        {2, false, "", 0.125, "0.12"}, // exact half, to even
         {2, false, "", 0.375, "0.38"},
-        {2, false, "", 1.005, "1.00"},    // 1.00499999999999989...
+        {2, false, "", 1.005, "1.00"}, // 1.00499999999999989...
         {2, false, "", 0.015, "0.01"},
         {4, false, "", -1234.5, "-1,234.5000"},
-        {2, false, "", -0.001, "0.00"},   // never "-0.00"
+        {2, false, "", -0.001, "0.00"},           // never "-0.00"
         {9, false, "", 1.123456789, "1.1234568"}, // at most 7 decimals
-        {-2, false, "", 12.5, "12"},      // no decimals below 0; 12.5 to even
+        {-2, false, "", 12.5, "12"},              // no decimals below 0; 12.5 to even
         {2, false, "$", 1.5, "$1.50"},
         {2, true, "$", 0.0, ""},
         {2, false, "", 1e12, "1,000,000,000,000.00"},
@@ -371,7 +403,7 @@ TEST_F(NumberTexts, FormatPrice)
         {4, false, "", 1.5, "1.5000"},
         {0, false, "", 1.5, "2"},
         {0, false, "", 2.5, "2"},
-        {5, false, "", 1234.56789, "1234.56789"},   // no thousands separators
+        {5, false, "", 1234.56789, "1234.56789"}, // no thousands separators
         {2, false, "", 1234567.891, "1234567.89"},
         {2, true, "", 0.0, ""},
         {3, false, "", 0.0, "0.000"},
@@ -401,10 +433,35 @@ TEST_F(NumberTexts, SeparatorsFollowTheLocale)
 // digits of their own.
 TEST_F(NumberTexts, KeptFormatterWritesWhatTheFormattersWrite)
 {
-    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, 0.125, 2.675, 1.005, 0.015, -7.125, 1931.125,
-                                  -0.001, 0.0049999, 999.5, 999999.5, 1234.0, 12345.0, 123456789.0, 1e12,
-                                  9.99999999e14, 1e15, 1.2345678901234e15, 1e17, -3.5e18, 1e300, 4.9e-324,
-                                  std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  -0.5,
+                                  1.5,
+                                  2.5,
+                                  0.125,
+                                  2.675,
+                                  1.005,
+                                  0.015,
+                                  -7.125,
+                                  1931.125,
+                                  -0.001,
+                                  0.0049999,
+                                  999.5,
+                                  999999.5,
+                                  1234.0,
+                                  12345.0,
+                                  123456789.0,
+                                  1e12,
+                                  9.99999999e14,
+                                  1e15,
+                                  1.2345678901234e15,
+                                  1e17,
+                                  -3.5e18,
+                                  1e300,
+                                  4.9e-324,
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity(),
                                   -std::numeric_limits<double>::infinity()};
     // Exact ties of every decimal count and their binary neighbours.
     for (int d = 0; d <= 7; ++d) {
@@ -422,9 +479,12 @@ TEST_F(NumberTexts, KeptFormatterWritesWhatTheFormattersWrite)
         values.push_back(i % 3 == 0 ? -value : value);
     }
     const QLocale locales[] = {
-        QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
-        QLocale(QLocale::French, QLocale::France),       QLocale(QLocale::Spanish, QLocale::Spain),
-        QLocale(QLocale::Hindi, QLocale::India),         QLocale(QLocale::Arabic, QLocale::Egypt),
+        QLocale(QLocale::English, QLocale::UnitedStates),
+        QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::French, QLocale::France),
+        QLocale(QLocale::Spanish, QLocale::Spain),
+        QLocale(QLocale::Hindi, QLocale::India),
+        QLocale(QLocale::Arabic, QLocale::Egypt),
         QLocale::c(),
     };
     for (const QLocale &locale : locales) {
@@ -439,12 +499,11 @@ TEST_F(NumberTexts, KeptFormatterWritesWhatTheFormattersWrite)
                     const QString amount = FormatAmount(digits, blank, v);
                     format.Price(reused, digits, blank, v);
                     const bool same = reused == price && format.Amount(digits, blank, v) == amount
-                                      && format.Price(digits, blank, v) == price;
+                        && format.Price(digits, blank, v) == price;
                     if (!same && ++mismatches <= 5)
                         ADD_FAILURE() << locale.name().toStdString() << " " << v << " digits " << digits << ": "
                                       << reused.toStdString() << " / " << price.toStdString() << ", "
-                                      << format.Amount(digits, blank, v).toStdString() << " / "
-                                      << amount.toStdString();
+                                      << format.Amount(digits, blank, v).toStdString() << " / " << amount.toStdString();
                 }
             }
         }
@@ -454,9 +513,14 @@ TEST_F(NumberTexts, KeptFormatterWritesWhatTheFormattersWrite)
 
 TEST_F(NumberTexts, TextsReadBack)
 {
-    const struct { const char *text; bool ok; double value; } cases[] = {
-        {"1,234.5", true, 1234.5}, {"12", true, 12.0}, {" 0.7 ", true, 0.7}, {"-1,000", true, -1000.0},
-        {"", false, 0}, {"abc", false, 0}, {"1.2.3", false, 0},
+    const struct
+    {
+        const char *text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"1,234.5", true, 1234.5}, {"12", true, 12.0},  {" 0.7 ", true, 0.7}, {"-1,000", true, -1000.0}, {"", false, 0},
+        {"abc", false, 0},         {"1.2.3", false, 0},
     };
     for (const auto &c : cases) {
         double v = -99;
@@ -469,9 +533,13 @@ TEST_F(NumberTexts, TextsReadBack)
 
 TEST(Prices, DigitsOfUnit)
 {
-    const struct { double point; int digits; } cases[] = {
-        {1, 0}, {5, 0}, {100, 0}, {0.5, 1}, {0.1, 1}, {0.05, 2}, {0.01, 2}, {0.001, 3},
-        {0.0001, 4}, {0.00001, 4}, {0.0005, 4}, {0.0, 4},
+    const struct
+    {
+        double point;
+        int digits;
+    } cases[] = {
+        {1, 0},    {5, 0},     {100, 0},    {0.5, 1},     {0.1, 1},    {0.05, 2},
+        {0.01, 2}, {0.001, 3}, {0.0001, 4}, {0.00001, 4}, {0.0005, 4}, {0.0, 4},
     };
     for (const auto &c : cases)
         EXPECT_EQ(GetDigitsOfUnit(c.point), c.digits) << c.point;
@@ -479,8 +547,13 @@ TEST(Prices, DigitsOfUnit)
 
 TEST(Prices, SameAndCompare)
 {
-    const struct { double a, b; bool same; int cmp; } cases[] = {
-        {1.00004, 1.0, false, 0},        // both round to 10000 ticks, differ in the 5th decimal
+    const struct
+    {
+        double a, b;
+        bool same;
+        int cmp;
+    } cases[] = {
+        {1.00004, 1.0, false, 0}, // both round to 10000 ticks, differ in the 5th decimal
         {1.0, 1.0, true, 0},
         {1.2345, 1.2346, false, -1},
         {1.2346, 1.2345, false, 1},

@@ -81,9 +81,9 @@ TEST(Processes, OnlyTheProgramOfTheGivenFolderIsFoundAndStopped)
     EXPECT_EQ(FindProcessByName(QStringLiteral("vlmupd"), a.path()), pa.processId());
     EXPECT_EQ(FindProcessByName(QStringLiteral("vlmupd"), b.path()), pb.processId());
     EXPECT_EQ(FindProcessByName(a.file(QStringLiteral("vlmupd"))), pa.processId());
-    EXPECT_EQ(FindProcessByName(QStringLiteral("VLMUPD"), a.path()), 0);   // file names are exact here
-    EXPECT_EQ(FindProcessByName(QStringLiteral("sleep"), a.path()), 0);    // a bare system name is not ours
-    EXPECT_EQ(FindProcessByName(QStringLiteral("vlmupd")), 0);              // nothing in the program folder
+    EXPECT_EQ(FindProcessByName(QStringLiteral("VLMUPD"), a.path()), 0); // file names are exact here
+    EXPECT_EQ(FindProcessByName(QStringLiteral("sleep"), a.path()), 0);  // a bare system name is not ours
+    EXPECT_EQ(FindProcessByName(QStringLiteral("vlmupd")), 0);           // nothing in the program folder
     EXPECT_EQ(FindProcessByName(QString(), a.path()), 0);
 
     KillProcessByName(QStringLiteral("vlmupd"), a.path());

@@ -45,11 +45,10 @@ public:
 VLM_DEFINE_FIELDS(TMixed, TCollectionItemEx, VLM_FIELD(zText), VLM_FIELD(Count), VLM_FIELD(i8), VLM_FIELD(u16),
                   VLM_FIELD(Big), VLM_FIELD(On), VLM_FIELD(Tone), VLM_FIELD_AS(When, DateTime), VLM_FIELD(Ratio),
                   VLM_FIELD(Price), VLM_FIELD(Ext), VLM_FIELD_AS(Whole, Comp), VLM_FIELD_AS(Money, Currency),
-                  VLM_FIELD(Wide), VLM_FIELD_AS(Short, ShortString), VLM_FIELD(Letter),
-                  VLM_FIELD_AS(Hidden, Unencoded), VLM_FIELD(aText), VLM_FIELD(u32), VLM_FIELD(Price2))
+                  VLM_FIELD(Wide), VLM_FIELD_AS(Short, ShortString), VLM_FIELD(Letter), VLM_FIELD_AS(Hidden, Unencoded),
+                  VLM_FIELD(aText), VLM_FIELD(u32), VLM_FIELD(Price2))
 
-template <class T>
-T pick(std::mt19937 &rng, std::initializer_list<T> values)
+template <class T> T pick(std::mt19937 &rng, std::initializer_list<T> values)
 {
     return *(values.begin() + std::uniform_int_distribution<size_t>(0, values.size() - 1)(rng));
 }
@@ -58,7 +57,7 @@ QByteArray someBytes(std::mt19937 &rng)
 {
     switch (rng() % 5) {
     case 0: return {};
-    case 1: return QByteArray("\xD6\xD0\xCE\xC4");  // GBK text
+    case 1: return QByteArray("\xD6\xD0\xCE\xC4"); // GBK text
     case 2: return QByteArray("a\0b", 3);
     case 3: return QByteArray(int(rng() % 400), char(rng()));
     default: return QByteArray::number(quint64(rng()));
@@ -162,7 +161,11 @@ TEST(RecordCoder, CompiledCoderReadsWhatTheStepsReadAndFailsWhereTheyFail)
 
 TEST(RecordCoder, DecodingOverHeldStringsLeavesTheirCopiesAlone)
 {
-    struct Case { QByteArray held; QByteArray next; };
+    struct Case
+    {
+        QByteArray held;
+        QByteArray next;
+    };
     const Case cases[] = {
         {"a text longer than the next one", "short"},
         {"tiny", "a text longer than the one held"},
@@ -186,7 +189,7 @@ TEST(RecordCoder, DecodingOverHeldStringsLeavesTheirCopiesAlone)
         source.aText = "again";
         ASSERT_TRUE(r.Decode(source.Encode()));
         EXPECT_EQ(r.aText, "again");
-        EXPECT_EQ(std::strlen(r.aText.constData()), 5u);  // still ends where it should
+        EXPECT_EQ(std::strlen(r.aText.constData()), 5u); // still ends where it should
     }
 }
 

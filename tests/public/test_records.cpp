@@ -38,8 +38,7 @@ VLM_DEFINE_FIELDS(TBill, TCollectionDBItem, VLM_FIELD(Symbol), VLM_FIELD(Qty), V
                   VLM_FIELD_AS(dtOpen, DateTime), VLM_FIELD(Active), VLM_FIELD(Side), VLM_FIELD(Note), VLM_FIELD(Mark))
 
 class TBills final : public TCollectionOf<TBill>
-{
-};
+{};
 
 // Another class with some of the same names, to receive copies.
 class TOtherBill final : public TCollectionDBItem
@@ -51,8 +50,8 @@ public:
     double Price = 0, dtOpen = 0;
     qint32 Active = 0, Side = 0;
 };
-VLM_DEFINE_FIELDS(TOtherBill, TCollectionDBItem, VLM_FIELD(symbol), VLM_FIELD(Note), VLM_FIELD(QTY),
-                  VLM_FIELD(Price), VLM_FIELD(dtOpen), VLM_FIELD(Active), VLM_FIELD(Side))
+VLM_DEFINE_FIELDS(TOtherBill, TCollectionDBItem, VLM_FIELD(symbol), VLM_FIELD(Note), VLM_FIELD(QTY), VLM_FIELD(Price),
+                  VLM_FIELD(dtOpen), VLM_FIELD(Active), VLM_FIELD(Side))
 
 class TSymbolOnly final : public TCollectionItemEx
 {
@@ -64,8 +63,7 @@ VLM_DEFINE_FIELDS(TSymbolOnly, TCollectionItemEx, VLM_FIELD(Symbol))
 
 // Encodes to nothing: a list of these cannot be decoded from a non-empty buffer.
 class TEmptyRec final : public TCollectionItemEx
-{
-};
+{};
 
 TBill bill(const char *symbol, qint32 qty)
 {
@@ -114,10 +112,15 @@ protected:
 TEST_F(RecordsTest, ReadFromBufAppendsOrInsertsFirst)
 {
     const QByteArray ab = encode({bill("A", 1), bill("B", 2)});
-    struct Case { bool clearFirst; bool insertFirst; QByteArrayList expected; };
+    struct Case
+    {
+        bool clearFirst;
+        bool insertFirst;
+        QByteArrayList expected;
+    };
     const Case cases[] = {
         {false, false, {"C", "A", "B"}},
-        {false, true, {"B", "A", "C"}},  // one buffer ends up reversed in front of the older records
+        {false, true, {"B", "A", "C"}}, // one buffer ends up reversed in front of the older records
         {true, false, {"A", "B"}},
         {true, true, {"B", "A"}},
     };
@@ -145,11 +148,16 @@ TEST_F(RecordsTest, ReadFromBufDropsTheRecordThatFails)
 {
     const QByteArray full = encode({bill("A", 1), bill("B", 2), bill("C", 3)});
     const qsizetype one = bill("A", 1).Encode().size();
-    struct Case { qsizetype len; QByteArrayList expected; bool ok; };
+    struct Case
+    {
+        qsizetype len;
+        QByteArrayList expected;
+        bool ok;
+    };
     const Case cases[] = {
         {full.size(), {"old", "A", "B", "C"}, true},
-        {2 * one - 3, {"old", "A"}, false},  // the second record cut short is not kept half-filled
-        {one + 2, {"old", "A"}, false},      // cut inside the second record's length field
+        {2 * one - 3, {"old", "A"}, false}, // the second record cut short is not kept half-filled
+        {one + 2, {"old", "A"}, false},     // cut inside the second record's length field
         {2 * one, {"old", "A", "B"}, true},
     };
     for (const Case &c : cases) {
@@ -219,7 +227,7 @@ TEST_F(RecordsTest, FilesRoundTripAndLoadAppends)
     TBills loaded;
     loaded.FileName = list.FileName;
     loaded.LoadFromFile();
-    loaded.LoadFromFile();  // twice: the records double
+    loaded.LoadFromFile(); // twice: the records double
     EXPECT_EQ(symbols(loaded), (QByteArrayList{"A", "中", "A", "中"}));
 
     TBills missing;
@@ -255,7 +263,7 @@ TEST_F(RecordsTest, AFailedSaveKeepsThePreviousFile)
 
     // A file size limit makes the write of the longer list fail (also for a privileged user).
     *list.Add() = bill("B", 2);
-    struct rlimit old {};
+    struct rlimit old = {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;
@@ -311,7 +319,7 @@ TEST_F(RecordsTest, AssignToCopiesByNameAcrossClasses)
     TBill copy;
     copy.Assign(b);
     EXPECT_EQ(copy.Encode(), b.Encode());
-    EXPECT_EQ(copy.Mark, 0);  // characters are not copied
+    EXPECT_EQ(copy.Mark, 0); // characters are not copied
 
     TOtherBill other;
     b.AssignTo(other);
@@ -321,7 +329,7 @@ TEST_F(RecordsTest, AssignToCopiesByNameAcrossClasses)
     EXPECT_EQ(other.dtOpen, 45000.25);
     EXPECT_EQ(other.Active, 1);
     EXPECT_EQ(other.Side, 1);
-    EXPECT_EQ(other.Note, QByteArray("\xcb\xb5\xc3\xf7"));  // the wide text as GBK
+    EXPECT_EQ(other.Note, QByteArray("\xcb\xb5\xc3\xf7")); // the wide text as GBK
 
     // A destination without one of the names is refused with the property error.
     TSymbolOnly fewer;
@@ -345,7 +353,7 @@ TEST_F(RecordsTest, CopiesAreFreeStanding)
     copy = *list.Items(0);
     EXPECT_EQ(copy.Collection(), nullptr);
     *in = bill("B", 1);
-    EXPECT_EQ(in->Collection(), &list);  // assignment keeps the list of the target
+    EXPECT_EQ(in->Collection(), &list); // assignment keeps the list of the target
     std::unique_ptr<TCollectionItemEx> out = list.Extract(0);
     EXPECT_EQ(out->Collection(), nullptr);
     EXPECT_EQ(list.Count(), 0);
@@ -361,7 +369,7 @@ TEST_F(RecordsTest, WriteToDataSetFillsSameNamedWritableFields)
     t.FieldDefs().Add("Active", TFieldType::Boolean);
     t.FieldDefs().Add("Side", TFieldType::Boolean);
     t.FieldDefs().Add("Note", TFieldType::String, 3);
-    t.FieldDefs().Add("TradeNum", TFieldType::Float);  // no record field: stays empty
+    t.FieldDefs().Add("TradeNum", TFieldType::Float); // no record field: stays empty
 
     TBill b = bill("EURUSD", 4);
     b.Price = 1.5;
@@ -371,9 +379,9 @@ TEST_F(RecordsTest, WriteToDataSetFillsSameNamedWritableFields)
     b.Note = QStringLiteral("中文");
 
     EXPECT_FALSE(b.WriteToDataSet(nullptr));
-    EXPECT_FALSE(b.WriteToDataSet(&t));  // closed
+    EXPECT_FALSE(b.WriteToDataSet(&t)); // closed
     t.Open();
-    EXPECT_FALSE(b.WriteToDataSet(&t));  // browse state
+    EXPECT_FALSE(b.WriteToDataSet(&t)); // browse state
     EXPECT_EQ(t.RecordCount(), 0);
 
     t.FindField("Price")->SetReadOnly(true);
@@ -384,11 +392,11 @@ TEST_F(RecordsTest, WriteToDataSetFillsSameNamedWritableFields)
     t.First();
     EXPECT_EQ(t.FindField("symbol")->AsString(), "EURUSD");
     EXPECT_EQ(t.FindField("QTY")->AsInteger(), 4);
-    EXPECT_TRUE(t.FindField("Price")->IsNull());  // read-only fields are skipped
+    EXPECT_TRUE(t.FindField("Price")->IsNull()); // read-only fields are skipped
     EXPECT_EQ(t.FindField("dtOpen")->AsDateTime(), 45000.5);
     EXPECT_TRUE(t.FindField("Active")->AsBoolean());
     EXPECT_TRUE(t.FindField("Side")->AsBoolean());
-    EXPECT_EQ(t.FindField("Note")->AsString(), QByteArray("\xd6\xd0"));  // cut to 3 bytes, whole characters
+    EXPECT_EQ(t.FindField("Note")->AsString(), QByteArray("\xd6\xd0")); // cut to 3 bytes, whole characters
     EXPECT_TRUE(t.FindField("TradeNum")->IsNull());
 
     TEmptyRec none;
@@ -397,7 +405,7 @@ TEST_F(RecordsTest, WriteToDataSetFillsSameNamedWritableFields)
     t.Append();
     EXPECT_TRUE(asDb->WriteToDataSet(&t));
     t.Cancel();
-    TCollectionDBItem bare;  // publishes no fields
+    TCollectionDBItem bare; // publishes no fields
     t.Append();
     EXPECT_FALSE(bare.WriteToDataSet(&t));
 }
@@ -410,7 +418,7 @@ TEST_F(RecordsTest, SaveToDataSetPostsOneRowPerRecord)
     TMemTable t;
     t.FieldDefs().Add("Symbol", TFieldType::String, 10);
     t.FieldDefs().Add("Qty", TFieldType::Integer);
-    EXPECT_FALSE(list.SaveToDataSet(&t));  // closed: the first write fails
+    EXPECT_FALSE(list.SaveToDataSet(&t)); // closed: the first write fails
     t.Open();
     ASSERT_TRUE(list.SaveToDataSet(&t));
     EXPECT_EQ(t.State(), TDataSetState::Browse);
@@ -424,7 +432,7 @@ TEST_F(RecordsTest, TheLockIsReentrantAndTheTickHookDoesNothing)
     TBills list;
     list.Lock();
     list.Lock();
-    EXPECT_TRUE(list.ReadFromBuf(nullptr, 0, false, false));  // takes the lock again
+    EXPECT_TRUE(list.ReadFromBuf(nullptr, 0, false, false)); // takes the lock again
     list.Unlock();
     list.Unlock();
     EXPECT_FALSE(list.ReceiveAllTicks);
@@ -440,13 +448,13 @@ TEST_F(RecordsTest, TheLockIsReentrantAndTheTickHookDoesNothing)
 
 TEST(TickRec, FortyFiveBytesLittleEndian)
 {
-    const QByteArray bytes = QByteArray::fromHex("4555525553440000"  // "EURUSD"
-                                                 "000000000000f03f"  // Bid 1.0
-                                                 "0000000000000040"  // Ask 2.0
-                                                 "0000000000000840"  // High 3.0
-                                                 "000000000000e03f"  // Low 0.5
-                                                 "00ca9a3b"          // Time 1000000000
-                                                 "ff");              // Direction -1
+    const QByteArray bytes = QByteArray::fromHex("4555525553440000" // "EURUSD"
+                                                 "000000000000f03f" // Bid 1.0
+                                                 "0000000000000040" // Ask 2.0
+                                                 "0000000000000840" // High 3.0
+                                                 "000000000000e03f" // Low 0.5
+                                                 "00ca9a3b"         // Time 1000000000
+                                                 "ff");             // Direction -1
     ASSERT_EQ(bytes.size(), TTickRec::Size);
     const TTickRec t = TTickRec::FromBytes(bytes.constData());
     EXPECT_EQ(t.SymbolText(), "EURUSD");
@@ -459,6 +467,6 @@ TEST(TickRec, FortyFiveBytesLittleEndian)
     EXPECT_EQ(t.ToBytes(), bytes);
 
     TTickRec full;
-    full.SetSymbol("ABCDEFGHIJ");  // eight characters and no NUL
+    full.SetSymbol("ABCDEFGHIJ"); // eight characters and no NUL
     EXPECT_EQ(full.SymbolText(), "ABCDEFGH");
 }

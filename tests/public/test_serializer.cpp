@@ -49,11 +49,11 @@ public:
     qint16 I16 = 0;
 };
 
-VLM_DEFINE_FIELDS(TAllKinds, TCollectionItemEx,
-    VLM_FIELD(Text), VLM_FIELD(I32), VLM_FIELD(I8), VLM_FIELD(U16), VLM_FIELD(I64), VLM_FIELD(Flag),
-    VLM_FIELD(Colour), VLM_FIELD_AS(When, DateTime), VLM_FIELD(Single), VLM_FIELD(Dbl), VLM_FIELD(Ext),
-    VLM_FIELD_AS(Cmp, Comp), VLM_FIELD_AS(Money, Currency), VLM_FIELD(Wide), VLM_FIELD_AS(Short, ShortString),
-    VLM_FIELD(Ch), VLM_FIELD(WCh), VLM_FIELD_AS(Tags, Unencoded), VLM_FIELD(U32), VLM_FIELD(U8), VLM_FIELD(I16))
+VLM_DEFINE_FIELDS(TAllKinds, TCollectionItemEx, VLM_FIELD(Text), VLM_FIELD(I32), VLM_FIELD(I8), VLM_FIELD(U16),
+                  VLM_FIELD(I64), VLM_FIELD(Flag), VLM_FIELD(Colour), VLM_FIELD_AS(When, DateTime), VLM_FIELD(Single),
+                  VLM_FIELD(Dbl), VLM_FIELD(Ext), VLM_FIELD_AS(Cmp, Comp), VLM_FIELD_AS(Money, Currency),
+                  VLM_FIELD(Wide), VLM_FIELD_AS(Short, ShortString), VLM_FIELD(Ch), VLM_FIELD(WCh),
+                  VLM_FIELD_AS(Tags, Unencoded), VLM_FIELD(U32), VLM_FIELD(U8), VLM_FIELD(I16))
 
 // One field of one kind, so that a golden value can be checked alone.
 class TOneString final : public TCollectionItemEx
@@ -97,8 +97,7 @@ public:
 VLM_DEFINE_FIELDS(TOneWide, TCollectionItemEx, VLM_FIELD(W))
 
 class TNoFields final : public TCollectionItemEx
-{
-};
+{};
 
 // The same two fields declared in the two possible orders.
 class TPairAB final : public TCollectionItemEx
@@ -136,7 +135,7 @@ TEST(Serializer, GoldenBytesOfSingleFields)
     EXPECT_EQ(one.Encode(), hex("000000000000f03f"));
     TOneCurrency money;
     money.C = 1.5;
-    EXPECT_EQ(money.Encode(), hex("983a000000000000"));  // 15000
+    EXPECT_EQ(money.Encode(), hex("983a000000000000")); // 15000
     TOneWide wide;
     wide.W = QStringLiteral("a\u4e2d");
     EXPECT_EQ(wide.Encode(), hex("020000006100 2d4e"));
@@ -150,7 +149,7 @@ TEST(Serializer, GoldenBytesOfAllKindsInNameOrder)
 {
     TAllKinds r;
     r.Colour = TColour::Blue;
-    r.Cmp = 2.5;      // halves to even: 2
+    r.Cmp = 2.5; // halves to even: 2
     r.Dbl = -2.0;
     r.Ext = 1.0L;
     r.Flag = true;
@@ -158,7 +157,7 @@ TEST(Serializer, GoldenBytesOfAllKindsInNameOrder)
     r.I32 = 0x01020304;
     r.I64 = -1;
     r.I8 = -1;
-    r.Money = -0.03125;  // exactly -312.5 units: halves to even gives -312
+    r.Money = -0.03125; // exactly -312.5 units: halves to even gives -312
     r.Single = 1.0f;
     r.Text = "xy";
     r.U16 = 0xBEEF;
@@ -172,23 +171,23 @@ TEST(Serializer, GoldenBytesOfAllKindsInNameOrder)
     r.Tags = 7;
     // Name order: Ch Cmp Colour Dbl Ext Flag I16 I32 I64 I8 Money Short Single Tags Text U16 U32 U8
     // WCh When Wide (digits before letters: "I16" < "I32" < "I64" < "I8").
-    const QByteArray expected = hex("0200000000000000"       // Cmp
-                                    "02000000"               // Colour
-                                    "00000000000000c0"       // Dbl
-                                    "0000000000000080ff3f"   // Ext 1.0
-                                    "01000000"               // Flag
-                                    "feff"                   // I16
-                                    "04030201"               // I32
-                                    "ffffffffffffffff"       // I64
-                                    "ff"                     // I8
-                                    "c8feffffffffffff"       // Money
-                                    "0000803f"               // Single
-                                    "020000007879"           // Text
-                                    "efbe"                   // U16
-                                    "efbeadde"               // U32
-                                    "7f"                     // U8
-                                    "0000000000000040"       // When
-                                    "010000004100");         // Wide
+    const QByteArray expected = hex("0200000000000000"     // Cmp
+                                    "02000000"             // Colour
+                                    "00000000000000c0"     // Dbl
+                                    "0000000000000080ff3f" // Ext 1.0
+                                    "01000000"             // Flag
+                                    "feff"                 // I16
+                                    "04030201"             // I32
+                                    "ffffffffffffffff"     // I64
+                                    "ff"                   // I8
+                                    "c8feffffffffffff"     // Money
+                                    "0000803f"             // Single
+                                    "020000007879"         // Text
+                                    "efbe"                 // U16
+                                    "efbeadde"             // U32
+                                    "7f"                   // U8
+                                    "0000000000000040"     // When
+                                    "010000004100");       // Wide
     EXPECT_EQ(QString::fromLatin1(r.Encode().toHex()), QString::fromLatin1(expected.toHex()));
 
     TAllKinds back;
@@ -223,14 +222,16 @@ TEST(Serializer, GoldenBytesOfAllKindsInNameOrder)
 
 TEST(Serializer, CurrencyAndCompRoundToNearestEven)
 {
-    struct Case { double value; qint64 currencyUnits; qint64 comp; };
+    struct Case
+    {
+        double value;
+        qint64 currencyUnits;
+        qint64 comp;
+    };
     const Case cases[] = {
-        {1.5, 15000, 2},
-        {2.5, 25000, 2},
-        {-2.5, -25000, -2},
-        {0.03125, 312, 0},    // exactly 312.5 units -> 312
-        {0.09375, 938, 0},    // exactly 937.5 units -> 938
-        {0.00015, 1, 0},      // the double just below 1.5 units
+        {1.5, 15000, 2},          {2.5, 25000, 2}, {-2.5, -25000, -2}, {0.03125, 312, 0}, // exactly 312.5 units -> 312
+        {0.09375, 938, 0},                                                                // exactly 937.5 units -> 938
+        {0.00015, 1, 0}, // the double just below 1.5 units
         {123.4567, 1234567, 123},
     };
     for (const Case &c : cases) {
@@ -239,7 +240,7 @@ TEST(Serializer, CurrencyAndCompRoundToNearestEven)
         r.Cmp = c.value;
         const QByteArray bytes = r.Encode();
         qint64 cmp = 0, money = 0;
-        std::memcpy(&cmp, bytes.constData(), 8);          // Cmp is the first field
+        std::memcpy(&cmp, bytes.constData(), 8); // Cmp is the first field
         std::memcpy(&money, bytes.constData() + 8 + 4 + 8 + 10 + 4 + 2 + 4 + 8 + 1, 8);
         EXPECT_EQ(money, c.currencyUnits) << c.value;
         EXPECT_EQ(cmp, c.comp) << c.value;
@@ -251,13 +252,14 @@ TEST(Serializer, CurrencyAndCompRoundToNearestEven)
 
 TEST(Serializer, ExtendedIsWrittenAsEightyBits)
 {
-    struct Case { long double value; const char *bytes; };
+    struct Case
+    {
+        long double value;
+        const char *bytes;
+    };
     const Case cases[] = {
-        {0.0L, "00000000000000000000"},
-        {1.0L, "0000000000000080ff3f"},
-        {-2.0L, "000000000000008000c0"},
-        {0.5L, "0000000000000080fe3f"},
-        {3.0L, "00000000000000c00040"},
+        {0.0L, "00000000000000000000"}, {1.0L, "0000000000000080ff3f"}, {-2.0L, "000000000000008000c0"},
+        {0.5L, "0000000000000080fe3f"}, {3.0L, "00000000000000c00040"},
     };
     for (const Case &c : cases) {
         class TOneExt final : public TCollectionItemEx
@@ -333,7 +335,7 @@ TEST(Serializer, StringLengthRules)
         s.SetStream(hex("ffffff7f41004200"));
         TOneWide r;
         EXPECT_THROW(s.ReadObject(&r), Exception);
-        s.SetStream(hex("0000008041004200"));  // negative: empty
+        s.SetStream(hex("0000008041004200")); // negative: empty
         s.ReadObject(&r);
         EXPECT_TRUE(r.W.isEmpty());
         EXPECT_EQ(s.Position(), 4);
@@ -345,9 +347,9 @@ TEST(Serializer, DecodingACutRecordFailsAndKeepsWhatWasAssigned)
     TPairAB r;
     r.beta = 77;
     qsizetype used = 123;
-    const QByteArray bytes = hex("0100000071050000");  // beta is cut after three bytes
+    const QByteArray bytes = hex("0100000071050000"); // beta is cut after three bytes
     EXPECT_FALSE(TSerializerObj().ReadObjectFromBuf(&r, bytes.constData(), bytes.size(), used));
-    EXPECT_EQ(used, 123);  // not set on failure
+    EXPECT_EQ(used, 123); // not set on failure
     EXPECT_EQ(r.Alpha, "q");
     EXPECT_EQ(r.beta, 77);
 }
@@ -355,7 +357,7 @@ TEST(Serializer, DecodingACutRecordFailsAndKeepsWhatWasAssigned)
 TEST(Serializer, WriteObjectToBufHonoursTheLimitExactly)
 {
     TOneString r;
-    r.S = "abc";  // 7 bytes
+    r.S = "abc"; // 7 bytes
     char buf[16];
     std::memset(buf, 'Z', sizeof buf);
     qsizetype len = -1;
@@ -383,11 +385,11 @@ TEST(Serializer, NullAndFieldlessObjectsWriteNothing)
 TEST(Serializer, StreamCutInsideTheThirdRecordLeavesTwo)
 {
     TCollectionOf<TPairAB, TCollectionEx> list;
-    list.Add();  // an item that was there before stays
+    list.Add(); // an item that was there before stays
     QByteArray bytes = hex("01000000610100000001000000620200000001000000630300");
     QBuffer stream(&bytes);
     stream.open(QIODevice::ReadOnly);
-    stream.seek(5);  // the load rewinds
+    stream.seek(5); // the load rewinds
     EXPECT_FALSE(list.LoadFromStream(&stream));
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(list.Items(1)->Alpha, "a");
@@ -398,7 +400,11 @@ TEST(Serializer, StreamCutInsideTheThirdRecordLeavesTwo)
 TEST(Float80, BytesOfSpecialValues)
 {
     using L = std::numeric_limits<long double>;
-    struct Case { long double value; const char *bytes; };
+    struct Case
+    {
+        long double value;
+        const char *bytes;
+    };
     std::vector<Case> cases = {
         {-0.0L, "00000000000000000080"},
         {L::infinity(), "0000000000000080ff7f"},

@@ -25,24 +25,24 @@ public:
         ImgCompTitleClassName, DataHost2, DataHost, CustPayUrl, CompShortName, CompHomepage, CompanyName,
         ClientUpdateFile, AdminUpdateFile;
     qint32 UserRegType = 0, UpdatePort = 0, TradePort5 = 0, TradePort = 0, TradePort2 = 0, TradePort3 = 0,
-           TradePort4 = 0, TickPort5 = 0, TickPort4 = 0, TickPort3 = 0, TickPort2 = 0, TickPort = 0,
-           TickHPort = 0, TickHPort5 = 0, TickHPort2 = 0, TickHPort4 = 0, TickHPort3 = 0, DataPort2 = 0,
-           DataPort = 0, CustPayType = 0;
+           TradePort4 = 0, TickPort5 = 0, TickPort4 = 0, TickPort3 = 0, TickPort2 = 0, TickPort = 0, TickHPort = 0,
+           TickHPort5 = 0, TickHPort2 = 0, TickHPort4 = 0, TickHPort3 = 0, DataPort2 = 0, DataPort = 0, CustPayType = 0;
 };
 
-VLM_DEFINE_FIELDS(TDistributionLayout, TCollectionItemEx,
-    VLM_FIELD(UserRegUrl), VLM_FIELD(TradeHostB), VLM_FIELD(TradeHost5B), VLM_FIELD(TradeHost2B), VLM_FIELD(TradeHost),
-    VLM_FIELD(TradeHost2), VLM_FIELD(TradeHost3), VLM_FIELD(TradeHost3B), VLM_FIELD(TradeHost4), VLM_FIELD(TradeHost4B),
-    VLM_FIELD(TradeHost5), VLM_FIELD(TradeHostName5), VLM_FIELD(TradeHostName), VLM_FIELD(TradeHostName2),
-    VLM_FIELD(TradeHostName3), VLM_FIELD(TradeHostName4), VLM_FIELD(UpdateHost), VLM_FIELD(SoftStatement),
-    VLM_FIELD(SoftName), VLM_FIELD(SoftHelpUrl), VLM_FIELD(ManageUpdateFile), VLM_FIELD(ImgSoftTitleClassName),
-    VLM_FIELD(ImgCompTitleClassName), VLM_FIELD(DataHost2), VLM_FIELD(DataHost), VLM_FIELD(CustPayUrl),
-    VLM_FIELD(CompShortName), VLM_FIELD(CompHomepage), VLM_FIELD(CompanyName), VLM_FIELD(ClientUpdateFile),
-    VLM_FIELD(AdminUpdateFile), VLM_FIELD(UserRegType), VLM_FIELD(UpdatePort), VLM_FIELD(TradePort5),
-    VLM_FIELD(TradePort), VLM_FIELD(TradePort2), VLM_FIELD(TradePort3), VLM_FIELD(TradePort4), VLM_FIELD(TickPort5),
-    VLM_FIELD(TickPort4), VLM_FIELD(TickPort3), VLM_FIELD(TickPort2), VLM_FIELD(TickPort), VLM_FIELD(TickHPort),
-    VLM_FIELD(TickHPort5), VLM_FIELD(TickHPort2), VLM_FIELD(TickHPort4), VLM_FIELD(TickHPort3), VLM_FIELD(DataPort2),
-    VLM_FIELD(DataPort), VLM_FIELD(CustPayType))
+VLM_DEFINE_FIELDS(TDistributionLayout, TCollectionItemEx, VLM_FIELD(UserRegUrl), VLM_FIELD(TradeHostB),
+                  VLM_FIELD(TradeHost5B), VLM_FIELD(TradeHost2B), VLM_FIELD(TradeHost), VLM_FIELD(TradeHost2),
+                  VLM_FIELD(TradeHost3), VLM_FIELD(TradeHost3B), VLM_FIELD(TradeHost4), VLM_FIELD(TradeHost4B),
+                  VLM_FIELD(TradeHost5), VLM_FIELD(TradeHostName5), VLM_FIELD(TradeHostName), VLM_FIELD(TradeHostName2),
+                  VLM_FIELD(TradeHostName3), VLM_FIELD(TradeHostName4), VLM_FIELD(UpdateHost), VLM_FIELD(SoftStatement),
+                  VLM_FIELD(SoftName), VLM_FIELD(SoftHelpUrl), VLM_FIELD(ManageUpdateFile),
+                  VLM_FIELD(ImgSoftTitleClassName), VLM_FIELD(ImgCompTitleClassName), VLM_FIELD(DataHost2),
+                  VLM_FIELD(DataHost), VLM_FIELD(CustPayUrl), VLM_FIELD(CompShortName), VLM_FIELD(CompHomepage),
+                  VLM_FIELD(CompanyName), VLM_FIELD(ClientUpdateFile), VLM_FIELD(AdminUpdateFile),
+                  VLM_FIELD(UserRegType), VLM_FIELD(UpdatePort), VLM_FIELD(TradePort5), VLM_FIELD(TradePort),
+                  VLM_FIELD(TradePort2), VLM_FIELD(TradePort3), VLM_FIELD(TradePort4), VLM_FIELD(TickPort5),
+                  VLM_FIELD(TickPort4), VLM_FIELD(TickPort3), VLM_FIELD(TickPort2), VLM_FIELD(TickPort),
+                  VLM_FIELD(TickHPort), VLM_FIELD(TickHPort5), VLM_FIELD(TickHPort2), VLM_FIELD(TickHPort4),
+                  VLM_FIELD(TickHPort3), VLM_FIELD(DataPort2), VLM_FIELD(DataPort), VLM_FIELD(CustPayType))
 
 // A base and a derived record: inherited fields take their place in the one sorted order.
 class TBaseRec : public TCollectionItemEx
@@ -74,23 +74,28 @@ QByteArrayList names(const TRecordFields &fields)
 
 TEST(FieldOrder, ComparisonTable)
 {
-    struct Case { const char *a; const char *b; int expected; };
+    struct Case
+    {
+        const char *a;
+        const char *b;
+        int expected;
+    };
     const Case cases[] = {
         {"CompanyName", "CompHomepage", -1},
-        {"abc", "ABC", 0},              // letters without regard to case
-        {"Port2", "PortB", -1},         // digits before letters
+        {"abc", "ABC", 0},      // letters without regard to case
+        {"Port2", "PortB", -1}, // digits before letters
         {"Port9", "Porta", -1},
-        {"Trade_X", "TradeZ", 1},       // the underscore after every letter
+        {"Trade_X", "TradeZ", 1}, // the underscore after every letter
         {"A_", "AZ", 1},
-        {"Trade", "TradeHost", -1},     // a beginning comes first
+        {"Trade", "TradeHost", -1}, // a beginning comes first
         {"TradeHost", "Trade", 1},
         {"", "A", -1},
         {"TradeHost2B", "TradeHost3", -1},
         {"TradeHost5B", "TradeHostB", -1},
         {"TradeHostB", "TradeHostName", -1},
-        {"\xB0\xA1", "\x90\x81", 0},    // bytes above 0x7F: bit 5 cleared too ...
-        {"\xB0", "\x9F", -1},           // (0x90 against 0x9F)
-        {"\xC1", "Z", 1},               // ... and compared unsigned
+        {"\xB0\xA1", "\x90\x81", 0}, // bytes above 0x7F: bit 5 cleared too ...
+        {"\xB0", "\x9F", -1},        // (0x90 against 0x9F)
+        {"\xC1", "Z", 1},            // ... and compared unsigned
         {"dtOpen", "DTOPEN", 0},
     };
     for (const Case &c : cases) {
@@ -115,25 +120,68 @@ TEST(FieldOrder, TradeHostExampleSortsAsDocumented)
         }
         QByteArray TradeHostName, TradeHostB, TradeHost5B, TradeHost3, TradeHost2B, TradeHost2, TradeHost;
     } r;
-    EXPECT_EQ(names(*r.Fields()), (QByteArrayList{"TradeHost", "TradeHost2", "TradeHost2B", "TradeHost3", "TradeHost5B",
-                                                  "TradeHostB", "TradeHostName"}));
+    EXPECT_EQ(names(*r.Fields()),
+              (QByteArrayList{"TradeHost", "TradeHost2", "TradeHost2B", "TradeHost3", "TradeHost5B", "TradeHostB",
+                              "TradeHostName"}));
 }
 
 TEST(FieldOrder, DistributionRecordFieldsComeOutInLayoutOrder)
 {
-    const QByteArrayList expected = {
-        "AdminUpdateFile", "ClientUpdateFile", "CompanyName", "CompHomepage", "CompShortName", "CustPayType",
-        "CustPayUrl", "DataHost", "DataHost2", "DataPort", "DataPort2", "ImgCompTitleClassName",
-        "ImgSoftTitleClassName", "ManageUpdateFile", "SoftHelpUrl", "SoftName", "SoftStatement", "TickHPort",
-        "TickHPort2", "TickHPort3", "TickHPort4", "TickHPort5", "TickPort", "TickPort2", "TickPort3", "TickPort4",
-        "TickPort5", "TradeHost", "TradeHost2", "TradeHost2B", "TradeHost3", "TradeHost3B", "TradeHost4",
-        "TradeHost4B", "TradeHost5", "TradeHost5B", "TradeHostB", "TradeHostName", "TradeHostName2",
-        "TradeHostName3", "TradeHostName4", "TradeHostName5", "TradePort", "TradePort2", "TradePort3", "TradePort4",
-        "TradePort5", "UpdateHost", "UpdatePort", "UserRegType", "UserRegUrl"};
+    const QByteArrayList expected = {"AdminUpdateFile",
+                                     "ClientUpdateFile",
+                                     "CompanyName",
+                                     "CompHomepage",
+                                     "CompShortName",
+                                     "CustPayType",
+                                     "CustPayUrl",
+                                     "DataHost",
+                                     "DataHost2",
+                                     "DataPort",
+                                     "DataPort2",
+                                     "ImgCompTitleClassName",
+                                     "ImgSoftTitleClassName",
+                                     "ManageUpdateFile",
+                                     "SoftHelpUrl",
+                                     "SoftName",
+                                     "SoftStatement",
+                                     "TickHPort",
+                                     "TickHPort2",
+                                     "TickHPort3",
+                                     "TickHPort4",
+                                     "TickHPort5",
+                                     "TickPort",
+                                     "TickPort2",
+                                     "TickPort3",
+                                     "TickPort4",
+                                     "TickPort5",
+                                     "TradeHost",
+                                     "TradeHost2",
+                                     "TradeHost2B",
+                                     "TradeHost3",
+                                     "TradeHost3B",
+                                     "TradeHost4",
+                                     "TradeHost4B",
+                                     "TradeHost5",
+                                     "TradeHost5B",
+                                     "TradeHostB",
+                                     "TradeHostName",
+                                     "TradeHostName2",
+                                     "TradeHostName3",
+                                     "TradeHostName4",
+                                     "TradeHostName5",
+                                     "TradePort",
+                                     "TradePort2",
+                                     "TradePort3",
+                                     "TradePort4",
+                                     "TradePort5",
+                                     "UpdateHost",
+                                     "UpdatePort",
+                                     "UserRegType",
+                                     "UserRegUrl"};
     ASSERT_EQ(expected.size(), 51);
     EXPECT_EQ(names(TDistributionLayout::StaticFields()), expected);
-    EXPECT_EQ(TDistributionLayout::StaticFields()[29].Name, QByteArrayLiteral("TradeHost2B"));  // the 30th
-    EXPECT_EQ(TDistributionLayout::StaticFields()[36].Name, QByteArrayLiteral("TradeHostB"));   // the 37th
+    EXPECT_EQ(TDistributionLayout::StaticFields()[29].Name, QByteArrayLiteral("TradeHost2B")); // the 30th
+    EXPECT_EQ(TDistributionLayout::StaticFields()[36].Name, QByteArrayLiteral("TradeHostB"));  // the 37th
 
     // The encoding follows the same order: the first field's bytes come first, the last's last.
     TDistributionLayout d;

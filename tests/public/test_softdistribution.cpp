@@ -17,23 +17,57 @@ struct FieldSpec
 };
 
 const FieldSpec kFields[] = {
-    {"AdminUpdateFile", true},  {"ClientUpdateFile", true}, {"CompanyName", true},
-    {"CompHomepage", true},     {"CompShortName", true},    {"CustPayType", false},
-    {"CustPayUrl", true},       {"DataHost", true},         {"DataHost2", true},
-    {"DataPort", false},        {"DataPort2", false},       {"ImgCompTitleClassName", true},
-    {"ImgSoftTitleClassName", true}, {"ManageUpdateFile", true}, {"SoftHelpUrl", true},
-    {"SoftName", true},         {"SoftStatement", true},    {"TickHPort", false},
-    {"TickHPort2", false},      {"TickHPort3", false},      {"TickHPort4", false},
-    {"TickHPort5", false},      {"TickPort", false},        {"TickPort2", false},
-    {"TickPort3", false},       {"TickPort4", false},       {"TickPort5", false},
-    {"TradeHost", true},        {"TradeHost2", true},       {"TradeHost2B", true},
-    {"TradeHost3", true},       {"TradeHost3B", true},      {"TradeHost4", true},
-    {"TradeHost4B", true},      {"TradeHost5", true},       {"TradeHost5B", true},
-    {"TradeHostB", true},       {"TradeHostName", true},    {"TradeHostName2", true},
-    {"TradeHostName3", true},   {"TradeHostName4", true},   {"TradeHostName5", true},
-    {"TradePort", false},       {"TradePort2", false},      {"TradePort3", false},
-    {"TradePort4", false},      {"TradePort5", false},      {"UpdateHost", true},
-    {"UpdatePort", false},      {"UserRegType", false},     {"UserRegUrl", true},
+    {"AdminUpdateFile", true},
+    {"ClientUpdateFile", true},
+    {"CompanyName", true},
+    {"CompHomepage", true},
+    {"CompShortName", true},
+    {"CustPayType", false},
+    {"CustPayUrl", true},
+    {"DataHost", true},
+    {"DataHost2", true},
+    {"DataPort", false},
+    {"DataPort2", false},
+    {"ImgCompTitleClassName", true},
+    {"ImgSoftTitleClassName", true},
+    {"ManageUpdateFile", true},
+    {"SoftHelpUrl", true},
+    {"SoftName", true},
+    {"SoftStatement", true},
+    {"TickHPort", false},
+    {"TickHPort2", false},
+    {"TickHPort3", false},
+    {"TickHPort4", false},
+    {"TickHPort5", false},
+    {"TickPort", false},
+    {"TickPort2", false},
+    {"TickPort3", false},
+    {"TickPort4", false},
+    {"TickPort5", false},
+    {"TradeHost", true},
+    {"TradeHost2", true},
+    {"TradeHost2B", true},
+    {"TradeHost3", true},
+    {"TradeHost3B", true},
+    {"TradeHost4", true},
+    {"TradeHost4B", true},
+    {"TradeHost5", true},
+    {"TradeHost5B", true},
+    {"TradeHostB", true},
+    {"TradeHostName", true},
+    {"TradeHostName2", true},
+    {"TradeHostName3", true},
+    {"TradeHostName4", true},
+    {"TradeHostName5", true},
+    {"TradePort", false},
+    {"TradePort2", false},
+    {"TradePort3", false},
+    {"TradePort4", false},
+    {"TradePort5", false},
+    {"UpdateHost", true},
+    {"UpdatePort", false},
+    {"UserRegType", false},
+    {"UserRegUrl", true},
 };
 
 QByteArray Int32(qint32 v)
@@ -163,11 +197,15 @@ TEST(SoftDistribution, WrittenFileIsReadBackByteForByte)
 
 TEST(SoftDistribution, ClassNamesChooseTheFormat)
 {
-    const struct { const char *name; TDistPicture::TFormat format; } cases[] = {
-        {"TGIFImage", TDistPicture::TFormat::Gif},      {"tjpegimage", TDistPicture::TFormat::Jpeg},
-        {"TJPEGIMAGE", TDistPicture::TFormat::Jpeg},    {"TBitmap", TDistPicture::TFormat::Bitmap},
-        {"TPngImage", TDistPicture::TFormat::Png},      {"", TDistPicture::TFormat::None},
-        {"TMetafile", TDistPicture::TFormat::None},     {"TJPEGImage ", TDistPicture::TFormat::None},
+    const struct
+    {
+        const char *name;
+        TDistPicture::TFormat format;
+    } cases[] = {
+        {"TGIFImage", TDistPicture::TFormat::Gif},   {"tjpegimage", TDistPicture::TFormat::Jpeg},
+        {"TJPEGIMAGE", TDistPicture::TFormat::Jpeg}, {"TBitmap", TDistPicture::TFormat::Bitmap},
+        {"TPngImage", TDistPicture::TFormat::Png},   {"", TDistPicture::TFormat::None},
+        {"TMetafile", TDistPicture::TFormat::None},  {"TJPEGImage ", TDistPicture::TFormat::None},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TDistPicture::FormatOfClassName(c.name), c.format) << c.name;
@@ -196,7 +234,12 @@ TEST(SoftDistribution, BadFilesGiveClearErrorsAndChangeNothing)
     const QByteArray record = GoldenRecord("TGIFImage", "TBitmap");
     const QByteArray whole = record + Str("gif-data") + Str("bmp-data");
     const qsizetype r = record.size();
-    const struct { const char *what; QByteArray data; const char *message; } cases[] = {
+    const struct
+    {
+        const char *what;
+        QByteArray data;
+        const char *message;
+    } cases[] = {
         {"empty file", QByteArray(), "cannot be decoded"},
         {"cut inside the record", whole.left(10), "cannot be decoded"},
         {"cut just before the end of the record", whole.left(r - 1), "cannot be decoded"},
@@ -222,7 +265,8 @@ TEST(SoftDistribution, BadFilesGiveClearErrorsAndChangeNothing)
             d.LoadFromBytes(data);
             ADD_FAILURE() << c.what << ": no error";
         } catch (const Exception &e) {
-            EXPECT_TRUE(e.Message().contains(QLatin1StringView(c.message))) << c.what << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1StringView(c.message)))
+                << c.what << ": " << e.Message().toStdString();
         }
         EXPECT_EQ(d.SoftName, QByteArray("kept")) << c.what;
         EXPECT_TRUE(d.ImgSoftTitle.IsEmpty()) << c.what;

@@ -26,8 +26,8 @@ TEST(SymbolKey, TickKeyFollowsTheByteRule)
 {
     // Letters and their neighbours ('@', '[', '`', '{'), GBK bytes, 0x01 and 0xFF, NUL at every
     // place (and bytes after it that must not count).
-    const char edge[] = {'a', 'z', 'A', 'Z', '`', '{', '@', '[', '0', '_', char(0x01), char(0x7F),
-                         char(0x80), char(0xE1), char(0xFA), char(0xC5), char(0xFF), 'q'};
+    const char edge[] = {'a', 'z',        'A',        'Z',        '`',        '{',        '@',        '[',        '0',
+                         '_', char(0x01), char(0x7F), char(0x80), char(0xE1), char(0xFA), char(0xC5), char(0xFF), 'q'};
     vlmtest::XorShift next(0x2545F4914F6CDD1Dull);
     for (int round = 0; round < 200000; ++round) {
         const quint64 seed = next();
@@ -48,8 +48,9 @@ TEST(SymbolKey, TickKeyFollowsTheByteRule)
 // NUL, the empty symbol, positions appended after a build and past the point of a rebuild.
 TEST(SymbolIndex, AnswersAsAPlainScanDoes)
 {
-    std::vector<QByteArray> list = {"EURUSD", "eurusd", "GBPUSD", "A_VERY_LONG_SYMBOL", "a_very_long_symbol",
-                                    QByteArray("AB\0C", 4), "", "XAUUSD", "EurUsd", "\xC5\xB7\xD4\xAA"};
+    std::vector<QByteArray> list = {
+        "EURUSD", "eurusd", "GBPUSD", "A_VERY_LONG_SYMBOL", "a_very_long_symbol", QByteArray("AB\0C", 4),
+        "",       "XAUUSD", "EurUsd", "\xC5\xB7\xD4\xAA"};
     TSymbolIndex index;
     index.Rebuild(int(list.size()), [&](int i) -> const QByteArray & { return list[size_t(i)]; });
     for (int i = 0; i < 40; ++i) {

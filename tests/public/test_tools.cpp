@@ -17,21 +17,30 @@ namespace {
 
 TEST(Paths, NormalizeStripAndJoin)
 {
-    const struct { const char *in, *out; } normalize[] = {
-        {"a//b", "a/b"},          {"a\\b", "a/b"},         {"a\\\\b", "a/b"},
-        {"a///b", "a//b"},        {"a\\\\\\b", "a//b"},    {"a////b", "a//b"},
-        {"", ""},                 {"/x/y/", "/x/y/"},
+    const struct
+    {
+        const char *in, *out;
+    } normalize[] = {
+        {"a//b", "a/b"},      {"a\\b", "a/b"},    {"a\\\\b", "a/b"}, {"a///b", "a//b"},
+        {"a\\\\\\b", "a//b"}, {"a////b", "a//b"}, {"", ""},          {"/x/y/", "/x/y/"},
     };
     for (const auto &c : normalize)
         EXPECT_EQ(NormalizeDelims(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 
-    const struct { const char *in, *out; } strip[] = {
+    const struct
+    {
+        const char *in, *out;
+    } strip[] = {
         {"/opt/", "/opt"}, {"/", ""}, {"", ""}, {"a//", "a/"}, {"/opt", "/opt"}, {"/数据/", "/数据"},
     };
     for (const auto &c : strip)
         EXPECT_EQ(StripTrailingBackslash(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 
-    const struct { QStringList parts; const char *out; } join[] = {
+    const struct
+    {
+        QStringList parts;
+        const char *out;
+    } join[] = {
         {{"/prog", "data/", "a.txt"}, "/prog/data/a.txt"},
         {{"/prog/", "/data/", "a.txt"}, "/prog/data/a.txt"},
         {{"/prog", "sub\\dir\\", "b.dll"}, "/prog/sub/dir/b.dll"},
@@ -75,8 +84,8 @@ struct FetchCase
 TEST(Fetch, ToChar)
 {
     const FetchCase cases[] = {
-        {"1,2,3", "1", "2,3"}, {" 1 , 2 ", "1", "2"}, {" x ", "x", ""}, {",a", "", "a"}, {"", "", ""},
-        {"a,\t", "a", ""},
+        {"1,2,3", "1", "2,3"}, {" 1 , 2 ", "1", "2"}, {" x ", "x", ""},
+        {",a", "", "a"},       {"", "", ""},          {"a,\t", "a", ""},
     };
     for (const auto &c : cases) {
         QByteArray s(c.s);
@@ -91,9 +100,8 @@ TEST(Fetch, ToChar)
 TEST(Fetch, ToStr)
 {
     const FetchCase cases[] = {
-        {"abc", "abc", ""},         {":=x", "x", ""},           {"a := b", "a", "b"},
-        {" a := b := c ", "a", "b := c"}, {" := y ", "y", ""},  {"", "", ""},
-        {"a:=", "a", ""},
+        {"abc", "abc", ""},  {":=x", "x", ""}, {"a := b", "a", "b"}, {" a := b := c ", "a", "b := c"},
+        {" := y ", "y", ""}, {"", "", ""},     {"a:=", "a", ""},
     };
     for (const auto &c : cases) {
         QByteArray s(c.s);
@@ -112,8 +120,8 @@ TEST(Fetch, Between)
 {
     const FetchCase cases[] = {
         {"<a> text </a> rest", "text", "rest"},
-        {"x]y", "x", "y"},        // no start delimiter: nothing is cut in front
-        {"[abc", "", "abc"},      // no end delimiter: empty result, S keeps the rest
+        {"x]y", "x", "y"},   // no start delimiter: nothing is cut in front
+        {"[abc", "", "abc"}, // no end delimiter: empty result, S keeps the rest
         {" abc ", "", "abc"},
         {"pre[a]b[c]", "a", "b[c]"},
         {"[]", "", ""},
@@ -133,7 +141,12 @@ TEST(Fetch, Between)
 
 TEST(SplitString, Pieces)
 {
-    const struct { const char *text, *sep; bool keepEmpty; QStringList pieces; } cases[] = {
+    const struct
+    {
+        const char *text, *sep;
+        bool keepEmpty;
+        QStringList pieces;
+    } cases[] = {
         {"a,,b,", ",", false, {"a", "b"}},
         {"a,,b,", ",", true, {"a", "", "b"}},
         {",a", ",", true, {"", "a"}},
@@ -142,7 +155,7 @@ TEST(SplitString, Pieces)
         {"abc", "", false, {"abc"}},
         {"", "", true, {}},
         {"a::b::c", "::", false, {"a", "b", "c"}},
-        {" a , b ", ",", false, {" a ", " b "}},   // no trimming
+        {" a , b ", ",", false, {" a ", " b "}}, // no trimming
         {"a;b", ",", false, {"a;b"}},
     };
     for (const auto &c : cases) {
@@ -199,13 +212,18 @@ TEST(QuantityLists, IntArrayStopsAboveTheLimit)
 
 TEST(QuantityLists, SplitNumbersPutsTheLimitFirst)
 {
-    const struct { const char *text; int limit; QStringList expected; } cases[] = {
+    const struct
+    {
+        const char *text;
+        int limit;
+        QStringList expected;
+    } cases[] = {
         {"1,5,10,50", 20, {"20", "1", "5", "10"}},
         {"1,5,10,50", 10, {"1", "5", "10"}},
         {"1,5,10,50", 0, {"1", "5", "10", "50"}},
         {"1,5,10,50", 100, {"100", "1", "5", "10", "50"}},
         {"30,40", 20, {"20"}},
-        {"x,y", 0, {"x", "y"}},   // without a limit nothing is converted
+        {"x,y", 0, {"x", "y"}}, // without a limit nothing is converted
     };
     for (const auto &c : cases) {
         QStringList out;
@@ -231,11 +249,15 @@ TEST(QuantityLists, ScaledEntriesFollowTheScaleRule)
     QStringList out;
     ScaledIntArrayToStrings(DefaultQuantityList(), out, 0.1, 0);
     EXPECT_EQ(out, (QStringList{"0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0", "2.0",
-                                "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0", "10", "50", "100"}));
+                                "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0", "10",  "50",  "100"}));
 
-    const struct { double v; const char *text; } rule[] = {
-        {0.01, "0.01"}, {0.05, "0.05"}, {0.099, "0.10"}, {0.1, "0.1"}, {9.0, "9.0"}, {9.04, "9"},
-        {9.5, "10"}, {1000, "1,000"}, {0.0, ""}, {-0.5, "-0.50"},
+    const struct
+    {
+        double v;
+        const char *text;
+    } rule[] = {
+        {0.01, "0.01"}, {0.05, "0.05"}, {0.099, "0.10"}, {0.1, "0.1"}, {9.0, "9.0"},
+        {9.04, "9"},    {9.5, "10"},    {1000, "1,000"}, {0.0, ""},    {-0.5, "-0.50"},
     };
     for (const auto &c : rule)
         EXPECT_EQ(FormatScaledQuantity(c.v), QString::fromUtf8(c.text)) << c.v;
@@ -254,7 +276,7 @@ TEST(QuantityLists, IndexOfFloatFindsProductsOfTheLotScale)
     EXPECT_EQ(IndexOfFloat(items, 7 * 0.1), 6);
     EXPECT_EQ(IndexOfFloat(items, 3 * 0.1), 2);
     EXPECT_EQ(IndexOfFloat(items, 10 * 0.1), 9);
-    EXPECT_EQ(IndexOfFloat(items, 0.75), 0);   // not in the list: first entry
+    EXPECT_EQ(IndexOfFloat(items, 0.75), 0); // not in the list: first entry
     EXPECT_EQ(IndexOfFloat({}, 1.0), -1);
 
     // A position of 5 units with 2 closed: nothing above 3 units, 3 x lot scale preselected.
@@ -277,13 +299,19 @@ constexpr double kFriday = 45296.0 + 37815.0 / 86400.0;
 TEST(DateTimeFormat, Masks)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const struct { const char *fmt; char sep; double value; const char *text; } cases[] = {
-        {"yyyy.mm.dd hh:nn", '-', kFriday, "2024.01.05 10:30"},   // '.' is a plain character
+    const struct
+    {
+        const char *fmt;
+        char sep;
+        double value;
+        const char *text;
+    } cases[] = {
+        {"yyyy.mm.dd hh:nn", '-', kFriday, "2024.01.05 10:30"}, // '.' is a plain character
         {"yyyy-mm-dd hh:nn:ss", '-', kFriday, "2024-01-05 10:30:15"},
-        {"yyyy/mm/dd", '.', kFriday, "2024.01.05"},               // '/' is the date separator
+        {"yyyy/mm/dd", '.', kFriday, "2024.01.05"}, // '/' is the date separator
         {"yyyy/m/d h:n:s", '-', kFriday, "2024-1-5 10:30:15"},
         {"yy/mm/dd", '/', kFriday, "24/01/05"},
-        {"hh:mm", '-', kFriday, "10:30"},                         // m after an hour: minutes
+        {"hh:mm", '-', kFriday, "10:30"}, // m after an hour: minutes
         {"mm", '-', kFriday, "01"},
         {"dd mmm yyyy, dddd", '-', kFriday, "05 Jan 2024, Friday"},
         {"'at' hh \"o'clock\"", '-', kFriday, "at 10 o'clock"},
@@ -351,9 +379,13 @@ private:
 
 TEST(LocalTime, OffsetIsStandardTimeInWholeHours)
 {
-    const struct { const char *tz; int hours; } cases[] = {
-        {"Asia/Shanghai", 8}, {"America/New_York", -5}, {"Asia/Kolkata", 5},
-        {"America/St_Johns", -3}, {"UTC", 0}, {"Asia/Kathmandu", 5},
+    const struct
+    {
+        const char *tz;
+        int hours;
+    } cases[] = {
+        {"Asia/Shanghai", 8}, {"America/New_York", -5}, {"Asia/Kolkata", 5}, {"America/St_Johns", -3},
+        {"UTC", 0},           {"Asia/Kathmandu", 5},
     };
     for (const auto &c : cases) {
         TimeZoneScope zone(c.tz);
@@ -376,11 +408,14 @@ TEST(LocalTime, NowToUnixIsTheLocalWallClock)
 
 TEST(CompleteURL, SchemeIsAddedOnlyWithoutHttp)
 {
-    const struct { const char *in, *out; } cases[] = {
+    const struct
+    {
+        const char *in, *out;
+    } cases[] = {
         {"", ""},
         {"www.example.com", "http://www.example.com"},
         {"https://example.com/a", "https://example.com/a"},
-        {"example.com/http/x", "example.com/http/x"},   // "http" anywhere counts
+        {"example.com/http/x", "example.com/http/x"},        // "http" anywhere counts
         {"HTTP://EXAMPLE.COM", "http://HTTP://EXAMPLE.COM"}, // the test is case-sensitive
     };
     for (const auto &c : cases)
@@ -434,10 +469,14 @@ TEST(ReadIniBool, ReadsOneKeyOfAFile)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[Client]\r\nDebug=1\r\nOff = 0\r\nText=yes\r\n[Other]\r\nDebug=0\r\n");
     f.close();
-    const struct { const char *section, *key; bool def, expected; } cases[] = {
-        {"Client", "Debug", false, true}, {"client", "DEBUG", false, true}, {"Other", "Debug", true, false},
+    const struct
+    {
+        const char *section, *key;
+        bool def, expected;
+    } cases[] = {
+        {"Client", "Debug", false, true}, {"client", "DEBUG", false, true},  {"Other", "Debug", true, false},
         {"Client", "Off", true, false},   {"Client", "Missing", true, true}, {"Client", "Missing", false, false},
-        {"Client", "Text", true, true},   {"Client", "Text", false, false}, {"Nowhere", "Debug", true, true},
+        {"Client", "Text", true, true},   {"Client", "Text", false, false},  {"Nowhere", "Debug", true, true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ReadIniBool(name, c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;

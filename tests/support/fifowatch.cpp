@@ -10,8 +10,7 @@
 
 namespace vlmtest {
 
-FifoWatch::FifoWatch(const QString &path)
-    : m_path(path)
+FifoWatch::FifoWatch(const QString &path) : m_path(path)
 {
     m_made = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
     if (m_made)

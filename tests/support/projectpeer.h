@@ -21,10 +21,10 @@ inline bool RunningInCI()
 
 // Ends the test: skipped on a developer's machine, failed in CI. Use it only where the missing
 // piece is the project's own; an optional platform part (the web engine) skips plainly.
-#define VLM_PROJECT_PEER_MISSING(why)                                                              \
-    do {                                                                                           \
-        if (vlmtest::RunningInCI())                                                                \
-            GTEST_FAIL() << "project peer missing in CI: " << (why);                               \
-        else                                                                                       \
-            GTEST_SKIP() << (why);                                                                 \
+#define VLM_PROJECT_PEER_MISSING(why)                                                                                  \
+    do {                                                                                                               \
+        if (vlmtest::RunningInCI())                                                                                    \
+            GTEST_FAIL() << "project peer missing in CI: " << (why);                                                   \
+        else                                                                                                           \
+            GTEST_SKIP() << (why);                                                                                     \
     } while (false)

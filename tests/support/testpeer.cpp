@@ -39,9 +39,7 @@ TradeAnswer TradeAnswer::drop()
     return a;
 }
 
-TestPeer::TestPeer(QObject *parent)
-    : QObject(parent)
-    , m_server(new QTcpServer(this))
+TestPeer::TestPeer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &TestPeer::onNewConnection);
 }

@@ -20,8 +20,8 @@
 // trade script (for peers that are not trade servers, such as the chart history server).
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -56,9 +56,9 @@ struct TradeAnswer
 {
     enum Kind { Reply, Silent, Drop };
     Kind kind = Reply;
-    quint16 code = 0;        // the reply's code
-    QByteArray payload;      // the reply's payload
-    int delayMs = 0;         // answer this much later (the event loop must run meanwhile)
+    quint16 code = 0;         // the reply's code
+    QByteArray payload;       // the reply's payload
+    int delayMs = 0;          // answer this much later (the event loop must run meanwhile)
     std::optional<qint32> id; // id to answer with; default the request's (0 makes it a push)
 
     static TradeAnswer reply(quint16 code, QByteArray payload = {}, int delayMs = 0);

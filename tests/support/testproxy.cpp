@@ -17,10 +17,7 @@ struct TestProxy::Link
     Request request;
 };
 
-TestProxy::TestProxy(Kind kind, QObject *parent)
-    : QObject(parent)
-    , m_kind(kind)
-    , m_server(new QTcpServer(this))
+TestProxy::TestProxy(Kind kind, QObject *parent) : QObject(parent), m_kind(kind), m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &TestProxy::onNewConnection);
 }
@@ -78,19 +75,15 @@ void TestProxy::onClientData(Link *link)
         link->buffer.clear();
         return;
     }
-    while (!link->upstream && parse(link)) {
-    }
+    while (!link->upstream && parse(link)) {}
 }
 
 bool TestProxy::parse(Link *link)
 {
     switch (m_kind) {
-    case Http:
-        return parseHttp(link);
-    case Socks4:
-        return parseSocks4(link);
-    case Socks5:
-        return parseSocks5(link);
+    case Http: return parseHttp(link);
+    case Socks4: return parseSocks4(link);
+    case Socks5: return parseSocks5(link);
     }
     return false;
 }
@@ -121,8 +114,8 @@ bool TestProxy::parseSocks4(Link *link)
     if (userEnd < 0)
         return false;
     const quint16 port = quint16((quint8(b[2]) << 8) | quint8(b[3]));
-    const quint32 ip = (quint32(quint8(b[4])) << 24) | (quint32(quint8(b[5])) << 16) | (quint32(quint8(b[6])) << 8)
-        | quint8(b[7]);
+    const quint32 ip =
+        (quint32(quint8(b[4])) << 24) | (quint32(quint8(b[5])) << 16) | (quint32(quint8(b[6])) << 8) | quint8(b[7]);
     QByteArray host;
     qsizetype used = userEnd + 1;
     if (ip > 0 && ip < 256) { // SOCKS4a: the host name follows
@@ -190,8 +183,8 @@ bool TestProxy::parseSocks5(Link *link)
     case 1:
         if (b.size() < 10)
             return false;
-        host = QHostAddress((quint32(quint8(b[4])) << 24) | (quint32(quint8(b[5])) << 16)
-                            | (quint32(quint8(b[6])) << 8) | quint8(b[7]))
+        host = QHostAddress((quint32(quint8(b[4])) << 24) | (quint32(quint8(b[5])) << 16) | (quint32(quint8(b[6])) << 8)
+                            | quint8(b[7]))
                    .toString()
                    .toLatin1();
         at = 8;
@@ -202,9 +195,7 @@ bool TestProxy::parseSocks5(Link *link)
         host = b.mid(5, quint8(b[4]));
         at = 5 + quint8(b[4]);
         break;
-    default:
-        refuse(link);
-        return false;
+    default: refuse(link); return false;
     }
     const quint16 port = quint16((quint8(b[at]) << 8) | quint8(b[at + 1]));
     b.remove(0, at + 2);
@@ -245,15 +236,9 @@ void TestProxy::refuse(Link *link)
     if (!link->client)
         return;
     switch (m_kind) {
-    case Http:
-        link->client->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
-        break;
-    case Socks4:
-        link->client->write(QByteArray("\x00\x5B\x00\x00\x00\x00\x00\x00", 8));
-        break;
-    case Socks5:
-        link->client->write(QByteArray("\x05\x02\x00\x01\x00\x00\x00\x00\x00\x00", 10));
-        break;
+    case Http: link->client->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"); break;
+    case Socks4: link->client->write(QByteArray("\x00\x5B\x00\x00\x00\x00\x00\x00", 8)); break;
+    case Socks5: link->client->write(QByteArray("\x05\x02\x00\x01\x00\x00\x00\x00\x00\x00", 10)); break;
     }
     link->client->flush();
     link->client->disconnectFromHost();
@@ -264,15 +249,9 @@ void TestProxy::grant(Link *link)
     if (!link->client)
         return;
     switch (m_kind) {
-    case Http:
-        link->client->write("HTTP/1.1 200 Connection established\r\n\r\n");
-        break;
-    case Socks4:
-        link->client->write(QByteArray("\x00\x5A\x00\x00\x00\x00\x00\x00", 8));
-        break;
-    case Socks5:
-        link->client->write(QByteArray("\x05\x00\x00\x01\x7F\x00\x00\x01\x00\x00", 10));
-        break;
+    case Http: link->client->write("HTTP/1.1 200 Connection established\r\n\r\n"); break;
+    case Socks4: link->client->write(QByteArray("\x00\x5A\x00\x00\x00\x00\x00\x00", 8)); break;
+    case Socks5: link->client->write(QByteArray("\x05\x00\x00\x01\x7F\x00\x00\x01\x00\x00", 10)); break;
     }
     link->relaying = true;
     if (!link->buffer.isEmpty()) {

@@ -8,10 +8,7 @@ namespace vlmtest {
 class XorShift
 {
 public:
-    explicit XorShift(quint64 Seed)
-        : m_state(Seed)
-    {
-    }
+    explicit XorShift(quint64 Seed) : m_state(Seed) {}
     quint64 operator()()
     {
         m_state ^= m_state << 13;

@@ -14,8 +14,7 @@ using brokertest::OrderResult;
 using brokertest::TradeClient;
 
 class BadInputTest : public BrokerTest
-{
-};
+{};
 
 TEST_F(BadInputTest, UndecodablePayloadsAreRefusedAndTheConnectionServesOn)
 {

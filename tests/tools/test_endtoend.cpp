@@ -8,9 +8,8 @@
 #include "public/numeric.h"
 #include "public/softdistribution.h"
 #include "terminal/charts/data/chartdatacontainer.h"
-#include "terminal/core/session/appdm.h"
 #include "terminal/core/config/clientconfig.h"
-#include "terminal/core/session/clienttrading.h"
+#include "terminal/core/net/tickcontainer.h"
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/custbillsumms.h"
@@ -19,10 +18,11 @@
 #include "terminal/core/records/mails.h"
 #include "terminal/core/records/products.h"
 #include "terminal/core/records/sysparams.h"
-#include "terminal/core/net/tickcontainer.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/core/session/clienttrading.h"
+#include "tests/support/testpeer.h"
 #include "tools/demo-broker/accountbook.h"
 #include "tools/demo-broker/brokeraccount.h"
-#include "tests/support/testpeer.h"
 
 #include <QFile>
 
@@ -400,7 +400,8 @@ TEST_F(EndToEndTest, ChartHistoryRequestAndLiveBar)
     // The broker's next tick, through the terminal's tick store, moves the chart's last bar.
     broker->SetPrice("XAUUSD", 2040.00);
     TTickRec tick;
-    ASSERT_TRUE(TestPeer::waitUntil([&] { return dm->TickContainer().GetLastTick("XAUUSD", tick) && tick.Bid == 2040.00; }));
+    ASSERT_TRUE(
+        TestPeer::waitUntil([&] { return dm->TickContainer().GetLastTick("XAUUSD", tick) && tick.Bid == 2040.00; }));
     const int before = chart.Count();
     chart.ApplyTick(tick);
     EXPECT_GE(chart.Count(), before);

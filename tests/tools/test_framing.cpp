@@ -76,7 +76,7 @@ TEST_F(FramingTest, BrokenOrEndlessInputClosesTheConnection)
 {
     const QByteArray bad[] = {
         QByteArray("\x10\x00\x00\x00garbage-not-zlib") + "SendOK", // packed form that does not unpack
-        QByteArray(2048, 'x'),                                    // past the limit without an end mark
+        QByteArray(2048, 'x'),                                     // past the limit without an end mark
     };
     broker->History().MaxMessageSize = 1024;
     for (const QByteArray &input : bad) {

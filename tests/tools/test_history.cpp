@@ -128,7 +128,8 @@ TEST_F(HistoryTest, CoarserPeriodsAreTheFinerBarsGroupedTogether)
         // The first grouped bar may be cut by the start of the finer reply: compare the rest.
         ASSERT_GE(grouped.size(), 3u);
         grouped.erase(grouped.begin());
-        auto it = std::find_if(coarse.begin(), coarse.end(), [&](const Bar &b) { return b.Time == grouped.front().Time; });
+        auto it =
+            std::find_if(coarse.begin(), coarse.end(), [&](const Bar &b) { return b.Time == grouped.front().Time; });
         ASSERT_NE(it, coarse.end());
         for (const Bar &g : grouped) {
             ASSERT_NE(it, coarse.end());
@@ -219,11 +220,21 @@ TEST_F(HistoryTest, UnknownSymbolOrPeriodGetsAnEmptyReplyAndJunkGetsNone)
 // bars kept for them stay bounded however many symbols and zones are asked for.
 TEST_F(HistoryTest, TimeZonesOutsideTheClocksAreRefusedAndTheCacheStaysBounded)
 {
-    struct Case { int zone; bool served; };
-    const Case cases[] = {{-12, true}, {14, true}, {0, true}, {-13, false}, {15, false},
-                          {std::numeric_limits<qint32>::min(), false}, {std::numeric_limits<qint32>::max(), false}};
+    struct Case
+    {
+        int zone;
+        bool served;
+    };
+    const Case cases[] = {{-12, true},
+                          {14, true},
+                          {0, true},
+                          {-13, false},
+                          {15, false},
+                          {std::numeric_limits<qint32>::min(), false},
+                          {std::numeric_limits<qint32>::max(), false}};
     for (const Case &c : cases) {
-        const QByteArray reply = broker->History().Reply(THistoryRequestRec{"EURUSD", 1440, 4, c.zone}.RequestMessage());
+        const QByteArray reply =
+            broker->History().Reply(THistoryRequestRec{"EURUSD", 1440, 4, c.zone}.RequestMessage());
         EXPECT_EQ(!reply.isEmpty(), c.served) << c.zone;
     }
     HistoryBook book(broker->Market(), 30, 7);

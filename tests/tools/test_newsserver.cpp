@@ -21,8 +21,8 @@ protected:
     {
         QNetworkAccessManager network;
         network.setProxy(QNetworkProxy::NoProxy);
-        QNetworkReply *reply =
-            network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(broker->NewsPort()).arg(path))));
+        QNetworkReply *reply = network.get(
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(broker->NewsPort()).arg(path))));
         EXPECT_TRUE(vlmtest::TestPeer::waitUntil([&] { return reply->isFinished(); }, 5000));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray body = reply->readAll();

@@ -14,9 +14,26 @@ TEST(BrokerOptionsTest, SwitchesAndTheirValues)
 {
     BrokerOptions o;
     QString error;
-    ASSERT_TRUE(ParseBrokerOptions({"--trade-port", "5001", "--price-port=5002", "--history-port", "0",
-                                    "--exit-after", "30", "--data", "/tmp/x.ini", "--tick-ms", "100", "--seed",
-                                    "42", "--server-tz", "8", "--quiet", "--host", "127.0.0.2", "--drop-trade-every", "5"},
+    ASSERT_TRUE(ParseBrokerOptions({"--trade-port",
+                                    "5001",
+                                    "--price-port=5002",
+                                    "--history-port",
+                                    "0",
+                                    "--exit-after",
+                                    "30",
+                                    "--data",
+                                    "/tmp/x.ini",
+                                    "--tick-ms",
+                                    "100",
+                                    "--seed",
+                                    "42",
+                                    "--server-tz",
+                                    "8",
+                                    "--quiet",
+                                    "--host",
+                                    "127.0.0.2",
+                                    "--drop-trade-every",
+                                    "5"},
                                    o, error))
         << error.toStdString();
     EXPECT_EQ(o.TradePort, 5001);

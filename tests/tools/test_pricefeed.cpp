@@ -1,8 +1,8 @@
 // The price port against the terminal's tick store over loopback.
 #include "tests/tools/brokerfixture.h"
 
-#include "tests/support/testpeer.h"
 #include "terminal/core/net/tickcontainer.h"
+#include "tests/support/testpeer.h"
 #include "tools/demo-broker/marketsimulator.h"
 
 #include <QTcpSocket>

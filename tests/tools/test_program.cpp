@@ -20,8 +20,9 @@ QString BrokerProgram()
 TEST(BrokerProgramTest, ServesPricesAndStopsByItselfAfterTheGivenTime)
 {
     QProcess broker;
-    broker.start(BrokerProgram(), {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--exit-after",
-                                   "3", "--tick-ms", "50", "--quiet"});
+    broker.start(BrokerProgram(),
+                 {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--exit-after", "3", "--tick-ms",
+                  "50", "--quiet"});
     ASSERT_TRUE(broker.waitForStarted(5000));
     QByteArray out;
     QRegularExpressionMatch m;
@@ -30,8 +31,7 @@ TEST(BrokerProgramTest, ServesPricesAndStopsByItselfAfterTheGivenTime)
         out += broker.readAllStandardOutput();
         m = ports.match(QString::fromUtf8(out));
         return m.hasMatch();
-    }))
-        << out.constData();
+    })) << out.constData();
     for (int i = 1; i <= 3; ++i)
         EXPECT_GT(m.captured(i).toInt(), 0);
 
@@ -68,8 +68,9 @@ TEST(BrokerProgramTest, BadSwitchesAndBusyPortsEndWithAnErrorCode)
     TestPeer holder; // takes a port so the broker cannot have it
     ASSERT_TRUE(holder.listen());
     QProcess busy;
-    busy.start(BrokerProgram(), {"--trade-port", "0", "--price-port", QString::number(holder.port()),
-                                 "--history-port", "0", "--exit-after", "5", "--quiet"});
+    busy.start(BrokerProgram(),
+               {"--trade-port", "0", "--price-port", QString::number(holder.port()), "--history-port", "0",
+                "--exit-after", "5", "--quiet"});
     ASSERT_TRUE(busy.waitForFinished(5000));
     EXPECT_EQ(busy.exitCode(), 1);
     EXPECT_TRUE(busy.readAllStandardError().contains("price port"));

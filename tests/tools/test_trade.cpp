@@ -109,16 +109,14 @@ TEST_F(TradeTest, LoginIsCheckedAgainstThePasswordKey)
         quint16 reply;
         qint32 error;
     } cases[] = {
-        {"demo", "demo", 0, 103, 0},
-        {"DEMO", " Demo ", 0, 103, 0}, // ids ignore case; the key trims and upper-cases the password
-        {"demo", "wrong", 0, 102, 20005},
-        {"nobody", "demo", 0, 102, 20003},
-        {"", "demo", 0, 102, 20002},
+        {"demo", "demo", 0, 103, 0},      {"DEMO", " Demo ", 0, 103, 0}, // ids ignore case; the key trims and upper-cases the password
+        {"demo", "wrong", 0, 102, 20005}, {"nobody", "demo", 0, 102, 20003}, {"", "demo", 0, 102, 20002},
         {"demo", "demo", 1, 102, 20003}, // a live login finds no practice account
     };
     for (const auto &c : cases) {
         qint32 error = 0;
-        EXPECT_EQ(client->Login(c.id, c.password, &error, c.type), c.reply) << c.id.constData() << "/" << c.password.constData();
+        EXPECT_EQ(client->Login(c.id, c.password, &error, c.type), c.reply)
+            << c.id.constData() << "/" << c.password.constData();
         if (c.reply != 103) {
             EXPECT_EQ(error, c.error) << c.id.constData() << "/" << c.password.constData();
         }
@@ -339,8 +337,18 @@ TEST_F(TradeTest, RefusedOrdersSayWhy)
         {"stop too near", [&](TCustBillItem &o) { o.Stop = bid - 5 * 0.0001; }, 30009},
         {"limit too near", [&](TCustBillItem &o) { o.Limit = bid + 5 * 0.0001; }, 30009},
         {"stop on the wrong side", [&](TCustBillItem &o) { o.Stop = bid + 0.0100; }, 30009},
-        {"entry stop below the market", [&](TCustBillItem &o) { o.stype = "ES"; o.OpenPrice = bid; }, 30009},
-        {"entry limit too near", [&](TCustBillItem &o) { o.stype = "EL"; o.OpenPrice = 1.0852 - 0.0010; }, 30009},
+        {"entry stop below the market",
+         [&](TCustBillItem &o) {
+             o.stype = "ES";
+             o.OpenPrice = bid;
+         },
+         30009},
+        {"entry limit too near",
+         [&](TCustBillItem &o) {
+             o.stype = "EL";
+             o.OpenPrice = 1.0852 - 0.0010;
+         },
+         30009},
     };
     for (const Case &c : cases) {
         TCustBillItem o = Order("EURUSD", 1, 1);
@@ -350,8 +358,9 @@ TEST_F(TradeTest, RefusedOrdersSayWhy)
         EXPECT_EQ(r.ErrorCode, c.error) << c.what;
     }
     // Nothing was opened or placed, and the stops at exactly their bounds pass.
-    EXPECT_TRUE(client->Pushes.empty() || std::none_of(client->Pushes.begin(), client->Pushes.end(),
-                                                      [](const brokertest::Pushed &p) { return p.Code == 5105; }));
+    EXPECT_TRUE(client->Pushes.empty()
+                || std::none_of(client->Pushes.begin(), client->Pushes.end(),
+                                [](const brokertest::Pushed &p) { return p.Code == 5105; }));
     TCustBillItem edge = Order("EURUSD", 1, 1);
     edge.Stop = RoundTo(bid - 10 * 0.0001, 4);
     edge.Limit = RoundTo(bid + 10 * 0.0001, 4);
@@ -377,7 +386,14 @@ TEST_F(TradeTest, OrdersThatDoNotFitTheAmountAreRefused)
     broker.reset();
     log.reset(); // one log redirection at a time
     StartBroker(options);
-    struct Case { const char *account; const char *symbol; qint32 qty; quint16 error; const char *logged; };
+    struct Case
+    {
+        const char *account;
+        const char *symbol;
+        qint32 qty;
+        quint16 error;
+        const char *logged;
+    };
     const Case cases[] = {
         {"whale", "HUGE", 1, 30007, "contract units per quantity unit do not fit"},
         {"fish", "BIG", 50, 30030, "contract units do not fit"},
@@ -699,7 +715,7 @@ TEST_F(TradeTest, PushesReachEveryConnectionOfTheAccountAndNoOther)
     TCustomerItem pushed;
     ASSERT_TRUE(pushed.Decode(customer->Payload));
     EXPECT_EQ(pushed.password, HashPassword(QByteArray("demo"))); // its own connection
-    EXPECT_FALSE(mine.WaitPush(5302, {}, 100)); // the result goes to the connection that asked
+    EXPECT_FALSE(mine.WaitPush(5302, {}, 100));                   // the result goes to the connection that asked
     EXPECT_TRUE(stranger.Pushes.empty());
 
     // Refresh: customer and both whole lists, to the asking connection.

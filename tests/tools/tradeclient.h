@@ -4,9 +4,9 @@
 // framing, request ids, and every push recorded in arrival order.
 
 #include "public/md5.h"
+#include "terminal/core/net/ipclienttrading.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
-#include "terminal/core/net/ipclienttrading.h"
 #include "tests/support/testpeer.h"
 
 #include <QtEndian>
@@ -66,7 +66,10 @@ public:
     {
         return Client.SendAndWait(Code, Payload, ReplyCode, Reply);
     }
-    bool Send(quint16 Code, const QByteArray &Payload) { return Client.Send(Code, Payload.constData(), int(Payload.size())); }
+    bool Send(quint16 Code, const QByteArray &Payload)
+    {
+        return Client.Send(Code, Payload.constData(), int(Payload.size()));
+    }
 
     static TCustomerItem LoginRecord(const QByteArray &Id, const QByteArray &Password, int Type = 0)
     {
@@ -132,10 +135,13 @@ public:
     std::optional<TCustBillItem> WaitBill(quint16 Code, const QByteArray &BillId, int State, int TimeoutMs = 3000)
     {
         TCustBillItem bill;
-        auto p = WaitPush(Code, [&](const QByteArray &payload) {
-            TCustBillItem b;
-            return b.Decode(payload) && (BillId.isEmpty() || b.BillId == BillId) && b.State == State;
-        }, TimeoutMs);
+        auto p = WaitPush(
+            Code,
+            [&](const QByteArray &payload) {
+                TCustBillItem b;
+                return b.Decode(payload) && (BillId.isEmpty() || b.BillId == BillId) && b.State == State;
+            },
+            TimeoutMs);
         if (!p || !bill.Decode(p->Payload))
             return std::nullopt;
         return bill;

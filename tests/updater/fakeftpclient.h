@@ -20,9 +20,9 @@ class FakeFtpClient final : public TFtpClient
 {
 public:
     // Set up before the run.
-    QMap<QByteArray, QByteArray> Files;   // remote name -> content
-    QSet<QByteArray> FailSize;            // SIZE fails (no reply)
-    QSet<QByteArray> FailGet;             // the download breaks off after half the bytes
+    QMap<QByteArray, QByteArray> Files;    // remote name -> content
+    QSet<QByteArray> FailSize;             // SIZE fails (no reply)
+    QSet<QByteArray> FailGet;              // the download breaks off after half the bytes
     QMap<QByteArray, qint64> SizeOverride; // the server announces another size
     bool LoginWorks = true;
 

@@ -1,6 +1,6 @@
 // The updater's window on the offscreen platform, with an FTP client without a server.
-#include "updater/frmupdateclient.h"
 #include "public/gbktext.h"
+#include "updater/frmupdateclient.h"
 
 #include "public/log.h"
 #include "public/programfiles.h"
@@ -13,8 +13,8 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -35,8 +35,7 @@ QByteArray Md5Hex(const QByteArray &data)
     return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
 }
 
-template <class Pred>
-bool WaitFor(Pred pred, int timeoutMs = 10000)
+template <class Pred> bool WaitFor(Pred pred, int timeoutMs = 10000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!pred()) {
@@ -221,7 +220,12 @@ TEST_F(UpdateWindowTest, StatusAnimatesWhileAFileIsFetched)
 
 TEST_F(UpdateWindowTest, CloseGlyphAsksAndFollowsTheAnswer)
 {
-    struct Case { bool interrupt; bool started; QByteArray data; };
+    struct Case
+    {
+        bool interrupt;
+        bool started;
+        QByteArray data;
+    };
     const Case cases[] = {
         {false, true, "new data from the server"}, // No: the update goes on and the terminal starts
         {true, false, "old data"},                 // Yes: aborted, nothing started, old file kept

@@ -91,7 +91,8 @@ TEST(VlmupdProgram, UpdatesFromALoopbackServerAndStartsTheTerminal)
     EXPECT_EQ(vlmtest::ReadFile(program.file("notes.txt"), "<missing>"), "notes");
     EXPECT_EQ(vlmtest::WaitForStandIn(program.path()),
               (QStringList{program.file(ProgramFiles::Terminal), QStringLiteral("-VLMUM"), program.path()}));
-    EXPECT_FALSE(QFile::exists(program.file("vlmupd.log"))) << vlmtest::ReadFile(program.file("vlmupd.log"), "<missing>").constData();
+    EXPECT_FALSE(QFile::exists(program.file("vlmupd.log")))
+        << vlmtest::ReadFile(program.file("vlmupd.log"), "<missing>").constData();
 }
 
 TEST(VlmupdProgram, DeadServerStillStartsTheTerminal)

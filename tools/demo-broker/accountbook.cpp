@@ -344,19 +344,19 @@ QByteArray AccountBook::FundSummaryOf(BrokerAccount &Account, const TCustFund_Qu
             continue;
         const QByteArray type = f->STYPE.toUpper();
         double *total = type == "DP" ? &s.Amount_DP
-                        : type == "WH" ? &s.Amount_WH
-                        : type == "PL" ? &s.Amount_PL
-                        : type == "PF" ? &s.Amount_PF
-                        : type == "CF" ? &s.Amount_CF
-                        : type == "FC" ? &s.Amount_FC
-                        : type == "AD" ? &s.Amount_AD
-                        : type == "DV" ? &s.Amount_DV
-                                       : nullptr;
+            : type == "WH"           ? &s.Amount_WH
+            : type == "PL"           ? &s.Amount_PL
+            : type == "PF"           ? &s.Amount_PF
+            : type == "CF"           ? &s.Amount_CF
+            : type == "FC"           ? &s.Amount_FC
+            : type == "AD"           ? &s.Amount_AD
+            : type == "DV"           ? &s.Amount_DV
+                                     : nullptr;
         if (total)
             *total += f->AMOUNT;
     }
-    s.Balance_End = s.Balance_Start + s.Amount_DP + s.Amount_WH + s.Amount_PL + s.Amount_PF + s.Amount_CF
-                    + s.Amount_FC + s.Amount_AD + s.Amount_DV;
+    s.Balance_End = s.Balance_Start + s.Amount_DP + s.Amount_WH + s.Amount_PL + s.Amount_PF + s.Amount_CF + s.Amount_FC
+        + s.Amount_AD + s.Amount_DV;
     for (int i = 0; i < Account.History.Count(); ++i) {
         const TCustHistoryItem *h = Account.History.Items(i);
         if (!InPeriod(h->CLOSEDT, Query.dtStart, Query.dtEnd))

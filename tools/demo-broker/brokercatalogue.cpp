@@ -42,8 +42,8 @@ ProductDef Fx(const char *symbol, const QString &name, int digit, int spread, in
     return p;
 }
 
-ProductDef Commodity(const char *symbol, const QString &name, int digit, int spread, int stop, int hang,
-                     int lot, double marginPerLot, double start, double step, double vol)
+ProductDef Commodity(const char *symbol, const QString &name, int digit, int spread, int stop, int hang, int lot,
+                     double marginPerLot, double start, double step, double vol)
 {
     ProductDef p = Fx(symbol, name, digit, spread, stop, hang, 4, start, vol);
     p.Currency = symbol;
@@ -162,7 +162,8 @@ bool BrokerCatalogue::Check(QString &Error) const
             return false;
         }
         if (p.DSymbol.size() > 11) {
-            Error = QStringLiteral("product %1: the feed symbol has at most 11 characters").arg(QString::fromLatin1(p.Symbol));
+            Error = QStringLiteral("product %1: the feed symbol has at most 11 characters")
+                        .arg(QString::fromLatin1(p.Symbol));
             return false;
         }
         if (p.Digit < 0 || p.Digit > 8 || !(p.dUnit > 0) || !(p.StartPrice > 0) || p.DAmount <= 0) {
@@ -239,7 +240,8 @@ bool BrokerCatalogue::LoadFile(const QString &FileName, QString &Error)
             a.DefaultQty = integer("DefaultQty", a.DefaultQty);
             a.Currency = str("Currency", a.Currency);
             if (a.Leverage <= 0 || a.UnitSize <= 0) {
-                Error = QStringLiteral("account %1: Leverage and UnitSize must be above 0").arg(QString::fromLatin1(id));
+                Error =
+                    QStringLiteral("account %1: Leverage and UnitSize must be above 0").arg(QString::fromLatin1(id));
                 return false;
             }
             PutAccount(a);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "public/gbktext.h"  // ToGbk: the records' text of a text written in the source
+#include "public/gbktext.h" // ToGbk: the records' text of a text written in the source
 
 #include "tools/demo-broker/marketsimulator.h"
 
@@ -14,28 +14,28 @@
 // record's fields) and how its price moves.
 struct ProductDef
 {
-    QByteArray Symbol;          // at most 8 bytes: ticks carry it
-    QByteArray sName;           // display name (GBK)
-    QByteArray DSymbol;         // feed and chart symbol
-    QByteArray Currency;        // currency of the traded item
-    QByteArray DesCurency;      // quote currency
+    QByteArray Symbol;     // at most 8 bytes: ticks carry it
+    QByteArray sName;      // display name (GBK)
+    QByteArray DSymbol;    // feed and chart symbol
+    QByteArray Currency;   // currency of the traded item
+    QByteArray DesCurency; // quote currency
     qint32 Digit = 4;
     double dUnit = 0.0001;
-    qint32 Pips = 2;            // spread in points
+    qint32 Pips = 2; // spread in points
     qint32 StopPips = 10;
     qint32 LimitPips = 10;
     qint32 HangPips = 20;
-    qint32 DAmount = 100000;    // contract units per lot
-    qint32 itype = 1;           // quotation type 1-4
-    QByteArray RefSymbol;       // type 3: the symbol that gives Rate
-    QByteArray CurrRefSymbol;   // type 3: the symbol that gives MRate
+    qint32 DAmount = 100000;  // contract units per lot
+    qint32 itype = 1;         // quotation type 1-4
+    QByteArray RefSymbol;     // type 3: the symbol that gives Rate
+    QByteArray CurrRefSymbol; // type 3: the symbol that gives MRate
     qint32 FMrgCal = 0;
     double FMarginInit = 0;
     double FMrgRate = 100;
     qint32 State = 1;
-    double StartPrice = 1;      // first bid
-    double StepPoints = 1;      // typical live move in points
-    double Volatility = 0.1;    // yearly, of the generated history
+    double StartPrice = 1;   // first bid
+    double StepPoints = 1;   // typical live move in points
+    double Volatility = 0.1; // yearly, of the generated history
 
     SymbolWalk Walk() const;
 };
@@ -48,10 +48,10 @@ struct AccountDef
     QByteArray FirstName;
     QByteArray LastName;
     QByteArray CompId = "demo";
-    qint32 itype = 0;           // 0 practice, 1 live
+    qint32 itype = 0; // 0 practice, 1 live
     double Balance = 100000;
     qint32 Leverage = 100;
-    qint32 UnitSize = 100000;   // lot scale = UnitSize / 100000
+    qint32 UnitSize = 100000; // lot scale = UnitSize / 100000
     qint32 DefaultQty = 1;
     QByteArray Currency = "USD";
 };
@@ -61,8 +61,8 @@ struct CompanyDef
     QByteArray CompId;
     QByteArray CName;
     QByteArray PCompID;
-    QByteArray QtyList;             // empty: the terminal's built-in quantities
-    QList<QByteArray> Blocked;      // symbols the company may not trade
+    QByteArray QtyList;        // empty: the terminal's built-in quantities
+    QList<QByteArray> Blocked; // symbols the company may not trade
 };
 
 struct ParamDef
@@ -113,4 +113,3 @@ public:
     // Every reference symbol names a product; Error names the first that does not.
     bool Check(QString &Error) const;
 };
-

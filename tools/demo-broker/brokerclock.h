@@ -17,7 +17,11 @@ public:
     double ServerNowDateTime() const { return ToDateTime(ServerNowUnix()); }
     void Advance(qint64 Seconds) { m_offset += Seconds; }
     // Stops the clock at a UTC time (tests); Advance still moves it.
-    void Pin(qint64 Utc) { m_pinned = true; m_offset = Utc; }
+    void Pin(qint64 Utc)
+    {
+        m_pinned = true;
+        m_offset = Utc;
+    }
 
     static double ToDateTime(qint64 Unix) { return double(Unix) / 86400.0 + 25569.0; }
 

@@ -27,5 +27,5 @@ void BrokerLog::RotateWhenFull(const QString &File) const
     const QString older = File + QStringLiteral(".1");
     QFile::remove(older);
     if (!QFile::rename(File, older))
-        QFile::remove(File);  // a log that cannot be moved aside is not allowed to grow on
+        QFile::remove(File); // a log that cannot be moved aside is not allowed to grow on
 }

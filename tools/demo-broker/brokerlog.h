@@ -17,13 +17,12 @@ public:
     static constexpr qint64 DefaultMaxBytes = 8 * 1024 * 1024;
 
     bool Echo = false;
-    QString FileName;  // empty: the program's own log file
+    QString FileName; // empty: the program's own log file
     qint64 MaxBytes = DefaultMaxBytes;
 
     void Write(const QByteArray &Line) const;
 
-    template <class... A>
-    void Fmt(const char *Format, const A &...Args) const
+    template <class... A> void Fmt(const char *Format, const A &...Args) const
     {
         Write(FormatLogText(Format, {LogArg(Args)...}));
     }

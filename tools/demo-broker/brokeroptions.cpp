@@ -23,27 +23,26 @@ bool ReadInt(const QString &Name, const QString &Text, qint64 Min, qint64 Max, q
 
 QString BrokerUsage()
 {
-    return QStringLiteral(
-        "usage: vlm-demo-broker [switches]\n"
-        "  --host ADDRESS        listen address, loopback only (default 127.0.0.1)\n"
-        "  --trade-port N        trade port (default 4791; 0 picks a free port)\n"
-        "  --price-port N        price port (default 4792; 0 picks a free port)\n"
-        "  --history-port N      chart-history port (default 4793; 0 picks a free port)\n"
-        "  --news-port N         news feed over HTTP (default 0: a free port)\n"
-        "  --exit-after SECONDS  stop after this time (default 0: run until stopped)\n"
-        "  --data FILE           accounts and products file (ini)\n"
-        "  --tick-ms N           milliseconds between market steps (default 250)\n"
-        "  --seed N              random seed of the market and its history (default 1)\n"
-        "  --server-tz HOURS     time zone of the server clock (default: this machine's)\n"
-        "  --history-days N      days of generated chart history (default 1800)\n"
-        "  --demo-password TEXT  password of the practice account \"demo\" (default demo)\n"
-        "  --drop-trade-every SECONDS  close every trade connection at this interval\n"
-        "                        (default 0: never; the signal SIGUSR1 closes them at once)\n"
-        "  --quiet               log to the log file only\n"
-        "  --log FILE            log file (default vlm-demo-broker.log beside the program;\n"
-        "                        at 8 MiB it is moved to FILE.1 and a new one begins)\n"
-        "  --login-check         log in to a running broker as a terminal would and report\n"
-        "  --user ID --password TEXT   account of the login check (default demo / demo)\n");
+    return QStringLiteral("usage: vlm-demo-broker [switches]\n"
+                          "  --host ADDRESS        listen address, loopback only (default 127.0.0.1)\n"
+                          "  --trade-port N        trade port (default 4791; 0 picks a free port)\n"
+                          "  --price-port N        price port (default 4792; 0 picks a free port)\n"
+                          "  --history-port N      chart-history port (default 4793; 0 picks a free port)\n"
+                          "  --news-port N         news feed over HTTP (default 0: a free port)\n"
+                          "  --exit-after SECONDS  stop after this time (default 0: run until stopped)\n"
+                          "  --data FILE           accounts and products file (ini)\n"
+                          "  --tick-ms N           milliseconds between market steps (default 250)\n"
+                          "  --seed N              random seed of the market and its history (default 1)\n"
+                          "  --server-tz HOURS     time zone of the server clock (default: this machine's)\n"
+                          "  --history-days N      days of generated chart history (default 1800)\n"
+                          "  --demo-password TEXT  password of the practice account \"demo\" (default demo)\n"
+                          "  --drop-trade-every SECONDS  close every trade connection at this interval\n"
+                          "                        (default 0: never; the signal SIGUSR1 closes them at once)\n"
+                          "  --quiet               log to the log file only\n"
+                          "  --log FILE            log file (default vlm-demo-broker.log beside the program;\n"
+                          "                        at 8 MiB it is moved to FILE.1 and a new one begins)\n"
+                          "  --login-check         log in to a running broker as a terminal would and report\n"
+                          "  --user ID --password TEXT   account of the login check (default demo / demo)\n");
 }
 
 bool ParseBrokerOptions(const QStringList &Args, BrokerOptions &Out, QString &Error)

@@ -134,9 +134,7 @@ FrameConnection::SplitResult FrameConnection::SplitMessages(int &Budget)
         if (Budget <= 0)
             return SplitResult::Budget;
         switch (m_splitter.Next(body)) {
-        case MessageSplitter::Result::NeedMore:
-            m_splitter.Compact();
-            return SplitResult::NeedMore;
+        case MessageSplitter::Result::NeedMore: m_splitter.Compact(); return SplitResult::NeedMore;
         case MessageSplitter::Result::Overflow:
             LogFmt("%s: message without end mark past %d bytes, connection closed", PeerText(), qint64(m_maxMessage));
             Close();

@@ -68,8 +68,7 @@ SyntheticHistory &HistoryBook::Past(int Symbol)
     return *slot;
 }
 
-template <class Fn>
-void HistoryBook::ForEachMinute(int Symbol, qint64 From, qint64 To, Fn &&fn)
+template <class Fn> void HistoryBook::ForEachMinute(int Symbol, qint64 From, qint64 To, Fn &&fn)
 {
     SyntheticHistory &past = Past(Symbol);
     const qint64 pastEnd = std::min(To, past.EndTime());
@@ -101,9 +100,8 @@ std::vector<PriceBar> HistoryBook::IntradayBars(int Symbol, int Period, qint64 S
     const qint64 lastBucket = ChartPeriod::BarStart(Period, quint32(NowUtc + Shift));
     const qint64 from = lastBucket - Shift - qint64(MaxBars - 1) * Period * 60;
     BucketCollector out(MaxBars);
-    ForEachMinute(Symbol, from, NowUtc + 1, [&](const PriceBar &bar) {
-        out.Add(ChartPeriod::BarStart(Period, quint32(bar.Time + Shift)), bar);
-    });
+    ForEachMinute(Symbol, from, NowUtc + 1,
+                  [&](const PriceBar &bar) { out.Add(ChartPeriod::BarStart(Period, quint32(bar.Time + Shift)), bar); });
     return out.Take();
 }
 

@@ -43,8 +43,7 @@ private:
     // The bar of one server-clock day; days that lie wholly in the generated past are kept.
     bool DayBar(int Symbol, qint64 Shift, qint64 ServerDay, PriceBar &Out);
     // Adds the minutes of [From, To) of a symbol in time order.
-    template <class Fn>
-    void ForEachMinute(int Symbol, qint64 From, qint64 To, Fn &&fn);
+    template <class Fn> void ForEachMinute(int Symbol, qint64 From, qint64 To, Fn &&fn);
     SyntheticHistory &Past(int Symbol);
 
     const MarketSimulator &m_market;

@@ -1,10 +1,10 @@
 #include "tools/demo-broker/historyserver.h"
 
-#include "tools/demo-broker/brokerlog.h"
 #include "terminal/charts/data/chartperiod.h"
 #include "terminal/charts/data/historyreply.h"
 #include "terminal/charts/data/historyrequest.h"
 #include "tools/demo-broker/brokerclock.h"
+#include "tools/demo-broker/brokerlog.h"
 #include "tools/demo-broker/frameconnection.h"
 #include "tools/demo-broker/historybook.h"
 #include "tools/demo-broker/marketsimulator.h"
@@ -42,7 +42,7 @@ QByteArray EncodeBars(const std::vector<PriceBar> &Bars)
 } // namespace
 
 HistoryServer::HistoryServer(MarketSimulator &Market, HistoryBook &Book, const BrokerClock &Clock, const BrokerLog &Log,
-                  QObject *Parent)
+                             QObject *Parent)
     : FrameServer(QStringLiteral("history"), true, Log, Parent)
     , MaxBars(THistoryReply::MaxBars)
     , m_market(Market)
@@ -78,8 +78,8 @@ void HistoryServer::MessageReceived(FrameConnection *Connection, const QByteArra
     const QByteArray reply = Reply(Body);
     if (reply.isEmpty()) {
         const auto rq = Body.size() >= THistoryRequestRec::MessageSize
-                            ? THistoryRequestRec::Decode(Body.constData() + 4, THistoryRequestRec::Size)
-                            : std::nullopt;
+            ? THistoryRequestRec::Decode(Body.constData() + 4, THistoryRequestRec::Size)
+            : std::nullopt;
         if (rq && (rq->TimeZone < MinTimeZone || rq->TimeZone > MaxTimeZone))
             Logger().Fmt("history %s: refused a request with time zone %d (zones run from %d to %d hours)",
                          Connection->PeerText(), rq->TimeZone, MinTimeZone, MaxTimeZone);
@@ -91,7 +91,7 @@ void HistoryServer::MessageReceived(FrameConnection *Connection, const QByteArra
     const auto rq = THistoryRequestRec::Decode(Body.constData() + 4, THistoryRequestRec::Size);
     const qsizetype bars = (reply.size() - THistoryRequestRec::Size) / THistoryReply::BarSize;
     const QString label = rq->Period == 0 ? QStringLiteral("live") : ChartPeriod::Label(rq->Period);
-    Logger().Fmt("history %s: %s period %d (%s) tz %d -> %d bars", Connection->PeerText(), rq->FeedSymbol,
-           rq->Period, label, rq->TimeZone, bars);
+    Logger().Fmt("history %s: %s period %d (%s) tz %d -> %d bars", Connection->PeerText(), rq->FeedSymbol, rq->Period,
+                 label, rq->TimeZone, bars);
     Connection->SendMessage(reply);
 }

@@ -76,24 +76,26 @@ bool LoginCheck::Run()
     int steps = 0;
     const bool loaded = dm->LoadSessionData(message, {}, {}, [&](QObject *, int) { ++steps; });
     const TCustomerItem &c = dm->Customer();
-    if (!Step(loaded, QStringLiteral("%1 loading steps: balance %2 %3, %4 products, %5 positions, %6 pending orders %7")
-                          .arg(steps)
-                          .arg(c.Balance, 0, 'f', 2)
-                          .arg(FromGbk(c.Currency))
-                          .arg(dm->Products().Count())
-                          .arg(dm->Bills().Count())
-                          .arg(dm->PendBills().Count())
-                          .arg(FromGbk(message))))
+    if (!Step(loaded,
+              QStringLiteral("%1 loading steps: balance %2 %3, %4 products, %5 positions, %6 pending orders %7")
+                  .arg(steps)
+                  .arg(c.Balance, 0, 'f', 2)
+                  .arg(FromGbk(c.Currency))
+                  .arg(dm->Products().Count())
+                  .arg(dm->Bills().Count())
+                  .arg(dm->PendBills().Count())
+                  .arg(FromGbk(message))))
         return false;
-    if (!Step(dm->Products().Count() > 0, QStringLiteral("server time zone %1").arg(dm->SysParams().GetServerTimeZone())))
+    if (!Step(dm->Products().Count() > 0,
+              QStringLiteral("server time zone %1").arg(dm->SysParams().GetServerTimeZone())))
         return false;
 
     const TProductItem first = *dm->Products().Items(0);
     dm->RegisterTickObservers();
     dm->SetTickConnection(true);
     TTickRec tick;
-    const bool priced = WaitFor([&] { return dm->TickContainer().GetLastTick(first.Symbol, tick) && tick.Bid != 0; },
-                                TimeoutMs);
+    const bool priced =
+        WaitFor([&] { return dm->TickContainer().GetLastTick(first.Symbol, tick) && tick.Bid != 0; }, TimeoutMs);
     if (!Step(priced, QStringLiteral("price of %1: %2 / %3").arg(FromGbk(first.Symbol)).arg(tick.Bid).arg(tick.Ask)))
         return false;
 

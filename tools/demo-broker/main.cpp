@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     }
     WatchDropSignal(broker);
     // Always on standard output: scripts and tests read the ports from this line.
-    out << "demo broker listening on " << options.Host.toString() << ": trade " << broker.TradePort()
-        << ", price " << broker.PricePort() << ", history " << broker.HistoryPort() << ", news " << broker.NewsPort() << Qt::endl;
+    out << "demo broker listening on " << options.Host.toString() << ": trade " << broker.TradePort() << ", price "
+        << broker.PricePort() << ", history " << broker.HistoryPort() << ", news " << broker.NewsPort() << Qt::endl;
     return app.exec();
 }

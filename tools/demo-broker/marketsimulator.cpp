@@ -21,7 +21,8 @@ void MarketSimulator::AddSymbol(const SymbolWalk &Walk, qint64 StartUtc)
     s.Bid = std::max(s.Walk.Point, RoundTo(Walk.StartBid, Walk.Digits));
     s.High = s.Low = s.Bid;
     s.Day = ServerDay(StartUtc);
-    s.Random = DemoRandom(DemoRandom::Mix(m_seed, DemoRandom::HashText(Walk.Symbol.constData(), Walk.Symbol.size()), 2));
+    s.Random =
+        DemoRandom(DemoRandom::Mix(m_seed, DemoRandom::HashText(Walk.Symbol.constData(), Walk.Symbol.size()), 2));
     s.Tape.Record(StartUtc, s.Bid);
     if (m_symbols.empty())
         m_startUtc = StartUtc;
@@ -32,7 +33,8 @@ int MarketSimulator::IndexOf(const QByteArray &Name) const
 {
     for (size_t i = 0; i < m_symbols.size(); ++i) {
         const SymbolWalk &walk = m_symbols[i].Walk;
-        if (Name.compare(walk.Symbol, Qt::CaseInsensitive) == 0 || Name.compare(walk.FeedSymbol, Qt::CaseInsensitive) == 0)
+        if (Name.compare(walk.Symbol, Qt::CaseInsensitive) == 0
+            || Name.compare(walk.FeedSymbol, Qt::CaseInsensitive) == 0)
             return int(i);
     }
     return -1;

@@ -11,11 +11,11 @@
 // How one symbol's price moves.
 struct SymbolWalk
 {
-    QByteArray Symbol;              // product symbol; ticks carry it (at most 8 bytes)
-    QByteArray FeedSymbol;          // the name the chart server knows (the product's DSymbol)
+    QByteArray Symbol;     // product symbol; ticks carry it (at most 8 bytes)
+    QByteArray FeedSymbol; // the name the chart server knows (the product's DSymbol)
     int Digits = 4;
-    double Point = 0.0001;          // the product's dUnit
-    int SpreadPoints = 2;           // ask = bid + spread
+    double Point = 0.0001; // the product's dUnit
+    int SpreadPoints = 2;  // ask = bid + spread
     double StartBid = 1;
     double StepPoints = 1.0;        // standard deviation of one live move, in points
     double AnnualVolatility = 0.10; // of the generated history

@@ -42,7 +42,7 @@ QByteArray Escape(const QString &Text)
 QByteArray Response(int Status, const char *Reason, const QByteArray &Type, const QByteArray &Body)
 {
     return "HTTP/1.1 " + QByteArray::number(Status) + ' ' + Reason + "\r\nContent-Type: " + Type
-           + "\r\nContent-Length: " + QByteArray::number(Body.size()) + "\r\nConnection: close\r\n\r\n" + Body;
+        + "\r\nContent-Length: " + QByteArray::number(Body.size()) + "\r\nConnection: close\r\n\r\n" + Body;
 }
 
 } // namespace
@@ -96,9 +96,9 @@ QByteArray NewsServer::Feed(const QByteArray &Path) const
     for (int i = 0; i < 6; ++i) {
         const QDateTime at = QDateTime::fromSecsSinceEpoch(now - i * 47 * 60, Qt::UTC);
         const QString date = QLocale::c().toString(at, QStringLiteral("MMMM d, yyyy HH:mm:ss"));
-        xml += "<item><title>" + Escape(QString::fromUtf16(stories[i].title)) + "</title><pubDate>"
-               + date.toUtf8() + "</pubDate><description><![CDATA["
-               + QString::fromUtf16(stories[i].body).toUtf8() + "]]></description></item>\n";
+        xml += "<item><title>" + Escape(QString::fromUtf16(stories[i].title)) + "</title><pubDate>" + date.toUtf8()
+            + "</pubDate><description><![CDATA[" + QString::fromUtf16(stories[i].body).toUtf8()
+            + "]]></description></item>\n";
     }
     xml += "</channel></rss>\n";
     return xml;

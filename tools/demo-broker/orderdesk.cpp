@@ -38,11 +38,7 @@ QList<QByteArray> BillIdsOf(const TCustBills &List, const QByteArray &Symbol)
 
 } // namespace
 
-OrderDesk::OrderDesk(AccountBook &Book, const BrokerLog &Log)
-    : m_book(Book)
-    , m_log(Log)
-{
-}
+OrderDesk::OrderDesk(AccountBook &Book, const BrokerLog &Log) : m_book(Book), m_log(Log) {}
 
 void OrderDesk::PushBill(BrokerAccount &Account, quint16 Code, const TCustBillItem &Bill,
                          std::vector<AccountPush> &Pushes)
@@ -154,9 +150,9 @@ DeskOutcome OrderDesk::NewOrder(BrokerAccount &Account, const TCustBillItem &Ord
         else
             out.Result = ResultFailed(TradeError::UnknownTradeType);
     }
-    m_log.Fmt("trade %s: new %s %s %s qty %d -> %s %s price %g error %d", Account.Id(), Order.stype,
-              SideText(Order), Order.Symbol, Order.Qty, out.Result.Done() ? "done" : "refused", out.Result.BillId,
-              out.Result.Price, out.Result.ErrorCode);
+    m_log.Fmt("trade %s: new %s %s %s qty %d -> %s %s price %g error %d", Account.Id(), Order.stype, SideText(Order),
+              Order.Symbol, Order.Qty, out.Result.Done() ? "done" : "refused", out.Result.BillId, out.Result.Price,
+              out.Result.ErrorCode);
     return out;
 }
 
@@ -342,8 +338,8 @@ double OrderDesk::ClosePart(BrokerAccount &Account, const QByteArray &BillId, qi
         PushBill(Account, TradeCode::BillsChanged, *pos, Pushes);
     }
     Pushes.push_back({&Account, TradeCode::HistoryAdded, h->Encode()});
-    m_log.Fmt("trade %s: %s %s qty %d of %s at %g -> %s, profit %.2f", Account.Id(), Why, h->SYMBOL, Qty,
-              h->OPENBILLID, price, CloseId, profit);
+    m_log.Fmt("trade %s: %s %s qty %d of %s at %g -> %s, profit %.2f", Account.Id(), Why, h->SYMBOL, Qty, h->OPENBILLID,
+              price, CloseId, profit);
     return price;
 }
 
@@ -388,8 +384,7 @@ DeskOutcome OrderDesk::ModifyOrder(BrokerAccount &Account, const TCustBillItem &
             out.Result = ResultDone(bill->BillId, bill->OpenPrice);
         }
     } else {
-        out.Result = ResultFailed(Order.State == 2 ? TradeError::NotPending : TradeError::AlreadyClosed,
-                                         Order.BillId);
+        out.Result = ResultFailed(Order.State == 2 ? TradeError::NotPending : TradeError::AlreadyClosed, Order.BillId);
     }
     m_log.Fmt("trade %s: modify %s stop %g limit %g -> %s error %d", Account.Id(), Order.BillId, Order.Stop,
               Order.Limit, out.Result.Done() ? "done" : "refused", out.Result.ErrorCode);
@@ -468,7 +463,8 @@ std::vector<AccountPush> OrderDesk::TriggerPending(BrokerAccount &Account, const
         done.State = 3; // carried out: leaves the pending list
         PushBill(Account, TradeCode::PendingChanged, done, pushes);
         OpenPosition(Account, done, *product, id, pushes);
-        m_log.Fmt("trade %s: pending %s %s %s reached, opened at %g", Account.Id(), id, done.stype, done.Symbol, market);
+        m_log.Fmt("trade %s: pending %s %s %s reached, opened at %g", Account.Id(), id, done.stype, done.Symbol,
+                  market);
     }
     if (!pushes.empty())
         PushCustomer(Account, pushes);
@@ -505,7 +501,7 @@ std::vector<AccountPush> OrderDesk::ForceClose(BrokerAccount &Account)
     const int threshold = m_book.Params().GetIntParam("Account_ForceSell", 0);
     if (Account.Customer.usedMrg <= 0 || threshold <= 0 || Account.Customer.GetRiskRate() >= threshold)
         return {};
-    m_log.Fmt("trade %s: risk rate %.2f below %d, closing every position", Account.Id(),
-              Account.Customer.GetRiskRate(), threshold);
+    m_log.Fmt("trade %s: risk rate %.2f below %d, closing every position", Account.Id(), Account.Customer.GetRiskRate(),
+              threshold);
     return CloseAll(Account);
 }

@@ -1,14 +1,14 @@
 #include "tools/demo-broker/pricefeedserver.h"
 
-#include "tools/demo-broker/brokerlog.h"
 #include "tools/demo-broker/brokerclock.h"
+#include "tools/demo-broker/brokerlog.h"
 #include "tools/demo-broker/frameconnection.h"
 #include "tools/demo-broker/marketsimulator.h"
 
 #include <QtEndian>
 
 PriceFeedServer::PriceFeedServer(const MarketSimulator &Market, const BrokerClock &Clock, const BrokerLog &Log,
-                  QObject *Parent)
+                                 QObject *Parent)
     : FrameServer(QStringLiteral("price"), true, Log, Parent)
     , m_market(Market)
     , m_clock(Clock)
@@ -45,5 +45,5 @@ void PriceFeedServer::ConnectionOpened(FrameConnection *Connection)
 void PriceFeedServer::MessageReceived(FrameConnection *Connection, const QByteArray &Body)
 {
     Logger().Fmt("price %s: ignored a message of %d bytes (the price port only sends)", Connection->PeerText(),
-           Body.size());
+                 Body.size());
 }

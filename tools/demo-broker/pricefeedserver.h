@@ -21,7 +21,7 @@ public:
     static constexpr quint16 PriceCommand = 401;
 
     PriceFeedServer(const MarketSimulator &Market, const BrokerClock &Clock, const BrokerLog &Log,
-                  QObject *Parent = nullptr);
+                    QObject *Parent = nullptr);
 
     // Sends the ticks in one message to every connection; nothing for no ticks.
     void Publish(const std::vector<TTickRec> &Ticks);

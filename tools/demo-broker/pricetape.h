@@ -37,8 +37,7 @@ public:
     void Record(qint64 TimeUtc, double Bid);
 
     // Minute bars whose start lies in [FromUtc, ToUtc), oldest first.
-    template <class Fn>
-    void ForEachMinute(qint64 FromUtc, qint64 ToUtc, Fn &&fn) const
+    template <class Fn> void ForEachMinute(qint64 FromUtc, qint64 ToUtc, Fn &&fn) const
     {
         for (auto it = m_minutes.lower_bound(FromUtc); it != m_minutes.end() && it->first < ToUtc; ++it)
             fn(it->second);

@@ -88,7 +88,8 @@ void SyntheticHistory::MakeDay(qint64 Day, std::vector<PriceBar> &Out) const
         const double t = double(i + 1) / n;
         const double level = logOpen + path[size_t(i) + 1] - t * drift + t * (logClose - logOpen);
         // The last minute closes exactly on the next day's (or the live walk's) opening price.
-        const double close = i < n - 1 ? Round(std::exp(level)) : (Day == m_lastDay ? m_endPrice : Round(std::exp(logClose)));
+        const double close =
+            i < n - 1 ? Round(std::exp(level)) : (Day == m_lastDay ? m_endPrice : Round(std::exp(logClose)));
         const double wick = std::abs(random.NextNormal()) * m_minuteSigma * 0.5;
         PriceBar bar;
         bar.Time = dayStart + qint64(i) * 60;

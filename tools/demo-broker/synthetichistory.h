@@ -31,11 +31,11 @@ private:
 
     SymbolWalk m_walk;
     quint64 m_seed;
-    qint64 m_endTime;   // start of the minute of the start time
-    qint64 m_lastDay;   // day of m_endTime
+    qint64 m_endTime; // start of the minute of the start time
+    qint64 m_lastDay; // day of m_endTime
     qint64 m_firstDay;
     double m_minuteSigma;
-    double m_scale = 1;     // 10^Digits
+    double m_scale = 1;            // 10^Digits
     std::vector<double> m_dayOpen; // index k: opening price of day m_lastDay - k
     double m_endPrice;
 

@@ -33,7 +33,7 @@ inline constexpr quint16 Ping = 0xFFFF;
 
 // Replies (besides the echo of a query's own code).
 inline constexpr quint16 Done = 101;
-inline constexpr quint16 Failed = 102;   // payload: the int32 error code
+inline constexpr quint16 Failed = 102; // payload: the int32 error code
 inline constexpr quint16 LoggedIn = 103;
 
 // Pushes.
@@ -45,8 +45,8 @@ inline constexpr quint16 SysParams = 2041;
 inline constexpr quint16 BillsChanged = 5105;
 inline constexpr quint16 PendingChanged = 5106;
 inline constexpr quint16 HistoryAdded = 5108;
-inline constexpr quint16 OrderDone = 5302;       // result of a new order that was carried out
-inline constexpr quint16 OrderRejected = 5303;   // result of a new order that was refused
+inline constexpr quint16 OrderDone = 5302;     // result of a new order that was carried out
+inline constexpr quint16 OrderRejected = 5303; // result of a new order that was refused
 inline constexpr quint16 CloseDone = 5305;
 inline constexpr quint16 CloseRejected = 5306;
 inline constexpr quint16 AllBills = 6030;
@@ -101,8 +101,7 @@ struct PasswordRecord
 QByteArray TradePacket(qint32 Id, quint16 Code, const QByteArray &Payload);
 QByteArray ErrorPayload(qint32 ErrorCode);
 // Records back to back, as the list replies and pushes carry them.
-template <class TList>
-QByteArray EncodeRecords(const TList &List)
+template <class TList> QByteArray EncodeRecords(const TList &List)
 {
     QByteArray out;
     for (int i = 0; i < List.Count(); ++i)

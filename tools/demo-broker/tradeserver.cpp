@@ -43,7 +43,7 @@ const char *RequestName(quint16 Code)
 bool IsFireAndForget(quint16 Code)
 {
     return Code == TradeCode::NewOrder || Code == TradeCode::CloseOrder || Code == TradeCode::CloseAll
-           || Code == TradeCode::RequestRefresh || Code == TradeCode::Subscribe;
+        || Code == TradeCode::RequestRefresh || Code == TradeCode::Subscribe;
 }
 
 } // namespace
@@ -136,18 +136,11 @@ bool TradeServer::DecodeRecord(const Request &Rq, TCollectionItemEx &Record)
 void TradeServer::Handle(Request &Rq)
 {
     switch (Rq.Code) {
-    case TradeCode::Ping:
-        Reply(Rq, TradeCode::Ping);
-        return;
+    case TradeCode::Ping: Reply(Rq, TradeCode::Ping); return;
     case TradeCode::LoginCustomer:
-    case TradeCode::ReLoginCustomer:
-        Login(Rq);
-        return;
-    case TradeCode::RegisterAccount:
-        Register(Rq);
-        return;
-    default:
-        break;
+    case TradeCode::ReLoginCustomer: Login(Rq); return;
+    case TradeCode::RegisterAccount: Register(Rq); return;
+    default: break;
     }
     if (!Rq.Account) {
         if (Rq.Code == TradeCode::NewOrder || Rq.Code == TradeCode::CloseOrder) {
@@ -161,33 +154,17 @@ void TradeServer::Handle(Request &Rq)
         return;
     }
     switch (Rq.Code) {
-    case TradeCode::ChangePassword:
-        ChangePassword(Rq);
-        break;
-    case TradeCode::QueryCustomer:
-        QueryCustomer(Rq);
-        break;
-    case TradeCode::QueryCompany:
-        QueryCompany(Rq);
-        break;
-    case TradeCode::QueryProducts:
-        Reply(Rq, TradeCode::Products, EncodeRecords(m_book.Products()));
-        break;
-    case TradeCode::QuerySysParams:
-        Reply(Rq, TradeCode::SysParams, EncodeRecords(m_book.Params()));
-        break;
-    case TradeCode::QueryCompParams:
-        QueryCompParams(Rq);
-        break;
-    case TradeCode::RequestRefresh:
-        RequestRefresh(Rq);
-        break;
+    case TradeCode::ChangePassword: ChangePassword(Rq); break;
+    case TradeCode::QueryCustomer: QueryCustomer(Rq); break;
+    case TradeCode::QueryCompany: QueryCompany(Rq); break;
+    case TradeCode::QueryProducts: Reply(Rq, TradeCode::Products, EncodeRecords(m_book.Products())); break;
+    case TradeCode::QuerySysParams: Reply(Rq, TradeCode::SysParams, EncodeRecords(m_book.Params())); break;
+    case TradeCode::QueryCompParams: QueryCompParams(Rq); break;
+    case TradeCode::RequestRefresh: RequestRefresh(Rq); break;
     case TradeCode::NewOrder:
     case TradeCode::CloseOrder:
     case TradeCode::ModifyOrder:
-    case TradeCode::DeletePendingOrder:
-        OrderRequest(Rq);
-        break;
+    case TradeCode::DeletePendingOrder: OrderRequest(Rq); break;
     case TradeCode::CloseAll:
         if (SameKeyText(Rq.Payload, Rq.Account->Id()))
             Deliver(m_desk.CloseAll(*Rq.Account));
@@ -195,15 +172,9 @@ void TradeServer::Handle(Request &Rq)
     case TradeCode::QueryFundSummaries:
     case TradeCode::QueryFunds:
     case TradeCode::QueryBills:
-    case TradeCode::QueryHistory:
-        ListQuery(Rq);
-        break;
-    case TradeCode::Subscribe:
-        Push(Rq.Connection, TradeCode::Mails, EncodeRecords(m_book.Mails()));
-        break;
-    default:
-        Fail(Rq, TradeError::Denied);
-        break;
+    case TradeCode::QueryHistory: ListQuery(Rq); break;
+    case TradeCode::Subscribe: Push(Rq.Connection, TradeCode::Mails, EncodeRecords(m_book.Mails())); break;
+    default: Fail(Rq, TradeError::Denied); break;
     }
 }
 
@@ -315,9 +286,7 @@ void TradeServer::OrderRequest(const Request &Rq)
     case TradeCode::CloseOrder:
         Push(Rq.Connection, out.Result.Done() ? TradeCode::CloseDone : TradeCode::CloseRejected, out.Result.Encode());
         break;
-    default:
-        Reply(Rq, TradeCode::Done, out.Result.Encode());
-        break;
+    default: Reply(Rq, TradeCode::Done, out.Result.Encode()); break;
     }
 }
 

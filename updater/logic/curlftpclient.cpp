@@ -20,8 +20,8 @@ bool IsPlainHost(const QByteArray &host)
     if (host.isEmpty() || host.size() > 253)
         return false;
     for (const char c : host) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                        || c == '.' || c == '-' || c == '_' || c == ':';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
+            || c == '-' || c == '_' || c == ':';
         if (!ok)
             return false;
     }
@@ -158,13 +158,9 @@ int TCurlFtpClient::TState::Progress(void *userdata, curl_off_t dltotal, curl_of
     return state->Abort.load() ? 1 : 0;
 }
 
-TCurlFtpClient::TCurlFtpClient()
-    : TCurlFtpClient(TLimits{})
-{
-}
+TCurlFtpClient::TCurlFtpClient() : TCurlFtpClient(TLimits{}) {}
 
-TCurlFtpClient::TCurlFtpClient(const TLimits &limits)
-    : m_state(std::make_unique<TState>())
+TCurlFtpClient::TCurlFtpClient(const TLimits &limits) : m_state(std::make_unique<TState>())
 {
     InitCurlOnce();
     TState &s = *m_state;

@@ -3,10 +3,13 @@
 bool TFtpClient::GetToMemory(const QByteArray &remote, qint64 maxBytes, QByteArray &data, QString &error)
 {
     QByteArray received;
-    const bool ok = Get(remote, maxBytes, [&received](const char *bytes, qint64 len) {
-        received.append(bytes, len);
-        return true;
-    }, error);
+    const bool ok = Get(
+        remote, maxBytes,
+        [&received](const char *bytes, qint64 len) {
+            received.append(bytes, len);
+            return true;
+        },
+        error);
     if (ok)
         data = std::move(received);
     return ok;

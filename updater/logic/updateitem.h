@@ -9,9 +9,9 @@ class TUpdateItem final : public TCollectionItemEx
 {
 public:
     VLM_DECLARE_FIELDS
-    QByteArray CheckSum;   // MD5, hexadecimal, either case
-    QByteArray DesPath;    // target folder below the program folder, may be empty
-    QByteArray FileName;   // the same name on the server and locally
+    QByteArray CheckSum; // MD5, hexadecimal, either case
+    QByteArray DesPath;  // target folder below the program folder, may be empty
+    QByteArray FileName; // the same name on the server and locally
     qint32 FileSize = 0;
     qint32 NeedRestart = 0;
     QByteArray SourcePath; // folder of the file on the server
@@ -20,5 +20,4 @@ public:
 
 // The update list: TUpdateItem records back to back, no header, no count.
 class TUpdateItems final : public TCollectionOf<TUpdateItem, TCollectionEx>
-{
-};
+{};

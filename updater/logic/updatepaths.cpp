@@ -121,8 +121,8 @@ QList<QByteArray> SplitParts(const QByteArray &path)
     return parts;
 }
 
-bool LocalName(const QString &programFolder, const QByteArray &desPath, const QByteArray &fileName,
-               QString &localName, QString &why)
+bool LocalName(const QString &programFolder, const QByteArray &desPath, const QByteArray &fileName, QString &localName,
+               QString &why)
 {
     if (desPath == "." || desPath == "..") {
         why = QStringLiteral("DesPath is \"%1\"").arg(QString::fromLatin1(desPath));

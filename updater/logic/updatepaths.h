@@ -14,8 +14,8 @@ namespace UpdatePaths {
 // part or a control character, is not GBK text, when DesPath is "." or ".." or FileName does
 // not end in a file name, or when the existing part of the path leads (through links) out of
 // the program folder.
-bool LocalName(const QString &programFolder, const QByteArray &desPath, const QByteArray &fileName,
-               QString &localName, QString &why);
+bool LocalName(const QString &programFolder, const QByteArray &desPath, const QByteArray &fileName, QString &localName,
+               QString &why);
 
 // The name of an entry's file on the server: SourcePath and FileName with one "/" between the
 // parts, relative to the login folder. Refused when it holds a control character (which could

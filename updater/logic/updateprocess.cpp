@@ -38,7 +38,7 @@ bool IsProgramFile(const QString &localName)
 {
     const QString name = QFileInfo(localName).fileName();
     return name == ProgramFiles::Terminal || name == ProgramFiles::Updater || name == ProgramFiles::UpdaterNew
-           || name == ProgramFiles::Admin || name == ProgramFiles::Manager;
+        || name == ProgramFiles::Admin || name == ProgramFiles::Manager;
 }
 
 } // namespace
@@ -119,7 +119,8 @@ bool TUpdateProcess::FetchUpdateList()
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     if (!m_items.LoadFromStream(&buffer)) {
-        Log(QStringLiteral("update: the update list %1 holds a bad record after entry %2; the entries before it are used")
+        Log(QStringLiteral(
+                "update: the update list %1 holds a bad record after entry %2; the entries before it are used")
                 .arg(FromGbk(remote))
                 .arg(m_items.Count()));
     }
@@ -182,7 +183,8 @@ bool TUpdateProcess::UpdateOneFile(const TUpdateItem &item, int index)
         return true;
     }
     if (size > MaxFileBytes)
-        return Fail(item, index, QStringLiteral("the server announces %1 bytes, more than %2").arg(size).arg(MaxFileBytes));
+        return Fail(item, index,
+                    QStringLiteral("the server announces %1 bytes, more than %2").arg(size).arg(MaxFileBytes));
 
     const QString folder = QFileInfo(local).path();
     if (!QDir().mkpath(folder))
@@ -192,10 +194,13 @@ bool TUpdateProcess::UpdateOneFile(const TUpdateItem &item, int index)
     if (!out.open(QIODevice::WriteOnly))
         return Fail(item, index, QStringLiteral("cannot write beside the file: %1").arg(out.errorString()));
     QCryptographicHash md5(QCryptographicHash::Md5);
-    const bool got = m_ftp.Get(remote, size, [&](const char *data, qint64 len) {
-        md5.addData(QByteArrayView(data, len));
-        return out.write(data, len) == len;
-    }, error);
+    const bool got = m_ftp.Get(
+        remote, size,
+        [&](const char *data, qint64 len) {
+            md5.addData(QByteArrayView(data, len));
+            return out.write(data, len) == len;
+        },
+        error);
     if (!got) {
         out.cancelWriting();
         return Fail(item, index, QStringLiteral("download of %1 failed: %2").arg(FromGbk(remote), error));
@@ -203,8 +208,9 @@ bool TUpdateProcess::UpdateOneFile(const TUpdateItem &item, int index)
     const QByteArray received = md5.result().toHex();
     if (received != wanted) {
         out.cancelWriting();
-        return Fail(item, index, QStringLiteral("the downloaded file has MD5 %1, the list says %2")
-                                     .arg(QString::fromLatin1(received), QString::fromLatin1(item.CheckSum)));
+        return Fail(item, index,
+                    QStringLiteral("the downloaded file has MD5 %1, the list says %2")
+                        .arg(QString::fromLatin1(received), QString::fromLatin1(item.CheckSum)));
     }
     if (!exists && IsProgramFile(local))
         out.setPermissions(out.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);

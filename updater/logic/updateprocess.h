@@ -56,8 +56,8 @@ class TUpdateProcess final
 {
 public:
     // Starts Program with Arguments in WorkingFolder, without a shell; false when it could not.
-    using TStarter = std::function<bool(const QString &program, const QStringList &arguments,
-                                        const QString &workingFolder)>;
+    using TStarter =
+        std::function<bool(const QString &program, const QStringList &arguments, const QString &workingFolder)>;
 
     static constexpr const char *FtpUser = "jfiniau";
     static constexpr qint64 MaxListBytes = 16 << 20;

@@ -26,8 +26,8 @@ bool parseFixed(const std::string &fmt, int &width, int &precision)
 {
     char conversion = 0;
     int consumed = 0;
-    return std::sscanf(fmt.c_str(), "%%%d.%d%c%n", &width, &precision, &conversion, &consumed) == 3 &&
-           conversion == 'f' && consumed == int(fmt.size()) && precision >= 0;
+    return std::sscanf(fmt.c_str(), "%%%d.%d%c%n", &width, &precision, &conversion, &consumed) == 3 && conversion == 'f'
+        && consumed == int(fmt.size()) && precision >= 0;
 }
 
 } // namespace

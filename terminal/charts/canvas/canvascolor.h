@@ -23,9 +23,18 @@ uint32_t BgrToArgb(CanvasColor c);
 CanvasColor ArgbToBgr(uint32_t argb);
 QColor BgrToQColor(CanvasColor c);
 
-inline constexpr int BgrRed(CanvasColor c) { return int(c & 0xFF); }
-inline constexpr int BgrGreen(CanvasColor c) { return int((c >> 8) & 0xFF); }
-inline constexpr int BgrBlue(CanvasColor c) { return int((c >> 16) & 0xFF); }
+inline constexpr int BgrRed(CanvasColor c)
+{
+    return int(c & 0xFF);
+}
+inline constexpr int BgrGreen(CanvasColor c)
+{
+    return int((c >> 8) & 0xFF);
+}
+inline constexpr int BgrBlue(CanvasColor c)
+{
+    return int((c >> 16) & 0xFF);
+}
 inline constexpr CanvasColor MakeBgr(int r, int g, int b)
 {
     return CanvasColor(RGBToColor(r, g, b));

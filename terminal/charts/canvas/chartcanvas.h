@@ -14,14 +14,16 @@
 enum class PenStyle : uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, Clear };
 enum class BrushStyle : uint8_t { Solid, Clear };
 
-struct CanvasPen {
+struct CanvasPen
+{
     CanvasColor Color = 0x000000;
     int Width = 1;
     PenStyle Style = PenStyle::Solid;
     bool operator==(const CanvasPen &) const = default;
 };
 
-struct CanvasBrush {
+struct CanvasBrush
+{
     CanvasColor Color = 0xFFFFFF;
     BrushStyle Style = BrushStyle::Solid;
     bool operator==(const CanvasBrush &) const = default;
@@ -29,7 +31,8 @@ struct CanvasBrush {
 
 // Font by name (a missing name falls back to the fonts present on every machine), size in
 // points at 96 dots per inch, and the colour of the text.
-struct CanvasFont {
+struct CanvasFont
+{
     QString Name = QStringLiteral("Tahoma");
     int Size = 8;
     CanvasColor Color = 0x000000;

@@ -273,8 +273,8 @@ bool ChartOutputDrawer::DrawIcon(PaneDrawing &pane, const OutputRecord &r)
     if (!c || !p)
         return false;
     QImage &icon = pane.WorkPictures[0];
-    icon = AllDigits(r.Arg(3)) ? ChartIcons::Load(QStringLiteral("IC") + QString::fromLatin1(r.Arg(3).c_str()))
-                               : QImage();
+    icon =
+        AllDigits(r.Arg(3)) ? ChartIcons::Load(QStringLiteral("IC") + QString::fromLatin1(r.Arg(3).c_str())) : QImage();
     if (icon.isNull())
         return true;
     for (int b = g.First; b < g.End; ++b) {

@@ -15,9 +15,9 @@ class ObjectScale final
 {
 public:
     ObjectScale(const PaneDrawing &pane)
-        : m_max(pane.Gs.Layout().ValueMax),
-          m_top(pane.G.T),
-          m_vpp((pane.Gs.Layout().ValueMax - pane.Gs.Layout().ValueMin) / float(pane.G.H - pane.G.B - pane.G.T))
+        : m_max(pane.Gs.Layout().ValueMax)
+        , m_top(pane.G.T)
+        , m_vpp((pane.Gs.Layout().ValueMax - pane.Gs.Layout().ValueMin) / float(pane.G.H - pane.G.B - pane.G.T))
     {
     }
     float ValueAt(int y) const { return m_max - float(y - m_top) * m_vpp; }
@@ -33,7 +33,11 @@ class ObjectPainter final
 {
 public:
     ObjectPainter(PaneDrawing &pane, const XXLine &object)
-        : m_pane(pane), m_g(pane.G), m_canvas(pane.Canvas), m_o(object), m_scale(pane)
+        : m_pane(pane)
+        , m_g(pane.G)
+        , m_canvas(pane.Canvas)
+        , m_o(object)
+        , m_scale(pane)
     {
         const PaneRect &plot = pane.Gs.Layout().PlotRect;
         m_clip = {plot.Left, m_g.T, plot.Right, m_g.H - m_g.B};
@@ -46,36 +50,21 @@ public:
     void Draw()
     {
         m_canvas.ClearBrush();
-        m_canvas.SetPen(m_o.Color, m_o.PenWidth, m_o.Style <= uint8_t(PenStyle::Clear) ? PenStyle(m_o.Style)
-                                                                                       : PenStyle::Solid);
+        m_canvas.SetPen(m_o.Color, m_o.PenWidth,
+                        m_o.Style <= uint8_t(PenStyle::Clear) ? PenStyle(m_o.Style) : PenStyle::Solid);
         m_canvas.Font.Color = m_o.Color;
         switch (m_o.Kind) {
         case 24:
             m_canvas.TextOut(m_x[0], m_y[0], QString::fromUtf8(m_o.Text.data(), qsizetype(m_o.Text.size())));
             break;
-        case 2:
-            TrendLine();
-            break;
-        case 7:
-            HalfEllipse();
-            break;
-        case 10:
-            Levels({0.236, 0.382, 0.5, 0.618, 0.809, 1.382, 1.618, 2.0, 2.382, 2.618});
-            break;
-        case 11:
-            Levels({0.25, 0.333, 0.5});
-            break;
-        case 17:
-            FibonacciZones();
-            break;
-        case 19:
-            SpeedLines();
-            break;
-        case 20:
-            GannAngles();
-            break;
-        default:
-            break;
+        case 2: TrendLine(); break;
+        case 7: HalfEllipse(); break;
+        case 10: Levels({0.236, 0.382, 0.5, 0.618, 0.809, 1.382, 1.618, 2.0, 2.382, 2.618}); break;
+        case 11: Levels({0.25, 0.333, 0.5}); break;
+        case 17: FibonacciZones(); break;
+        case 19: SpeedLines(); break;
+        case 20: GannAngles(); break;
+        default: break;
         }
     }
 
@@ -86,7 +75,7 @@ private:
             return;
         const float a = float(m_y[1] - m_y[0]) / float(m_x[1] - m_x[0]);
         if (a == 0)
-            return;  // a level trend line is not drawn
+            return; // a level trend line is not drawn
         const float c = float(m_y[0]) - float(m_x[0]) * a;
         const auto pointOn = [&](int row) {
             int x = PixelTrunc((float(row) - c) / a);

@@ -100,21 +100,11 @@ void FillGradient(ChartCanvas &canvas, CanvasColor colour1, CanvasColor colour2,
             canvas.Line(0, h - a, w, h - a);
         }
         break;
-    case wLeftTop:
-        FillCorner(canvas, g, w, h, false, false);
-        break;
-    case wLeftBottom:
-        FillCorner(canvas, g, w, h, false, true);
-        break;
-    case wRightTop:
-        FillCorner(canvas, g, w, h, true, false);
-        break;
-    case wRightBottom:
-        FillCorner(canvas, g, w, h, true, true);
-        break;
-    case wCenter:
-        FillCenter(canvas, g, w, h);
-        break;
+    case wLeftTop: FillCorner(canvas, g, w, h, false, false); break;
+    case wLeftBottom: FillCorner(canvas, g, w, h, false, true); break;
+    case wRightTop: FillCorner(canvas, g, w, h, true, false); break;
+    case wRightBottom: FillCorner(canvas, g, w, h, true, true); break;
+    case wCenter: FillCenter(canvas, g, w, h); break;
     case wNone:
     default:
         canvas.Brush = {colour1, BrushStyle::Solid};

@@ -16,7 +16,8 @@ namespace {
 constexpr int64_t MaxShapeExtent = 1 << 16;
 
 // Dash patterns of one-pixel lines, in pixels on and off along the line.
-struct DashPattern {
+struct DashPattern
+{
     std::array<int, 6> Runs{};
     int Count = 0;
     int Period = 0;
@@ -25,16 +26,11 @@ struct DashPattern {
 DashPattern PatternOf(PenStyle style)
 {
     switch (style) {
-    case PenStyle::Dash:
-        return {{18, 6}, 2, 24};
-    case PenStyle::Dot:
-        return {{3, 3}, 2, 6};
-    case PenStyle::DashDot:
-        return {{9, 6, 3, 6}, 4, 24};
-    case PenStyle::DashDotDot:
-        return {{9, 3, 3, 3, 3, 3}, 6, 24};
-    default:
-        return {};
+    case PenStyle::Dash: return {{18, 6}, 2, 24};
+    case PenStyle::Dot: return {{3, 3}, 2, 6};
+    case PenStyle::DashDot: return {{9, 6, 3, 6}, 4, 24};
+    case PenStyle::DashDotDot: return {{9, 3, 3, 3, 3, 3}, 6, 24};
+    default: return {};
     }
 }
 
@@ -53,18 +49,12 @@ bool DashOn(const DashPattern &p, int64_t step)
 Qt::PenStyle ToQtPenStyle(PenStyle style)
 {
     switch (style) {
-    case PenStyle::Dash:
-        return Qt::DashLine;
-    case PenStyle::Dot:
-        return Qt::DotLine;
-    case PenStyle::DashDot:
-        return Qt::DashDotLine;
-    case PenStyle::DashDotDot:
-        return Qt::DashDotDotLine;
-    case PenStyle::Clear:
-        return Qt::NoPen;
-    default:
-        return Qt::SolidLine;
+    case PenStyle::Dash: return Qt::DashLine;
+    case PenStyle::Dot: return Qt::DotLine;
+    case PenStyle::DashDot: return Qt::DashDotLine;
+    case PenStyle::DashDotDot: return Qt::DashDotDotLine;
+    case PenStyle::Clear: return Qt::NoPen;
+    default: return Qt::SolidLine;
     }
 }
 
@@ -258,7 +248,7 @@ void ImageCanvas::Rectangle(int l, int t, int r, int b)
         return;
     const int x1 = box.left();
     const int y1 = box.top();
-    const int x2 = box.left() + box.width();  // outside, like r
+    const int x2 = box.left() + box.width(); // outside, like r
     const int y2 = box.top() + box.height();
     if (Pen.Style == PenStyle::Clear) {
         FillRect(x1, y1, x2, y2);
@@ -362,7 +352,7 @@ void ImageCanvas::TextOut(int x, int y, const QString &text)
         const int w = fm.horizontalAdvance(text);
         if (int64_t(x) + w <= m_clip.left())
             return;
-        FillRect(x, y, x + w, y + h);  // the background, when the brush is not clear
+        FillRect(x, y, x + w, y + h); // the background, when the brush is not clear
     }
     m_painter.setPen(BgrToQColor(Font.Color));
     m_penApplied = false;

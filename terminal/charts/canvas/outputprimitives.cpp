@@ -83,7 +83,9 @@ class SmoothPlotter
 {
 public:
     SmoothPlotter(ChartCanvas &canvas, CanvasColor colour)
-        : m_canvas(canvas), m_width(canvas.Width()), m_height(canvas.Height())
+        : m_canvas(canvas)
+        , m_width(canvas.Width())
+        , m_height(canvas.Height())
     {
         int r = 0, g = 0, b = 0;
         OutputPrimitives::SplitRGB(colour, r, g, b);
@@ -234,7 +236,7 @@ void OutputPrimitives::DrawSmoothLine(ChartCanvas &canvas, int x1, int y1, int x
     const double a2 = xMajor ? x2 : y2;
     const double b1 = xMajor ? y1 : x1;
     const double b2 = xMajor ? y2 : x2;
-    const double slope = (b2 - b1) / (a2 - a1);  // a1 != a2: the longer axis has length
+    const double slope = (b2 - b1) / (a2 - a1); // a1 != a2: the longer axis has length
     const double majorExtent = xMajor ? canvas.Width() : canvas.Height();
     const double minorExtent = xMajor ? canvas.Height() : canvas.Width();
     double lo = std::max(std::min(a1, a2), -1.0);

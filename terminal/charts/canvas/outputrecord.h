@@ -6,7 +6,8 @@
 // One output record of a formula run taken apart: kind "=" arguments "::" style. Arguments are
 // the fields of the argument list cut at commas outside quotes; Arg(k) is 1-based and gives an
 // empty text beyond the last one.
-struct OutputRecord {
+struct OutputRecord
+{
     std::string Kind;
     std::vector<std::string> Args;
     std::string Style;

@@ -20,28 +20,29 @@ class Tbian;
 double SeriesAt(const Tbian *series, int b);
 
 // Layout of one pane drawing, all in pixels of the picture (origin top left).
-struct PaneGeometry {
-    int W = 0;       // picture width
-    int H = 0;       // picture height
-    int L = 0;       // left margin (left axis)
-    int R = 0;       // right margin (right axis)
-    int T = 0;       // top margin (title line)
-    int B = 0;       // bottom margin (date axis)
-    int LineH = 0;   // text height of "H" in the caller's font + 2
-    int First = 0;   // first bar drawn
-    int End = 0;     // one past the last bar drawn
-    double Spacing = 0;  // pixels per bar
-    double Body = 0;     // width of a bar body
-    double Min = 0;      // value range
+struct PaneGeometry
+{
+    int W = 0;          // picture width
+    int H = 0;          // picture height
+    int L = 0;          // left margin (left axis)
+    int R = 0;          // right margin (right axis)
+    int T = 0;          // top margin (title line)
+    int B = 0;          // bottom margin (date axis)
+    int LineH = 0;      // text height of "H" in the caller's font + 2
+    int First = 0;      // first bar drawn
+    int End = 0;        // one past the last bar drawn
+    double Spacing = 0; // pixels per bar
+    double Body = 0;    // width of a bar body
+    double Min = 0;     // value range
     double Max = 0;
-    double K = 0;        // pixels per value unit
-    int Scale = 1;       // divisor of the axis values
-    std::string Fmt;     // number format of values
-    CanvasColor Bg = 0;    // pane background (the brush on entry)
-    CanvasColor Bg60 = 0;  // background with 60 added to each part, modulo 256
-    CanvasColor Inv = 0;   // complement of the background
-    int CrossPos = -1;     // x of the cross-hair's vertical line
-    int CursorY = -1;      // row of its horizontal line (-1 none, -2 keyboard mode)
+    double K = 0;         // pixels per value unit
+    int Scale = 1;        // divisor of the axis values
+    std::string Fmt;      // number format of values
+    CanvasColor Bg = 0;   // pane background (the brush on entry)
+    CanvasColor Bg60 = 0; // background with 60 added to each part, modulo 256
+    CanvasColor Inv = 0;  // complement of the background
+    int CrossPos = -1;    // x of the cross-hair's vertical line
+    int CursorY = -1;     // row of its horizontal line (-1 none, -2 keyboard mode)
 
     int PlotRight() const { return W - R; }
     // Left edge of bar b.
@@ -58,13 +59,14 @@ struct PaneGeometry {
 
 // What the parts of one pane drawing share: the engine, the canvas, the layout, the two
 // working pictures (icons and gradient strips) and the running legend position.
-struct PaneDrawing {
+struct PaneDrawing
+{
     TGS &Gs;
     ChartCanvas &Canvas;
     PaneGeometry G;
     std::array<QImage, 2> WorkPictures;
-    int LegendX = 0;  // where the next legend entry goes, after L + 2 (starts at the title width)
-    bool BarsDrawn = false;  // the price bars belong to this pane (DrawK 1, or unset in a price pane)
+    int LegendX = 0;        // where the next legend entry goes, after L + 2 (starts at the title width)
+    bool BarsDrawn = false; // the price bars belong to this pane (DrawK 1, or unset in a price pane)
 };
 
 // The parts of a pane drawing that turn the engine's output records, the price marks and the

@@ -35,13 +35,9 @@ QString Utf8(const std::string &text)
 
 } // namespace
 
-PanePainter::PanePainter(TGS &gs) : m_gs(gs), m_outputs(&m_chartOutputs)
-{
-}
+PanePainter::PanePainter(TGS &gs) : m_gs(gs), m_outputs(&m_chartOutputs) {}
 
-PanePainter::PanePainter(TGS &gs, PaneOutputDrawer *outputs) : m_gs(gs), m_outputs(outputs)
-{
-}
+PanePainter::PanePainter(TGS &gs, PaneOutputDrawer *outputs) : m_gs(gs), m_outputs(outputs) {}
 
 PanePainter::~PanePainter() = default;
 
@@ -71,7 +67,7 @@ void PanePainter::ChooseAxisFormat(int digits, int &scale, std::string &fmt, dou
 
 int PanePainter::DateLabelStride(int labelWidth, double spacing)
 {
-    constexpr int gap = 6;  // pixels between two labels
+    constexpr int gap = 6; // pixels between two labels
     const double room = 8 * spacing;
     if (!std::isfinite(room) || room <= 0)
         return 1;
@@ -94,10 +90,10 @@ void PanePainter::DrawPane(ChartCanvas &canvas, int firstBar, double spacing, in
         m_reportedRecords.clear();
     }
     PaneDrawing pane{m_gs, canvas, {}, {}, 0, false};
-    const bool canDraw = Layout(pane, spacing, firstBar);  // step 1
-    PlaceCrossHair(pane, cursorX, cursorY);                // step 2
+    const bool canDraw = Layout(pane, spacing, firstBar); // step 1
+    PlaceCrossHair(pane, cursorX, cursorY);               // step 2
 
-    PaneLayout &out = m_gs.Layout();                       // step 3
+    PaneLayout &out = m_gs.Layout(); // step 3
     out.DrawnSpacing = ToSingle(pane.G.Spacing);
     out.DrawnFirstBar = pane.G.First;
     out.CursorBar = 0;
@@ -111,24 +107,24 @@ void PanePainter::DrawPane(ChartCanvas &canvas, int firstBar, double spacing, in
     if (canDraw && pane.G.T + pane.G.B + 5 <= pane.G.H && m_gs.BarCount() > 0 && ApplyValueRange(pane)) {
         const PaneDisplay &d = m_gs.Display();
         if (!d.Intraday)
-            DrawFrameAndAxis(pane);  // step 9
+            DrawFrameAndAxis(pane); // step 9
         pane.BarsDrawn = m_gs.DrawK() == 1 || (m_gs.DrawK() == -1 && d.MainPane);
         if (m_outputs) {
-            m_outputs->DrawPriceMarks(pane);  // step 10
-            m_outputs->DrawRecords(pane);     // step 11
+            m_outputs->DrawPriceMarks(pane); // step 10
+            m_outputs->DrawRecords(pane);    // step 11
             if (!d.Intraday && d.ShowHighLow && pane.BarsDrawn)
-                m_outputs->DrawPeaksTroughs(pane);  // step 12
+                m_outputs->DrawPeaksTroughs(pane); // step 12
         }
-        WriteCursorBar(pane);  // step 13
-        DrawDateAxis(pane);    // step 14
-        DrawCrossHair(pane);   // step 15
-        if (d.ShowXXLines && !m_gs.XXLines().empty()) {  // step 16
+        WriteCursorBar(pane);                           // step 13
+        DrawDateAxis(pane);                             // step 14
+        DrawCrossHair(pane);                            // step 15
+        if (d.ShowXXLines && !m_gs.XXLines().empty()) { // step 16
             out.HotXXLine = 0;
             if (m_outputs)
                 m_outputs->DrawObjects(pane);
         }
     }
-    pane.WorkPictures = {QImage(), QImage()};  // step 17
+    pane.WorkPictures = {QImage(), QImage()}; // step 17
     PostReports();
 }
 
@@ -266,7 +262,7 @@ bool PanePainter::ApplyValueRange(PaneDrawing &pane)
     m_gs.Layout().ValueMax = ToSingle(g.Max);
     m_gs.Layout().ValueMin = ToSingle(g.Min);
     ChooseAxisFormat(7, g.Scale, g.Fmt, g.Max);
-    g.K = double(g.H - g.T - g.B) / (g.Max - g.Min);  // step 8
+    g.K = double(g.H - g.T - g.B) / (g.Max - g.Min); // step 8
     // The width-based format gives a narrow range too few decimals: neighbouring labels
     // must read differently, and a price pane shows its product's decimals (unless the
     // labels are divided by a scale).
@@ -324,8 +320,8 @@ void PanePainter::DrawFrameAndAxis(PaneDrawing &pane)
     }
 
     if (g.Scale > 1) {
-        const QString text = g.Scale < 10000 ? QString::asprintf("×%d", g.Scale)
-                                              : QString::asprintf("×%d万", g.Scale / 10000);
+        const QString text =
+            g.Scale < 10000 ? QString::asprintf("×%d", g.Scale) : QString::asprintf("×%d万", g.Scale / 10000);
         canvas.Pen.Color = Red;
         canvas.Font.Color = Red;
         canvas.Rectangle(1, g.H - g.LineH - 2, g.L, g.H - 1);
@@ -383,8 +379,8 @@ void PanePainter::DrawDateAxis(PaneDrawing &pane)
     // than a label, every second, third, ... of these keeps one, so that no label runs into
     // the next and they stay on the same bars while scrolling.
     const QString widest = period == wsDay || period == wsWeek ? QStringLiteral("8888.88.88")
-                           : period == wsMonth               ? QStringLiteral("8888.88")
-                                                             : QStringLiteral("88/88 88:88");
+        : period == wsMonth                                    ? QStringLiteral("8888.88")
+                                                               : QStringLiteral("88/88 88:88");
     const int labelEvery = 8 * DateLabelStride(canvas.TextWidth(widest), g.Spacing);
     for (int b = g.First; b < g.End; ++b) {
         if (b % 4 != 0)

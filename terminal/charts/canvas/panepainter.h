@@ -77,5 +77,5 @@ private:
     std::vector<std::string> m_reportedProgram;
     std::set<int> m_reportedRecords;
     std::vector<std::string> m_pending;
-    QObject m_postContext;  // queued reports die with the painter
+    QObject m_postContext; // queued reports die with the painter
 };

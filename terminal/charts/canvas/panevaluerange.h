@@ -12,13 +12,15 @@ class PaneValueRange final
 public:
     // A drawing function whose price argument names no series: the record's index in the
     // engine's outputs and the message for the user.
-    struct MissingSeries {
+    struct MissingSeries
+    {
         int Record = 0;
         std::string Message;
     };
 
-    struct Result {
-        bool Found = false;  // false: no series to measure, the pane shows no values
+    struct Result
+    {
+        bool Found = false; // false: no series to measure, the pane shows no values
         double Min = 0;
         double Max = 0;
         std::vector<MissingSeries> Missing;

@@ -12,12 +12,11 @@
 namespace {
 
 // The extreme of values over [i - w, i + w] for every i, with better(a, b) true when a beats b.
-template<class Better>
-std::vector<float> WindowExtremes(const std::vector<float> &values, int w, Better better)
+template <class Better> std::vector<float> WindowExtremes(const std::vector<float> &values, int w, Better better)
 {
     const int n = int(values.size());
     std::vector<float> out(size_t(n), 0.0f);
-    std::deque<int> window;  // indices whose values decrease in the sense of better
+    std::deque<int> window; // indices whose values decrease in the sense of better
     int right = -1;
     for (int i = 0; i < n; ++i) {
         const int hi = std::min(n - 1, i + w);

@@ -11,7 +11,8 @@ class PeaksTroughs final
 public:
     enum Mark : signed char { None = 0, Peak = 1, Trough = -1 };
 
-    struct Result {
+    struct Result
+    {
         // Index i stands for bar End - 1 - i (the newest bar first), values as singles.
         std::vector<float> Highs;
         std::vector<float> Lows;

@@ -11,8 +11,7 @@
 // fall inside clip are visited, so a line with an end point millions of pixels away costs no
 // more than one across the picture. plot(x, y, step) gets the step number counted from
 // (x1, y1), which dash patterns use.
-template<class Plot>
-void ForEachLinePixel(int x1, int y1, int x2, int y2, const QRect &clip, Plot &&plot)
+template <class Plot> void ForEachLinePixel(int x1, int y1, int x2, int y2, const QRect &clip, Plot &&plot)
 {
     if (clip.isEmpty())
         return;

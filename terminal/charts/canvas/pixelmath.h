@@ -21,7 +21,7 @@ inline int PixelTrunc(double v)
 // a single going to the infinity of their sign (a plain conversion of those is undefined).
 inline float ToSingle(double v)
 {
-    constexpr double largest = 3.4028234663852886e38;  // FLT_MAX
+    constexpr double largest = 3.4028234663852886e38; // FLT_MAX
     if (v > largest)
         return std::numeric_limits<float>::infinity();
     if (v < -largest)

@@ -1,8 +1,6 @@
 #include "terminal/charts/canvas/recordingcanvas.h"
 
-RecordingCanvas::RecordingCanvas(int width, int height) : m_width(width), m_height(height)
-{
-}
+RecordingCanvas::RecordingCanvas(int width, int height) : m_width(width), m_height(height) {}
 
 CanvasOp &RecordingCanvas::Add(CanvasOpKind kind, int x1, int y1, int x2, int y2)
 {

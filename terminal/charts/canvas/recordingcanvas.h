@@ -8,13 +8,23 @@
 #include <vector>
 
 enum class CanvasOpKind : uint8_t {
-    Line, Rectangle, FillRect, Ellipse, RoundRect, Arc, Text, StretchDraw, Draw, SetPixel
+    Line,
+    Rectangle,
+    FillRect,
+    Ellipse,
+    RoundRect,
+    Arc,
+    Text,
+    StretchDraw,
+    Draw,
+    SetPixel
 };
 
 // One primitive as a RecordingCanvas saw it, with the state it was drawn in. Lines keep their
 // two ends in X1, Y1, X2, Y2; shapes their box (l, t, r, b) as given; Arc its two points and
 // RoundRect its corner size in Extra; Draw its position in X1, Y1 and the image size.
-struct CanvasOp {
+struct CanvasOp
+{
     CanvasOpKind Kind = CanvasOpKind::Line;
     int X1 = 0;
     int Y1 = 0;
@@ -23,11 +33,11 @@ struct CanvasOp {
     std::vector<QPoint> Extra;
     QString Text;
     QSize ImageSize;
-    CanvasColor Color = 0;  // the pixel colour of SetPixel
+    CanvasColor Color = 0; // the pixel colour of SetPixel
     CanvasPen Pen;
     CanvasBrush Brush;
     CanvasFont Font;
-    QRect Clip;  // empty while no clip is set
+    QRect Clip; // empty while no clip is set
 };
 
 // A canvas that draws nothing and records every primitive. Text metrics are fixed (CharWidth

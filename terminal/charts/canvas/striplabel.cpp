@@ -38,7 +38,7 @@ void DrawStripLabel(ChartCanvas &canvas, int left, int right, LabelAlign align, 
     }
     if (!shown.isEmpty()) {
         const int x = align == LabelAlign::Start ? left
-                      : align == LabelAlign::End ? right - width
+            : align == LabelAlign::End           ? right - width
                                                  : left + (room - width) / 2;
         canvas.TextOut(x, y + (lineHeight - canvas.TextHeight(shown)) / 2, shown);
     }

@@ -11,7 +11,8 @@ class TIndicators;
 
 // What the add-text dialog gives back: the colour of its colour box, the text of its memo (GBK)
 // and its size field as typed.
-struct AddTextInput {
+struct AddTextInput
+{
     CanvasColor Color = 0xC0C0C0;
     QByteArray Text;
     QString Size;

@@ -32,8 +32,8 @@ void RescalePanes(PaneHeightArray &heights, int count, int oldHeight, int newHei
     const double factor = double(newHeight) / oldHeight;
     int sum = 0;
     for (int i = 0; i < count; ++i) {
-        heights[i] = multiplyFirst ? PixelTrunc(double(heights[i]) * newHeight / oldHeight)
-                                   : PixelTrunc(factor * heights[i]);
+        heights[i] =
+            multiplyFirst ? PixelTrunc(double(heights[i]) * newHeight / oldHeight) : PixelTrunc(factor * heights[i]);
         sum += heights[i];
     }
     if (sum < newHeight) {
@@ -58,8 +58,8 @@ int FitVisibleRange(VisibleRange &range, int plotWidth, int left, int right, int
         visible = PixelTrunc(double(room) / range.BarSpacing);
     }
     if (range.AnchorWidth != plotWidth) {
-        range.LeftBar = range.AnchorLeftBar
-                        + PixelTrunc(double(range.AnchorWidth - left - right) / range.AnchorSpacing) - visible;
+        range.LeftBar =
+            range.AnchorLeftBar + PixelTrunc(double(range.AnchorWidth - left - right) / range.AnchorSpacing) - visible;
         range.AnchorWidth = plotWidth;
     }
     if (range.AnchorSpacing != range.BarSpacing) {

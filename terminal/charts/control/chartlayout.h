@@ -26,12 +26,13 @@ void DefaultPaneSplit(PaneHeightArray &heights, int count, int height);
 void RescalePanes(PaneHeightArray &heights, int count, int oldHeight, int newHeight, bool multiplyFirst);
 
 // The visible range of the price pane, worked out at every paint.
-struct VisibleRange {
-    int LeftBar = 0;        // first visible bar (in and out)
-    int BarSpacing = 5;     // pixels per bar (in and out: halved when too few bars fit)
-    int AnchorWidth = 0;    // plot width at the last paint
-    int AnchorSpacing = 5;  // spacing at the last paint
-    int AnchorLeftBar = 0;  // first bar at the last paint
+struct VisibleRange
+{
+    int LeftBar = 0;       // first visible bar (in and out)
+    int BarSpacing = 5;    // pixels per bar (in and out: halved when too few bars fit)
+    int AnchorWidth = 0;   // plot width at the last paint
+    int AnchorSpacing = 5; // spacing at the last paint
+    int AnchorLeftBar = 0; // first bar at the last paint
 };
 
 // Fits the range to a plot `plotWidth` wide with axis strips `left` and `right` over `bars`

@@ -11,9 +11,7 @@ constexpr int IconStrip = 20;
 
 } // namespace
 
-ChartMenuStyle::ChartMenuStyle() : QProxyStyle(QStringLiteral("Fusion"))
-{
-}
+ChartMenuStyle::ChartMenuStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
 
 void ChartMenuStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                                  const QWidget *widget) const

@@ -29,12 +29,12 @@ public:
     explicit TChartTexts(TSYSResources &table);
 
     // Chart control ("TGP").
-    std::array<QString, PeriodNames.size()> PeriodName;  // by TWeekStyle
-    QString IndicatorTab;                                // first entry of the tab strip
+    std::array<QString, PeriodNames.size()> PeriodName; // by TWeekStyle
+    QString IndicatorTab;                               // first entry of the tab strip
     QString BoardSell, BoardBuy, BoardHigh, BoardLow, BoardTime;
     QString BarOpen, BarHigh, BarLow, BarClose, BarDate, BarTime;
-    QString CompileError;  // an indicator that does not compile and says nothing why
-    QString UnknownError;  // a failed save (template, definitions) whose system reason says nothing
+    QString CompileError; // an indicator that does not compile and says nothing why
+    QString UnknownError; // a failed save (template, definitions) whose system reason says nothing
 
     // Formula engine ("TGS"): the pieces of the compiler's messages, which the title line shows
     // after an indicator that does not compile.
@@ -44,8 +44,8 @@ public:
     QString HistoryWaiting, HistoryFailed;
 
     // Chart manager ("TZKChartXMng").
-    QString LiveLineTab;         // after the display name in the caption of a live line's tab
-    QString IndicatorsNotSaved;  // first line of the message when "Chart.ind" cannot be written
+    QString LiveLineTab;        // after the display name in the caption of a live line's tab
+    QString IndicatorsNotSaved; // first line of the message when "Chart.ind" cannot be written
 
     // Live line ("TZKLiveChart"): its title with and without a price.
     QString LiveTitle(const QString &showSymbol, const QString &bid, const QString &time) const;

@@ -42,8 +42,19 @@ TGP::TGP(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_tabNames = {ToGbk(QStringLiteral("指标")), "BOLL", "DMI", "KDJ", "W&R", "BIAS", "MACD", "CCI", "CR", "MA",
-                  "RSI", "ROC", "PSY"};
+    m_tabNames = {ToGbk(QStringLiteral("指标")),
+                  "BOLL",
+                  "DMI",
+                  "KDJ",
+                  "W&R",
+                  "BIAS",
+                  "MACD",
+                  "CCI",
+                  "CR",
+                  "MA",
+                  "RSI",
+                  "ROC",
+                  "PSY"};
     m_tabWidths.assign(size_t(m_tabNames.size()), 0);
     m_range.AnchorWidth = width();
     m_templateFile = ChartTemplateFileName();
@@ -273,7 +284,8 @@ void TGP::RebuildPanes()
             const QString error = NoteCompileError(name, gs.ErrorText());
             // The pane keeps its frame and axes (and, as the last pane, the date axis) with a
             // stand-in that spans 0 to 100 in the background colour, and tells why in its title.
-            const QString hidden = QStringLiteral(",COLOR%1").arg(m_color & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+            const QString hidden =
+                QStringLiteral(",COLOR%1").arg(m_color & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
             gs.Compile(QStringLiteral("E0:CLOSE*0%1\r\nE1:CLOSE*0+100%1").arg(hidden).toStdString());
             gs.SetTitle(error.toStdString());
         }

@@ -12,9 +12,9 @@
 #include <QDateTime>
 #include <QImage>
 #include <QList>
-#include <QSet>
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 #include <QWidget>
 
 #include <array>
@@ -141,7 +141,11 @@ public:
     int SelectedPane() const { return m_selectedPane; }
     int CrossX() const { return m_crossX; }
     int CrossY() const { return m_crossY; }
-    void SetCross(int x, int y) { m_crossX = x; m_crossY = y; }
+    void SetCross(int x, int y)
+    {
+        m_crossX = x;
+        m_crossY = y;
+    }
     int BoardSplit() const { return m_boardSplit; }
     QRect SellArea() const { return m_sellArea; }
     QRect BuyArea() const { return m_buyArea; }
@@ -311,20 +315,20 @@ private:
     QRect m_boardArea;
     QRect m_sellArea;
     QRect m_buyArea;
-    QPoint m_pointer{-1, -1};  // last pointer position over the control, for the hover look
+    QPoint m_pointer{-1, -1}; // last pointer position over the control, for the hover look
     QList<QByteArray> m_tabNames;
     std::vector<int> m_tabWidths;
-    QRect m_updateArea;  // empty: the whole control
+    QRect m_updateArea; // empty: the whole control
     ChartDialogs *m_dialogs = nullptr;
     TChartTexts m_texts;
-    QMenu *m_popup = nullptr;  // child of the control
+    QMenu *m_popup = nullptr; // child of the control
     std::array<QMenu *, 6> m_groupMenus{};
     QList<QAction *> m_menuItems;
     QString m_templateFile;
     QList<QByteArray> m_shownIndicators;
     QSet<QByteArray> m_shownSet;
     // Why price-pane indicators are left out, shown after the chart's name in its title line.
-    std::string m_mainProgramErrors;  // the same names, for the duplicate check of a long template
+    std::string m_mainProgramErrors; // the same names, for the duplicate check of a long template
     TTickRec m_lastTick;
 
     // drawing tool

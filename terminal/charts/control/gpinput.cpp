@@ -98,7 +98,7 @@ void TGP::mousePressEvent(QMouseEvent *e)
         return;
     }
     if (m_weiStyle == TWeiStyle::wsBTab)
-        return;  // the board shows a single mode; its strip has no cells to choose
+        return; // the board shows a single mode; its strip has no cells to choose
     if (m_weiStyle == TWeiStyle::wsTab) {
         int left = 0;
         for (size_t i = 0; i < m_tabWidths.size() && i < size_t(m_tabNames.size()); ++i) {
@@ -225,7 +225,7 @@ void TGP::mouseReleaseEvent(QMouseEvent *e)
     const QPoint pos = e->position().toPoint();
     SetCross(pos.x(), pos.y());
     if (!m_activeEngine)
-        return;  // the tool stays armed until a release over a pane
+        return; // the tool stays armed until a release over a pane
     const QPoint p = m_pointCount > 0 ? ClampToPlot(pos.x(), pos.y()) : pos;
     const size_t i = size_t(std::min(m_pointCount, 2));
     m_pointX[i] = p.x();

@@ -7,8 +7,8 @@
 #include "public/log.h"
 #include "terminal/charts/control/chartdialogs.h"
 #include "terminal/charts/control/chartmenustyle.h"
-#include "terminal/charts/control/filesavetext.h"
 #include "terminal/charts/control/charttemplate.h"
+#include "terminal/charts/control/filesavetext.h"
 #include "terminal/charts/data/indicators.h"
 #include "terminal/charts/formula/gs.h"
 #include "terminal/core/config/sysresources.h"
@@ -36,19 +36,20 @@ constexpr CanvasColor ToolColour = 0xC0C0C0;
 
 // The popup entries in order, by tag; an empty caption is a separator.
 constexpr const char *EntryCaptions[] = {
-    "删除指标", "删除画线", "", "缩进", "", "放大", "缩小", "", "蜡烛图", "美国线", "",
-    "画线", "", "常用指标", "趋向类指标", "反趋向类指标", "能量类指标", "压力支撑指标", "其他指标", "",
-    "保存模板",
+    "删除指标",   "删除画线",     "",         "缩进", "",         "放大",     "缩小",       "",
+    "蜡烛图",     "美国线",       "",         "画线", "",         "常用指标", "趋向类指标", "反趋向类指标",
+    "能量类指标", "压力支撑指标", "其他指标", "",     "保存模板",
 };
 
-struct ToolEntry {
+struct ToolEntry
+{
     const char *Caption;
     int Kind;
 };
 constexpr ToolEntry ToolEntries[] = {
     {"趋势线", 2}, {"阻速线", 19}, {"江恩角度线", 20}, {"黄金分割线", 10}, {"文字", 24},
 };
-constexpr int ToolTagBase = 100;  // tag of a tool entry: 100 + its kind
+constexpr int ToolTagBase = 100; // tag of a tool entry: 100 + its kind
 
 // The design caption of a group menu: definitions are sorted into the groups by it, whatever
 // language the menu shows.

@@ -4,25 +4,27 @@
 #include "terminal/charts/control/weistyle.h"
 
 // What the hit test of the chart control needs to know about its layout.
-struct HitGeometry {
+struct HitGeometry
+{
     int Width = 0;
     int Height = 0;
     bool ShowBoard = false;
     int BoardWidth = 0;
     int BoardSplit = 0;
-    bool ShowLeft = false;  // the control's left strip (55 pixels) is kept out of some areas
+    bool ShowLeft = false; // the control's left strip (55 pixels) is kept out of some areas
     bool ShowFs = false;
-    int IntradayTop = 0;    // height of the intraday price area
-    int IntradayRight = 0;  // right axis strip of the intraday engine
+    int IntradayTop = 0;   // height of the intraday price area
+    int IntradayRight = 0; // right axis strip of the intraday engine
     int PaneCount = 1;
     PaneHeightArray PaneHeights{};
-    PaneHeightArray PaneRight{};  // right axis strip of each pane's engine
+    PaneHeightArray PaneRight{}; // right axis strip of each pane's engine
 };
 
 // The engine a hit makes the active one.
 enum class HitEngine { None, Pane, Intraday, IntradayVolume };
 
-struct HitResult {
+struct HitResult
+{
     TWeiStyle Area = TWeiStyle::wsNone;
     HitEngine Engine = HitEngine::None;
     int Pane = -1;            // with HitEngine::Pane

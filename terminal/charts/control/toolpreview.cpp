@@ -22,10 +22,7 @@ public:
     void Dotted() { m_canvas.SetPen(m_tool.Color, m_tool.PenWidth, PenStyle::Dot); }
 
     double ValueAt(int y) const { return m_tool.ValueMax - double(y - m_tool.Plot.Top) * m_perPixel; }
-    int RowOf(double value) const
-    {
-        return PixelTrunc((m_tool.ValueMax - value) / m_perPixel) + m_tool.Plot.Top;
-    }
+    int RowOf(double value) const { return PixelTrunc((m_tool.ValueMax - value) / m_perPixel) + m_tool.Plot.Top; }
 
     void Level(int y, const QString &label)
     {
@@ -111,7 +108,7 @@ void PreviewPainter::Ratios(const double *ratios, int count)
     Level(y0, QString::asprintf("  Base %6.3f", base));
     Level(y1, QString::asprintf("100.0%% %6.3f", top));
     if (m_perPixel == 0)
-        return;  // a plot without height has no rows for the levels
+        return; // a plot without height has no rows for the levels
     const double span = top - base;
     Dotted();
     for (int i = 0; i < count; ++i) {

@@ -4,9 +4,27 @@
 
 // Areas of the chart control under the pointer, found by its hit test.
 enum class TWeiStyle : uint8_t {
-    wsNone, wsFS, wsVol, wsKx,
-    wsGS1, wsGS2, wsGS3, wsGS4, wsGS5, wsGS6, wsGS7, wsGS8, wsGS9, wsGS10,
-    wsFSize, wsKSize, wsInfo, wsFenJia, wsBTab, wsBSize, wsTab
+    wsNone,
+    wsFS,
+    wsVol,
+    wsKx,
+    wsGS1,
+    wsGS2,
+    wsGS3,
+    wsGS4,
+    wsGS5,
+    wsGS6,
+    wsGS7,
+    wsGS8,
+    wsGS9,
+    wsGS10,
+    wsFSize,
+    wsKSize,
+    wsInfo,
+    wsFenJia,
+    wsBTab,
+    wsBSize,
+    wsTab
 };
 
 // The area of pane i (0 ... 9).

@@ -10,8 +10,7 @@
 #include "terminal/charts/data/historyreply.h"
 #include "terminal/core/net/ipclient.h"
 
-TChartDataContainer::TChartDataContainer(QObject *Owner)
-    : QObject(Owner), m_client(std::make_unique<TIPClientBase>())
+TChartDataContainer::TChartDataContainer(QObject *Owner) : QObject(Owner), m_client(std::make_unique<TIPClientBase>())
 {
     m_client->Compress = true;
     m_client->AutoReconnect = true;
@@ -152,8 +151,8 @@ void TChartDataContainer::ReplyArrived(const char *Data, int Len)
 
     THistoryReply reply = THistoryReply::ReadBars(Data, Len, THistoryReply::OldestTime(QDateTime::currentDateTime()));
     if (reply.Ignored > 0) {
-        LogFmt("TChartDataContainer: history reply for %s carries %d bars more than %d, the oldest left out", header->FeedSymbol,
-               reply.Ignored, THistoryReply::MaxBars);
+        LogFmt("TChartDataContainer: history reply for %s carries %d bars more than %d, the oldest left out",
+               header->FeedSymbol, reply.Ignored, THistoryReply::MaxBars);
     }
     m_bars = std::move(reply.Bars);
     m_replyTaken = true;

@@ -42,26 +42,29 @@ Grouping groupingOf(int period)
     case 5:
     case 10:
     case 15:
-    case 30:
-        return Grouping::Minutes;
+    case 30: return Grouping::Minutes;
     case 60:
     case 120:
-    case 240:
-        return Grouping::Hours;
-    case 1440:
-        return Grouping::Day;
-    case 10080:
-        return Grouping::Week;
-    case 43200:
-        return Grouping::Month;
-    default:
-        return Grouping::None;
+    case 240: return Grouping::Hours;
+    case 1440: return Grouping::Day;
+    case 10080: return Grouping::Week;
+    case 43200: return Grouping::Month;
+    default: return Grouping::None;
     }
 }
 
-qint64 dayOf(qint64 t) { return t / kSecsPerDay; }
-qint64 hourOf(qint64 t) { return (t % kSecsPerDay) / kSecsPerHour; }
-qint64 minuteOf(qint64 t) { return (t % kSecsPerHour) / 60; }
+qint64 dayOf(qint64 t)
+{
+    return t / kSecsPerDay;
+}
+qint64 hourOf(qint64 t)
+{
+    return (t % kSecsPerDay) / kSecsPerHour;
+}
+qint64 minuteOf(qint64 t)
+{
+    return (t % kSecsPerHour) / 60;
+}
 
 // Floor division, so that weeks before the first counted Sunday still begin on a Sunday.
 qint64 weekOf(qint64 t)
@@ -70,7 +73,10 @@ qint64 weekOf(qint64 t)
     return days >= 0 ? days / 7 : -((-days + 6) / 7);
 }
 
-QDate dateOf(qint64 t) { return QDate::fromJulianDay(kJulianDayOf1970 + dayOf(t)); }
+QDate dateOf(qint64 t)
+{
+    return QDate::fromJulianDay(kJulianDayOf1970 + dayOf(t));
+}
 
 quint32 clampTime(qint64 t)
 {
@@ -109,19 +115,15 @@ bool SamePeriod(int period, quint32 barTime, quint32 tickTime)
     switch (groupingOf(period)) {
     case Grouping::Minutes:
         return bar / kSecsPerHour == tick / kSecsPerHour && minuteOf(bar) / period == minuteOf(tick) / period;
-    case Grouping::Hours:
-        return dayOf(bar) == dayOf(tick) && hourOf(bar) * 60 / period == hourOf(tick) * 60 / period;
-    case Grouping::Day:
-        return tick >= bar && tick < (dayOf(bar) + 1) * kSecsPerDay;
-    case Grouping::Week:
-        return weekOf(bar) == weekOf(tick);
+    case Grouping::Hours: return dayOf(bar) == dayOf(tick) && hourOf(bar) * 60 / period == hourOf(tick) * 60 / period;
+    case Grouping::Day: return tick >= bar && tick < (dayOf(bar) + 1) * kSecsPerDay;
+    case Grouping::Week: return weekOf(bar) == weekOf(tick);
     case Grouping::Month: {
         const QDate a = dateOf(bar);
         const QDate b = dateOf(tick);
         return a.year() == b.year() && a.month() == b.month();
     }
-    case Grouping::None:
-        break;
+    case Grouping::None: break;
     }
     return false;
 }
@@ -134,16 +136,13 @@ quint32 BarStart(int period, quint32 tickTime)
         return clampTime(tick / kSecsPerHour * kSecsPerHour + minuteOf(tick) / period * period * 60);
     case Grouping::Hours:
         return clampTime(dayOf(tick) * kSecsPerDay + hourOf(tick) * 60 / period * period / 60 * kSecsPerHour);
-    case Grouping::Day:
-        return clampTime(dayOf(tick) * kSecsPerDay);
-    case Grouping::Week:
-        return clampTime((kFirstSunday + weekOf(tick) * 7) * kSecsPerDay);
+    case Grouping::Day: return clampTime(dayOf(tick) * kSecsPerDay);
+    case Grouping::Week: return clampTime((kFirstSunday + weekOf(tick) * 7) * kSecsPerDay);
     case Grouping::Month: {
         const QDate d = dateOf(tick);
         return clampTime((QDate(d.year(), d.month(), 1).toJulianDay() - kJulianDayOf1970) * kSecsPerDay);
     }
-    case Grouping::None:
-        break;
+    case Grouping::None: break;
     }
     return tickTime;
 }

@@ -31,8 +31,8 @@ public:
 
     // Bars kept, ascending by time (equal times in reply order).
     std::vector<TChartData> Bars;
-    int Dropped = 0;   // bars too old or with a zero (or non-finite) price
-    int Ignored = 0;   // the oldest usable bars past the 1,489 that a chart keeps
+    int Dropped = 0; // bars too old or with a zero (or non-finite) price
+    int Ignored = 0; // the oldest usable bars past the 1,489 that a chart keeps
 
     // Reads the bar area of a reply (whose header was checked by the caller). Bars earlier than
     // oldestTime (compared unsigned) or with an open, low, high or close of exactly 0 are

@@ -100,7 +100,7 @@ void TIndSeries::SetItem(int index, const TIndSerie &item)
 QByteArray TIndicator::ToText() const
 {
     QByteArray text = keyLine("TECHNAME", SName) + keyLine("TECHTITLE", STitle) + keyLine("TECHGROUP", GroupName)
-                      + "TECHWIN:=" + QByteArray::number(MainWin ? 0 : 1) + ";" + kCrLf;
+        + "TECHWIN:=" + QByteArray::number(MainWin ? 0 : 1) + ";" + kCrLf;
     for (const auto &para : Parameters)
         text += para->ToText() + kCrLf;
     return text + asLines(SProgram) + asLines(Remark);

@@ -75,8 +75,7 @@ void readSerie(QXmlStreamReader &xml, TIndSerie &serie)
 
 // Every child element of a list element is one item, whatever its name; the class-name text in
 // front of the items is not an item.
-template <typename List, typename ReadItem>
-void readItems(QXmlStreamReader &xml, List &list, ReadItem readItem)
+template <typename List, typename ReadItem> void readItems(QXmlStreamReader &xml, List &list, ReadItem readItem)
 {
     while (xml.readNextStartElement())
         readItem(xml, list.Add());
@@ -112,8 +111,7 @@ void readIndicator(QXmlStreamReader &xml, TIndicator &ind)
     }
 }
 
-template <typename List>
-void dropUnnamed(List &list)
+template <typename List> void dropUnnamed(List &list)
 {
     for (int i = list.Count() - 1; i >= 0; --i) {
         if (list.Items(i)->SName.isEmpty())

@@ -29,9 +29,9 @@ public:
 
     struct LoadResult
     {
-        bool found = false;        // the document held "ChartIndicators"; the list was replaced
-        bool ok = true;            // the document was read without an error
-        QString error;             // parser or file error with its line and column
+        bool found = false; // the document held "ChartIndicators"; the list was replaced
+        bool ok = true;     // the document was read without an error
+        QString error;      // parser or file error with its line and column
     };
 
     // Reads a document. When "ChartIndicators" is found the list is replaced by the definitions

@@ -8,8 +8,7 @@
 // A list that owns its items, like a record list: items keep their address while they are in
 // the list (windows hold pointers to definitions), deleting or clearing frees them, and copying
 // the list copies every item.
-template <typename T>
-class OwnedList
+template <typename T> class OwnedList
 {
 public:
     OwnedList() = default;

@@ -11,8 +11,7 @@
 #include "terminal/charts/dialogs/chartformtexts.h"
 #include "terminal/charts/dialogs/flatgp.h"
 
-TAddStr::TAddStr(QWidget *parent)
-    : QDialog(parent)
+TAddStr::TAddStr(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AddStr"));
     setWindowTitle(QStringLiteral("添加文字"));
@@ -65,7 +64,7 @@ bool IsPlainEnter(const QEvent *event)
         return false;
     const auto *key = static_cast<const QKeyEvent *>(event);
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-           && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+        && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
 }
 
 } // namespace

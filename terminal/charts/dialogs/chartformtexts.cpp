@@ -44,7 +44,9 @@ void WriteCaption(QWidget *w, const QString &text)
 } // namespace
 
 TChartFormTexts::TChartFormTexts(TSYSResources *table, QWidget *form)
-    : m_table(table), m_form(form), m_classId(ToGbk(form->objectName()))
+    : m_table(table)
+    , m_form(form)
+    , m_classId(ToGbk(form->objectName()))
 {
 }
 

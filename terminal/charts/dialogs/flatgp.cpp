@@ -30,8 +30,7 @@ QColor Mix(TColor from, TColor to, int k, int n)
 
 } // namespace
 
-TFlatGP::TFlatGP(QWidget *parent)
-    : QWidget(parent)
+TFlatGP::TFlatGP(QWidget *parent) : QWidget(parent)
 {
     resize(185, 41);
     setFocusPolicy(Qt::NoFocus);
@@ -142,8 +141,8 @@ void TFlatGP::RebuildGradient()
     }
     const bool rows = m_flatX == FxTop || m_flatX == FxBottom;
     const int n = std::max(rows ? height() : width(), 1);
-    m_gradient = rows ? QImage(GradientThickness, n, QImage::Format_RGB32)
-                      : QImage(n, GradientThickness, QImage::Format_RGB32);
+    m_gradient =
+        rows ? QImage(GradientThickness, n, QImage::Format_RGB32) : QImage(n, GradientThickness, QImage::Format_RGB32);
     for (int line = 0; line < n; ++line) {
         int k = line;
         if (m_flatX == FxBottom || m_flatX == FxRight)
@@ -230,9 +229,9 @@ void TFlatGP::paintEvent(QPaintEvent *)
         captionFont.setStyleStrategy(QFont::NoAntialias);
         painter.setFont(captionFont);
         const int flags = Qt::TextSingleLine | Qt::AlignVCenter
-                          | (m_alignment & Qt::AlignHCenter   ? Qt::AlignHCenter
-                             : m_alignment & Qt::AlignRight ? Qt::AlignRight
-                                                            : Qt::AlignLeft);
+            | (m_alignment & Qt::AlignHCenter     ? Qt::AlignHCenter
+                   : m_alignment & Qt::AlignRight ? Qt::AlignRight
+                                                  : Qt::AlignLeft);
         if (isEnabled()) {
             painter.setPen(palette().color(QPalette::WindowText));
             painter.drawText(client, flags, m_caption);

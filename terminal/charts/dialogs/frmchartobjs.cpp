@@ -12,8 +12,7 @@
 #include "terminal/charts/data/indicators.h"
 #include "terminal/charts/dialogs/chartformtexts.h"
 
-TfrmChartObjs::TfrmChartObjs(QWidget *parent)
-    : QDialog(parent)
+TfrmChartObjs::TfrmChartObjs(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmChartObjs"));
     setWindowTitle(QStringLiteral("对象列表"));
@@ -58,8 +57,7 @@ void TfrmChartObjs::Prepare(const QByteArrayList &shown)
     lvItems->clear();
     for (const QByteArray &name : shown) {
         const TIndicator *ind = Indicators ? Indicators->FindByName(name) : nullptr;
-        auto *row = new QTreeWidgetItem(lvItems, {FromGbk(name), ind ? FromGbk(ind->STitle) : QString(),
-                                                  m_kind});
+        auto *row = new QTreeWidgetItem(lvItems, {FromGbk(name), ind ? FromGbk(ind->STitle) : QString(), m_kind});
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         row->setCheckState(0, Qt::Checked);
     }

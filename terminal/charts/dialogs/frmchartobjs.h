@@ -25,8 +25,7 @@ public:
     // removes every unticked name, from the last row to the first, and returns true when any
     // was removed. Otherwise (cancelled, or the list went with its owner) shown is left as it
     // was and the result is false.
-    static bool Execute(QWidget *owner, TIndicators *indicators, QByteArrayList &shown,
-                        TSYSResources *table = nullptr);
+    static bool Execute(QWidget *owner, TIndicators *indicators, QByteArrayList &shown, TSYSResources *table = nullptr);
     // Puts the caption, note, column heads, buttons and the kind of the rows into the language
     // of the table (before Prepare).
     void ApplyTexts(TSYSResources *table);
@@ -40,5 +39,5 @@ public:
     QPushButton *btnCancel = nullptr;
 
 private:
-    QString m_kind;  // the third column of every row
+    QString m_kind; // the third column of every row
 };

@@ -12,8 +12,7 @@
 #include "terminal/charts/dialogs/chartformtexts.h"
 #include "terminal/charts/formula/gs.h"
 
-TfrmIndContent::TfrmIndContent(QWidget *parent)
-    : QDialog(parent)
+TfrmIndContent::TfrmIndContent(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmIndContent"));
     // The caption names the definition edited: data, not a text of the table.

@@ -41,7 +41,8 @@ QTableWidget *MakeGrid(const QStringList &headers, QWidget *parent)
 } // namespace
 
 TfrmIndicatorsCfg::TfrmIndicatorsCfg(QWidget *parent)
-    : QDialog(parent), m_model(std::make_unique<TIndicatorsCfgModel>(TIndicators()))
+    : QDialog(parent)
+    , m_model(std::make_unique<TIndicatorsCfgModel>(TIndicators()))
 {
     setObjectName(QStringLiteral("frmIndicatorsCfg"));
     // The caption names the definition shown: data, not a text of the table.

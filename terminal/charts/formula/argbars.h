@@ -18,7 +18,7 @@ public:
     // function writes, which must exist already.
     ArgBars(Tbian *series, const Tbian *result, int n);
     explicit ArgBars(double number) : m_number(number) {}
-    ArgBars(ArgBars &&) noexcept = default;  // the copy's buffer moves along with it
+    ArgBars(ArgBars &&) noexcept = default; // the copy's buffer moves along with it
     ArgBars &operator=(ArgBars &&) noexcept = default;
     ArgBars(const ArgBars &) = delete;
     ArgBars &operator=(const ArgBars &) = delete;
@@ -38,7 +38,8 @@ private:
 namespace FuncArg {
 
 // A series-or-number argument: the series when the engine finds one, else the number.
-struct Operand {
+struct Operand
+{
     Tbian *Series = nullptr;
     double Number = 0;
 };

@@ -11,10 +11,7 @@ int ClampCount(int n)
 
 } // namespace
 
-Tbian::Tbian(std::string name, int count)
-    : m_name(std::move(name)), m_count(ClampCount(count))
-{
-}
+Tbian::Tbian(std::string name, int count) : m_name(std::move(name)), m_count(ClampCount(count)) {}
 
 void Tbian::SetCount(int count)
 {

@@ -22,8 +22,7 @@ class BlockSums final
 public:
     // term(i, anchor) is the value summed for bar i. The anchor of the last block's tails lies
     // beyond the bars; those tails are used only by plain windows that end at the last bar.
-    template<typename Term>
-    void Build(int n, int block, Term term)
+    template <typename Term> void Build(int n, int block, Term term)
     {
         m_n = std::max(n, 0);
         m_block = std::max(block, 1);

@@ -9,7 +9,18 @@
 // drawing all use them.
 
 enum TWeekStyle : uint8_t {
-    wsMin1, wsMin5, wsMin10, wsMin15, wsMin30, wsH1, wsH4, wsDay, wsWeek, wsMonth, wsFenBi, wsNone
+    wsMin1,
+    wsMin5,
+    wsMin10,
+    wsMin15,
+    wsMin30,
+    wsH1,
+    wsH4,
+    wsDay,
+    wsWeek,
+    wsMonth,
+    wsFenBi,
+    wsNone
 };
 
 // Price adjustment: none, backward, forward.
@@ -20,18 +31,28 @@ enum TKStyple : uint8_t { ksBar, ksAmericia };
 
 // Gradient kinds of the pane and board backgrounds.
 enum BackStyle : uint8_t {
-    wNone, wLeft, wRight, wTop, wBottom, wLeftTop, wLeftBottom, wRightTop, wRightBottom, wCenter
+    wNone,
+    wLeft,
+    wRight,
+    wTop,
+    wBottom,
+    wLeftTop,
+    wLeftBottom,
+    wRightTop,
+    wRightBottom,
+    wCenter
 };
 
 using TArrayOfInteger = std::vector<int32_t>;
 using TArrayOfSingle = std::vector<float>;
 
 // Labels of the chart periods, indexed by TWeekStyle from wsMin1 to wsFenBi (wsNone has none).
-inline constexpr std::array<const char *, 11> PeriodNames = {
-    "1分钟", "5分钟", "10分钟", "15分钟", "30分钟", "1小时", "4小时", "日线", "周线", "月线", "分笔线"};
+inline constexpr std::array<const char *, 11> PeriodNames = {"1分钟", "5分钟", "10分钟", "15分钟", "30分钟", "1小时",
+                                                             "4小时", "日线",  "周线",   "月线",   "分笔线"};
 
 // One parameter slot filled by INPUT; a slot is free while its name is empty.
-struct Param {
+struct Param
+{
     std::string Name;
     int32_t RangeFrom = 0;
     int32_t RangeTo = 0;
@@ -41,7 +62,8 @@ struct Param {
 
 // One price-adjustment event, filled by the chart control. Cash, Bonus and Rights are per ten
 // shares; Date is YYYYMMDD and is matched exactly against the date series.
-struct ExRightItem {
+struct ExRightItem
+{
     uint8_t Flag = 0;
     int32_t Date = 0;
     float Cash = 0;
@@ -52,10 +74,11 @@ struct ExRightItem {
 
 // One drawing-tool object of a pane (trend line, golden section, text, ...). The engine keeps
 // and frees these; the chart control fills them and the pane drawing paints them.
-struct XXLine {
+struct XXLine
+{
     int32_t Kind = 0;
     std::string Caption;
-    uint32_t Color = 0;  // $BBGGRR
+    uint32_t Color = 0; // $BBGGRR
     int32_t PointsNeeded = 0;
     uint8_t Style = 0;
     int32_t PenWidth = 1;

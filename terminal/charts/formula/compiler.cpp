@@ -16,8 +16,8 @@ constexpr int MaxCallArguments = 101;
 constexpr char Placeholder = '\x01';
 
 // Operator precedence, highest first; "*"/"/" and "+"/"-" are reduced as pairs before it.
-constexpr std::array<std::string_view, 12> OperatorOrder = {
-    "*", "/", "+", "-", "^", "<", "<=", ">=", ">", "=", "|", "&"};
+constexpr std::array<std::string_view, 12> OperatorOrder = {"*",  "/",  "+", "-", "^", "<",
+                                                            "<=", ">=", ">", "=", "|", "&"};
 
 std::string LineText(int line)
 {
@@ -101,11 +101,16 @@ std::string Join(const std::vector<std::string> &parts, std::string_view separat
 std::string CanonicalName(std::string_view name)
 {
     const std::string upper = AsciiUpper(name);
-    if (upper == "H") return "HIGH";
-    if (upper == "L") return "LOW";
-    if (upper == "O") return "OPEN";
-    if (upper == "C") return "CLOSE";
-    if (upper == "V") return "VOL";
+    if (upper == "H")
+        return "HIGH";
+    if (upper == "L")
+        return "LOW";
+    if (upper == "O")
+        return "OPEN";
+    if (upper == "C")
+        return "CLOSE";
+    if (upper == "V")
+        return "VOL";
     return upper;
 }
 
@@ -195,7 +200,10 @@ AssignMark AssignMark::In(const std::string &statement)
 
 FormulaCompiler::FormulaCompiler(const TFunclist &funcs, std::string &errorText, const MessageSink &show,
                                  const TCompileTexts &texts)
-    : m_funcs(funcs), m_errorText(errorText), m_show(show), m_texts(texts)
+    : m_funcs(funcs)
+    , m_errorText(errorText)
+    , m_show(show)
+    , m_texts(texts)
 {
 }
 
@@ -310,7 +318,7 @@ bool FormulaCompiler::CompileLine(const std::string &statement, std::vector<std:
                     open = i;
             }
         }
-        if (open == npos)  // ")" before its "(": the counts match but the order does not
+        if (open == npos) // ")" before its "(": the counts match but the order does not
             return Fail(bracketMessage, false);
         size_t nameStart = open;
         while (nameStart > 0 && IsUpperLetter(expr[nameStart - 1]))
@@ -322,7 +330,7 @@ bool FormulaCompiler::CompileLine(const std::string &statement, std::vector<std:
         const bool innerHasOperators = CountOperators(inner) > 0;
 
         if (!innerHasOperators && atStart && closeIsLast)
-            break;  // one plain call with simple arguments
+            break; // one plain call with simple arguments
         if (!name.empty() && !m_funcs.Find(name))
             return Fail(m_texts.FunctionLineBefore + lineText + m_texts.FunctionLineAfter + name + m_texts.NotSupported,
                         true);
@@ -386,7 +394,8 @@ bool FormulaCompiler::CompileExpr(const std::string &statement, const std::strin
             const std::string temporary = "@_" + std::to_string(line) + "_" + std::to_string(code.size());
             code.push_back(temporary + ":=" + tokens[k - 1] + tokens[k] + tokens[k + 1]);
             tokens[k - 1] = temporary;
-            tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(k) + 2);
+            tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k),
+                         tokens.begin() + static_cast<std::ptrdiff_t>(k) + 2);
         }
     };
     reduce([](const std::string &op) { return op == "*" || op == "/"; });

@@ -29,9 +29,9 @@ private:
     const std::vector<std::string> *m_code = nullptr;
     size_t m_taken = 0;
     std::string m_lastTaken;
-    std::vector<std::string> m_targets;                              // canonical target per statement
-    std::unordered_map<std::string, std::vector<size_t>> m_byExpr;  // right side -> statements
-    std::unordered_map<std::string, size_t> m_lastAssigned;         // canonical name -> statement
+    std::vector<std::string> m_targets;                            // canonical target per statement
+    std::unordered_map<std::string, std::vector<size_t>> m_byExpr; // right side -> statements
+    std::unordered_map<std::string, size_t> m_lastAssigned;        // canonical name -> statement
 };
 
 class FormulaCompiler final
@@ -72,7 +72,8 @@ private:
 
 // Where the assignment mark of a statement lies: ":=" first, else ":", else the first "="
 // that does not belong to "<=" or ">="; quoted text is skipped.
-struct AssignMark {
+struct AssignMark
+{
     size_t Pos = std::string::npos;
     size_t Length = 0;
     bool Found() const { return Pos != std::string::npos; }

@@ -9,11 +9,12 @@
 // price adjustment keeps ("q_high", "q_low", "q_close", "q_open"). They belong to the data, not
 // to the computed series: they live until the data is cleared, so recompiling a program never
 // adjusts prices that are adjusted already.
-struct DataStore {
+struct DataStore
+{
     SeriesList Series;
     SeriesList Unadjusted;
-    TArrayOfSingle DynaInfo;     // 101 live figures of the symbol; empty when absent
-    TArrayOfSingle FinanceInfo;  // 101 financial figures; empty when absent
-    TArrayOfSingle IndexInfo;    // 8 market index figures; empty when absent
+    TArrayOfSingle DynaInfo;    // 101 live figures of the symbol; empty when absent
+    TArrayOfSingle FinanceInfo; // 101 financial figures; empty when absent
+    TArrayOfSingle IndexInfo;   // 8 market index figures; empty when absent
     std::vector<ExRightItem> ExRights;
 };

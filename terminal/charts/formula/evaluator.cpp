@@ -20,12 +20,12 @@ using FormulaText::AsciiLower;
 namespace {
 
 // Colours given in turn to outputs whose style names none; the turn restarts on every run.
-constexpr std::array<std::string_view, 6> DefaultPalette = {
-    "colorwhite", "coloryellow", "colormagenta", "colorgreen", "colorgray", "colorblue"};
+constexpr std::array<std::string_view, 6> DefaultPalette = {"colorwhite", "coloryellow", "colormagenta",
+                                                            "colorgreen", "colorgray",   "colorblue"};
 
 // Market index figures in the order of the index array.
-constexpr std::array<std::string_view, 8> IndexNames = {
-    "indexa", "indexadv", "indexdec", "indexc", "indexh", "indexl", "indexo", "indexv"};
+constexpr std::array<std::string_view, 8> IndexNames = {"indexa", "indexadv", "indexdec", "indexc",
+                                                        "indexh", "indexl",   "indexo",   "indexv"};
 
 float Figure(const TArrayOfSingle &figures, size_t i)
 {
@@ -33,7 +33,8 @@ float Figure(const TArrayOfSingle &figures, size_t i)
 }
 
 // Reads one side of an operator: a series bar by bar or the same number on every bar.
-struct Operand {
+struct Operand
+{
     const double *Values = nullptr;
     double Number = 0;
 };
@@ -42,17 +43,28 @@ enum class Op { Add, Sub, Mul, Div, Gt, Ge, Lt, Le, Eq, And, Or, Unknown };
 
 Op OpOf(const std::string &op)
 {
-    if (op == "+") return Op::Add;
-    if (op == "-") return Op::Sub;
-    if (op == "*") return Op::Mul;
-    if (op == "/") return Op::Div;
-    if (op == ">") return Op::Gt;
-    if (op == ">=") return Op::Ge;
-    if (op == "<") return Op::Lt;
-    if (op == "<=") return Op::Le;
-    if (op == "=") return Op::Eq;
-    if (op == "&" || op == "&&") return Op::And;
-    if (op == "|") return Op::Or;
+    if (op == "+")
+        return Op::Add;
+    if (op == "-")
+        return Op::Sub;
+    if (op == "*")
+        return Op::Mul;
+    if (op == "/")
+        return Op::Div;
+    if (op == ">")
+        return Op::Gt;
+    if (op == ">=")
+        return Op::Ge;
+    if (op == "<")
+        return Op::Lt;
+    if (op == "<=")
+        return Op::Le;
+    if (op == "=")
+        return Op::Eq;
+    if (op == "&" || op == "&&")
+        return Op::And;
+    if (op == "|")
+        return Op::Or;
     return Op::Unknown;
 }
 
@@ -60,7 +72,7 @@ Op OpOf(const std::string &op)
 // NaN and values beyond the range go through the saturating helper.
 inline int64_t Whole64(double v)
 {
-    constexpr double limit = 9223372036854774784.0;  // the largest double below 2^63
+    constexpr double limit = 9223372036854774784.0; // the largest double below 2^63
     return std::fabs(v) <= limit ? static_cast<int64_t>(v) : TruncToInt64(v);
 }
 
@@ -105,13 +117,16 @@ inline double Divide(double x, double y)
 }
 
 // One side, read as a pair of bars or as one bar.
-struct Side {
+struct Side
+{
     const double *Values;
     double Number;
     Pair Numbers;
 
     explicit Side(const Operand &operand)
-        : Values(operand.Values), Number(operand.Number), Numbers{operand.Number, operand.Number}
+        : Values(operand.Values)
+        , Number(operand.Number)
+        , Numbers{operand.Number, operand.Number}
     {
     }
     Pair PairAt(int b) const { return Values ? LoadPair(Values + b) : Numbers; }
@@ -121,8 +136,7 @@ struct Side {
 // f takes either two doubles or two pairs. A side may be the result itself (C:=C*2); it is then
 // the very same run of values, and every step reads its bars before it writes them, so the
 // result is that of a loop over one bar at a time.
-template<typename F>
-void ApplyOp(double *out, int n, const Operand &a, const Operand &c, F f)
+template <typename F> void ApplyOp(double *out, int n, const Operand &a, const Operand &c, F f)
 {
     const Side x(a);
     const Side y(c);
@@ -138,8 +152,7 @@ void ApplyOp(double *out, int n, const Operand &a, const Operand &c, F f)
 }
 
 // Integer operators stay one bar at a time: there is no pair form of the conversion.
-template<typename F>
-void ApplyScalarOp(double *out, int n, const Operand &a, const Operand &c, F f)
+template <typename F> void ApplyScalarOp(double *out, int n, const Operand &a, const Operand &c, F f)
 {
     const Side x(a);
     const Side y(c);
@@ -149,10 +162,7 @@ void ApplyScalarOp(double *out, int n, const Operand &a, const Operand &c, F f)
 
 } // namespace
 
-FormulaEvaluator::FormulaEvaluator(TGS &gs)
-    : m_gs(gs)
-{
-}
+FormulaEvaluator::FormulaEvaluator(TGS &gs) : m_gs(gs) {}
 
 void FormulaEvaluator::Reset()
 {
@@ -190,8 +200,8 @@ void FormulaEvaluator::ReportStatementError(size_t index)
 {
     // Runs follow every price update; the box appears once per program, later runs only
     // leave the text for the caller.
-    const std::string text = m_gs.m_title + ":" + "\r\n" + "第" + std::to_string(index + 1) + "行发现错误:"
-                             + m_gs.m_code[index];
+    const std::string text =
+        m_gs.m_title + ":" + "\r\n" + "第" + std::to_string(index + 1) + "行发现错误:" + m_gs.m_code[index];
     m_gs.m_errorText = text;
     LogFailure(text);
     if (!m_runErrorShown) {
@@ -224,8 +234,7 @@ int FormulaEvaluator::Run()
 
         switch (st->Type) {
         case ParsedStatement::Kind::Skip:
-        case ParsedStatement::Kind::Other:
-            continue;
+        case ParsedStatement::Kind::Other: continue;
         case ParsedStatement::Kind::Setting:
             if (st->Target == "techtitle")
                 m_gs.m_techTitle = st->Expression;
@@ -234,8 +243,7 @@ int FormulaEvaluator::Run()
             else
                 m_gs.m_techName = st->Expression;
             continue;
-        default:
-            break;
+        default: break;
         }
 
         if (st->Output)
@@ -358,17 +366,12 @@ bool FormulaEvaluator::BinaryOp(const std::string &target, const std::string &le
     case Op::Le: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x <= y); }); break;
     case Op::Eq: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x == y); }); break;
     case Op::And:
-        ApplyScalarOp(out, n, a, c, [](double x, double y) {
-            return static_cast<double>(Whole64(x) & Whole64(y));
-        });
+        ApplyScalarOp(out, n, a, c, [](double x, double y) { return static_cast<double>(Whole64(x) & Whole64(y)); });
         break;
     case Op::Or:
-        ApplyScalarOp(out, n, a, c, [](double x, double y) {
-            return static_cast<double>(Whole64(x) | Whole64(y));
-        });
+        ApplyScalarOp(out, n, a, c, [](double x, double y) { return static_cast<double>(Whole64(x) | Whole64(y)); });
         break;
-    case Op::Unknown:
-        return false;
+    case Op::Unknown: return false;
     }
     return true;
 }

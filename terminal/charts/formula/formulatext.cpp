@@ -7,11 +7,17 @@ namespace FormulaText {
 bool IsOperatorChar(char c)
 {
     switch (c) {
-    case '&': case '*': case '+': case '-': case '/':
-    case '<': case '=': case '>': case '^': case '|':
-        return true;
-    default:
-        return false;
+    case '&':
+    case '*':
+    case '+':
+    case '-':
+    case '/':
+    case '<':
+    case '=':
+    case '>':
+    case '^':
+    case '|': return true;
+    default: return false;
     }
 }
 
@@ -96,8 +102,7 @@ namespace {
 
 // Calls sink(field) for each field of text cut at delimiter outside quotes, until sink
 // returns false.
-template<typename Sink>
-void ForEachField(std::string_view text, std::string_view delimiter, Sink sink)
+template <typename Sink> void ForEachField(std::string_view text, std::string_view delimiter, Sink sink)
 {
     size_t start = 0;
     while (true) {

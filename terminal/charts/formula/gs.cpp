@@ -43,11 +43,16 @@ std::vector<std::string> SplitLines(const std::string &text)
 
 std::string AliasOf(const std::string &name)
 {
-    if (name == "h") return "high";
-    if (name == "l") return "low";
-    if (name == "o") return "open";
-    if (name == "c") return "close";
-    if (name == "v") return "vol";
+    if (name == "h")
+        return "high";
+    if (name == "l")
+        return "low";
+    if (name == "o")
+        return "open";
+    if (name == "c")
+        return "close";
+    if (name == "v")
+        return "vol";
     return name;
 }
 
@@ -58,8 +63,7 @@ bool IsPriceName(const std::string &name)
 
 } // namespace
 
-TGS::TGS(TGS *parent)
-    : m_evaluator(std::make_unique<FormulaEvaluator>(*this))
+TGS::TGS(TGS *parent) : m_evaluator(std::make_unique<FormulaEvaluator>(*this))
 {
     if (parent) {
         m_data = parent->m_data;
@@ -320,9 +324,8 @@ void TGS::SetConst(const std::string &name, const std::string &value)
 {
     const std::string key = AsciiLower(name);
     const std::string entry = key + "=" + value;
-    auto it = std::find_if(m_consts.begin(), m_consts.end(), [&](const std::string &e) {
-        return AsciiLower(e.substr(0, e.find('='))) == key;
-    });
+    auto it = std::find_if(m_consts.begin(), m_consts.end(),
+                           [&](const std::string &e) { return AsciiLower(e.substr(0, e.find('='))) == key; });
     if (it != m_consts.end())
         *it = entry;
     else
@@ -353,7 +356,7 @@ bool TGS::SetAdjustMode(TQuanStyle mode)
     std::array<Tbian *, 4> prices = {GetSeries("high"), GetSeries("low"), GetSeries("close"), GetSeries("open")};
     Tbian *dates = GetSeries("date");
     const bool ready = !m_data->ExRights.empty() && dates
-                       && std::all_of(prices.begin(), prices.end(), [](Tbian *s) { return s != nullptr; });
+        && std::all_of(prices.begin(), prices.end(), [](Tbian *s) { return s != nullptr; });
     m_adjustMode = mode;
     if (!ready)
         return false;

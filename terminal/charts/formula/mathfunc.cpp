@@ -17,18 +17,49 @@
 namespace {
 
 enum class One {
-    Not, Sgn, Sin, Abs, Acos, Asin, Atan, Cos, Exp, Ln, Reverse, Floor, IntPart, Log, Sqrt, Tan,
-    BarsCount, BarsSince, BarsLast, Ceiling
+    Not,
+    Sgn,
+    Sin,
+    Abs,
+    Acos,
+    Asin,
+    Atan,
+    Cos,
+    Exp,
+    Ln,
+    Reverse,
+    Floor,
+    IntPart,
+    Log,
+    Sqrt,
+    Tan,
+    BarsCount,
+    BarsSince,
+    BarsLast,
+    Ceiling
 };
 
 const std::unordered_map<std::string, One> OneMembers = {
-    {"not", One::Not},         {"sgn", One::Sgn},          {"sin", One::Sin},
-    {"abs", One::Abs},         {"acos", One::Acos},        {"asin", One::Asin},
-    {"atan", One::Atan},       {"cos", One::Cos},          {"exp", One::Exp},
-    {"ln", One::Ln},           {"reverse", One::Reverse},  {"floor", One::Floor},
-    {"intpart", One::IntPart}, {"log", One::Log},          {"sqrt", One::Sqrt},
-    {"tan", One::Tan},         {"barscount", One::BarsCount}, {"barssince", One::BarsSince},
-    {"barslast", One::BarsLast}, {"ceiling", One::Ceiling},
+    {"not", One::Not},
+    {"sgn", One::Sgn},
+    {"sin", One::Sin},
+    {"abs", One::Abs},
+    {"acos", One::Acos},
+    {"asin", One::Asin},
+    {"atan", One::Atan},
+    {"cos", One::Cos},
+    {"exp", One::Exp},
+    {"ln", One::Ln},
+    {"reverse", One::Reverse},
+    {"floor", One::Floor},
+    {"intpart", One::IntPart},
+    {"log", One::Log},
+    {"sqrt", One::Sqrt},
+    {"tan", One::Tan},
+    {"barscount", One::BarsCount},
+    {"barssince", One::BarsSince},
+    {"barslast", One::BarsLast},
+    {"ceiling", One::Ceiling},
 };
 
 enum class Pair { Cross, Max, Min, Mod, Pow };
@@ -59,7 +90,7 @@ double OneValue(One member, double x)
     case One::Atan: return Finite(std::atan(x * DegreesToRadians));
     case One::Abs: return std::fabs(x);
     case One::Exp: return Finite(std::exp(x));
-    case One::Ln:  // base 10, like LOG
+    case One::Ln: // base 10, like LOG
     case One::Log: return Finite(std::log10(x));
     case One::Sqrt: return Finite(std::sqrt(x));
     case One::Reverse: return -x;

@@ -6,14 +6,15 @@
 
 // Display switches of one pane engine, set by the chart control from its properties and read
 // by the pane drawing.
-struct PaneDisplay {
+struct PaneDisplay
+{
     bool ShowTop = false;
     bool ShowBottom = false;
     bool ShowLeft = false;
     bool ShowRight = false;
     TKStyple KStyle = ksBar;
     bool ShowBar3d = false;
-    uint32_t LineColor = 0x000080;  // $BBGGRR
+    uint32_t LineColor = 0x000080; // $BBGGRR
     bool Focused = false;
     bool MainPane = false;
     bool ShowHighLow = false;
@@ -29,7 +30,8 @@ struct PaneDisplay {
 };
 
 // Rectangle in chart pixels; Right and Bottom lie outside it.
-struct PaneRect {
+struct PaneRect
+{
     int32_t Left = 0;
     int32_t Top = 0;
     int32_t Right = 0;
@@ -38,7 +40,8 @@ struct PaneRect {
 
 // What the last pane drawing used, written back by the drawing and read by the chart control
 // for hit testing and navigation.
-struct PaneLayout {
+struct PaneLayout
+{
     PaneRect PlotRect;
     float ValueMin = 0;
     float ValueMax = 0;

@@ -19,7 +19,8 @@ float ToSingle(double v)
     return static_cast<float>(std::clamp(v, -maxSingle, maxSingle));
 }
 
-struct EventFactors {
+struct EventFactors
+{
     float Shift = 0;
     float Scale = 1;
 };

@@ -8,24 +8,40 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <unordered_map>
 
 namespace {
 
 enum class Member {
-    Ma, Ema, Wma, Forecast, Xma, Dma, Slope, Sum, Count, Ref, Hhv, Llv, HhvBars, LlvBars, SumBars, Filter, BackSet
+    Ma,
+    Ema,
+    Wma,
+    Forecast,
+    Xma,
+    Dma,
+    Slope,
+    Sum,
+    Count,
+    Ref,
+    Hhv,
+    Llv,
+    HhvBars,
+    LlvBars,
+    SumBars,
+    Filter,
+    BackSet
 };
 
 const std::unordered_map<std::string, Member> Members = {
-    {"ma", Member::Ma},           {"ema", Member::Ema},         {"expma", Member::Ema},
+    {"ma", Member::Ma},           {"ema", Member::Ema},           {"expma", Member::Ema},
     {"wma", Member::Wma},         {"forecast", Member::Forecast}, {"xma", Member::Xma},
-    {"dma", Member::Dma},         {"slope", Member::Slope},     {"sum", Member::Sum},
-    {"count", Member::Count},     {"ref", Member::Ref},         {"hhv", Member::Hhv},
-    {"llv", Member::Llv},         {"hhvbars", Member::HhvBars}, {"llvbars", Member::LlvBars},
-    {"sumbars", Member::SumBars}, {"filter", Member::Filter},   {"backset", Member::BackSet},
+    {"dma", Member::Dma},         {"slope", Member::Slope},       {"sum", Member::Sum},
+    {"count", Member::Count},     {"ref", Member::Ref},           {"hhv", Member::Hhv},
+    {"llv", Member::Llv},         {"hhvbars", Member::HhvBars},   {"llvbars", Member::LlvBars},
+    {"sumbars", Member::SumBars}, {"filter", Member::Filter},     {"backset", Member::BackSet},
 };
 
 // The scans of HHV and LLV start from these values and take only larger (smaller) ones.
@@ -246,9 +262,8 @@ void Ref(const ArgBars &x, double *r, int n, int period)
 // extreme and, among equal values, the oldest bar. better(a, c) is true when a replaces c; a
 // window whose extreme does not pass the sentinel gives the sentinel (and bar number 0), and a
 // NaN never becomes the extreme.
-template<typename Better, typename First>
-void WindowExtreme(const ArgBars &x, int n, Better better, double sentinel, First first, double *values,
-                   double *bars)
+template <typename Better, typename First>
+void WindowExtreme(const ArgBars &x, int n, Better better, double sentinel, First first, double *values, double *bars)
 {
     std::deque<int> queue;
     for (int b = 0; b < n; ++b) {
@@ -279,10 +294,10 @@ void WindowExtreme(const ArgBars &x, int n, Better better, double sentinel, Firs
 // after such a bar, so it does not spoil the bars that follow it.
 void SumBars(const ArgBars &x, double *r, int n, double threshold)
 {
-    std::vector<double> prefix;   // P over the current run of finite bars, relative to its start
-    std::vector<int> minima;      // indices into prefix, strictly rising values
-    int runStart = 0;             // first bar of the current run
-    int barrier = -1;             // the non-finite bar before the run, -1 when none
+    std::vector<double> prefix; // P over the current run of finite bars, relative to its start
+    std::vector<int> minima;    // indices into prefix, strictly rising values
+    int runStart = 0;           // first bar of the current run
+    int barrier = -1;           // the non-finite bar before the run, -1 when none
     prefix.reserve(static_cast<size_t>(std::max(n, 0)) + 1);
     prefix.push_back(0.0);
     for (int b = 0; b < n; ++b) {
@@ -304,13 +319,13 @@ void SumBars(const ArgBars &x, double *r, int n, double threshold)
         const double total = before + v;
         prefix.push_back(total);
 
-        const double wanted = total - threshold;  // P[k] must be below this
+        const double wanted = total - threshold; // P[k] must be below this
         auto it = std::lower_bound(minima.begin(), minima.end(), wanted,
                                    [&prefix](int k, double w) { return prefix[static_cast<size_t>(k)] < w; });
         if (it != minima.begin()) {
             r[b] = local - *(it - 1);
         } else if (barrier >= 0 && x[barrier] > 0 && threshold < x[barrier]) {
-            r[b] = b - barrier;  // the scan reaches +infinity
+            r[b] = b - barrier; // the scan reaches +infinity
         } else {
             r[b] = b;
         }
@@ -332,7 +347,7 @@ void Filter(const ArgBars &x, double *r, int n, int period)
 
 void BackSet(const ArgBars &x, double *r, int n, int from, int period)
 {
-    int written = 0;  // bars below this index are 1 already
+    int written = 0; // bars below this index are 1 already
     for (int b = std::max(from, 0); b < n; ++b) {
         if (x[b] != 1.0)
             continue;

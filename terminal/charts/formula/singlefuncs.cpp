@@ -149,7 +149,7 @@ bool SmaFunc(TGS &gs, const std::string &target, const std::string &, const Func
     const double weight = FuncArg::Whole(mValue);
     for (int b = std::max(0, gs.StartBar()); b < n; ++b) {
         if (period == 0)
-            r[b] = 0;  // no smoothing period: a defined 0 instead of a division by zero
+            r[b] = 0; // no smoothing period: a defined 0 instead of a division by zero
         else if (b == 0)
             r[b] = x[0] / period;
         else
@@ -345,8 +345,9 @@ bool RgbFunc(TGS &gs, const std::string &target, const std::string &, const Func
             return false;
     }
     // $BBGGRR: blue first. Each part saturates to 0..255.
-    gs.SetConst(target, "COLOR" + Hex2(FuncArg::Whole(parts[2])) + Hex2(FuncArg::Whole(parts[1]))
-                            + Hex2(FuncArg::Whole(parts[0])));
+    gs.SetConst(target,
+                "COLOR" + Hex2(FuncArg::Whole(parts[2])) + Hex2(FuncArg::Whole(parts[1]))
+                    + Hex2(FuncArg::Whole(parts[0])));
     return true;
 }
 

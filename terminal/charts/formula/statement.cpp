@@ -16,8 +16,7 @@ constexpr size_t MaxPartLength = 1000;
 constexpr int MaxArguments = 19;
 
 // The operators of a statement without parentheses, tried in this order.
-constexpr std::array<std::string_view, 11> EvalOperators = {
-    ">=", "<=", "+", "*", "/", "<", ">", "=", "|", "&", "-"};
+constexpr std::array<std::string_view, 11> EvalOperators = {">=", "<=", "+", "*", "/", "<", ">", "=", "|", "&", "-"};
 
 } // namespace
 

@@ -7,22 +7,23 @@
 // One compiled statement taken apart for evaluation. The engine parses a statement of its
 // program once and reuses the parts on every run for as long as the statement's text stays
 // the same, so a run does no text work per bar and little per statement.
-struct ParsedStatement {
+struct ParsedStatement
+{
     enum class Kind : uint8_t {
-        Skip,     // empty, or a comment that begins with "#", "*" or "{"
-        Setting,  // TECHNAME, TECHTITLE or DRAWK
-        Call,     // a function call
-        Binary,   // two operands around one operator
-        Operand,  // a single name or number
-        Other,    // parentheses that form no call: nothing to do
+        Skip,    // empty, or a comment that begins with "#", "*" or "{"
+        Setting, // TECHNAME, TECHTITLE or DRAWK
+        Call,    // a function call
+        Binary,  // two operands around one operator
+        Operand, // a single name or number
+        Other,   // parentheses that form no call: nothing to do
     };
 
-    std::string Source;  // the text of the program entry this was parsed from
+    std::string Source; // the text of the program entry this was parsed from
     Kind Type = Kind::Skip;
-    bool Output = false;     // NAME:expr
-    std::string Target;      // lower case; empty for a bare statement
-    std::string Expression;  // without the style
-    std::string Style;       // without its comma
+    bool Output = false;    // NAME:expr
+    std::string Target;     // lower case; empty for a bare statement
+    std::string Expression; // without the style
+    std::string Style;      // without its comma
     // Kind::Call
     std::string FuncName;
     FuncArgs Args;

@@ -90,7 +90,7 @@ bool StatFunc(TGS &gs, const std::string &target, const std::string &funcName, c
         const double s = shifted.Range(lo, b);
         double d = squares.Range(lo, b) - s * s / m;
         if (d < 0)
-            d = 0;  // rounding below zero; a NaN of the window stays NaN
+            d = 0; // rounding below zero; a NaN of the window stays NaN
         double e = 0;
         if (absolute) {
             // The absolute deviations need the mean first; they are summed over the window.

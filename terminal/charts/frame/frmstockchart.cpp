@@ -15,8 +15,9 @@
 #include "terminal/core/net/tickcontainer.h"
 
 TfrmStockChart::TfrmStockChart(QWidget *parent)
-    : QWidget(parent), m_windows(std::make_unique<TChartWindows>()),
-      m_container(std::make_unique<TChartDataContainer>())
+    : QWidget(parent)
+    , m_windows(std::make_unique<TChartWindows>())
+    , m_container(std::make_unique<TChartDataContainer>())
 {
     Chart = new TGP(this);
     auto *layout = new QVBoxLayout(this);
@@ -56,7 +57,8 @@ TfrmStockChart::TfrmStockChart(QWidget *parent)
     Chart->SetZhouQi(wsDay);
     Chart->SetShowHintSwitch(true);
 
-    connect(m_container.get(), &TChartDataContainer::OnDataArrived, this, [this](TChartDataContainer *) { DataArrived(); });
+    connect(m_container.get(), &TChartDataContainer::OnDataArrived, this,
+            [this](TChartDataContainer *) { DataArrived(); });
     connect(m_container.get(), &TChartDataContainer::OnBarChanged, this,
             [this](TChartDataContainer *, const TTickRec &tick, const TChartData &bar, bool isNew) {
                 BarChanged(tick, bar, isNew);

@@ -46,8 +46,7 @@ void CopySettings(TChartDataContainer *c, const TZKChartXMng &m)
 
 } // namespace
 
-TZKChartTabSheet::TZKChartTabSheet(QWidget *parent)
-    : QWidget(parent)
+TZKChartTabSheet::TZKChartTabSheet(QWidget *parent) : QWidget(parent)
 {
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -69,7 +68,8 @@ bool TZKChartTabSheet::LiveLineShown() const
 }
 
 TZKChartXMng::TZKChartXMng(QWidget *parent, const QString &programFolder)
-    : QTabWidget(parent), m_folder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)
+    : QTabWidget(parent)
+    , m_folder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)
 {
     setTabPosition(QTabWidget::South);
     setDocumentMode(true);
@@ -119,11 +119,10 @@ void TZKChartXMng::ConnectTab(TZKChartTabSheet *tab)
 {
     TfrmStockChart *frame = tab->StockChart;
     disconnect(frame, nullptr, this, nullptr);
-    connect(frame, &TfrmStockChart::OnSymbolTrade, this,
-            [this](QObject *sender, const QByteArray &symbol, bool sell) {
-                if (TradeEvents)
-                    emit OnSymbolTrade(sender, symbol, sell);
-            });
+    connect(frame, &TfrmStockChart::OnSymbolTrade, this, [this](QObject *sender, const QByteArray &symbol, bool sell) {
+        if (TradeEvents)
+            emit OnSymbolTrade(sender, symbol, sell);
+    });
     connect(frame, &TfrmStockChart::OnSymbolShowKLineEvent, this, &TZKChartXMng::OnSymbolShowKLineEvent);
 }
 
@@ -220,7 +219,7 @@ void TZKChartXMng::ConfigIndicators()
     if (!edited.SaveToXml(Indicators.XmlFileName, &reason)) {
         const TChartTexts texts = Texts();
         const QString text = texts.IndicatorsNotSaved + QLatin1Char('\n')
-                             + FileSaveFailureText(Indicators.XmlFileName, reason, texts.UnknownError);
+            + FileSaveFailureText(Indicators.XmlFileName, reason, texts.UnknownError);
         Log(QStringLiteral("TZKChartXMng: indicator definitions not saved: %1").arg(text));
         ShowInfoBox(this, text);
         return;

@@ -21,8 +21,7 @@ QString PriceText(double value, int digits)
 
 } // namespace
 
-TZKLiveChart::TZKLiveChart(QWidget *parent)
-    : QWidget(parent), m_container(std::make_unique<TChartDataContainer>())
+TZKLiveChart::TZKLiveChart(QWidget *parent) : QWidget(parent), m_container(std::make_unique<TChartDataContainer>())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(m_container.get(), &TChartDataContainer::OnDataArrived, this,
@@ -167,7 +166,8 @@ void TZKLiveChart::DrawLine()
     p.setPen(ToQColor(clWindow));
     QString title;
     if (!m_points.empty() && m_points.back().Bid > 0) {
-        const QString time = QDateTime::fromSecsSinceEpoch(m_points.back().Time, Qt::UTC).toString(QStringLiteral("hh:mm:ss"));
+        const QString time =
+            QDateTime::fromSecsSinceEpoch(m_points.back().Time, Qt::UTC).toString(QStringLiteral("hh:mm:ss"));
         title = m_texts.LiveTitle(FromGbk(ShowSymbol), PriceText(m_points.back().Bid, Digits), time);
     } else {
         title = m_texts.LiveShortTitle(FromGbk(ShowSymbol));

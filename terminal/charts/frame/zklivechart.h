@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 #include <QFontMetrics>
-#include <QStringList>
 #include <QImage>
 #include <QPoint>
+#include <QStringList>
 #include <QWidget>
 
 #include "public/tickrec.h"
@@ -26,16 +26,18 @@ class TZKLiveChart final : public QWidget
 
 public:
     // One stored point: its time and bid (the rest of a tick is not drawn).
-    struct Point {
+    struct Point
+    {
         qint32 Time = 0;
         double Bid = 0;
     };
     // What the last drawing placed: the first point drawn, the scale and the pixel of each point.
-    struct Layout {
+    struct Layout
+    {
         int FirstPoint = 0;
         double ScaleLow = 0;
         double ScaleHigh = 0;
-        int StripLeft = 0;  // x where the price strip at the right begins
+        int StripLeft = 0; // x where the price strip at the right begins
         std::vector<QPoint> Pixels;
         QString Title;
     };

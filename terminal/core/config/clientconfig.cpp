@@ -14,18 +14,9 @@
 
 bool DebugRun = false;
 
-VLM_DEFINE_FIELDS(TClientConfig, TPublishedObject,
-    VLM_FIELD(VLM_Host),
-    VLM_FIELD(Trade_Port),
-    VLM_FIELD(Tick_Port),
-    VLM_FIELD(Tick_Interval),
-    VLM_FIELD(TickCenter_Host),
-    VLM_FIELD(TickCenter_Port),
-    VLM_FIELD(ProxyIs),
-    VLM_FIELD(ProxyHost),
-    VLM_FIELD(ProxyPort),
-    VLM_FIELD(ProxyUser),
-    VLM_FIELD(ProxyPassword))
+VLM_DEFINE_FIELDS(TClientConfig, TPublishedObject, VLM_FIELD(VLM_Host), VLM_FIELD(Trade_Port), VLM_FIELD(Tick_Port),
+                  VLM_FIELD(Tick_Interval), VLM_FIELD(TickCenter_Host), VLM_FIELD(TickCenter_Port), VLM_FIELD(ProxyIs),
+                  VLM_FIELD(ProxyHost), VLM_FIELD(ProxyPort), VLM_FIELD(ProxyUser), VLM_FIELD(ProxyPassword))
 
 namespace {
 
@@ -58,8 +49,8 @@ bool holdsLineBreak(const QByteArray &text)
 } // namespace
 
 TClientConfig::TClientConfig(QString Folder, QString KeyFile)
-    : m_folder(Folder.isEmpty() ? GetAppFolder() : std::move(Folder)),
-      m_keyFile(KeyFile.isEmpty() ? SecretBox::defaultKeyFile() : std::move(KeyFile))
+    : m_folder(Folder.isEmpty() ? GetAppFolder() : std::move(Folder))
+    , m_keyFile(KeyFile.isEmpty() ? SecretBox::defaultKeyFile() : std::move(KeyFile))
 {
 }
 

@@ -37,28 +37,28 @@ public:
     VLM_DECLARE_FIELDS
 
     // Published: the keys of section "SvrConfig".
-    QByteArray VLM_Host;         // trade server and price feed host
+    QByteArray VLM_Host; // trade server and price feed host
     qint32 Trade_Port = 0;
     qint32 Tick_Port = 0;
-    qint32 Tick_Interval = 0;    // carried and defaulted, read by no code
-    QByteArray TickCenter_Host;  // chart-history server
+    qint32 Tick_Interval = 0;   // carried and defaulted, read by no code
+    QByteArray TickCenter_Host; // chart-history server
     qint32 TickCenter_Port = 0;
-    qint32 ProxyIs = 0;          // firewall type chosen in the login window, 0 for none
+    qint32 ProxyIs = 0; // firewall type chosen in the login window, 0 for none
     QByteArray ProxyHost;
     qint32 ProxyPort = 0;
     QByteArray ProxyUser;
     QByteArray ProxyPassword;
 
     // Kept only in "user.cfg".
-    QByteArray SYSResourceFile;  // the language item chosen in the login window
-    QByteArrayList UserList;     // user ids remembered by the login window
-    QByteArray lastuser;         // the id to offer next time
-    qint32 LastUserType = 0;     // 0 practice, 1 live
+    QByteArray SYSResourceFile; // the language item chosen in the login window
+    QByteArrayList UserList;    // user ids remembered by the login window
+    QByteArray lastuser;        // the id to offer next time
+    qint32 LastUserType = 0;    // 0 practice, 1 live
     qint32 LastServer = 0;
     qint32 LastNet = 0;
     bool savepassword = false;
     QByteArray userpassword;
-    qint32 SparePort = 0;        // a fourth port: defaulted, never stored, read by no code
+    qint32 SparePort = 0; // a fourth port: defaulted, never stored, read by no code
 
     // Folder: where "user.cfg" and "CntConfig.ini" live (default: the program folder).
     // KeyFile: the per-user password key (default: SecretBox::defaultKeyFile()).

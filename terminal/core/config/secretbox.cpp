@@ -59,7 +59,7 @@ bool readKeyFile(const QByteArray &path, QByteArray &key, QString &error)
         error = sysError("cannot open the password key file");
         return false;
     }
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd.get(), &st) != 0) {
         error = sysError("cannot inspect the password key file");
         return false;
@@ -161,7 +161,7 @@ SecretBox::~SecretBox()
 QString SecretBox::defaultKeyFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/velmora/password.key");
+        + QStringLiteral("/velmora/password.key");
 }
 
 bool SecretBox::isProtected(const QByteArray &stored)
@@ -178,7 +178,7 @@ bool SecretBox::loadKey(bool create, QString &error)
         return false;
     }
     const QByteArray path = QFile::encodeName(m_keyFile);
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(path.constData(), &st) != 0) {
         if (errno != ENOENT) {
             error = sysError("cannot inspect the password key file");
@@ -194,8 +194,7 @@ bool SecretBox::loadKey(bool create, QString &error)
     return readKeyFile(path, m_key, error);
 }
 
-bool SecretBox::protect(const QByteArray &plain, const QByteArray &context, QByteArray &out,
-                        QString &error)
+bool SecretBox::protect(const QByteArray &plain, const QByteArray &context, QByteArray &out, QString &error)
 {
     out.clear();
     if (plain.isEmpty())
@@ -214,20 +213,19 @@ bool SecretBox::protect(const QByteArray &plain, const QByteArray &context, QByt
     std::memcpy(buf, nonce, NonceSize);
     int len = 0;
     int total = 0;
-    const bool ok =
-        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+    const bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
         && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr) == 1
-        && EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr,
-                              reinterpret_cast<const unsigned char *>(m_key.constData()), nonce) == 1
-        && EVP_EncryptUpdate(ctx.get(), nullptr, &len,
-                             reinterpret_cast<const unsigned char *>(context.constData()),
-                             int(context.size())) == 1
+        && EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(m_key.constData()),
+                              nonce)
+            == 1
+        && EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char *>(context.constData()),
+                             int(context.size()))
+            == 1
         && EVP_EncryptUpdate(ctx.get(), buf + NonceSize, &len,
-                             reinterpret_cast<const unsigned char *>(plain.constData()),
-                             int(plain.size())) == 1
+                             reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()))
+            == 1
         && (total = len, EVP_EncryptFinal_ex(ctx.get(), buf + NonceSize + total, &len) == 1)
-        && (total += len, EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TagSize,
-                                              buf + NonceSize + total) == 1);
+        && (total += len, EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TagSize, buf + NonceSize + total) == 1);
     if (!ok || total != plain.size()) {
         OPENSSL_cleanse(sealed.data(), size_t(sealed.size()));
         error = QStringLiteral("the password cannot be encrypted");
@@ -237,8 +235,8 @@ bool SecretBox::protect(const QByteArray &plain, const QByteArray &context, QByt
     return true;
 }
 
-SecretBox::OpenResult SecretBox::open(const QByteArray &stored, const QByteArray &context,
-                                      QByteArray &plain, QString &error)
+SecretBox::OpenResult SecretBox::open(const QByteArray &stored, const QByteArray &context, QByteArray &plain,
+                                      QString &error)
 {
     plain.clear();
     if (!isProtected(stored)) {
@@ -263,14 +261,14 @@ SecretBox::OpenResult SecretBox::open(const QByteArray &stored, const QByteArray
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     int len = 0;
     int total = 0;
-    const bool ok =
-        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+    const bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
         && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr) == 1
-        && EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr,
-                              reinterpret_cast<const unsigned char *>(m_key.constData()), buf) == 1
-        && EVP_DecryptUpdate(ctx.get(), nullptr, &len,
-                             reinterpret_cast<const unsigned char *>(context.constData()),
-                             int(context.size())) == 1
+        && EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(m_key.constData()),
+                              buf)
+            == 1
+        && EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char *>(context.constData()),
+                             int(context.size()))
+            == 1
         && EVP_DecryptUpdate(ctx.get(), dst, &len, buf + NonceSize, textLen) == 1
         && (total = len, EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tag.data()) == 1)
         && EVP_DecryptFinal_ex(ctx.get(), dst + total, &len) == 1;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QtGlobal>
 #include <QString>
+#include <QtGlobal>
 
 // Protection of the passwords that the terminal remembers for the current user. A password is
 // encrypted with AES-256-GCM under a random key of this user; the key lives in a file that only
@@ -18,9 +18,9 @@ class SecretBox final
 {
 public:
     enum class OpenResult {
-        Opened,   // a protected value, decrypted into the password
-        Plain,    // not in the protected form: the value is the password as it stands
-        Failed,   // protected form that does not decrypt (other key, changed bytes): no password
+        Opened, // a protected value, decrypted into the password
+        Plain,  // not in the protected form: the value is the password as it stands
+        Failed, // protected form that does not decrypt (other key, changed bytes): no password
     };
 
     // KeyFile: the file of the per-user key; defaultKeyFile() in the program, a scratch file in
@@ -41,8 +41,7 @@ public:
     bool protect(const QByteArray &plain, const QByteArray &context, QByteArray &out, QString &error);
 
     // Turns a stored value back into the password. On Failed, Plain is empty and Error tells why.
-    OpenResult open(const QByteArray &stored, const QByteArray &context, QByteArray &plain,
-                    QString &error);
+    OpenResult open(const QByteArray &stored, const QByteArray &context, QByteArray &plain, QString &error);
 
     const QString &keyFile() const { return m_keyFile; }
 

@@ -9,10 +9,7 @@
 #include <memory>
 #include <vector>
 
-VLM_DEFINE_FIELDS(TResItem, TCollectionItemEx,
-    VLM_FIELD(ClassId),
-    VLM_FIELD(ResID),
-    VLM_FIELD(Resource))
+VLM_DEFINE_FIELDS(TResItem, TCollectionItemEx, VLM_FIELD(ClassId), VLM_FIELD(ResID), VLM_FIELD(Resource))
 
 namespace {
 
@@ -47,7 +44,8 @@ const BuiltInSource BuiltInTextSource[] = {
     {"ConfirmSymbolCloseAll2", "平仓所有开仓%s%s仓位?"},
     {"ChangePasswordSucc", "修改密码成功。"},
     {"ResSigoffSysConfirmMessage", "你确定退出 %s ?"},
-    {"AccountSimpleInfoShow", "账户 <B>%s</B>  余额 <B>%s</B> 净值 <B>%s</B> 浮动盈亏 <B>%s</B> 可用保证金 <B>%s</B> 风险率 <B>%s</B>"},
+    {"AccountSimpleInfoShow",
+     "账户 <B>%s</B>  余额 <B>%s</B> 净值 <B>%s</B> 浮动盈亏 <B>%s</B> 可用保证金 <B>%s</B> 风险率 <B>%s</B>"},
     {"Pricepanel", "交易面板-报价交易"},
     {"MarketCharting", "行情图表"},
     {"AccInfo", "账户信息"},
@@ -187,8 +185,7 @@ TResItem *TSYSResources::find(const QByteArray &ClassId, const QByteArray &ResID
     return nullptr;
 }
 
-QByteArray TSYSResources::GetResource(const QByteArray &ClassId, const QByteArray &ResID,
-                                      const QByteArray &Default)
+QByteArray TSYSResources::GetResource(const QByteArray &ClassId, const QByteArray &ResID, const QByteArray &Default)
 {
     if (const TResItem *item = find(ClassId, ResID))
         return item->Resource;
@@ -287,16 +284,16 @@ void TSYSResources::ApplyToCaptions(TCaptionedForm &Form, const QByteArray &Clas
     }
 }
 
-QByteArray TSYSResources::FormatResource(const QByteArray &ClassId, const QByteArray &ResID,
-                                         const QByteArray &Default, const TextArgs &Args)
+QByteArray TSYSResources::FormatResource(const QByteArray &ClassId, const QByteArray &ResID, const QByteArray &Default,
+                                         const TextArgs &Args)
 {
     const QByteArray text = GetResource(ClassId, ResID, Default);
     QByteArray out;
     if (TextFormat::tryFormat(text, Args, out))
         return out;
     // Told once per use, so that a translator finds the entry to mend.
-    LogFmt("Text table: [%s] %s does not fit its %d argument(s); the program's own text is used",
-           ClassId, ResID, int(Args.size()));
+    LogFmt("Text table: [%s] %s does not fit its %d argument(s); the program's own text is used", ClassId, ResID,
+           int(Args.size()));
     QByteArray fallback = ClassId.isEmpty() ? BuiltInText(ResID) : QByteArray();
     if (fallback.isNull())
         fallback = Default;

@@ -45,19 +45,19 @@ public:
 // lets the table translate it and writes the captions back.
 struct TCaptionedComponent
 {
-    QByteArray Name;          // the component's name; skipped when empty
-    int Tag = 0;              // 99 keeps the design text
-    bool HasAction = false;   // its caption comes from an action: skipped
-    bool HasCaption = false;  // it has a text caption at all
-    QByteArray Caption;       // in: design text, out: translated text
+    QByteArray Name;         // the component's name; skipped when empty
+    int Tag = 0;             // 99 keeps the design text
+    bool HasAction = false;  // its caption comes from an action: skipped
+    bool HasCaption = false; // it has a text caption at all
+    QByteArray Caption;      // in: design text, out: translated text
 };
 
 struct TCaptionedForm
 {
-    QByteArray Name;     // the form's name, the class id when none is given
-    int Tag = 0;         // 99 keeps the form's own caption
-    QByteArray Caption;  // in/out
-    QList<TCaptionedComponent> Components;  // in creation order
+    QByteArray Name;                       // the form's name, the class id when none is given
+    int Tag = 0;                           // 99 keeps the form's own caption
+    QByteArray Caption;                    // in/out
+    QList<TCaptionedComponent> Components; // in creation order
 };
 
 class TSYSResources final : public TCollectionOf<TResItem, TCollectionEx>

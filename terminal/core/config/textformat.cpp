@@ -2,7 +2,6 @@
 
 #include "public/gbktext.h"
 
-
 TextArg::TextArg(const QString &text) : m_kind(Kind::Text)
 {
     m_text = ToGbk(text);

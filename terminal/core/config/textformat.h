@@ -28,8 +28,9 @@ public:
     TextArg(const QString &text);
     // Any whole number (not bool or char), printed in decimal.
     template <std::integral N>
-        requires(!std::same_as<N, bool> && !std::same_as<N, char>)
-    TextArg(N number) : m_kind(Kind::Number), m_text(QByteArray::number(number))
+    requires(!std::same_as<N, bool> && !std::same_as<N, char>) TextArg(N number)
+        : m_kind(Kind::Number)
+        , m_text(QByteArray::number(number))
     {
     }
 

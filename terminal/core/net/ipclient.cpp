@@ -1,8 +1,8 @@
 #include "terminal/core/net/ipclient.h"
 
-#include "terminal/core/net/blockingwait.h"
 #include "public/log.h"
 #include "public/streampack.h"
+#include "terminal/core/net/blockingwait.h"
 
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -53,8 +53,7 @@ TIPClientBase::~TIPClientBase()
 
 // Marks a call that came from one of the socket's signals while it runs; the client may be
 // gone when it ends.
-TIPClientBase::SocketCall::SocketCall(TIPClientBase *Client)
-    : m_client(Client)
+TIPClientBase::SocketCall::SocketCall(TIPClientBase *Client) : m_client(Client)
 {
     ++Client->m_socketCallDepth;
 }
@@ -437,10 +436,7 @@ bool SendData(TIPClientBase *Client, const char *Data, int Len)
     return false;
 }
 
-TIPClientX::TIPClientX(QObject *Owner)
-    : TIPClientBase(Owner)
-{
-}
+TIPClientX::TIPClientX(QObject *Owner) : TIPClientBase(Owner) {}
 
 void TIPClientX::DoClientRevData(const char *Data, int Len)
 {

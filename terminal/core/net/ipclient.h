@@ -18,8 +18,8 @@ class TIPClientBase;
 using TIPClientEvent = std::function<void(TIPClientBase *Sender, const QString &Host, int Port)>;
 using TRecvDataEvent =
     std::function<void(TIPClientBase *Sender, const QString &Host, int Port, const char *Data, int Len)>;
-using TRecvDataXEvent = std::function<void(TIPClientBase *Sender, const QString &Host, int Port,
-                                           quint16 Command, const char *Data, int Len)>;
+using TRecvDataXEvent = std::function<void(TIPClientBase *Sender, const QString &Host, int Port, quint16 Command,
+                                           const char *Data, int Len)>;
 
 // Proxy kinds of FirewallType.
 enum TFirewallType : int { fwNone = 0, fwHttp = 1, fwSocks4 = 2, fwSocks5 = 3 };
@@ -147,7 +147,7 @@ private:
     QTimer *m_keepAliveTimer = nullptr;
     MessageSplitter RecvBuffer;
     int m_dataInDepth = 0;
-    int m_socketCallDepth = 0; // calls from the socket's signals now running
+    int m_socketCallDepth = 0;   // calls from the socket's signals now running
     bool m_connectEvent = false; // the connection completed (auto-reset at every connect)
     bool m_socketError = false;
     bool m_wasConnected = false;

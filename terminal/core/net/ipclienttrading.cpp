@@ -1,7 +1,7 @@
 #include "terminal/core/net/ipclienttrading.h"
 
-#include "terminal/core/net/blockingwait.h"
 #include "public/log.h"
+#include "terminal/core/net/blockingwait.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -19,10 +19,7 @@ static_assert(TIPClientTrading::PoolSize < int(SlotMask));
 
 } // namespace
 
-TIPClientTrading::TIPClientTrading(QObject *Owner)
-    : TIPClientBase(Owner)
-{
-}
+TIPClientTrading::TIPClientTrading(QObject *Owner) : TIPClientBase(Owner) {}
 
 qint32 TIPClientTrading::NextId(int Index)
 {
@@ -50,14 +47,14 @@ bool TIPClientTrading::Send(quint16 Code, const char *Data, int Len)
     return WriteMessage(packet.constData(), int(packet.size()));
 }
 
-bool TIPClientTrading::SendAndWait(quint16 Code, const char *Data, int Len, quint16 &ReplyCode,
-                                   const char *&ReplyData, int &ReplyLen)
+bool TIPClientTrading::SendAndWait(quint16 Code, const char *Data, int Len, quint16 &ReplyCode, const char *&ReplyData,
+                                   int &ReplyLen)
 {
     return Wait(Code, Data, Len, ReplyCode, ReplyData, ReplyLen) == TRequestEnd::Answered;
 }
 
-TRequestEnd TIPClientTrading::Wait(quint16 Code, const char *Data, int Len, quint16 &ReplyCode,
-                                   const char *&ReplyData, int &ReplyLen)
+TRequestEnd TIPClientTrading::Wait(quint16 Code, const char *Data, int Len, quint16 &ReplyCode, const char *&ReplyData,
+                                   int &ReplyLen)
 {
     ReplyCode = 0;
     ReplyLen = 0;

@@ -4,7 +4,6 @@
 #include "terminal/core/config/clientconfig.h"
 #include "terminal/core/net/ipclienttrading.h"
 
-
 QByteArray HostByLine(int Line, const QByteArray &HostA, const QByteArray &HostB)
 {
     return Line == tlLineA ? HostA : HostB;
@@ -15,7 +14,7 @@ TTransportProbe::TTransportProbe(const TClientConfig &Config, int TimeoutMs)
 {
     m_client->Timeout = TimeoutMs;
     m_client->Compress = true;
-    m_client->SetConnection(Config.Connection({}, 0));  // the host is given to each ping
+    m_client->SetConnection(Config.Connection({}, 0)); // the host is given to each ping
 }
 
 TTransportProbe::~TTransportProbe() = default;

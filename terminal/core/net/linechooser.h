@@ -52,4 +52,3 @@ private:
 //   - otherwise both hosts are pinged in turn, A first; both answered: line 1 when A was strictly
 //     faster, else line 2 (a tie goes to line B); only A: 1; only B: 2; neither: False, Line 0.
 bool ChooseLine(TLineProbe &Probe, const QByteArray &HostA, const QByteArray &HostB, int Port, int &Line);
-

@@ -17,12 +17,8 @@
 // ---------------------------------------------------------------------------------------------
 // TSymbolTicks
 
-VLM_DEFINE_FIELDS(TSymbolTicks, TCollectionItemEx,
-    VLM_FIELD(Symbol),
-    VLM_FIELD(DSymbol),
-    VLM_FIELD(Pips),
-    VLM_FIELD(dUnit),
-    VLM_FIELD(Digit))
+VLM_DEFINE_FIELDS(TSymbolTicks, TCollectionItemEx, VLM_FIELD(Symbol), VLM_FIELD(DSymbol), VLM_FIELD(Pips),
+                  VLM_FIELD(dUnit), VLM_FIELD(Digit))
 
 int TSymbolTicks::Count() const
 {
@@ -149,9 +145,7 @@ bool TSymbolTicks::GetLastTick(TTickRec &Tick) const
 class TTickContainer::TObserverListLocks
 {
 public:
-    explicit TObserverListLocks(TTickContainer &Store)
-        : m_store(Store)
-        , m_outer(Store.m_heldListLocks)
+    explicit TObserverListLocks(TTickContainer &Store) : m_store(Store), m_outer(Store.m_heldListLocks)
     {
         m_store.BeginDispatch(); // the indexes below stay those of m_observers
         m_locks.resize(qsizetype(m_store.m_observers.size()), nullptr);
@@ -197,8 +191,7 @@ private:
     QVarLengthArray<QRecursiveMutex *, 16> m_locks;
 };
 
-TTickContainer::TTickContainer()
-    : m_ipClient(std::make_unique<TIPClientX>())
+TTickContainer::TTickContainer() : m_ipClient(std::make_unique<TIPClientX>())
 {
     m_ipClient->Compress = true;
     m_ipClient->AutoReconnect = true;
@@ -206,9 +199,8 @@ TTickContainer::TTickContainer()
     // and reconnected like a dropped one.
     m_ipClient->SilencePeriods = SilencePeriods;
     m_ipClient->OnRecvDataX = [this](TIPClientBase *Sender, const QString &Host, int Port, quint16 Command,
-                                     const char *Data, int Len) {
-        OnIPClientRecvDataX(Sender, Host, Port, Command, Data, Len);
-    };
+                                     const char *Data,
+                                     int Len) { OnIPClientRecvDataX(Sender, Host, Port, Command, Data, Len); };
 }
 
 TTickContainer::~TTickContainer()
@@ -493,10 +485,7 @@ bool TTickContainer::WriteToBuf(char *Buf, qsizetype MaxLen, qsizetype &Len)
 // ---------------------------------------------------------------------------------------------
 // TTickUpdateObserver
 
-TTickUpdateObserver::TTickUpdateObserver()
-    : TCollectionEx(ItemClass<TCollectionItemEx>())
-{
-}
+TTickUpdateObserver::TTickUpdateObserver() : TCollectionEx(ItemClass<TCollectionItemEx>()) {}
 
 void TTickUpdateObserver::ApplyTick(const TTickRec &Tick, bool &Changed)
 {

@@ -36,8 +36,8 @@ public:
     QByteArray Symbol;  // the product symbol, matched without regard to case
     QByteArray DSymbol; // the product's feed symbol, handed to the store's tick event
     qint32 Pips = 0;
-    double dUnit = 0;   // the point size
-    qint32 Digit = 0;   // decimals derived from dUnit
+    double dUnit = 0; // the point size
+    qint32 Digit = 0; // decimals derived from dUnit
 
     int MaxTicks = 0;
 
@@ -132,8 +132,8 @@ public:
     int ObserverCount();
 
     // A received feed message (the TIPClientX event).
-    void OnIPClientRecvDataX(TIPClientBase *Sender, const QString &Host, int Port, quint16 Command,
-                             const char *Data, int Len);
+    void OnIPClientRecvDataX(TIPClientBase *Sender, const QString &Host, int Port, quint16 Command, const char *Data,
+                             int Len);
     // One tick from the wire: filtered, stamped with the local clock, stored and dispatched.
     void DispatchTick45(TTickRec Tick);
     // Hands one tick to the observers, then raises OnTick.
@@ -149,14 +149,14 @@ private:
     using TCollectionOf<TSymbolTicks, TCollectionEx>::Add;
     using TCollectionOf<TSymbolTicks, TCollectionEx>::Insert;
     using TCollectionEx::Append;
-    using TCollectionEx::InsertItem;
-    using TCollectionEx::Extract;
-    using TCollectionEx::Delete;
-    using TCollectionEx::Move;
     using TCollectionEx::Clear;
-    using TCollectionEx::ReadFromBuf;
-    using TCollectionEx::LoadFromStream;
+    using TCollectionEx::Delete;
+    using TCollectionEx::Extract;
+    using TCollectionEx::InsertItem;
     using TCollectionEx::LoadFromFile;
+    using TCollectionEx::LoadFromStream;
+    using TCollectionEx::Move;
+    using TCollectionEx::ReadFromBuf;
 
     void DispatchTick45At(TTickRec Tick, qint32 Now);
     // A tick with a bid, finite prices and a symbol the filter lets through.

@@ -4,22 +4,10 @@
 
 #include <QMutexLocker>
 
-VLM_DEFINE_FIELDS(TCompParamItem, TCollectionDBItem,
-    VLM_FIELD(CanTrade),
-    VLM_FIELD(Comm),
-    VLM_FIELD(COMMCLOSE),
-    VLM_FIELD(CompId),
-    VLM_FIELD(FCOMMCAL),
-    VLM_FIELD(PrmBuy),
-    VLM_FIELD(PRMCAL),
-    VLM_FIELD(PrmSell),
-    VLM_FIELD(reserved_1),
-    VLM_FIELD(reserved_2),
-    VLM_FIELD(reserved_3),
-    VLM_FIELD(reserved_4),
-    VLM_FIELD(reserved_5),
-    VLM_FIELD(reserved_6),
-    VLM_FIELD(Symbol))
+VLM_DEFINE_FIELDS(TCompParamItem, TCollectionDBItem, VLM_FIELD(CanTrade), VLM_FIELD(Comm), VLM_FIELD(COMMCLOSE),
+                  VLM_FIELD(CompId), VLM_FIELD(FCOMMCAL), VLM_FIELD(PrmBuy), VLM_FIELD(PRMCAL), VLM_FIELD(PrmSell),
+                  VLM_FIELD(reserved_1), VLM_FIELD(reserved_2), VLM_FIELD(reserved_3), VLM_FIELD(reserved_4),
+                  VLM_FIELD(reserved_5), VLM_FIELD(reserved_6), VLM_FIELD(Symbol))
 
 bool TCompParams::Find(const QByteArray &CompId, const QByteArray &Symbol, TCompParamItem *&Item) const
 {

@@ -11,7 +11,7 @@ class TCompParamItem final : public TCollectionDBItem
 {
 public:
     VLM_DECLARE_FIELDS
-    qint32 CanTrade = 0;  // 1: the company may trade the symbol
+    qint32 CanTrade = 0; // 1: the company may trade the symbol
     double Comm = 0;
     double COMMCLOSE = 0;
     QByteArray CompId;

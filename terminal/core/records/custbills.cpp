@@ -2,9 +2,9 @@
 
 #include "public/memtable.h"
 #include "public/numeric.h"
-#include "terminal/core/records/reportfields.h"
 #include "terminal/core/records/products.h"
 #include "terminal/core/records/recordkeys.h"
+#include "terminal/core/records/reportfields.h"
 
 #include <QMutexLocker>
 
@@ -12,52 +12,18 @@
 #include <cmath>
 #include <limits>
 
-VLM_DEFINE_FIELDS(TCustBillItem, TCollectionDBItem,
-    VLM_FIELD(AlertAlias),
-    VLM_FIELD(AlertEmail),
-    VLM_FIELD(Amount),
-    VLM_FIELD(BillId),
-    VLM_FIELD(Checksum),
-    VLM_FIELD(CloseAmount),
-    VLM_FIELD(ClosePrice),
-    VLM_FIELD(CloseQty),
-    VLM_FIELD(Comm),
-    VLM_FIELD(CompId),
-    VLM_FIELD(CustId),
-    VLM_FIELD(CustName),
-    VLM_FIELD_AS(dtOpen, DateTime),
-    VLM_FIELD(dUnit),
-    VLM_FIELD(FId),
-    VLM_FIELD(itype),
-    VLM_FIELD(Leverage),
-    VLM_FIELD(Limit),
-    VLM_FIELD(MTMpl),
-    VLM_FIELD(OpenPrice),
-    VLM_FIELD(pips),
-    VLM_FIELD(Price),
-    VLM_FIELD(Prms),
-    VLM_FIELD(Qty),
-    VLM_FIELD(RefBillId),
-    VLM_FIELD_AS(ReOpenDt, DateTime),
-    VLM_FIELD(reserved_1),
-    VLM_FIELD(reserved_2),
-    VLM_FIELD(reserved_3),
-    VLM_FIELD(reserved_4),
-    VLM_FIELD(reserved_5),
-    VLM_FIELD(reserved_6),
-    VLM_FIELD(State),
-    VLM_FIELD(Stop),
-    VLM_FIELD(StopMPips),
-    VLM_FIELD(stype),
-    VLM_FIELD(Symbol),
-    VLM_FIELD(UnitSize),
-    VLM_FIELD(usedMrg),
-    VLM_FIELD_AS(validDt, DateTime))
+VLM_DEFINE_FIELDS(TCustBillItem, TCollectionDBItem, VLM_FIELD(AlertAlias), VLM_FIELD(AlertEmail), VLM_FIELD(Amount),
+                  VLM_FIELD(BillId), VLM_FIELD(Checksum), VLM_FIELD(CloseAmount), VLM_FIELD(ClosePrice),
+                  VLM_FIELD(CloseQty), VLM_FIELD(Comm), VLM_FIELD(CompId), VLM_FIELD(CustId), VLM_FIELD(CustName),
+                  VLM_FIELD_AS(dtOpen, DateTime), VLM_FIELD(dUnit), VLM_FIELD(FId), VLM_FIELD(itype),
+                  VLM_FIELD(Leverage), VLM_FIELD(Limit), VLM_FIELD(MTMpl), VLM_FIELD(OpenPrice), VLM_FIELD(pips),
+                  VLM_FIELD(Price), VLM_FIELD(Prms), VLM_FIELD(Qty), VLM_FIELD(RefBillId),
+                  VLM_FIELD_AS(ReOpenDt, DateTime), VLM_FIELD(reserved_1), VLM_FIELD(reserved_2), VLM_FIELD(reserved_3),
+                  VLM_FIELD(reserved_4), VLM_FIELD(reserved_5), VLM_FIELD(reserved_6), VLM_FIELD(State),
+                  VLM_FIELD(Stop), VLM_FIELD(StopMPips), VLM_FIELD(stype), VLM_FIELD(Symbol), VLM_FIELD(UnitSize),
+                  VLM_FIELD(usedMrg), VLM_FIELD_AS(validDt, DateTime))
 
-TCustBills::TCustBills(quint8 Kind)
-    : m_kind(Kind)
-{
-}
+TCustBills::TCustBills(quint8 Kind) : m_kind(Kind) {}
 
 void TCustBills::Merge(const TCustBills &Source)
 {
@@ -123,14 +89,13 @@ void TCustBills::RecalcWith(TCustBillItem &Bill, const TProductItem &Product)
 
     Bill.ClosePrice = GetQuote(Product, Bill.IsBuy());
     Bill.PointValue = double(openAmount * unit * rate);
-    const long double delta = Bill.itype == 0
-        ? static_cast<long double>(Bill.OpenPrice) - Bill.ClosePrice
-        : static_cast<long double>(Bill.ClosePrice) - Bill.OpenPrice;
+    const long double delta = Bill.itype == 0 ? static_cast<long double>(Bill.OpenPrice) - Bill.ClosePrice
+                                              : static_cast<long double>(Bill.ClosePrice) - Bill.OpenPrice;
     // A record without a point size has no points (no division by zero).
     if (unit > 0) {
         const qint64 points = RoundToInt64(delta / unit);
-        Bill.pips = qint32(std::clamp<qint64>(points, std::numeric_limits<qint32>::min(),
-                                              std::numeric_limits<qint32>::max()));
+        Bill.pips =
+            qint32(std::clamp<qint64>(points, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     } else {
         Bill.pips = 0;
     }
@@ -213,37 +178,38 @@ bool TCustBills::SaveToDataSet(TMemTable *DataSet)
 void TCustBills::DefineFields(TFieldDefs &FieldDefs)
 {
     using T = TFieldType;
-    DefineReportFields(FieldDefs, {
-        {"FId", T::Integer},
-        {"BillId", T::String, 20},
-        {"CustId", T::String, 20},
-        {"Symbol", T::String, 20},
-        {"itype", T::Integer},
-        {"stype", T::String, 4},
-        {"Qty", T::Integer},
-        {"CloseQty", T::Integer},
-        {"dUnit", T::Float},
-        {"UnitSize", T::Integer},
-        {"Amount", T::Integer},
-        {"CloseAmount", T::Integer},
-        {"OpenPrice", T::Float},
-        {"Stop", T::Float},
-        {"ClosePrice", T::Float},
-        {"pips", T::Integer},
-        {"Comm", T::Float},
-        {"Prms", T::Float},
-        {"MTMpl", T::Float},
-        {"Leverage", T::Integer},
-        {"usedMrg", T::Float},
-        {"Price", T::Float},
-        {"dtOpen", T::DateTime},
-        {"StopMPips", T::Integer},
-        {"AlertAlias", T::String, 50},
-        {"AlertEmail", T::String, 100},
-        {"ReOpenDt", T::DateTime},
-        {"validDt", T::DateTime},
-        {"RefBillId", T::String, 20},
-        {"State", T::Integer},
-        {"TradeNum", T::Float},
-    });
+    DefineReportFields(FieldDefs,
+                       {
+                           {"FId", T::Integer},
+                           {"BillId", T::String, 20},
+                           {"CustId", T::String, 20},
+                           {"Symbol", T::String, 20},
+                           {"itype", T::Integer},
+                           {"stype", T::String, 4},
+                           {"Qty", T::Integer},
+                           {"CloseQty", T::Integer},
+                           {"dUnit", T::Float},
+                           {"UnitSize", T::Integer},
+                           {"Amount", T::Integer},
+                           {"CloseAmount", T::Integer},
+                           {"OpenPrice", T::Float},
+                           {"Stop", T::Float},
+                           {"ClosePrice", T::Float},
+                           {"pips", T::Integer},
+                           {"Comm", T::Float},
+                           {"Prms", T::Float},
+                           {"MTMpl", T::Float},
+                           {"Leverage", T::Integer},
+                           {"usedMrg", T::Float},
+                           {"Price", T::Float},
+                           {"dtOpen", T::DateTime},
+                           {"StopMPips", T::Integer},
+                           {"AlertAlias", T::String, 50},
+                           {"AlertEmail", T::String, 100},
+                           {"ReOpenDt", T::DateTime},
+                           {"validDt", T::DateTime},
+                           {"RefBillId", T::String, 20},
+                           {"State", T::Integer},
+                           {"TradeNum", T::Float},
+                       });
 }

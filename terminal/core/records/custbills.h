@@ -22,44 +22,44 @@ public:
     VLM_DECLARE_FIELDS
     QByteArray AlertAlias;
     QByteArray AlertEmail;
-    qint32 Amount = 0;          // contract units = Qty x UnitSize
-    QByteArray BillId;          // the server's id, the key of the lists
+    qint32 Amount = 0; // contract units = Qty x UnitSize
+    QByteArray BillId; // the server's id, the key of the lists
     QByteArray Checksum;
-    qint32 CloseAmount = 0;     // part of Amount already closed
-    double ClosePrice = 0;      // a position's closing price now; a pending order's opening price
+    qint32 CloseAmount = 0; // part of Amount already closed
+    double ClosePrice = 0;  // a position's closing price now; a pending order's opening price
     qint32 CloseQty = 0;
     double Comm = 0;
     QByteArray CompId;
     QByteArray CustId;
     QByteArray CustName;
-    double dtOpen = 0;          // date-time
-    double dUnit = 0;           // point size, copied from the product
+    double dtOpen = 0; // date-time
+    double dUnit = 0;  // point size, copied from the product
     qint32 FId = 0;
-    qint32 itype = 0;           // side: 0 sell, 1 buy
+    qint32 itype = 0; // side: 0 sell, 1 buy
     qint32 Leverage = 0;
-    double Limit = 0;           // take-profit price; 0 = none
-    double MTMpl = 0;           // floating profit and loss in the account's money
-    double OpenPrice = 0;       // opening price; a pending order's entry price
-    qint32 pips = 0;            // floating result in points
+    double Limit = 0;     // take-profit price; 0 = none
+    double MTMpl = 0;     // floating profit and loss in the account's money
+    double OpenPrice = 0; // opening price; a pending order's entry price
+    qint32 pips = 0;      // floating result in points
     double Price = 0;
     double Prms = 0;
     qint32 Qty = 0;
-    QByteArray RefBillId;       // in a close order: the position to close
-    double ReOpenDt = 0;        // date-time
+    QByteArray RefBillId; // in a close order: the position to close
+    double ReOpenDt = 0;  // date-time
     qint32 reserved_1 = 0;
     qint32 reserved_2 = 0;
     QByteArray reserved_3;
     QByteArray reserved_4;
     double reserved_5 = 0;
     double reserved_6 = 0;
-    qint32 State = 0;           // 1 open position, 2 pending order, other: left the list
-    double Stop = 0;            // stop-loss price; 0 = none
+    qint32 State = 0; // 1 open position, 2 pending order, other: left the list
+    double Stop = 0;  // stop-loss price; 0 = none
     qint32 StopMPips = 0;
-    QByteArray stype;           // "MO", "ES", "EL", "CT"
+    QByteArray stype; // "MO", "ES", "EL", "CT"
     QByteArray Symbol;
     qint32 UnitSize = 0;
     double usedMrg = 0;
-    double validDt = 0;         // date-time
+    double validDt = 0; // date-time
 
     // In memory only: the value of one point of the open part in the account's money.
     double PointValue = 0;

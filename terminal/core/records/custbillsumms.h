@@ -18,13 +18,13 @@ class TCustBillSummItem final : public TCollectionDBItem
 {
 public:
     QByteArray Symbol;
-    qint32 itype = 0;         // side: 0 sell, 1 buy
-    QByteArray CustId;        // of the position that created the row
-    qint32 Qty = 0;           // sum of Qty
-    qint32 Amount = 0;        // sum of Amount
-    double OpenPriceSum = 0;  // sum of OpenPrice
-    double MTMpl = 0;         // sum of MTMpl
-    double ClosePrice = 0;    // ClosePrice of the last matching position in list order
+    qint32 itype = 0;        // side: 0 sell, 1 buy
+    QByteArray CustId;       // of the position that created the row
+    qint32 Qty = 0;          // sum of Qty
+    qint32 Amount = 0;       // sum of Amount
+    double OpenPriceSum = 0; // sum of OpenPrice
+    double MTMpl = 0;        // sum of MTMpl
+    double ClosePrice = 0;   // ClosePrice of the last matching position in list order
 };
 
 // One row per (Symbol, itype) of the open positions; rebuilt after every change of the

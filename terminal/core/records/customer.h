@@ -19,7 +19,7 @@ class TCustomerItem : public TCollectionDBItem
 public:
     VLM_DECLARE_FIELDS
     QByteArray Address;
-    qint32 Amount = 0;          // open amount of the positions (recomputed)
+    qint32 Amount = 0; // open amount of the positions (recomputed)
     QByteArray Area;
     double Balance = 0;
     QByteArray BankCode;
@@ -28,36 +28,36 @@ public:
     qint32 bCanTrade = 0;
     qint32 bOnline = 0;
     QByteArray Checksum;
-    double Comm = 0;            // commission of the open positions (recomputed)
+    double Comm = 0; // commission of the open positions (recomputed)
     double CommScale = 0;
     QByteArray CompId;
     QByteArray Currency;
-    QByteArray CustId;          // the login name
+    QByteArray CustId; // the login name
     qint32 DefaultQty = 0;
-    double dtLogin = 0;         // date-time
-    double dtLogout = 0;        // date-time
-    double dtOpen = 0;          // date-time
+    double dtLogin = 0;  // date-time
+    double dtLogout = 0; // date-time
+    double dtOpen = 0;   // date-time
     QByteArray Email;
-    double Equity = 0;          // recomputed
+    double Equity = 0; // recomputed
     QByteArray Fax;
     QByteArray FirstName;
     qint32 iCustId = 0;
     QByteArray IDCard;
     QByteArray IPLogin;
-    qint32 itype = 0;           // account type: 0 practice, 1 live
+    qint32 itype = 0; // account type: 0 practice, 1 live
     QByteArray LastName;
     qint32 Leverage = 0;
-    double MC = 0;              // deducted from equity (server)
-    double MinMC = 0;           // 0 after every recalculation
-    double Mnmt = 0;            // 0 after every recalculation
+    double MC = 0;    // deducted from equity (server)
+    double MinMC = 0; // 0 after every recalculation
+    double Mnmt = 0;  // 0 after every recalculation
     double MnmtScale = 0;
     QByteArray Mobile;
-    double MTMpl = 0;           // floating profit and loss (recomputed)
-    double Netpl = 0;           // MTMpl + Comm + Prms (recomputed)
-    qint32 OpenTrades = 0;      // counted positions and orders (recomputed)
-    QByteArray password;        // the password key at login, never the clear password
-    double Prms = 0;            // premiums (recomputed)
-    qint32 Qty = 0;             // open quantity (recomputed)
+    double MTMpl = 0;      // floating profit and loss (recomputed)
+    double Netpl = 0;      // MTMpl + Comm + Prms (recomputed)
+    qint32 OpenTrades = 0; // counted positions and orders (recomputed)
+    QByteArray password;   // the password key at login, never the clear password
+    double Prms = 0;       // premiums (recomputed)
+    qint32 Qty = 0;        // open quantity (recomputed)
     qint32 reserved_1 = 0;
     qint32 reserved_2 = 0;
     QByteArray reserved_3;
@@ -67,17 +67,17 @@ public:
     QByteArray Sale;
     qint32 State = 0;
     QByteArray Tel;
-    qint32 UnitSize = 0;        // contract units per lot of this account
-    double usblMrg = 0;         // Equity - usedMrg (recomputed)
-    double usblMrgScale = 0;    // 100 - usedMrgScale (recomputed)
-    double usedMrg = 0;         // margin in use (recomputed)
-    double usedMrgScale = 0;    // usedMrg in percent of Equity, 2 decimals (recomputed)
+    qint32 UnitSize = 0;     // contract units per lot of this account
+    double usblMrg = 0;      // Equity - usedMrg (recomputed)
+    double usblMrgScale = 0; // 100 - usedMrgScale (recomputed)
+    double usedMrg = 0;      // margin in use (recomputed)
+    double usedMrgScale = 0; // usedMrg in percent of Equity, 2 decimals (recomputed)
 
     // In memory only.
-    bool Changed = false;               // the figures were recomputed during the current tick
-    TCustBills *Bills = nullptr;        // open positions (not owned)
-    TCustBills *PendBills = nullptr;    // pending orders (not owned)
-    bool PendBillUseMrg = false;        // pending orders count towards used margin and trades
+    bool Changed = false;            // the figures were recomputed during the current tick
+    TCustBills *Bills = nullptr;     // open positions (not owned)
+    TCustBills *PendBills = nullptr; // pending orders (not owned)
+    bool PendBillUseMrg = false;     // pending orders count towards used margin and trades
 
     // Equity (2 decimals) in percent of the used margin, 2 decimals; 0 without used margin.
     virtual double GetRiskRate() const;
@@ -100,7 +100,7 @@ private:
         struct TMark
         {
             const TCustBillItem *Bill = nullptr;
-            TKeyTextMark Id;  // the record's CustId as judged
+            TKeyTextMark Id; // the record's CustId as judged
             bool Own = false;
         };
         // The records of the list in list order, each with its judgement (call under the
@@ -148,7 +148,7 @@ private:
     TOwnRecords m_ownPendBills;
     TSums m_sums;
     TSumsBasis m_sumsBasis;
-    std::vector<const TCustBillItem *> m_ownOpen;  // the customer's open positions in list order
+    std::vector<const TCustBillItem *> m_ownOpen; // the customer's open positions in list order
 };
 
 // Holder of the report field definitions of the customer record.

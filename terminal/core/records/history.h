@@ -13,8 +13,8 @@ public:
     VLM_DECLARE_FIELDS
     qint32 AMOUNT = 0;
     QByteArray Checksum;
-    QByteArray CLOSEBILLID;     // id of the closing order
-    double CLOSEDT = 0;         // date-time
+    QByteArray CLOSEBILLID; // id of the closing order
+    double CLOSEDT = 0;     // date-time
     double CLOSEPRICE = 0;
     double Comm = 0;
     qint32 CommSett = 0;
@@ -23,13 +23,13 @@ public:
     QByteArray CustName;
     double DUNIT = 0;
     qint32 FID = 0;
-    qint32 ITYPE = 0;           // side of the closed position: 0 sell, 1 buy
+    qint32 ITYPE = 0; // side of the closed position: 0 sell, 1 buy
     qint32 LEVERAGE = 0;
     double Limit = 0;
-    double MTMPL = 0;           // realised profit and loss
+    double MTMPL = 0; // realised profit and loss
     double Netpl = 0;
-    QByteArray OPENBILLID;      // id of the position
-    double OPENDT = 0;          // date-time
+    QByteArray OPENBILLID; // id of the position
+    double OPENDT = 0;     // date-time
     double OPENPRICE = 0;
     qint32 PIPS = 0;
     double Prms = 0;

@@ -9,11 +9,11 @@ class TMailItem final : public TCollectionDBItem
 {
 public:
     VLM_DECLARE_FIELDS
-    QByteArray content;     // message body
-    qint32 cType = 0;       // content type
-    double dt = 0;          // date-time of the message
-    double dtEnd = 0;       // date-time: end of the display period
-    double dtStart = 0;     // date-time: its start
+    QByteArray content; // message body
+    qint32 cType = 0;   // content type
+    double dt = 0;      // date-time of the message
+    double dtEnd = 0;   // date-time: end of the display period
+    double dtStart = 0; // date-time: its start
     qint32 FId = 0;
     qint32 itype = 0;
     QByteArray mailfrom;
@@ -26,5 +26,4 @@ public:
 
 // Broadcast messages of the session, appended by the mail push.
 class TMails final : public TCollectionOf<TMailItem>
-{
-};
+{};

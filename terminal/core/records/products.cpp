@@ -10,50 +10,16 @@
 #include <algorithm>
 #include <cmath>
 
-VLM_DEFINE_FIELDS(TProductItem, TCollectionDBItem,
-    VLM_FIELD(Ask),
-    VLM_FIELD(bCanClose),
-    VLM_FIELD(bCanOpen),
-    VLM_FIELD(Bid),
-    VLM_FIELD(CanTrade),
-    VLM_FIELD(Comm),
-    VLM_FIELD(COMMCLOSE),
-    VLM_FIELD(Currency),
-    VLM_FIELD(CurrImgIdx),
-    VLM_FIELD(CurrRefSymbol),
-    VLM_FIELD(DAmount),
-    VLM_FIELD(DesCurency),
-    VLM_FIELD(DesImgIdx),
-    VLM_FIELD(Digit),
-    VLM_FIELD(DSymbol),
-    VLM_FIELD(dUnit),
-    VLM_FIELD(FCOMMCAL),
-    VLM_FIELD(FMarginInit),
-    VLM_FIELD(FMrgCal),
-    VLM_FIELD(FMrgRate),
-    VLM_FIELD(FPipValue),
-    VLM_FIELD(FProfitCal),
-    VLM_FIELD(HangPips),
-    VLM_FIELD(itype),
-    VLM_FIELD(LimitPips),
-    VLM_FIELD(MRate),
-    VLM_FIELD(Pips),
-    VLM_FIELD(PrmBuy),
-    VLM_FIELD(PRMCAL),
-    VLM_FIELD(PrmSell),
-    VLM_FIELD(Rate),
-    VLM_FIELD(RefSymbol),
-    VLM_FIELD(reserved_1),
-    VLM_FIELD(reserved_2),
-    VLM_FIELD(reserved_3),
-    VLM_FIELD(reserved_4),
-    VLM_FIELD(reserved_5),
-    VLM_FIELD(reserved_6),
-    VLM_FIELD(Seq),
-    VLM_FIELD(sName),
-    VLM_FIELD(State),
-    VLM_FIELD(StopPips),
-    VLM_FIELD(Symbol))
+VLM_DEFINE_FIELDS(TProductItem, TCollectionDBItem, VLM_FIELD(Ask), VLM_FIELD(bCanClose), VLM_FIELD(bCanOpen),
+                  VLM_FIELD(Bid), VLM_FIELD(CanTrade), VLM_FIELD(Comm), VLM_FIELD(COMMCLOSE), VLM_FIELD(Currency),
+                  VLM_FIELD(CurrImgIdx), VLM_FIELD(CurrRefSymbol), VLM_FIELD(DAmount), VLM_FIELD(DesCurency),
+                  VLM_FIELD(DesImgIdx), VLM_FIELD(Digit), VLM_FIELD(DSymbol), VLM_FIELD(dUnit), VLM_FIELD(FCOMMCAL),
+                  VLM_FIELD(FMarginInit), VLM_FIELD(FMrgCal), VLM_FIELD(FMrgRate), VLM_FIELD(FPipValue),
+                  VLM_FIELD(FProfitCal), VLM_FIELD(HangPips), VLM_FIELD(itype), VLM_FIELD(LimitPips), VLM_FIELD(MRate),
+                  VLM_FIELD(Pips), VLM_FIELD(PrmBuy), VLM_FIELD(PRMCAL), VLM_FIELD(PrmSell), VLM_FIELD(Rate),
+                  VLM_FIELD(RefSymbol), VLM_FIELD(reserved_1), VLM_FIELD(reserved_2), VLM_FIELD(reserved_3),
+                  VLM_FIELD(reserved_4), VLM_FIELD(reserved_5), VLM_FIELD(reserved_6), VLM_FIELD(Seq), VLM_FIELD(sName),
+                  VLM_FIELD(State), VLM_FIELD(StopPips), VLM_FIELD(Symbol))
 
 namespace {
 
@@ -240,13 +206,12 @@ void TProducts::ApplyTickAt(int Position, const TTickRec &Tick)
             m_references.resize(size_t(Count()));
         p->Rate = RoundTo(
             SymbolUSDPriceFrom(ReferenceFirst(p->RefSymbol, m_references[size_t(Position)].Ref), p->RefSymbol), 4);
-        p->MRate = RoundTo(CrossSymbolMUSDPriceFrom(ReferenceFirst(p->CurrRefSymbol,
-                                                                   m_references[size_t(Position)].CurrRef),
-                                                    p->CurrRefSymbol),
-                           digits);
+        p->MRate =
+            RoundTo(CrossSymbolMUSDPriceFrom(ReferenceFirst(p->CurrRefSymbol, m_references[size_t(Position)].CurrRef),
+                                             p->CurrRefSymbol),
+                    digits);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

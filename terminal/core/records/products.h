@@ -16,37 +16,37 @@ public:
     VLM_DECLARE_FIELDS
     // What every tick reads and writes comes first, within two cache lines; the rest follows in
     // the order of the field list.
-    QByteArray Symbol;          // the key of the list
-    double Bid = 0;             // current bid, rounded to Digit decimals
-    double Ask = 0;             // current ask, rounded to Digit decimals
-    double Rate = 0;            // one unit of the quote currency in the account's money
-    double MRate = 0;           // one unit of the traded item in the account's money
-    qint32 Digit = 0;           // decimals of the price
-    qint32 itype = 0;           // quotation type 1-4
-    QByteArray RefSymbol;       // symbol whose conversion price gives Rate for quotation type 3
-    QByteArray CurrRefSymbol;   // symbol whose mid price gives MRate for quotation type 3
+    QByteArray Symbol;        // the key of the list
+    double Bid = 0;           // current bid, rounded to Digit decimals
+    double Ask = 0;           // current ask, rounded to Digit decimals
+    double Rate = 0;          // one unit of the quote currency in the account's money
+    double MRate = 0;         // one unit of the traded item in the account's money
+    qint32 Digit = 0;         // decimals of the price
+    qint32 itype = 0;         // quotation type 1-4
+    QByteArray RefSymbol;     // symbol whose conversion price gives Rate for quotation type 3
+    QByteArray CurrRefSymbol; // symbol whose mid price gives MRate for quotation type 3
 
     qint32 bCanClose = 0;
     qint32 bCanOpen = 0;
     qint32 CanTrade = 0;
     double Comm = 0;
     double COMMCLOSE = 0;
-    QByteArray Currency;        // currency of the traded item
+    QByteArray Currency; // currency of the traded item
     qint32 CurrImgIdx = 0;
-    qint32 DAmount = 0;         // contract units per lot
-    QByteArray DesCurency;      // quote currency (the server spells it so)
+    qint32 DAmount = 0;    // contract units per lot
+    QByteArray DesCurency; // quote currency (the server spells it so)
     qint32 DesImgIdx = 0;
-    QByteArray DSymbol;         // the symbol of the price feed and the chart server
-    double dUnit = 0;           // point size
+    QByteArray DSymbol; // the symbol of the price feed and the chart server
+    double dUnit = 0;   // point size
     qint32 FCOMMCAL = 0;
     double FMarginInit = 0;
     qint32 FMrgCal = 0;
     double FMrgRate = 0;
     double FPipValue = 0;
     qint32 FProfitCal = 0;
-    qint32 HangPips = 0;        // least distance of a pending order's entry from the market
-    qint32 LimitPips = 0;       // least distance of a limit price
-    qint32 Pips = 0;            // spread in points
+    qint32 HangPips = 0;  // least distance of a pending order's entry from the market
+    qint32 LimitPips = 0; // least distance of a limit price
+    qint32 Pips = 0;      // spread in points
     double PrmBuy = 0;
     qint32 PRMCAL = 0;
     double PrmSell = 0;
@@ -57,9 +57,9 @@ public:
     double reserved_5 = 0;
     double reserved_6 = 0;
     qint32 Seq = 0;
-    QByteArray sName;           // display name
-    qint32 State = 0;           // 1: active
-    qint32 StopPips = 0;        // least distance of a stop price
+    QByteArray sName;    // display name
+    qint32 State = 0;    // 1: active
+    qint32 StopPips = 0; // least distance of a stop price
 
     // Digit and dUnit come from the server: the arithmetic uses Digit clamped to 0..10 and
     // takes a dUnit that is 0, negative or not finite as no point size (0).

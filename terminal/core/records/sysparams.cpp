@@ -7,10 +7,7 @@
 
 #include <limits>
 
-VLM_DEFINE_FIELDS(TSYSParamItem, TCollectionDBItem,
-    VLM_FIELD(ParamId),
-    VLM_FIELD(ParamValue),
-    VLM_FIELD(State))
+VLM_DEFINE_FIELDS(TSYSParamItem, TCollectionDBItem, VLM_FIELD(ParamId), VLM_FIELD(ParamValue), VLM_FIELD(State))
 
 namespace {
 
@@ -44,10 +41,7 @@ bool ParseDecimalInt(const QByteArray &text, int &value)
 
 } // namespace
 
-TSYSParams::TSYSParams()
-    : LocalOffset(GetLocalUTCOffset())
-{
-}
+TSYSParams::TSYSParams() : LocalOffset(GetLocalUTCOffset()) {}
 
 bool TSYSParams::FindParam(const QByteArray &ParamId, TSYSParamItem *&Item) const
 {

@@ -19,9 +19,9 @@ class TSYSParamItem final : public TCollectionDBItem
 {
 public:
     VLM_DECLARE_FIELDS
-    QByteArray ParamId;     // lookup key, compared without regard to case
-    QByteArray ParamValue;  // the value as text
-    qint32 State = 0;       // 1: in force; anything else makes the getters answer the default
+    QByteArray ParamId;    // lookup key, compared without regard to case
+    QByteArray ParamValue; // the value as text
+    qint32 State = 0;      // 1: in force; anything else makes the getters answer the default
 };
 
 // The server parameters of the session. The session replaces the whole content from the

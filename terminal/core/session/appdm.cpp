@@ -70,8 +70,8 @@ bool copyInto(QFile &source, QFile &dest)
 // The permissions of the new file, executable wherever it is readable.
 QFileDevice::Permissions executable(QFileDevice::Permissions p)
 {
-    p |= QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
-         QFileDevice::WriteUser | QFileDevice::ExeUser;
+    p |= QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+        | QFileDevice::WriteUser | QFileDevice::ExeUser;
     if (p & QFileDevice::ReadGroup)
         p |= QFileDevice::ExeGroup;
     if (p & QFileDevice::ReadOther)
@@ -308,8 +308,8 @@ void TAppDM::ConnectTradeServer(const QByteArray &Host, int TradePort, int TickP
     m_link->SetActive(true);
 }
 
-bool TAppDM::Login(const QByteArray &CustId, const QByteArray &Password, quint8 UserType, int &Line,
-                   int &ServerIndex, QByteArray &ErrMsg)
+bool TAppDM::Login(const QByteArray &CustId, const QByteArray &Password, quint8 UserType, int &Line, int &ServerIndex,
+                   QByteArray &ErrMsg)
 {
     m_customer->CustId = CustId;
     m_customer->password = HashPassword(Password);
@@ -352,9 +352,9 @@ bool TAppDM::LoadSessionData(QByteArray &ErrMsg, const TLoadProgressEvent &OnSta
          }},
         {"QueryCompany", [&](QByteArray &err) { return link.QueryCompany(customer.CompId, *m_company, err); }},
         {"QueryProducts", [&](QByteArray &err) { return link.QueryProducts(*m_products, err); }},
-        {"QueryCompParams",
-         [&](QByteArray &err) { return link.QueryCompParams(customer.CompId, *m_compParams, err); }},
-        {"QueryBillsByState 1", [&](QByteArray &err) { return link.QueryBillsByState(customer.CustId, 1, err, *m_bills); }},
+        {"QueryCompParams", [&](QByteArray &err) { return link.QueryCompParams(customer.CompId, *m_compParams, err); }},
+        {"QueryBillsByState 1",
+         [&](QByteArray &err) { return link.QueryBillsByState(customer.CustId, 1, err, *m_bills); }},
         {"QueryBillsByState 2",
          [&](QByteArray &err) { return link.QueryBillsByState(customer.CustId, 2, err, *m_pendBills); }},
     };
@@ -368,7 +368,8 @@ bool TAppDM::LoadSessionData(QByteArray &ErrMsg, const TLoadProgressEvent &OnSta
         m_billSumms->Refresh();
         m_customer->Recalc(false);
     };
-    return loader.Run(queries, summarise, [this] { FilterProducts(); }, ErrMsg);
+    return loader.Run(
+        queries, summarise, [this] { FilterProducts(); }, ErrMsg);
 }
 
 void TAppDM::FilterProducts()

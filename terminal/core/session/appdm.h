@@ -29,8 +29,8 @@ class TTickContainer;
 // Where the data module finds its files; empty values take the defaults.
 struct TAppDMSetup
 {
-    QString Folder;   // the program folder ("Distribution.dst", "user.cfg", "CntConfig.ini", texts)
-    QString KeyFile;  // the per-user key that protects the stored passwords of "user.cfg"
+    QString Folder;  // the program folder ("Distribution.dst", "user.cfg", "CntConfig.ini", texts)
+    QString KeyFile; // the per-user key that protects the stored passwords of "user.cfg"
 };
 
 // The terminal's data module: it owns every session object from the start of the program to its
@@ -72,12 +72,12 @@ public:
     TSYSResources &Resources() const { return *m_resources; }
     TCustomerItem &Customer() const { return *m_customer; }
     TSYSParams &SysParams() const { return *m_sysParams; }
-    TCompanyItem &RootCompany() const { return *m_rootCompany; }  // the company "root", for the reports
-    TCompanyItem &Company() const { return *m_company; }          // the customer's company
+    TCompanyItem &RootCompany() const { return *m_rootCompany; } // the company "root", for the reports
+    TCompanyItem &Company() const { return *m_company; }         // the customer's company
     TCompParams &CompParams() const { return *m_compParams; }
     TProducts &Products() const { return *m_products; }
-    TCustBills &Bills() const { return *m_bills; }                // open positions
-    TCustBills &PendBills() const { return *m_pendBills; }        // pending orders
+    TCustBills &Bills() const { return *m_bills; }         // open positions
+    TCustBills &PendBills() const { return *m_pendBills; } // pending orders
     TCustBillSumms &BillSumms() const { return *m_billSumms; }
     TCustHistorys &Historys() const { return *m_historys; }
     TMails &Mails() const { return *m_mails; }
@@ -135,8 +135,8 @@ public:
     // to three times), then the summaries; then the products the company may not trade are
     // removed. The customer's figures are computed from the loaded lists. Progress: OnStart(9),
     // OnStep(1) ... OnStep(9), OnDone. Sender is the data module.
-    bool LoadSessionData(QByteArray &ErrMsg, const TLoadProgressEvent &OnStart = {},
-                         const TLoadDoneEvent &OnDone = {}, const TLoadProgressEvent &OnStep = {});
+    bool LoadSessionData(QByteArray &ErrMsg, const TLoadProgressEvent &OnStart = {}, const TLoadDoneEvent &OnDone = {},
+                         const TLoadProgressEvent &OnStep = {});
     // Removes, from the last product to the first, every product the customer's company may not
     // trade. The tick store keeps their symbols.
     void FilterProducts();

@@ -52,16 +52,11 @@ QByteArray DefaultText(TDefaultText Which)
 QByteArray DefaultTextOfCode(int Code)
 {
     switch (Code) {
-    case TClientTrading::ErrUndecodable:
-        return DefaultText(TDefaultText::Undecodable);
-    case TClientTrading::ErrNoReply:
-        return DefaultText(TDefaultText::NoReply);
-    case TClientTrading::ErrEncode:
-        return DefaultText(TDefaultText::Encode);
-    case TClientTrading::ErrResultUnknown:
-        return DefaultText(TDefaultText::ResultUnknown);
-    default:
-        return DefaultText(TDefaultText::Order);
+    case TClientTrading::ErrUndecodable: return DefaultText(TDefaultText::Undecodable);
+    case TClientTrading::ErrNoReply: return DefaultText(TDefaultText::NoReply);
+    case TClientTrading::ErrEncode: return DefaultText(TDefaultText::Encode);
+    case TClientTrading::ErrResultUnknown: return DefaultText(TDefaultText::ResultUnknown);
+    default: return DefaultText(TDefaultText::Order);
     }
 }
 
@@ -85,9 +80,7 @@ void TakeRecords(TCollectionEx &Target, TCollectionEx &Source)
 
 } // namespace
 
-TClientTrading::TClientTrading(QObject *Owner)
-    : QObject(Owner)
-    , m_ipClient(std::make_unique<TIPClientTrading>())
+TClientTrading::TClientTrading(QObject *Owner) : QObject(Owner), m_ipClient(std::make_unique<TIPClientTrading>())
 {
     m_ipClient->Compress = true;
     m_ipClient->AutoReconnect = true;
@@ -233,8 +226,7 @@ void TClientTrading::Fire(const TTradingNotifyEvent &Event)
 
 // ---- requests ----
 
-bool TClientTrading::ChangePassword(const QByteArray &CustId, quint8 Kind, const QByteArray &NewKey,
-                                    QByteArray &ErrMsg)
+bool TClientTrading::ChangePassword(const QByteArray &CustId, quint8 Kind, const QByteArray &NewKey, QByteArray &ErrMsg)
 {
     QByteArray payload;
     if (!TPasswordRecord::Build(CustId, Kind, NewKey, payload)) {
@@ -542,15 +534,12 @@ bool TClientTrading::QueryBills(const TCustBill_Query &Query, TCustBills &ABills
     case rqQueryBills:
     case rpList:
     case psBillsReplace:
-    case psPendBillsReplace:
-        return ABills.ReadFromBuf(reply.Data.constData(), reply.Data.size(), false, false);
-    default:
-        return false;
+    case psPendBillsReplace: return ABills.ReadFromBuf(reply.Data.constData(), reply.Data.size(), false, false);
+    default: return false;
     }
 }
 
-bool TClientTrading::QueryBillsByState(const QByteArray &CustId, int BillState, QByteArray &ErrMsg,
-                                       TCustBills &ABills)
+bool TClientTrading::QueryBillsByState(const QByteArray &CustId, int BillState, QByteArray &ErrMsg, TCustBills &ABills)
 {
     Q_UNUSED(ErrMsg) // the list query reports nothing
     TCustBill_Query query;
@@ -611,53 +600,24 @@ void TClientTrading::OnIPClientCommand(TIPClientTrading *Sender, quint16 Code, c
 {
     Q_UNUSED(Sender)
     switch (Code) {
-    case psServerExit:
-        RecvServerExit();
-        break;
-    case psCustomer:
-        RecvCustomer(Data, Len, Customer);
-        break;
-    case psCompany:
-        RecvCompany(Data, Len, Company);
-        break;
-    case psProducts:
-        RecvProducts(Data, Len, Products);
-        break;
-    case psSysParams:
-        RecvSysParams(Data, Len, SysParams);
-        break;
-    case psBills:
-        RecvBills(Data, Len, false, Bills);
-        break;
-    case psPendBills:
-        RecvPendBills(Data, Len, false, PendBills);
-        break;
-    case psHistorysAppend:
-        RecvHistorys(Data, Len, false, Historys);
-        break;
+    case psServerExit: RecvServerExit(); break;
+    case psCustomer: RecvCustomer(Data, Len, Customer); break;
+    case psCompany: RecvCompany(Data, Len, Company); break;
+    case psProducts: RecvProducts(Data, Len, Products); break;
+    case psSysParams: RecvSysParams(Data, Len, SysParams); break;
+    case psBills: RecvBills(Data, Len, false, Bills); break;
+    case psPendBills: RecvPendBills(Data, Len, false, PendBills); break;
+    case psHistorysAppend: RecvHistorys(Data, Len, false, Historys); break;
     case psNewOrderResult:
     case psNewOrderResult2:
     case psCloseOrderResult:
-    case psCloseOrderResult2:
-        RecvTradeResult(Data, Len);
-        break;
-    case psHistorys:
-        RecvHistorys(Data, Len, true, Historys);
-        break;
-    case psBillsReplace:
-        RecvBills(Data, Len, true, Bills);
-        break;
-    case psPendBillsReplace:
-        RecvPendBills(Data, Len, true, PendBills);
-        break;
-    case psMails:
-        RecvMails(Data, Len);
-        break;
-    case psRawData:
-        RecvRawData(Data, Len);
-        break;
-    default:
-        break;
+    case psCloseOrderResult2: RecvTradeResult(Data, Len); break;
+    case psHistorys: RecvHistorys(Data, Len, true, Historys); break;
+    case psBillsReplace: RecvBills(Data, Len, true, Bills); break;
+    case psPendBillsReplace: RecvPendBills(Data, Len, true, PendBills); break;
+    case psMails: RecvMails(Data, Len); break;
+    case psRawData: RecvRawData(Data, Len); break;
+    default: break;
     }
 }
 

@@ -153,7 +153,7 @@ public:
     enum class TLineState { Disconnected, Reconnecting, Connected };
 
     // The window messages, as the main window knows them.
-    static constexpr int WM_SERVEREXIT = 1125;      // WM_USER + 101
+    static constexpr int WM_SERVEREXIT = 1125; // WM_USER + 101
     static constexpr int WM_TRADEDISCONNECT = 102;
 
     // An encoded record must fit this many bytes.
@@ -243,11 +243,8 @@ public:
     // nullptr clears it. The dialog is held by a guarded pointer: once its object is gone the
     // session treats it as cleared.
     template <class Dialog>
-        requires std::derived_from<Dialog, QObject> && std::derived_from<Dialog, TTradeResultReceiver>
-    void SetTradeDlg(Dialog *Dlg)
-    {
-        SetTradeDlgObject(Dlg, Dlg);
-    }
+    requires std::derived_from<Dialog, QObject> && std::derived_from<Dialog, TTradeResultReceiver>
+    void SetTradeDlg(Dialog *Dlg) { SetTradeDlgObject(Dlg, Dlg); }
     void SetTradeDlg(std::nullptr_t) { SetTradeDlgObject(nullptr, nullptr); }
     // The registered dialog, nullptr when none or when it is gone.
     TTradeResultReceiver *TradeDlg() const;
@@ -298,8 +295,8 @@ private:
     struct TReply
     {
         bool Answered = false;
-        bool Gone = false;    // the session was destroyed during the wait
-        bool Dropped = false; // sent, but the connection went down before the reply
+        bool Gone = false;     // the session was destroyed during the wait
+        bool Dropped = false;  // sent, but the connection went down before the reply
         bool TimedOut = false; // sent on a connection that stayed up, no reply in time
         quint16 Code = 0;
         QByteArray Data;
@@ -328,8 +325,8 @@ private:
     std::unique_ptr<TIPClientTrading> m_ipClient;
     QPointer<QObject> m_tradeDlgObject;
     TTradeResultReceiver *m_tradeDlg = nullptr;
-    bool m_orderAwaited = false;   // a new or closing order was sent, its result not yet here
-    quint64 m_loginLink = 0;       // the connection on which the login was last answered
+    bool m_orderAwaited = false; // a new or closing order was sent, its result not yet here
+    quint64 m_loginLink = 0;     // the connection on which the login was last answered
     TLineState m_lineState = TLineState::Disconnected;
     QPointer<QObject> m_mainWindow;
 };

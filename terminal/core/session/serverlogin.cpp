@@ -3,7 +3,6 @@
 #include "public/gbktext.h"
 #include "public/softdistribution.h"
 
-
 namespace {
 
 QByteArray gbk(const char *utf8)
@@ -211,9 +210,9 @@ bool TServerLogin::ConnectForRegistration(QByteArray &ErrMsg)
             ErrMsg = m_session.ErrorText(LoginCodes::NoReply, NoReplyText());
             return false;
         }
-        m_session.ConnectTradeServer(HostByLine(line, server1.HostA, server1.HostB), server1.TradePort,
-                                     server1.TickPort, HostByLine(line, m_distribution.DataHost, m_distribution.DataHost2),
-                                     m_distribution.DataPort);
+        m_session.ConnectTradeServer(
+            HostByLine(line, server1.HostA, server1.HostB), server1.TradePort, server1.TickPort,
+            HostByLine(line, m_distribution.DataHost, m_distribution.DataHost2), m_distribution.DataPort);
     }
     if (!m_session.Connected()) {
         ErrMsg = m_session.ErrorText(LoginCodes::NoReply, NoReplyText());

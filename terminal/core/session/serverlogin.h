@@ -11,15 +11,15 @@ enum TAccountType : int { atPractice = 0, atLive = 1 };
 
 // Result codes the login reacts to.
 namespace LoginCodes {
-inline constexpr int NoReply = 10002;         // no connection or no reply
-inline constexpr int UnknownAccount = 20003;  // the account does not exist on that server
+inline constexpr int NoReply = 10002;        // no connection or no reply
+inline constexpr int UnknownAccount = 20003; // the account does not exist on that server
 } // namespace LoginCodes
 
 // One trade server of the distribution (1 ... 5; server 1 has no number in its field names).
 struct TTradeServer
 {
-    QByteArray HostA;  // line A
-    QByteArray HostB;  // line B
+    QByteArray HostA; // line A
+    QByteArray HostB; // line B
     int TradePort = 0;
     int TickPort = 0;
 };
@@ -34,8 +34,8 @@ public:
     virtual ~TLoginSession() = default;
     // Points the configuration at a server (trade host and port, price port, history host and
     // port) and reconnects the session to it.
-    virtual void ConnectTradeServer(const QByteArray &Host, int TradePort, int TickPort,
-                                    const QByteArray &DataHost, int DataPort) = 0;
+    virtual void ConnectTradeServer(const QByteArray &Host, int TradePort, int TickPort, const QByteArray &DataHost,
+                                    int DataPort) = 0;
     // Switches the session on with the configuration as it stands (nothing when connected).
     virtual void Connect() = 0;
     virtual bool Connected() const = 0;
@@ -62,8 +62,8 @@ public:
 
     // LastTradeLine: the line of the first successful automatic test, kept by the caller for the
     // whole run and updated here.
-    TServerLogin(const TSoftDistribution &Distribution, TLoginSession &Session, TLineProbeFactory Probes,
-                 bool DebugRun, int &LastTradeLine);
+    TServerLogin(const TSoftDistribution &Distribution, TLoginSession &Session, TLineProbeFactory Probes, bool DebugRun,
+                 int &LastTradeLine);
 
     // Line in: the user's choice; out: the line used. ServerIndex out: the server used (1 ... 5).
     // The customer (id, password key, account type) must be prepared before.

@@ -17,8 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-TfrmAbout::TfrmAbout(QWidget *parent)
-    : QDialog(parent)
+TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setFont(DesignFont(QStringLiteral("宋体"), 13));

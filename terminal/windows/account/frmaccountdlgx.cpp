@@ -16,15 +16,13 @@ using namespace DesignWidgets;
 namespace {
 
 const char16_t *const FigureCaptions[TfrmAccountDlgX::FigureCount] = {
-    u"账户：",     u"客户名称：",   u"加工费：",     u"隔夜费：",     u"浮动盈/亏：",
-    u"净值盈/亏：", u"订单数：",     u"余额：",       u"净值：",       u"已用保证金：",
-    u"已用保证金%：", u"可用保证金：", u"可用保证金%：", u"冻结：",
+    u"账户：", u"客户名称：", u"加工费：",     u"隔夜费：",      u"浮动盈/亏：",  u"净值盈/亏：",   u"订单数：",
+    u"余额：", u"净值：",     u"已用保证金：", u"已用保证金%：", u"可用保证金：", u"可用保证金%：", u"冻结：",
 };
 
 } // namespace
 
-TfrmAccountDlgX::TfrmAccountDlgX(QWidget *parent)
-    : TfrmBaseDlgEx(parent)
+TfrmAccountDlgX::TfrmAccountDlgX(QWidget *parent) : TfrmBaseDlgEx(parent)
 {
     setObjectName(QStringLiteral("frmAccountDlgX"));
     setWindowTitle(QStringLiteral("账户信息"));
@@ -36,8 +34,8 @@ TfrmAccountDlgX::TfrmAccountDlgX(QWidget *parent)
         const int col = i / rows, row = i % rows;
         const int x = 16 + col * (labelW + editW + 24), y = 16 + row * step;
         const QByteArray n = QByteArray::number(i + 1);
-        Labels.append(Label(this, ("Label" + n).constData(), QString::fromUtf16(FigureCaptions[i]),
-                            QRect(x, y, labelW, h)));
+        Labels.append(
+            Label(this, ("Label" + n).constData(), QString::fromUtf16(FigureCaptions[i]), QRect(x, y, labelW, h)));
         Labels.last()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QLineEdit *edit = Edit(this, ("Edit" + n).constData(), QRect(x + labelW + 4, y, editW, h));
         edit->setReadOnly(true);

@@ -19,8 +19,7 @@
 
 using namespace DesignWidgets;
 
-TfrmAccountPwd::TfrmAccountPwd(QWidget *parent)
-    : TfrmBaseDlgEx(parent)
+TfrmAccountPwd::TfrmAccountPwd(QWidget *parent) : TfrmBaseDlgEx(parent)
 {
     setObjectName(QStringLiteral("frmAccountPwd"));
     setWindowTitle(QStringLiteral("设置密码"));

@@ -31,8 +31,7 @@ QString css(TColor c)
 
 } // namespace
 
-TfrmBroadcastDlg::TfrmBroadcastDlg(QWidget *parent)
-    : TfrmBaseDlgEx(parent)
+TfrmBroadcastDlg::TfrmBroadcastDlg(QWidget *parent) : TfrmBaseDlgEx(parent)
 {
     setObjectName(QStringLiteral("frmBroadcastDlg"));
     setWindowTitle(QStringLiteral("系统广播"));

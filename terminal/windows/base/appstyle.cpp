@@ -29,7 +29,8 @@ QStringList aliasesOf(const QString &family)
 {
     if (family == QStringLiteral("宋体") || family.compare(QLatin1String("SimSun"), Qt::CaseInsensitive) == 0)
         return {QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("宋体")};
-    if (family == QStringLiteral("微软雅黑") || family.compare(QLatin1String("Microsoft YaHei"), Qt::CaseInsensitive) == 0)
+    if (family == QStringLiteral("微软雅黑")
+        || family.compare(QLatin1String("Microsoft YaHei"), Qt::CaseInsensitive) == 0)
         return {QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑")};
     if (family == QStringLiteral("黑体") || family.compare(QLatin1String("SimHei"), Qt::CaseInsensitive) == 0)
         return {QStringLiteral("SimHei"), QStringLiteral("黑体")};

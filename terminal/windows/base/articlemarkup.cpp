@@ -5,7 +5,29 @@
 
 namespace {
 
-enum class TTag { Other, P, Br, B, I, U, Strong, Em, Ul, Ol, Li, Table, Tr, Td, Th, Font, Script, Style, Title, Img, Link };
+enum class TTag {
+    Other,
+    P,
+    Br,
+    B,
+    I,
+    U,
+    Strong,
+    Em,
+    Ul,
+    Ol,
+    Li,
+    Table,
+    Tr,
+    Td,
+    Th,
+    Font,
+    Script,
+    Style,
+    Title,
+    Img,
+    Link
+};
 
 struct TTagName
 {
@@ -13,13 +35,12 @@ struct TTagName
     TTag tag;
 };
 
-const TTagName kTags[] = {{u"p", TTag::P},           {u"br", TTag::Br},         {u"b", TTag::B},
-                          {u"i", TTag::I},           {u"u", TTag::U},           {u"strong", TTag::Strong},
-                          {u"em", TTag::Em},         {u"ul", TTag::Ul},         {u"ol", TTag::Ol},
-                          {u"li", TTag::Li},         {u"table", TTag::Table},   {u"tr", TTag::Tr},
-                          {u"td", TTag::Td},         {u"th", TTag::Th},         {u"font", TTag::Font},         {u"script", TTag::Script},
-                          {u"style", TTag::Style},   {u"title", TTag::Title},   {u"img", TTag::Img},
-                          {u"link", TTag::Link}};
+const TTagName kTags[] = {
+    {u"p", TTag::P},         {u"br", TTag::Br},         {u"b", TTag::B},         {u"i", TTag::I},
+    {u"u", TTag::U},         {u"strong", TTag::Strong}, {u"em", TTag::Em},       {u"ul", TTag::Ul},
+    {u"ol", TTag::Ol},       {u"li", TTag::Li},         {u"table", TTag::Table}, {u"tr", TTag::Tr},
+    {u"td", TTag::Td},       {u"th", TTag::Th},         {u"font", TTag::Font},   {u"script", TTag::Script},
+    {u"style", TTag::Style}, {u"title", TTag::Title},   {u"img", TTag::Img},     {u"link", TTag::Link}};
 
 TTag TagOf(QStringView Name)
 {
@@ -82,8 +103,8 @@ QString FontAttributes(QStringView Attributes)
         if (value.isEmpty())
             value = m.captured(4);
         const QRegularExpression &rule = name == QLatin1String("color") ? color
-                                         : name == QLatin1String("size") ? size
-                                                                          : face;
+            : name == QLatin1String("size")                             ? size
+                                                                        : face;
         if (rule.match(value).hasMatch())
             kept += u' ' + name + QLatin1String("=\"") + value + u'"';
     }
@@ -176,18 +197,13 @@ private:
             return endGt < 0 ? m_text.size() : endGt + 1;
         }
         case TTag::Img:
-        case TTag::Link:
-            ++m_dropped;
-            return gt + 1;
-        case TTag::Other:
-            return gt + 1;
+        case TTag::Link: ++m_dropped; return gt + 1;
+        case TTag::Other: return gt + 1;
         case TTag::Font:
             if (m_keepFont)
                 Open_(tag, attributes);
             return gt + 1;
-        default:
-            Open_(tag);
-            return gt + 1;
+        default: Open_(tag); return gt + 1;
         }
     }
 

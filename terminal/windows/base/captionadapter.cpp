@@ -77,8 +77,7 @@ void writeCaption(QObject *object, const QString &text)
         if (label->textFormat() == Qt::AutoText)
             label->setTextFormat(Qt::PlainText);
         label->setText(text);
-    }
-    else if (auto *button = qobject_cast<QAbstractButton *>(object))
+    } else if (auto *button = qobject_cast<QAbstractButton *>(object))
         button->setText(text);
     else if (auto *group = qobject_cast<QGroupBox *>(object))
         group->setTitle(text);
@@ -116,8 +115,7 @@ int TagOf(const QObject *object)
     return object ? object->property(kTagProperty).toInt() : 0;
 }
 
-TCaptionAdapter::TCaptionAdapter(QWidget *form)
-    : m_root(form)
+TCaptionAdapter::TCaptionAdapter(QWidget *form) : m_root(form)
 {
     if (!form)
         return;

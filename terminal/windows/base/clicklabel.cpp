@@ -2,8 +2,7 @@
 
 #include <QMouseEvent>
 
-TClickLabel::TClickLabel(const QString &text, QWidget *parent)
-    : QLabel(text, parent)
+TClickLabel::TClickLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
     setCursor(Qt::PointingHandCursor);
 }

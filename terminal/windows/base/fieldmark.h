@@ -13,6 +13,9 @@ class QWidget;
 
 void SetCaptionColor(QWidget *caption, TColor color);
 TColor CaptionColor(const QWidget *caption);
-inline void ResetCaptionColor(QWidget *caption, TColor color) { SetCaptionColor(caption, color); }
+inline void ResetCaptionColor(QWidget *caption, TColor color)
+{
+    SetCaptionColor(caption, color);
+}
 // Colours Caption red and focuses Field.
 void MarkBadField(QWidget *caption, QWidget *field);

@@ -6,7 +6,8 @@
 #include <utility>
 
 TFormTexts::TFormTexts(TSYSResources *Resources, QByteArray ClassId)
-    : m_resources(Resources), m_classId(std::move(ClassId))
+    : m_resources(Resources)
+    , m_classId(std::move(ClassId))
 {
 }
 

@@ -1,22 +1,20 @@
 #include "terminal/windows/base/frmbasedlgex.h"
 
+#include "public/gbktext.h"
 #include "public/log.h"
-#include "public/tools.h"
 #include "public/tickrec.h"
-#include "terminal/core/session/appdm.h"
+#include "public/tools.h"
 #include "terminal/core/config/sysresources.h"
 #include "terminal/core/net/tickcontainer.h"
-#include "terminal/windows/login/appdmloginactions.h"
+#include "terminal/core/session/appdm.h"
 #include "terminal/windows/base/captionadapter.h"
 #include "terminal/windows/base/captionfit.h"
 #include "terminal/windows/base/formtexts.h"
-#include "public/gbktext.h"
+#include "terminal/windows/login/appdmloginactions.h"
 
 #include <exception>
 
-TfrmBaseDlgEx::TfrmBaseDlgEx(QWidget *parent)
-    : QDialog(parent)
-    , m_observer(std::make_unique<TTickUpdateObserver>())
+TfrmBaseDlgEx::TfrmBaseDlgEx(QWidget *parent) : QDialog(parent), m_observer(std::make_unique<TTickUpdateObserver>())
 {
     setObjectName(QStringLiteral("frmBaseDlgEx"));
     m_timer1.setObjectName(QStringLiteral("Timer1"));
@@ -107,13 +105,9 @@ void TfrmBaseDlgEx::StopTicks()
     }
 }
 
-void TfrmBaseDlgEx::HandleTick(TTickUpdateObserver *, const TTickRec &)
-{
-}
+void TfrmBaseDlgEx::HandleTick(TTickUpdateObserver *, const TTickRec &) {}
 
-void TfrmBaseDlgEx::HandleTradeResult(const TTradeResultRec &)
-{
-}
+void TfrmBaseDlgEx::HandleTradeResult(const TTradeResultRec &) {}
 
 void TfrmBaseDlgEx::FormClose()
 {

@@ -75,13 +75,11 @@ public:
     ~TfrmBaseDlgEx() override;
 
     // Builds T with Args, then runs its creation with the data module's objects (or Env's).
-    template <class T, class... A>
-    static TDialogPtr<T> Create(A &&...args)
+    template <class T, class... A> static TDialogPtr<T> Create(A &&...args)
     {
         return CreateWith<T>(TDlgEnv::FromAppDM(), std::forward<A>(args)...);
     }
-    template <class T, class... A>
-    static TDialogPtr<T> CreateWith(const TDlgEnv &env, A &&...args)
+    template <class T, class... A> static TDialogPtr<T> CreateWith(const TDlgEnv &env, A &&...args)
     {
         TDialogPtr<T> dialog(new T(std::forward<A>(args)...));
         static_cast<TfrmBaseDlgEx *>(dialog.get())->Construct(env);

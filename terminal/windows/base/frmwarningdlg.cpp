@@ -12,8 +12,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-TfrmWarningDlg::TfrmWarningDlg(QWidget *parent)
-    : TfrmBaseDlgEx(parent)
+TfrmWarningDlg::TfrmWarningDlg(QWidget *parent) : TfrmBaseDlgEx(parent)
 {
     setObjectName(QStringLiteral("frmWarningDlg"));
     setWindowTitle(QStringLiteral("文本内容"));

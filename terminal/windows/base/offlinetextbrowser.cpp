@@ -31,9 +31,7 @@ QVariant TOfflineDocument::loadResource(int, const QUrl &)
     return {};
 }
 
-TOfflineTextBrowser::TOfflineTextBrowser(QWidget *parent)
-    : QTextBrowser(parent)
-    , m_document(new TOfflineDocument(this))
+TOfflineTextBrowser::TOfflineTextBrowser(QWidget *parent) : QTextBrowser(parent), m_document(new TOfflineDocument(this))
 {
     setDocument(m_document);
     setOpenLinks(false);

@@ -4,10 +4,7 @@
 #include "public/exception.h"
 #include "public/log.h"
 
-TVlmApplication::TVlmApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
-{
-}
+TVlmApplication::TVlmApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool TVlmApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kMaxDigits = 7;  // as the formatter cuts them
+constexpr int kMaxDigits = 7; // as the formatter cuts them
 constexpr long double kPowers[kMaxDigits + 1] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L};
 constexpr qint64 kIntPowers[kMaxDigits + 1] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 

@@ -36,8 +36,8 @@ TGridText PendTypeText(qint32 itype, const QByteArray &stype)
 
 QString BillGridTitle(int DataCol)
 {
-    static const char *const titles[] = {"订单", "商品", "类型", "数量", "建仓价", "平仓价", "止损",
-                                         "止盈", "保证金", "利润", "加工费", "利息", "时间"};
+    static const char *const titles[] = {"订单", "商品",   "类型", "数量",   "建仓价", "平仓价", "止损",
+                                         "止盈", "保证金", "利润", "加工费", "利息",   "时间"};
     if (DataCol < 0 || DataCol >= int(std::size(titles)))
         return {};
     return QString::fromUtf8(titles[DataCol]);

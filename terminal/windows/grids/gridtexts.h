@@ -21,7 +21,7 @@ QString LotsText(const TProductItem &Product, qint64 Amount, bool Grouped);
 struct TGridText
 {
     QByteArray Key;
-    QString Default;  // empty for a type that shows no text
+    QString Default; // empty for a type that shows no text
 };
 TGridText SideText(qint32 itype);
 

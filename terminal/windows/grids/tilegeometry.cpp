@@ -48,16 +48,11 @@ QRect TileAreaRect(TTileArea Area, const QSize &Size)
 {
     const int w = Size.width();
     switch (Area) {
-    case TTileArea::Sell:
-        return EdgeRect(1, 20, w / 2, 70);
-    case TTileArea::Buy:
-        return EdgeRect(w / 2, 20, w - 1, 70);
-    case TTileArea::Chart:
-        return EdgeRect(w - 20, 1, w - 1, 20);
-    case TTileArea::Title:
-        return EdgeRect(1, 1, w - 21, 20);
-    case TTileArea::None:
-        break;
+    case TTileArea::Sell: return EdgeRect(1, 20, w / 2, 70);
+    case TTileArea::Buy: return EdgeRect(w / 2, 20, w - 1, 70);
+    case TTileArea::Chart: return EdgeRect(w - 20, 1, w - 1, 20);
+    case TTileArea::Title: return EdgeRect(1, 1, w - 21, 20);
+    case TTileArea::None: break;
     }
     return {};
 }

@@ -12,9 +12,9 @@
 
 inline constexpr int TileWidth = 198;
 inline constexpr int TileHeight = 112;
-inline constexpr int TileColumnStep = 199;  // a tile and a one-pixel gap
+inline constexpr int TileColumnStep = 199; // a tile and a one-pixel gap
 inline constexpr int TileRowStep = 113;
-inline constexpr int TileMargin = 3;        // left and top of the first tile
+inline constexpr int TileMargin = 3; // left and top of the first tile
 
 // A rectangle given by its edges, the right and bottom ones outside: (L, T)-(R, B).
 inline QRect EdgeRect(int L, int T, int R, int B)

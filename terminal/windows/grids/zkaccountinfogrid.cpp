@@ -56,8 +56,8 @@ const char *const kTitles[TZKAccountInfoGrid::RowCount] = {
 } // namespace
 
 TZKAccountInfoGrid::TZKAccountInfoGrid(QWidget *Owner)
-    : TZKColGrid(std::make_unique<TZKAccountInfoModel>(), Owner),
-      m_cells(static_cast<TZKAccountInfoModel *>(GridModel()))
+    : TZKColGrid(std::make_unique<TZKAccountInfoModel>(), Owner)
+    , m_cells(static_cast<TZKAccountInfoModel *>(GridModel()))
 {
     // The spanning header takes over the settings of the plain one.
     QHeaderView *plain = horizontalHeader();
@@ -88,7 +88,7 @@ TZKAccountInfoGrid::TZKAccountInfoGrid(QWidget *Owner)
     SetColumnWidth(colTitle, 105);
     SetColumnWidth(colValue, 110);
     resize(ColumnsWidth(2), height());
-    SetFitColumnsToText(true);  // the design widths are minimums
+    SetFitColumnsToText(true); // the design widths are minimums
     std::fill(std::begin(m_values), std::end(m_values), qQNaN());
 }
 

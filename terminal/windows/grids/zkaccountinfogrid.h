@@ -53,8 +53,15 @@ class TZKAccountInfoGrid final : public TZKColGrid
 public:
     enum TColumn { colTitle, colValue, ColumnCount };
     enum TRow {
-        rowAccount, rowBalance, rowEquity, rowFrozen, rowProfit, rowUsedMargin, rowUsableMargin,
-        rowRiskRate, RowCount
+        rowAccount,
+        rowBalance,
+        rowEquity,
+        rowFrozen,
+        rowProfit,
+        rowUsedMargin,
+        rowUsableMargin,
+        rowRiskRate,
+        RowCount
     };
 
     explicit TZKAccountInfoGrid(QWidget *Owner = nullptr);

@@ -10,7 +10,6 @@
 #include <QScopedValueRollback>
 #include <QSet>
 
-
 #include <cmath>
 
 QFont TZKColGrid::GridFont(const QString &family, int pointSize, bool bold)
@@ -184,7 +183,7 @@ bool TZKColGridModel::SetCellText(int DataCol, TGridCell &Cell, QString Text)
     if (Cell.Text == Text)
         return false;
     Cell.Text = std::move(Text);
-    noteText(DataCol, Cell.Text.size());  // after the write: the view may measure the column
+    noteText(DataCol, Cell.Text.size()); // after the write: the view may measure the column
     return true;
 }
 
@@ -235,7 +234,7 @@ void TZKColGridModel::SetReadOnly(bool ReadOnly)
     if (m_readOnly == ReadOnly)
         return;
     m_readOnly = ReadOnly;
-    CellsChanged(0, visibleRows() - 1, 0, visibleCols() - 1);  // the flags changed
+    CellsChanged(0, visibleRows() - 1, 0, visibleCols() - 1); // the flags changed
 }
 
 int TZKColGridModel::rowCount(const QModelIndex &parent) const
@@ -255,17 +254,13 @@ QVariant TZKColGridModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return cell->Text;
-    case Qt::DecorationRole:
-        return cell->Picture.isNull() ? QVariant() : QVariant(cell->Picture);
+    case Qt::EditRole: return cell->Text;
+    case Qt::DecorationRole: return cell->Picture.isNull() ? QVariant() : QVariant(cell->Picture);
     case Qt::TextAlignmentRole:
         // Every cell is centred vertically, whatever its column's alignment.
         return QVariant::fromValue(Qt::Alignment(Column(index.column()).Alignment | Qt::AlignVCenter));
-    case Qt::FontRole:
-        return Column(index.column()).Font;
-    default:
-        return {};
+    case Qt::FontRole: return Column(index.column()).Font;
+    default: return {};
     }
 }
 
@@ -285,16 +280,11 @@ QVariant TZKColGridModel::headerData(int section, Qt::Orientation orientation, i
         return {};
     const TGridColumnItemEx &c = m_columns[size_t(section)];
     switch (role) {
-    case Qt::DisplayRole:
-        return c.Header;
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(c.HeaderAlignment | Qt::AlignVCenter));
-    case Qt::FontRole:
-        return c.HeaderFont;
-    case Qt::ForegroundRole:
-        return QBrush(ToQColor(c.HeaderFontColor));
-    default:
-        return {};
+    case Qt::DisplayRole: return c.Header;
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(c.HeaderAlignment | Qt::AlignVCenter));
+    case Qt::FontRole: return c.HeaderFont;
+    case Qt::ForegroundRole: return QBrush(ToQColor(c.HeaderFontColor));
+    default: return {};
     }
 }
 
@@ -387,7 +377,8 @@ void TZKColGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 TZKColGrid::TZKColGrid(QWidget *Owner) : TZKColGrid(std::make_unique<TZKColGridModel>(), Owner) {}
 
 TZKColGrid::TZKColGrid(std::unique_ptr<TZKColGridModel> Model, QWidget *Owner)
-    : QTableView(Owner), m_model(Model.release())
+    : QTableView(Owner)
+    , m_model(Model.release())
 {
     m_model->setParent(this);
     construct();
@@ -404,7 +395,7 @@ void TZKColGrid::construct()
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setShowGrid(false);  // the delegate draws the lines in the grid's line colour
+    setShowGrid(false); // the delegate draws the lines in the grid's line colour
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setTabKeyNavigation(false);
@@ -431,8 +422,8 @@ void TZKColGrid::construct()
     SetDataColCount(0);
     SetDefaultRowHeight(19);
     SetFixedRowHeight(19);
-    m_flickerUpColor = 0xFF0000;    // blue
-    m_flickerDownColor = 0x0000FF;  // red
+    m_flickerUpColor = 0xFF0000;   // blue
+    m_flickerDownColor = 0x0000FF; // red
     applyPalette();
 
     m_repaintTimer.setSingleShot(true);
@@ -729,11 +720,18 @@ bool isFigure(const QString &text)
             continue;
         }
         switch (ch.unicode()) {
-        case ',': case '.': case '-': case '+': case 0x2212: case '(': case ')': case '%':
-        case ' ': case ':': case '/':
-            continue;
-        default:
-            return false;
+        case ',':
+        case '.':
+        case '-':
+        case '+':
+        case 0x2212:
+        case '(':
+        case ')':
+        case '%':
+        case ' ':
+        case ':':
+        case '/': continue;
+        default: return false;
         }
     }
     return digit;
@@ -754,7 +752,7 @@ QString TZKColGrid::FittedText(const QString &Text, const QFontMetrics &Metrics,
 void TZKColGrid::onModelReset()
 {
     if (m_fitToText)
-        measureColumns(0, int(m_textWidths.size()) - 1);  // applies the widths
+        measureColumns(0, int(m_textWidths.size()) - 1); // applies the widths
     else
         applyColumnWidths();
 }
@@ -773,8 +771,8 @@ void TZKColGrid::measureColumn(int DataCol)
     const TGridColumnItemEx &column = m_model->Column(DataCol);
     // A header cell has the style's margins on both sides.
     constexpr int headerMargin = 12;
-    int need = column.Header.isEmpty()
-        ? 0 : QFontMetrics(column.HeaderFont).horizontalAdvance(column.Header) + headerMargin;
+    int need =
+        column.Header.isEmpty() ? 0 : QFontMetrics(column.HeaderFont).horizontalAdvance(column.Header) + headerMargin;
     // The font the colour hook paints the column's cells with.
     const QFontMetrics fm(CellColors(DataCol + FixedCols, FixedRows, TGridDrawState()).Font);
     // The width of a text of ASCII characters is the sum of its characters' advances (figures
@@ -828,8 +826,8 @@ void TZKColGrid::measureColumn(int DataCol)
 
 void TZKColGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
-    if (state() == QAbstractItemView::EditingState || !isVisible() || topLeft.model() != m_model ||
-        bottomRight.model() != m_model) {
+    if (state() == QAbstractItemView::EditingState || !isVisible() || topLeft.model() != m_model
+        || bottomRight.model() != m_model) {
         QTableView::dataChanged(topLeft, bottomRight, roles);
         return;
     }
@@ -838,7 +836,7 @@ void TZKColGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bott
     if (area.isEmpty())
         return;
     if (m_directRepaint) {
-        viewport()->update(area);  // joins the paint already asked for
+        viewport()->update(area); // joins the paint already asked for
         return;
     }
     m_pendingRepaint += area;
@@ -943,7 +941,7 @@ void TZKColGrid::applyColumnWidths()
             last = c;
         }
         if (last < n)
-            widths[last] += room - given;  // the rounding remainder
+            widths[last] += room - given; // the rounding remainder
     }
     QScopedValueRollback<bool> applying(m_applyingWidths, true);
     for (size_t c = 0; c < n; ++c)
@@ -959,7 +957,7 @@ void TZKColGrid::onSectionResized(int logicalIndex, int, int newSize)
         horizontalHeader()->resizeSection(logicalIndex, max);
         return;
     }
-    m_colWidths[size_t(logicalIndex)] = newSize;  // the user's width is the column's width
+    m_colWidths[size_t(logicalIndex)] = newSize; // the user's width is the column's width
     m_userWidths[size_t(logicalIndex)] = true;
 }
 
@@ -1153,17 +1151,10 @@ void TZKColGrid::GetCellColor(int ACol, int ARow, TGridDrawState, TCellColors &C
     if (!m_flickerActive || ARow < FixedRows || !IsColumnFlicker(ACol - FixedCols))
         return;
     switch (GetRowDirection(ARow - FixedRows)) {
-    case -1:
-        Colors.FontColor = m_flickerDownColor;
-        break;
-    case 1:
-        Colors.FontColor = m_flickerUpColor;
-        break;
-    case 100:
-        Colors.FontColor = clInactiveCaption;
-        break;
-    default:
-        break;
+    case -1: Colors.FontColor = m_flickerDownColor; break;
+    case 1: Colors.FontColor = m_flickerUpColor; break;
+    case 100: Colors.FontColor = clInactiveCaption; break;
+    default: break;
     }
 }
 

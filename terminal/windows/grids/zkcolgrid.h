@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFlags>
 #include <QFont>
 #include <QFontMetrics>
@@ -14,7 +15,6 @@
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <memory>
@@ -80,7 +80,7 @@ struct TGridColumnItemEx
     TColor Color = clWindow;
     TColor FontColor = clWindowText;
     TColor HeaderFontColor = clWindowText;
-    bool IsFlicker = false;  // takes part in rise/fall colouring
+    bool IsFlicker = false; // takes part in rise/fall colouring
 };
 
 struct TGridCell
@@ -129,16 +129,14 @@ public:
     // gives a default column (getter).
     const TGridColumnItemEx &Column(int DataCol) const;
     // Changes a column and signals its header and cells.
-    template <class F>
-    void UpdateColumn(int DataCol, F &&change)
+    template <class F> void UpdateColumn(int DataCol, F &&change)
     {
         if (DataCol < 0 || DataCol >= int(m_columns.size()))
             return;
         change(m_columns[size_t(DataCol)]);
         columnChanged(DataCol);
     }
-    template <class F>
-    void UpdateColumns(F &&change)
+    template <class F> void UpdateColumns(F &&change)
     {
         for (auto &c : m_columns)
             change(c);
@@ -197,9 +195,9 @@ private:
 
     int m_dataRowCount = 0;
     int m_dataColCount = 0;
-    std::vector<TGridColumnItemEx> m_columns;       // visibleCols() entries
-    std::vector<std::vector<TGridCell>> m_cells;    // visibleRows() x visibleCols()
-    std::vector<int> m_longestText;                 // per column, see LongestText
+    std::vector<TGridColumnItemEx> m_columns;    // visibleCols() entries
+    std::vector<std::vector<TGridCell>> m_cells; // visibleRows() x visibleCols()
+    std::vector<int> m_longestText;              // per column, see LongestText
     bool m_readOnly = true;
     int m_rebuildDepth = 0;
 };
@@ -249,8 +247,8 @@ class TZKColGrid : public QTableView
 public:
     static constexpr int FixedRows = 1;
     static constexpr int FixedCols = 0;
-    static constexpr int RepaintInterval = 20;  // ms: about fifty repaints a second
-    static constexpr int RepaintBurst = 2;      // repaints allowed at once after a quiet spell
+    static constexpr int RepaintInterval = 20; // ms: about fifty repaints a second
+    static constexpr int RepaintBurst = 2;     // repaints allowed at once after a quiet spell
 
     // A grid with the plain cell model.
     explicit TZKColGrid(QWidget *Owner = nullptr);
@@ -432,14 +430,14 @@ private:
     // Column widths are the view's: kept here so that a model reset, which makes the header
     // forget its section sizes, does not lose them; a user's resize is stored back.
     std::vector<int> m_colWidths;
-    std::vector<int> m_colMaxWidths;  // 0: no limit
+    std::vector<int> m_colMaxWidths; // 0: no limit
     bool m_applyingWidths = false;
     bool m_stretchColumns = false;
     bool m_fitToText = false;
     bool m_fillWidth = false;
-    std::vector<int> m_textWidths;    // per column, see TextWidth
-    std::vector<bool> m_userWidths;   // the user dragged the column to its width
-    QFont m_columnFont;  // the font new columns get
+    std::vector<int> m_textWidths;  // per column, see TextWidth
+    std::vector<bool> m_userWidths; // the user dragged the column to its width
+    QFont m_columnFont;             // the font new columns get
     bool m_flickerActive = false;
     TColor m_flickerDownColor = 0x0000FF;
     TColor m_flickerUpColor = 0xFF0000;
@@ -459,9 +457,9 @@ private:
     int m_fixedRowHeight = 19;
     QFont m_fixedFont;
     bool m_quietRowChange = false;
-    QRegion m_pendingRepaint;      // changes gathered for the next repaint the pace allows
-    bool m_directRepaint = false;  // a repaint is asked for and not made yet: changes join it
-    QTimer m_repaintTimer;         // runs until the pace allows the gathered repaint
-    QElapsedTimer m_repaintClock;  // since the allowances were last counted
+    QRegion m_pendingRepaint;     // changes gathered for the next repaint the pace allows
+    bool m_directRepaint = false; // a repaint is asked for and not made yet: changes join it
+    QTimer m_repaintTimer;        // runs until the pace allows the gathered repaint
+    QElapsedTimer m_repaintClock; // since the allowances were last counted
     double m_repaintsAllowed = RepaintBurst;
 };

@@ -19,17 +19,16 @@ struct ColumnLayout
 };
 
 constexpr ColumnLayout kColumns[TZKHistOrderGrid::ColumnCount] = {
-    {"订单", 80},  {"商品", 60},     {"类型", 40},   {"数量", 50},   {"开仓时间", 100},
-    {"建仓价", 55}, {"止损", 55},     {"止盈", 55},   {"平仓时间", 100}, {"平仓价", 50},
-    {"利润", 83},  {"加工费", 50},   {"利息", 50},
+    {"订单", 80}, {"商品", 60},      {"类型", 40},   {"数量", 50}, {"开仓时间", 100}, {"建仓价", 55}, {"止损", 55},
+    {"止盈", 55}, {"平仓时间", 100}, {"平仓价", 50}, {"利润", 83}, {"加工费", 50},    {"利息", 50},
 };
 
 } // namespace
 
 TZKHistOrderGrid::TZKHistOrderGrid(QWidget *Owner)
-    : TZKColGrid(Owner),
-      m_arrowUp(GridPicture(QStringLiteral(":/bitmaps/ARROW_UP3"))),
-      m_arrowDown(GridPicture(QStringLiteral(":/bitmaps/ARROW_DOWN3")))
+    : TZKColGrid(Owner)
+    , m_arrowUp(GridPicture(QStringLiteral(":/bitmaps/ARROW_UP3")))
+    , m_arrowDown(GridPicture(QStringLiteral(":/bitmaps/ARROW_DOWN3")))
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Columns as wide as their texts may not fit a narrow window: it scrolls then.
@@ -75,7 +74,7 @@ void TZKHistOrderGrid::Reload()
         const TCustHistoryItem *trade = m_historys->Items(i);
         const TProductItem *product = trade && m_products ? m_products->FindItem(trade->SYMBOL) : nullptr;
         if (!product)
-            continue;  // no product: the row stays blank
+            continue; // no product: the row stays blank
         const int D = product->PriceDigits();
         SetDataCell(colBillId, i, FromGbk(trade->OPENBILLID));
         GridModel()->SetCellPicture(colBillId, i, trade->MTMPL >= 0 ? m_arrowUp : m_arrowDown,

@@ -23,8 +23,20 @@ class TZKHistOrderGrid final : public TZKColGrid
 
 public:
     enum TColumn {
-        colBillId, colName, colType, colLots, colOpenTime, colOpenPrice, colStop, colLimit,
-        colCloseTime, colClosePrice, colProfit, colComm, colPrms, ColumnCount
+        colBillId,
+        colName,
+        colType,
+        colLots,
+        colOpenTime,
+        colOpenPrice,
+        colStop,
+        colLimit,
+        colCloseTime,
+        colClosePrice,
+        colProfit,
+        colComm,
+        colPrms,
+        ColumnCount
     };
 
     explicit TZKHistOrderGrid(QWidget *Owner = nullptr);
@@ -44,6 +56,6 @@ public:
 private:
     TProducts *m_products = nullptr;
     TCustHistorys *m_historys = nullptr;
-    QPixmap m_arrowUp;    // "ARROW_UP3", 18 x 19
-    QPixmap m_arrowDown;  // "ARROW_DOWN3"
+    QPixmap m_arrowUp;   // "ARROW_UP3", 18 x 19
+    QPixmap m_arrowDown; // "ARROW_DOWN3"
 };

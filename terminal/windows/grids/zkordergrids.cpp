@@ -109,8 +109,8 @@ void TZKOrderGridModel::ClearData()
 // TZKOrderGridS
 
 TZKOrderGridS::TZKOrderGridS(QWidget *Owner)
-    : TZKColGrid(std::make_unique<TZKOrderGridModel>(), Owner),
-      m_orders(static_cast<TZKOrderGridModel *>(GridModel()))
+    : TZKColGrid(std::make_unique<TZKOrderGridModel>(), Owner)
+    , m_orders(static_cast<TZKOrderGridModel *>(GridModel()))
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Columns as wide as their texts may not fit a narrow window: it scrolls then.

@@ -21,7 +21,7 @@ struct TBillRow
 {
     QByteArray BillId;
     QByteArray stype;
-    quint64 SymbolKey = 0;  // 0: the row was left blank (its product is missing)
+    quint64 SymbolKey = 0; // 0: the row was left blank (its product is missing)
     int Digit = 0;
     // The values behind the three cells that ticks rewrite, to format only what moved.
     double ClosePrice = 0;
@@ -38,8 +38,20 @@ class TZKOrderGridModel final : public TZKColGridModel
 
 public:
     enum TColumn {
-        colBillId, colName, colType, colLots, colOpenPrice, colClosePrice, colStop, colLimit,
-        colMargin, colProfit, colComm, colPrms, colTime, ColumnCount
+        colBillId,
+        colName,
+        colType,
+        colLots,
+        colOpenPrice,
+        colClosePrice,
+        colStop,
+        colLimit,
+        colMargin,
+        colProfit,
+        colComm,
+        colPrms,
+        colTime,
+        ColumnCount
     };
 
     explicit TZKOrderGridModel(QObject *parent = nullptr);

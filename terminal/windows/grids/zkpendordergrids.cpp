@@ -62,7 +62,7 @@ void TZKPendOrderGridS::Reload()
         m_rows[size_t(i)].stype = bill->stype;
         const TProductItem *product = m_products ? m_products->FindItem(bill->Symbol) : nullptr;
         if (!product)
-            continue;  // no product: the row stays blank
+            continue; // no product: the row stays blank
         const int D = product->PriceDigits();
         const TGridText type = PendTypeText(bill->itype, bill->stype);
         SetDataCell(colBillId, i, FromGbk(bill->BillId));

@@ -27,8 +27,20 @@ class TZKPendOrderGridS final : public TZKColGrid
 
 public:
     enum TColumn {
-        colBillId, colName, colType, colLots, colOpenPrice, colClosePrice, colStop, colLimit,
-        colMargin, colProfit, colComm, colPrms, colTime, ColumnCount
+        colBillId,
+        colName,
+        colType,
+        colLots,
+        colOpenPrice,
+        colClosePrice,
+        colStop,
+        colLimit,
+        colMargin,
+        colProfit,
+        colComm,
+        colPrms,
+        colTime,
+        ColumnCount
     };
 
     explicit TZKPendOrderGridS(QWidget *Owner = nullptr);
@@ -56,5 +68,5 @@ private:
 
     TProducts *m_products = nullptr;
     TCustBills *m_bills = nullptr;
-    std::vector<TBillRow> m_rows;  // what each row shows (BillId and stype)
+    std::vector<TBillRow> m_rows; // what each row shows (BillId and stype)
 };

@@ -5,8 +5,8 @@
 #include "public/symbolkey.h"
 #include "terminal/core/records/products.h"
 
-#include <QMetaMethod>
 #include <QFontMetrics>
+#include <QMetaMethod>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPolygon>
@@ -24,7 +24,11 @@ QPixmap chartPicture()
     p.setPen(QColor(0x40, 0x40, 0x40));
     p.drawLine(1, 16, 16, 16);
     p.drawLine(1, 1, 1, 16);
-    struct Candle { int x, top, bottom, bodyTop, bodyBottom; bool up; };
+    struct Candle
+    {
+        int x, top, bottom, bodyTop, bodyBottom;
+        bool up;
+    };
     const Candle candles[] = {{4, 7, 14, 9, 13, false}, {9, 3, 12, 5, 10, true}, {14, 2, 9, 3, 7, true}};
     for (const Candle &c : candles) {
         const QColor colour = c.up ? QColor(0xD0, 0x20, 0x20) : QColor(0x20, 0x90, 0x20);
@@ -37,18 +41,15 @@ QPixmap chartPicture()
 
 struct ColumnLayout
 {
-    const char *title;  // built-in title (UTF-8 here, GBK in the text table)
+    const char *title; // built-in title (UTF-8 here, GBK in the text table)
     int width;
-    int maxWidth;       // 0: none
+    int maxWidth; // 0: none
     Qt::Alignment alignment;
 };
 
 constexpr ColumnLayout kColumns[TZKRateGridModel::ColumnCount] = {
-    {"", 16, 16, Qt::AlignHCenter},
-    {"商品", 90, 0, Qt::AlignLeft},
-    {"卖价", 50, 0, Qt::AlignRight},
-    {"买价", 50, 0, Qt::AlignRight},
-    {"图表", 25, 25, Qt::AlignHCenter},
+    {"", 16, 16, Qt::AlignHCenter},  {"商品", 90, 0, Qt::AlignLeft},     {"卖价", 50, 0, Qt::AlignRight},
+    {"买价", 50, 0, Qt::AlignRight}, {"图表", 25, 25, Qt::AlignHCenter},
 };
 
 // The name column gives the price columns room down to this width (names are cut, prices not).
@@ -117,7 +118,7 @@ int TZKRateGridModel::ApplyTick(const TTickRec &Tick)
     if (TGridCell *bid = MutableCell(colBid, row))
         m_format.Price(bid->Text, r.Digit, false, Tick.Bid);
     if (TGridCell *ask = MutableCell(colAsk, row))
-        m_format.Price(ask->Text, r.Digit, true, Tick.Ask);  // a zero ask shows as an empty cell
+        m_format.Price(ask->Text, r.Digit, true, Tick.Ask); // a zero ask shows as an empty cell
     // The arrow, both prices and their colours: the whole row, once.
     CellsChanged(row, row, 0, ColumnCount - 1);
     return row;
@@ -161,9 +162,9 @@ void TZKRateGridModel::ClearData()
 // TZKRateGrid
 
 TZKRateGrid::TZKRateGrid(QWidget *Owner)
-    : TZKColGrid(std::make_unique<TZKRateGridModel>(), Owner),
-      m_rates(static_cast<TZKRateGridModel *>(GridModel())),
-      m_chartBitmap(chartPicture())
+    : TZKColGrid(std::make_unique<TZKRateGridModel>(), Owner)
+    , m_rates(static_cast<TZKRateGridModel *>(GridModel()))
+    , m_chartBitmap(chartPicture())
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -298,16 +299,17 @@ void TZKRateGrid::DataCellDblClick(int DataRow, int DataCol)
     // Copies: a handler may open a dialog whose event loop reloads the board.
     const QByteArray symbol = row->Symbol;
     const qint32 state = row->State;
-    if (DataCol == TZKRateGridModel::colChart && isSignalConnected(QMetaMethod::fromSignal(&TZKRateGrid::OnSymbolNewChart))) {
+    if (DataCol == TZKRateGridModel::colChart
+        && isSignalConnected(QMetaMethod::fromSignal(&TZKRateGrid::OnSymbolNewChart))) {
         if (HasChart(symbol))
             emit OnSymbolNewChart(this, symbol);
         return;
     }
     if (state == 0)
         return;
-    const TTradeType side = DataCol == TZKRateGridModel::colBid   ? ttSell
-                            : DataCol == TZKRateGridModel::colAsk ? ttBuy
-                                                                  : ttAll;
+    const TTradeType side = DataCol == TZKRateGridModel::colBid ? ttSell
+        : DataCol == TZKRateGridModel::colAsk                   ? ttBuy
+                                                                : ttAll;
     emit OnSymbolTrade(this, symbol, side);
 }
 

@@ -16,10 +16,10 @@
 #include <cstring>
 
 TZKRatePanel::TZKRatePanel(QWidget *Owner)
-    : QScrollArea(Owner),
-      m_content(new QWidget),
-      m_upImage(GridPicture(QStringLiteral(":/tick/tick_up"))),
-      m_downImage(GridPicture(QStringLiteral(":/tick/tick_down")))
+    : QScrollArea(Owner)
+    , m_content(new QWidget)
+    , m_upImage(GridPicture(QStringLiteral(":/tick/tick_up")))
+    , m_downImage(GridPicture(QStringLiteral(":/tick/tick_down")))
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
@@ -34,7 +34,7 @@ TZKRatePanel::TZKRatePanel(QWidget *Owner)
     m_content->setAutoFillBackground(true);
     QFont panelFont = TZKColGrid::GridFont(QStringLiteral("Microsoft Sans Serif"), 8);
     setFont(panelFont);
-    setWidget(m_content);  // owned by the scroll area from here
+    setWidget(m_content); // owned by the scroll area from here
     resize(300, 300);
 }
 
@@ -90,7 +90,7 @@ void TZKRatePanel::LoadProducts()
         for (int i = 0; i < m_products->Count(); ++i) {
             const TProductItem *product = m_products->Items(i);
             if (!product || IndexOfSymbol(product->Symbol) >= 0)
-                continue;  // a symbol listed twice gets one tile
+                continue; // a symbol listed twice gets one tile
             const int index = int(m_waiting.size());
             m_waiting.push_back({*product, TTickRec(), false});
             const quint64 key = SymbolKey(product->Symbol.constData(), product->Symbol.size());

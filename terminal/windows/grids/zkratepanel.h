@@ -106,9 +106,9 @@ private:
     void makeTiles();
 
     QWidget *m_content;
-    std::vector<TZKTickControl *> m_tiles;  // children of m_content
-    std::vector<TWaitingTile> m_waiting;    // until the tiles are made
-    QHash<quint64, int> m_index;            // symbol key to its tile
+    std::vector<TZKTickControl *> m_tiles; // children of m_content
+    std::vector<TWaitingTile> m_waiting;   // until the tiles are made
+    QHash<quint64, int> m_index;           // symbol key to its tile
     TProducts *m_products = nullptr;
     TSYSResources *m_resources = nullptr;
     QByteArray m_selectedSymbol;

@@ -16,7 +16,7 @@ TZKTickControl::TZKTickControl(TZKRatePanel *Owner, QWidget *Parent) : QWidget(P
     setFixedSize(TileWidth, TileHeight);
     setFont(TZKColGrid::GridFont(QStringLiteral("Times New Roman"), 8));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(true);  // the hand cursor follows the mouse without a button held
+    setMouseTracking(true); // the hand cursor follows the mouse without a button held
 }
 
 TZKTickControl::~TZKTickControl() = default;
@@ -172,8 +172,7 @@ void TZKTickControl::mousePressEvent(QMouseEvent *event)
 void TZKTickControl::mouseMoveEvent(QMouseEvent *event)
 {
     const TTileArea area = TileAreaAt(event->position().toPoint(), size());
-    const bool hand = area == TTileArea::Chart ||
-                      (m_canTrade && (area == TTileArea::Sell || area == TTileArea::Buy));
+    const bool hand = area == TTileArea::Chart || (m_canTrade && (area == TTileArea::Sell || area == TTileArea::Buy));
     if (hand)
         setCursor(Qt::PointingHandCursor);
     else
@@ -210,7 +209,6 @@ void TZKTickControl::mouseReleaseEvent(QMouseEvent *event)
         panel->SetSelectedSymbol(symbol);
         emit panel->OnSymbolSelected(this, symbol);
         break;
-    case TTileArea::None:
-        break;
+    case TTileArea::None: break;
     }
 }

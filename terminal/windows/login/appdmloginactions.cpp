@@ -1,9 +1,9 @@
 #include "terminal/windows/login/appdmloginactions.h"
 
+#include "public/gbktext.h"
 #include "terminal/core/net/ipclienttrading.h"
 #include "terminal/core/session/appdm.h"
 #include "terminal/core/session/clienttrading.h"
-#include "public/gbktext.h"
 
 bool TAppDMLoginActions::Login(const QByteArray &CustId, const QString &Password, int UserType, int &Line,
                                int &ServerIndex, QString &ErrMsg)
@@ -22,9 +22,19 @@ bool TAppDMLoginActions::LoadSessionData(QString &ErrMsg, const TProgressEvent &
 {
     QByteArray error;
     const bool ok = m_dm.LoadSessionData(
-        error, [OnStart](QObject *, int value) { if (OnStart) OnStart(value); },
-        [OnDone](QObject *) { if (OnDone) OnDone(); },
-        [OnStep](QObject *, int value) { if (OnStep) OnStep(value); });
+        error,
+        [OnStart](QObject *, int value) {
+            if (OnStart)
+                OnStart(value);
+        },
+        [OnDone](QObject *) {
+            if (OnDone)
+                OnDone();
+        },
+        [OnStep](QObject *, int value) {
+            if (OnStep)
+                OnStep(value);
+        });
     ErrMsg = FromGbk(error);
     return ok;
 }

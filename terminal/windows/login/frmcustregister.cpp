@@ -31,8 +31,7 @@ bool notBlank(const QString &s)
 
 } // namespace
 
-TfrmCustRegister::TfrmCustRegister(QWidget *parent)
-    : TfrmBaseDlgEx(parent)
+TfrmCustRegister::TfrmCustRegister(QWidget *parent) : TfrmBaseDlgEx(parent)
 {
     setObjectName(QStringLiteral("frmCustRegister"));
     setWindowTitle(QStringLiteral("Customer Register"));
@@ -214,8 +213,9 @@ void TfrmCustRegister::Button1Click()
     const QString id = FromGbk(customer.CustId);
     Edit8->setText(id);
     Edit9->setText(id);
-    ShowInfoBox(Resources(), this, FormatResText("RegistCustSuccess", QStringLiteral("注册账户成功, 登录名: %s  密码: %s"),
-                                    {customer.CustId, customer.CustId}));
+    ShowInfoBox(Resources(), this,
+                FormatResText("RegistCustSuccess", QStringLiteral("注册账户成功, 登录名: %s  密码: %s"),
+                              {customer.CustId, customer.CustId}));
     if (!self)
         return;
     AdvGlowButton1->setEnabled(false);

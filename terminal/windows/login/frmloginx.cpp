@@ -4,27 +4,27 @@
 #include "public/gui/messagebox.h"
 #include "public/gui/qttranslations.h"
 
+#include "public/gbktext.h"
 #include "public/gfx/tcolor.h"
-#include "terminal/windows/base/textboxes.h"
 #include "public/gui/openurl.h"
 #include "public/inifile.h"
 #include "public/log.h"
 #include "public/softdistribution.h"
 #include "terminal/core/config/clientconfig.h"
 #include "terminal/core/config/sysresources.h"
+#include "terminal/core/config/textformat.h"
 #include "terminal/windows/base/appstyle.h"
 #include "terminal/windows/base/captionadapter.h"
 #include "terminal/windows/base/captionfit.h"
-#include "terminal/windows/base/formtexts.h"
 #include "terminal/windows/base/clicklabel.h"
 #include "terminal/windows/base/designwidgets.h"
-#include "terminal/windows/base/waitcursor.h"
-#include "terminal/core/config/textformat.h"
 #include "terminal/windows/base/fieldmark.h"
-#include "terminal/windows/base/passwordcharset.h"
-#include "terminal/windows/login/frmcustregister.h"
+#include "terminal/windows/base/formtexts.h"
 #include "terminal/windows/base/frmwarningdlg.h"
-#include "public/gbktext.h"
+#include "terminal/windows/base/passwordcharset.h"
+#include "terminal/windows/base/textboxes.h"
+#include "terminal/windows/base/waitcursor.h"
+#include "terminal/windows/login/frmcustregister.h"
 #include "terminal/windows/login/loginactions.h"
 
 #include <QApplication>
@@ -119,12 +119,11 @@ void TfrmLoginX::CreateComponents()
     RzPanel1->setGeometry(0, 63, kWidth, kHeight - 63 - 14);
     const int cx = 110, fx = 200, fw = 215, rh = 24;
     Label3 = Label(RzPanel1, "Label3", QStringLiteral("帐号类型"), QRect(cx, 6, 88, rh));
-    cmbtype = List(RzPanel1, "cmbtype", {QStringLiteral("模拟账户"), QStringLiteral("实盘账户")},
-                       QRect(fx, 6, fw, rh));
+    cmbtype = List(RzPanel1, "cmbtype", {QStringLiteral("模拟账户"), QStringLiteral("实盘账户")}, QRect(fx, 6, fw, rh));
     Label2 = Label(RzPanel1, "Label2", QStringLiteral("选择语言"), QRect(cx, 38, 88, rh));
     cmblanguage = List(RzPanel1, "cmblanguage",
-                           {QStringLiteral("English"), QStringLiteral("简体中文"), QStringLiteral("繁體中文")},
-                           QRect(fx, 38, fw, rh));
+                       {QStringLiteral("English"), QStringLiteral("简体中文"), QStringLiteral("繁體中文")},
+                       QRect(fx, 38, fw, rh));
     Label9 = Label(RzPanel1, "Label9", QStringLiteral("用户账户"), QRect(cx, 70, 88, rh));
     cmbUser = List(RzPanel1, "cmbUser", {}, QRect(fx, 70, fw, rh));
     cmbUser->setEditable(true);
@@ -170,16 +169,16 @@ void TfrmLoginX::CreateComponents()
     pnOption->setObjectName(QStringLiteral("pnOption"));
     pnOption->setGeometry(0, 63, kWidth, kHeight - 63 - 14);
     Label1 = Label(pnOption, "Label1", QStringLiteral("网络线路"), QRect(cx, 6, 88, rh));
-    cmbNet = List(pnOption, "cmbNet",
-                      {QStringLiteral("自动选择"), QStringLiteral("电信线路"), QStringLiteral("联通线路")},
-                      QRect(fx, 6, fw, rh));
+    cmbNet =
+        List(pnOption, "cmbNet", {QStringLiteral("自动选择"), QStringLiteral("电信线路"), QStringLiteral("联通线路")},
+             QRect(fx, 6, fw, rh));
     Label11 = Label(pnOption, "Label11", QStringLiteral("服务器"), QRect(cx, 38, 88, rh));
     cmbServer = List(pnOption, "cmbServer", {}, QRect(fx, 38, fw, rh));
     Label5 = Label(pnOption, "Label5", QStringLiteral("代理类型"), QRect(cx, 70, 88, rh));
-    ComboBox1 = List(pnOption, "ComboBox1",
-                         {QStringLiteral("None"), QStringLiteral("HTTP"), QStringLiteral("SOCKS4"),
-                          QStringLiteral("SOCKS5")},
-                         QRect(fx, 70, fw, rh));
+    ComboBox1 =
+        List(pnOption, "ComboBox1",
+             {QStringLiteral("None"), QStringLiteral("HTTP"), QStringLiteral("SOCKS4"), QStringLiteral("SOCKS5")},
+             QRect(fx, 70, fw, rh));
     Label6 = Label(pnOption, "Label6", QStringLiteral("主机名称"), QRect(cx, 102, 88, rh));
     Edit1 = Edit(pnOption, "Edit1", QRect(fx, 102, 145, rh));
     Edit2 = Edit(pnOption, "Edit2", QRect(fx + 150, 102, fw - 150, rh));
@@ -433,8 +432,9 @@ void TfrmLoginX::BitBtn4Click()
     }
     if (!IsGbkText(password)) {
         MarkBadField(Label10, edtPwd);
-        ShowInfoBox(m_env.Resources, this, FromGbk(m_env.Resources->GetResource(QByteArray(), PasswordCharsetKey,
-                                                               ToGbk(DefaultPasswordCharsetText()))));
+        ShowInfoBox(m_env.Resources, this,
+                    FromGbk(m_env.Resources->GetResource(QByteArray(), PasswordCharsetKey,
+                                                         ToGbk(DefaultPasswordCharsetText()))));
         return;
     }
     if (chbConfirm->isVisibleTo(this) && !chbConfirm->isChecked()) {
@@ -483,9 +483,19 @@ void TfrmLoginX::BitBtn4Click()
 
     error.clear();
     const bool loaded = m_env.Actions->LoadSessionData(
-        error, [self](int max) { if (self) self->LoadProgressStart(max); },
-        [self] { if (self) self->LoadProgressDone(); },
-        [self](int value) { if (self) self->LoadProgressStep(value); });
+        error,
+        [self](int max) {
+            if (self)
+                self->LoadProgressStart(max);
+        },
+        [self] {
+            if (self)
+                self->LoadProgressDone();
+        },
+        [self](int value) {
+            if (self)
+                self->LoadProgressStep(value);
+        });
     if (!self)
         return;
     SetBusy(false);

@@ -25,12 +25,14 @@ struct GroupState
 bool isSkippedDestination(const QByteArray &word)
 {
     static const char *const names[] = {
-        "fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "header", "headerl", "headerr",
-        "headerf", "footer", "footerl", "footerr", "footerf", "footnote", "fldinst", "listtable",
-        "listoverridetable", "revtbl", "rsidtbl", "generator", "xmlnstbl", "themedata",
-        "colorschememapping", "latentstyles", "datastore", "filetbl", "pgdsctbl", "bkmkstart",
-        "bkmkend", "nonshppict", "shpinst", "mmathPr", "private", "userprops", "template",
-        "operator", "author", "title", "subject", "keywords", "comment", "doccomm", "company",
+        "fonttbl",      "colortbl",  "stylesheet", "info",     "pict",      "object",
+        "header",       "headerl",   "headerr",    "headerf",  "footer",    "footerl",
+        "footerr",      "footerf",   "footnote",   "fldinst",  "listtable", "listoverridetable",
+        "revtbl",       "rsidtbl",   "generator",  "xmlnstbl", "themedata", "colorschememapping",
+        "latentstyles", "datastore", "filetbl",    "pgdsctbl", "bkmkstart", "bkmkend",
+        "nonshppict",   "shpinst",   "mmathPr",    "private",  "userprops", "template",
+        "operator",     "author",    "title",      "subject",  "keywords",  "comment",
+        "doccomm",      "company",
     };
     for (const char *name : names) {
         if (word == name)
@@ -50,21 +52,12 @@ public:
         while (m_pos < m_data.size()) {
             const char c = m_data[m_pos++];
             switch (c) {
-            case '{':
-                openGroup();
-                break;
-            case '}':
-                closeGroup();
-                break;
-            case '\\':
-                controlWord();
-                break;
+            case '{': openGroup(); break;
+            case '}': closeGroup(); break;
+            case '\\': controlWord(); break;
             case '\r':
-            case '\n':
-                break; // line ends of the file are not text
-            default:
-                textByte(c);
-                break;
+            case '\n': break; // line ends of the file are not text
+            default: textByte(c); break;
             }
         }
         if (m_depth > 0)
@@ -148,28 +141,17 @@ private:
         switch (c) {
         case '\\':
         case '{':
-        case '}':
-            textByte(c);
-            break;
-        case '\'':
-            hexByte();
-            break;
-        case '~':
-            textChar(QChar(0x00A0));
-            break;
-        case '_':
-            textChar(QChar(u'-'));
-            break;
+        case '}': textByte(c); break;
+        case '\'': hexByte(); break;
+        case '~': textChar(QChar(0x00A0)); break;
+        case '_': textChar(QChar(u'-')); break;
         case '*':
             if (atGroupStart)
                 state().skip = true;
             break;
         case '\r':
-        case '\n':
-            paragraph();
-            break;
-        default:
-            break; // \- \| \: and anything unknown carry no text
+        case '\n': paragraph(); break;
+        default: break; // \- \| \: and anything unknown carry no text
         }
     }
 
@@ -376,8 +358,8 @@ QString TRtfText::PlainText() const
 TRtfText TRtfReader::Parse(const QByteArray &data)
 {
     qsizetype start = 0;
-    while (start < data.size() && (data[start] == ' ' || data[start] == '\r' || data[start] == '\n'
-                                   || data[start] == '\t'))
+    while (start < data.size()
+           && (data[start] == ' ' || data[start] == '\r' || data[start] == '\n' || data[start] == '\t'))
         ++start;
     if (!data.mid(start, 5).startsWith("{\\rtf"))
         return plainText(data);

@@ -16,8 +16,7 @@ double RecordDateTime(const QDateTime &dt)
 class ChartManagerPart final : public TChartManagerPart
 {
 public:
-    explicit ChartManagerPart(QWidget *Parent)
-        : m_mng(new TZKChartXMng(Parent))
+    explicit ChartManagerPart(QWidget *Parent) : m_mng(new TZKChartXMng(Parent))
     {
         m_mng->setObjectName(QStringLiteral("ChartMng"));
         QObject::connect(m_mng, &TZKChartXMng::OnSymbolTrade,
@@ -115,7 +114,7 @@ public:
     }
 
 private:
-    TZKChartXMng *m_mng;  // owned by the panel it fills
+    TZKChartXMng *m_mng; // owned by the panel it fills
 };
 
 } // namespace

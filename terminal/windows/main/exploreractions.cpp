@@ -30,8 +30,7 @@ QToolBar *MakeToolBar(QMainWindow *Window, const char *Name, Qt::ToolButtonStyle
 
 } // namespace
 
-TExplorerActions::TExplorerActions(QMainWindow *Window)
-    : QObject(Window)
+TExplorerActions::TExplorerActions(QMainWindow *Window) : QObject(Window)
 {
     setObjectName(QStringLiteral("ActionList1"));
     const char *account = "Account";
@@ -57,8 +56,8 @@ TExplorerActions::TExplorerActions(QMainWindow *Window)
     actViewTerminal->setChecked(true);
     actTrade_CloseALL = Make("actTrade_CloseALL", trade, QStringLiteral("平仓所有"), QStringLiteral("平仓所有"));
     actTrade_Close = Make("actTrade_Close", trade, QStringLiteral("平仓"), QStringLiteral("平仓"));
-    actTrade_StopLimitDel = Make("actTrade_StopLimitDel", trade, QStringLiteral("修改或删除订单"),
-                                 QStringLiteral("修改或删除订单"));
+    actTrade_StopLimitDel =
+        Make("actTrade_StopLimitDel", trade, QStringLiteral("修改或删除订单"), QStringLiteral("修改或删除订单"));
     actSysMessages = Make("actSysMessages", account, QStringLiteral("系统信息"));
     actSysAbout = Make("actSysAbout", account, QStringLiteral("关于平台"), QStringLiteral("关于平台"));
     actTradePend_New = Make("actTradePend_New", trade, QStringLiteral("委托订单"));
@@ -166,8 +165,8 @@ void TExplorerActions::Bind(QAction *Action, std::function<void()> Handler)
 
 QList<QAction *> TExplorerActions::DrawingTools() const
 {
-    return {actChart_LineTrend,     actChart_GannFan,        actChart_FibonacciArcs,
-            actChart_FibonacciRetracements, actChart_RaffRegression, actChart_AddText};
+    return {actChart_LineTrend,      actChart_GannFan, actChart_FibonacciArcs, actChart_FibonacciRetracements,
+            actChart_RaffRegression, actChart_AddText};
 }
 
 QList<QAction *> TExplorerActions::BarStyles() const

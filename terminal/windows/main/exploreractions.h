@@ -91,25 +91,25 @@ public:
     QAction *actChart_Left;
     QAction *actChart_Reset;
 
-    QActionGroup *grpBarStyle;   // actChart_StockBar, actChart_StockBar2
-    QActionGroup *grpPeriod;     // M1 ... MN (the live line is outside)
+    QActionGroup *grpBarStyle; // actChart_StockBar, actChart_StockBar2
+    QActionGroup *grpPeriod;   // M1 ... MN (the live line is outside)
 
     // The drawing tools, the bar styles and the periods, each with its tag.
     QList<QAction *> DrawingTools() const;
     QList<QAction *> BarStyles() const;
-    QList<QAction *> Periods() const;   // M1 ... MN, then the live line
+    QList<QAction *> Periods() const; // M1 ... MN, then the live line
 
     // ---- menus ----
     QMenuBar *MainMenu1;
     QMenu *miFile;
     QMenu *miTrade;
     QMenu *miFunds;
-    QAction *miPay2;   // "农行托管"
-    QAction *miPay;    // "银商转账"
+    QAction *miPay2; // "农行托管"
+    QAction *miPay;  // "银商转账"
     QMenu *miReports;
     QMenu *miTools;
-    QAction *N17;      // "计算器"
-    QAction *N18;      // "记事本"
+    QAction *N17; // "计算器"
+    QAction *N18; // "记事本"
     QMenu *pmgame;
     QList<QAction *> pmgameItems; // pmgame1 ... pmgame4
     QMenu *pmOrderGrid;

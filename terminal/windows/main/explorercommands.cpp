@@ -2,7 +2,6 @@
 #include "public/gui/apptitle.h"
 
 #include "public/gbktext.h"
-#include "terminal/windows/base/textboxes.h"
 #include "public/inifile.h"
 #include "public/log.h"
 #include "public/softdistribution.h"
@@ -12,6 +11,7 @@
 #include "terminal/core/records/customer.h"
 #include "terminal/core/session/appdm.h"
 #include "terminal/windows/base/captionadapter.h"
+#include "terminal/windows/base/textboxes.h"
 #include "terminal/windows/grids/zkrategrid.h"
 #include "terminal/windows/main/exploreractions.h"
 #include "terminal/windows/main/frmexplorer.h"
@@ -66,9 +66,7 @@ QByteArray SymbolOf(TCustBills &Bills, const QByteArray &BillId)
 
 } // namespace
 
-TExplorerCommands::TExplorerCommands(TfrmExplorer &Window)
-    : QObject(&Window)
-    , m_window(Window)
+TExplorerCommands::TExplorerCommands(TfrmExplorer &Window) : QObject(&Window), m_window(Window)
 {
     setObjectName(QStringLiteral("ExplorerCommands"));
     BindTradeAndAccount();
@@ -149,8 +147,8 @@ void TExplorerCommands::actTrade_NewExecute()
 void TExplorerCommands::actTrade_New2Execute()
 {
     TCustBills &bills = m_window.Env().DM->Bills();
-    const QByteArray symbol = Contains(bills, m_window.SelectedBillId) ? SymbolOf(bills, m_window.SelectedBillId)
-                                                                       : QByteArray();
+    const QByteArray symbol =
+        Contains(bills, m_window.SelectedBillId) ? SymbolOf(bills, m_window.SelectedBillId) : QByteArray();
     if (!symbol.isEmpty())
         m_window.HandleSymbolTrade(nullptr, symbol, ttBuy);
     else
@@ -255,14 +253,9 @@ void TExplorerCommands::SetPeriod(QAction *Action)
 void TExplorerCommands::RunPayment(const TPaymentStep &Step, const char *Menu)
 {
     switch (Step.Kind) {
-    case TPaymentStep::None:
-        break;
-    case TPaymentStep::FundPage:
-        m_window.Env().Dialogs->FundPage(&m_window, Step.Address);
-        break;
-    case TPaymentStep::OpenUrl:
-        OpenAddress(Step.Address, Menu);
-        break;
+    case TPaymentStep::None: break;
+    case TPaymentStep::FundPage: m_window.Env().Dialogs->FundPage(&m_window, Step.Address); break;
+    case TPaymentStep::OpenUrl: OpenAddress(Step.Address, Menu); break;
     case TPaymentStep::Refused:
         Log(QStringLiteral("%1: %2 is not opened (%3)").arg(QString::fromLatin1(Menu), Step.Address, Step.Reason));
         break;
@@ -371,8 +364,7 @@ void TExplorerCommands::RunGameEntry(int Index)
                 Log(QStringLiteral("Tools menu: %1 is not opened (not a web address)").arg(address));
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -388,13 +380,13 @@ QStringList TExplorerCommands::FindTool(const char *Key, const QStringList &Cand
 
 void TExplorerCommands::FindTools()
 {
-    m_calculator = FindTool("Calculator", {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
-                                           QStringLiteral("galculator"), QStringLiteral("mate-calc"),
-                                           QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")});
-    m_notepad = FindTool("Notepad", {QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"),
-                                     QStringLiteral("kate"), QStringLiteral("kwrite"), QStringLiteral("mousepad"),
-                                     QStringLiteral("pluma"), QStringLiteral("xed"), QStringLiteral("leafpad"),
-                                     QStringLiteral("xedit")});
+    m_calculator = FindTool("Calculator",
+                            {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("galculator"),
+                             QStringLiteral("mate-calc"), QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")});
+    m_notepad = FindTool("Notepad",
+                         {QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"), QStringLiteral("kate"),
+                          QStringLiteral("kwrite"), QStringLiteral("mousepad"), QStringLiteral("pluma"),
+                          QStringLiteral("xed"), QStringLiteral("leafpad"), QStringLiteral("xedit")});
 }
 
 void TExplorerCommands::N17Click()
@@ -441,8 +433,8 @@ void TExplorerCommands::AdvGlowButton1Click()
 bool TExplorerCommands::FormCloseQuery()
 {
     TSYSResources &res = m_window.Env().DM->Resources();
-    const QString question = FromGbk(res.FormatResource({}, "ResSigoffSysConfirmMessage", "Are you sure exit the %s ?",
-                                                        {AppTitle()}));
+    const QString question =
+        FromGbk(res.FormatResource({}, "ResSigoffSysConfirmMessage", "Are you sure exit the %s ?", {AppTitle()}));
     if (AskExit)
         return AskExit(question);
     return AskYesNo(&res, &m_window, question);

@@ -24,8 +24,8 @@ class TExplorerCommands final : public QObject
     Q_DISABLE_COPY_MOVE(TExplorerCommands)
 
 public:
-    static constexpr int ListWidth = 350;  // "产品列表"
-    static constexpr int TileWidth = 220;  // "产品格子"
+    static constexpr int ListWidth = 350; // "产品列表"
+    static constexpr int TileWidth = 220; // "产品格子"
 
     // Where the tools can be named for this installation: section "Tools" of this file in the
     // program folder, keys "Calculator" and "Notepad" (a command line each).
@@ -59,8 +59,8 @@ public:
     void DisableFundPageEntries();
     void LoadGameMenu();
     void RunGameEntry(int Index);
-    void N17Click();  // calculator
-    void N18Click();  // text editor
+    void N17Click(); // calculator
+    void N18Click(); // text editor
     void cmbProListTypeChange(int Index);
     void AdvGlowButton1Click();
     // True when the window may close (the user said Yes).

@@ -18,8 +18,7 @@ namespace {
 
 // One modal showing of a dialog of the dialog base, held by a guarded pointer (the event loop
 // inside may delete its owner and with it the dialog).
-template <class T>
-void RunModal(QWidget *Owner)
+template <class T> void RunModal(QWidget *Owner)
 {
     auto dialog = TfrmBaseDlgEx::Create<T>(Owner);
     dialog->exec();
@@ -31,10 +30,7 @@ class StandardDialogs final : public TExplorerDialogs
 public:
     explicit StandardDialogs(TAppDM &DM) : m_dm(DM) {}
 
-    void OpenMarket(QWidget *Owner, const QByteArray &Symbol) override
-    {
-        TfrmOrderNewDlgEx::OpenMarket(Owner, Symbol);
-    }
+    void OpenMarket(QWidget *Owner, const QByteArray &Symbol) override { TfrmOrderNewDlgEx::OpenMarket(Owner, Symbol); }
     void OpenPending(QWidget *Owner, const QByteArray &Symbol) override
     {
         TfrmOrderNewDlgEx::OpenPending(Owner, Symbol);
@@ -59,10 +55,7 @@ public:
     {
         return TfrmAccountRpt::Execute(Owner, Start, End);
     }
-    void About(QWidget *Owner) override
-    {
-        TfrmAbout::ShowAbout(Owner, m_dm.Resources(), m_dm.Distribution());
-    }
+    void About(QWidget *Owner) override { TfrmAbout::ShowAbout(Owner, m_dm.Resources(), m_dm.Distribution()); }
     void FundPage(QWidget *Owner, const QString &Address) override
     {
         if (!FundPageAvailable()) {

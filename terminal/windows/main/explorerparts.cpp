@@ -26,8 +26,7 @@ QWidget *EmptyArea(QWidget *Parent, const char *Name)
     return area;
 }
 
-template <class Base>
-class EmptyPart : public Base
+template <class Base> class EmptyPart : public Base
 {
 public:
     EmptyPart(QWidget *Parent, const char *Name) : m_widget(EmptyArea(Parent, Name)) {}
@@ -37,11 +36,9 @@ private:
     QWidget *m_widget;
 };
 
-
 // A real widget behind a part. Its signals reach the part's callbacks through connections in
 // the part's own context, so they end with the part even while the widget lives on.
-template <class Base, class W>
-class WidgetPart : public Base
+template <class Base, class W> class WidgetPart : public Base
 {
 public:
     WidgetPart(QWidget *Parent, const char *Name) : m_grid(new W(Parent))

@@ -11,10 +11,7 @@ namespace {
 class DesktopLauncher final : public TExternalLauncher
 {
 public:
-    bool OpenUrl(const QString &Address) override
-    {
-        return QDesktopServices::openUrl(QUrl(Address, QUrl::StrictMode));
-    }
+    bool OpenUrl(const QString &Address) override { return QDesktopServices::openUrl(QUrl(Address, QUrl::StrictMode)); }
     bool StartProgram(const QString &Program, const QStringList &Arguments, const QString &WorkDir) override
     {
         return QProcess::startDetached(Program, Arguments, WorkDir);

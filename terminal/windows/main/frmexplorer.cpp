@@ -84,8 +84,7 @@ TExplorerEnv TExplorerEnv::Standard(TAppDM &DM)
     return env;
 }
 
-template <class F>
-void TfrmExplorer::Guarded(F &&Handler)
+template <class F> void TfrmExplorer::Guarded(F &&Handler)
 {
     try {
         Handler();
@@ -94,9 +93,7 @@ void TfrmExplorer::Guarded(F &&Handler)
     }
 }
 
-TfrmExplorer::TfrmExplorer(TExplorerEnv Env, QWidget *Parent)
-    : QMainWindow(Parent)
-    , m_env(std::move(Env))
+TfrmExplorer::TfrmExplorer(TExplorerEnv Env, QWidget *Parent) : QMainWindow(Parent), m_env(std::move(Env))
 {
     Q_ASSERT(m_env.DM && m_env.Session && m_env.Parts && m_env.Dialogs && m_env.Launcher);
     BuildForm();
@@ -233,8 +230,8 @@ void TfrmExplorer::BuildForm()
     AdvGlowButton1 = new QPushButton(QStringLiteral("检索"), histBar);
     AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
     SetTag(AdvGlowButton1, KeepDesignTextTag);
-    for (QWidget *w : std::initializer_list<QWidget *>{dtHistStartDate, dtHistStartTime, dtHistEndDate,
-                                                       dtHistEndTime, AdvGlowButton1})
+    for (QWidget *w : std::initializer_list<QWidget *>{dtHistStartDate, dtHistStartTime, dtHistEndDate, dtHistEndTime,
+                                                       AdvGlowButton1})
         histLayout->addWidget(w);
     histLayout->addStretch(1);
     tbsHist->layout()->addWidget(histBar);
@@ -306,14 +303,16 @@ void TfrmExplorer::FormCreate()
     for (QAction *a : findChildren<QAction *>()) {
         if (a->objectName().isEmpty() || a->statusTip().isEmpty())
             continue;
-        const QString hint = FromGbk(
-            dm.Resources().GetResource(form, ToGbk(a->objectName()) + ".Hint", ToGbk(a->statusTip())));
+        const QString hint =
+            FromGbk(dm.Resources().GetResource(form, ToGbk(a->objectName()) + ".Hint", ToGbk(a->statusTip())));
         a->setToolTip(hint);
         a->setStatusTip(hint);
     }
     for (int i = 0; i < cmbProListType->count(); ++i)
-        cmbProListType->setItemText(i, FromGbk(dm.Resources().GetResource(
-            form, "cmbProListType.Items(" + QByteArray::number(i) + ')', ToGbk(cmbProListType->itemText(i)))));
+        cmbProListType->setItemText(
+            i,
+            FromGbk(dm.Resources().GetResource(form, "cmbProListType.Items(" + QByteArray::number(i) + ')',
+                                               ToGbk(cmbProListType->itemText(i)))));
     setWindowTitle(CaptionText());
 
     m_tickObserver = std::make_unique<TTickUpdateObserver>();
@@ -509,8 +508,7 @@ QString TfrmExplorer::CaptionText() const
     const QByteArray type = customer.itype == 0 ? dm.Resources().GetResource({}, "PRACTICE", "PRACTICE")
                                                 : dm.Resources().GetResource({}, "LIVE", "LIVE");
     return QStringLiteral("%1 (%2) %3(%4)")
-        .arg(FromGbk(dm.Distribution().SoftName), FromGbk(type), FromGbk(customer.CustId),
-             FromGbk(customer.FirstName));
+        .arg(FromGbk(dm.Distribution().SoftName), FromGbk(type), FromGbk(customer.CustId), FromGbk(customer.FirstName));
 }
 
 void TfrmExplorer::RecalcAccount()
@@ -717,19 +715,20 @@ QString TfrmExplorer::KLineHintText(int Digits, double Open, double High, double
                                     const QByteArray &Template)
 {
     const QByteArray builtIn = ToGbk(QString::fromUtf8(KLineHintTemplateText));
-    return FromGbk(TextFormat::format(
-        Template.isEmpty() ? builtIn : Template, builtIn,
-        {FormatPrice(Digits, Open), FormatPrice(Digits, High), FormatPrice(Digits, Low), FormatPrice(Digits, Close),
-         FormatDateTimeMin(QStringLiteral("yyyy.mm.dd hh:nn"), QLatin1Char('-'), Time)}));
+    return FromGbk(TextFormat::format(Template.isEmpty() ? builtIn : Template, builtIn,
+                                      {FormatPrice(Digits, Open), FormatPrice(Digits, High), FormatPrice(Digits, Low),
+                                       FormatPrice(Digits, Close),
+                                       FormatDateTimeMin(QStringLiteral("yyyy.mm.dd hh:nn"), QLatin1Char('-'), Time)}));
 }
 
-void TfrmExplorer::HandleShowKLine(QObject *, const QByteArray &, double Open, double High, double Low,
-                                   double Close, double Time)
+void TfrmExplorer::HandleShowKLine(QObject *, const QByteArray &, double Open, double High, double Low, double Close,
+                                   double Time)
 {
     if (!ChartMng->HasActiveChart())
         return;
     if (m_kLineTemplate.isEmpty())
-        m_kLineTemplate = m_env.DM->Resources().GetResource({}, "KLineHint", ToGbk(QString::fromUtf8(KLineHintTemplateText)));
+        m_kLineTemplate =
+            m_env.DM->Resources().GetResource({}, "KLineHint", ToGbk(QString::fromUtf8(KLineHintTemplateText)));
     lblChartKHint->setText(KLineHintText(ChartMng->ActiveDigits(), Open, High, Low, Close, Time, m_kLineTemplate));
 }
 
@@ -780,7 +779,8 @@ void TfrmExplorer::UpdateStatusText()
     const TCustomerItem &c = dm.Customer();
     const int forceSell = dm.SysParams().GetIntParam(SysParamNames::AccountForceSell, DefaultForceSell);
     if (m_statusTemplate.isEmpty())
-        m_statusTemplate = dm.Resources().GetResource({}, "StatusTemplate", ToGbk(QString::fromUtf8(StatusTemplateText)));
+        m_statusTemplate =
+            dm.Resources().GetResource({}, "StatusTemplate", ToGbk(QString::fromUtf8(StatusTemplateText)));
     const QString text = StatusLineText(c.CustId, c.Balance, c.Equity, c.MTMpl, c.usblMrg, c.usedMrg, c.GetRiskRate(),
                                         forceSell, m_statusTemplate);
     // A rich-text label parses its text on every set, and this runs on ticks.

@@ -42,8 +42,8 @@ struct TExplorerEnv
     std::unique_ptr<TExplorerParts> Parts;
     std::unique_ptr<TExplorerDialogs> Dialogs;
     std::unique_ptr<TExternalLauncher> Launcher;
-    QString ProgramFolder;  // where "game.ini" and the tools of the tools menu lie
-    QString NewsHost;       // the news server ("vlmterm.ini", [News] Host); no news while empty
+    QString ProgramFolder; // where "game.ini" and the tools of the tools menu lie
+    QString NewsHost;      // the news server ("vlmterm.ini", [News] Host); no news while empty
     // Ends the program (the server ordered the terminal to quit); default: leave the event loop.
     std::function<void()> Terminate;
 
@@ -72,7 +72,7 @@ public:
     static constexpr int DefaultChartPeriod = 30;
     static constexpr int ForceSellMarginPercent = 20; // red status line below "Account_ForceSell" + this
     static constexpr int DefaultForceSell = 70;
-    static constexpr int StatusRefreshMs = 100;   // ticks refresh the status line at most this often
+    static constexpr int StatusRefreshMs = 100; // ticks refresh the status line at most this often
 
     explicit TfrmExplorer(TExplorerEnv Env, QWidget *Parent = nullptr);
     ~TfrmExplorer() override;
@@ -103,8 +103,8 @@ public:
     void HandleBillSelected(QObject *Sender, const QByteArray &BillId, const QByteArray &sType);
     void HandleBillPendView(QObject *Sender, const QByteArray &BillId);
     void HandleChartActive(const QByteArray &Symbol, const QByteArray &ShowSymbol, int Period);
-    void HandleShowKLine(QObject *Sender, const QByteArray &Symbol, double Open, double High, double Low,
-                         double Close, double Time);
+    void HandleShowKLine(QObject *Sender, const QByteArray &Symbol, double Open, double High, double Low, double Close,
+                         double Time);
     void HandleTick(const TTickRec &Tick);
     // The product is known and tradable (State 1).
     bool FindTradable(const QByteArray &Symbol) const;
@@ -122,9 +122,8 @@ public:
     // The status line of an account (rich text): red when the risk rate R is not 0 and below
     // ForceSell + 20.
     // Template: the text table's "StatusTemplate" (seven "%s"); empty or unfit: the built-in one.
-    static QString StatusLineText(const QByteArray &CustId, double Balance, double Equity, double MTMpl,
-                                  double usblMrg, double usedMrg, double RiskRate, int ForceSell,
-                                  const QByteArray &Template = {});
+    static QString StatusLineText(const QByteArray &CustId, double Balance, double Equity, double MTMpl, double usblMrg,
+                                  double usedMrg, double RiskRate, int ForceSell, const QByteArray &Template = {});
     // The hint of the bar under the cross-hair (rich text); Template as above, key "KLineHint".
     static QString KLineHintText(int Digits, double Open, double High, double Low, double Close, double Time,
                                  const QByteArray &Template = {});
@@ -135,10 +134,10 @@ public:
     QWidget *pnStatus;
     QLabel *lblCustInfo;
     QToolButton *sButton2;
-    QLabel *lblSessionState;  // a failed re-login
-    QLabel *lblLineState;     // the trade line: connected, reconnecting or disconnected
-    QSplitter *splMain;       // upper part / page control
-    QSplitter *splTop;        // quote area / charts
+    QLabel *lblSessionState; // a failed re-login
+    QLabel *lblLineState;    // the trade line: connected, reconnecting or disconnected
+    QSplitter *splMain;      // upper part / page control
+    QSplitter *splTop;       // quote area / charts
     QWidget *pnQuote;
     QComboBox *cmbProListType;
     QStackedWidget *stkQuote;
@@ -194,8 +193,7 @@ private:
     void LoadTradeCaptions();
     void SetTradeButtons(int Digits, double Bid, double Ask);
     // Runs a handler; an exception is logged by HandleAppException and goes no further.
-    template <class F>
-    void Guarded(F &&Handler);
+    template <class F> void Guarded(F &&Handler);
 
     TExplorerEnv m_env;
     TExplorerActions *m_actions = nullptr;
@@ -207,11 +205,11 @@ private:
     QString m_sellCaption;
     QString m_buyCaption;
     bool m_captionsLoaded = false;
-    QByteArray m_statusTemplate;  // GBK, from the text table at the first status line
-    QByteArray m_kLineTemplate;   // GBK, from the text table at the first bar hint
+    QByteArray m_statusTemplate; // GBK, from the text table at the first status line
+    QByteArray m_kLineTemplate;  // GBK, from the text table at the first bar hint
     QString m_statusText;
-    QElapsedTimer m_statusClock;   // since the line last changed
-    QTimer m_statusTimer;          // the deferred refresh
+    QElapsedTimer m_statusClock; // since the line last changed
+    QTimer m_statusTimer;        // the deferred refresh
     QString m_sellText;
     QString m_buyText;
 };

@@ -7,8 +7,8 @@
 // One entry of the tools menu, read from "game.ini": one section per entry, in file order.
 struct TObjGame
 {
-    QByteArray name;  // the menu caption (GBK)
-    int runs = 1;     // 0 a command line, 1 a program relative to the program folder, 2 a web address
+    QByteArray name; // the menu caption (GBK)
+    int runs = 1;    // 0 a command line, 1 a program relative to the program folder, 2 a web address
     QByteArray exec;
 
     static constexpr int MenuItems = 4;

@@ -60,8 +60,8 @@ bool TPaymentStep::IsWebAddress(const QString &Address)
 {
     const QUrl url(Address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
 }
 
 TPaymentStep TPaymentStep::Pay(const TSoftDistribution &Distribution, const TCustomerItem &Customer)
@@ -70,12 +70,9 @@ TPaymentStep TPaymentStep::Pay(const TSoftDistribution &Distribution, const TCus
         return {};
     const QString address = FromGbk(Distribution.CustPayUrl);
     switch (Distribution.CustPayType) {
-    case 0:
-        return Step(FundPage, address);
-    case 1:
-        return FillAndOpen(address, Customer.CustId, true);
-    default:
-        return FillAndOpen(address, Customer.CustId, false);
+    case 0: return Step(FundPage, address);
+    case 1: return FillAndOpen(address, Customer.CustId, true);
+    default: return FillAndOpen(address, Customer.CustId, false);
     }
 }
 

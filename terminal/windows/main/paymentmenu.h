@@ -12,10 +12,10 @@ class TSoftDistribution;
 struct TPaymentStep
 {
     enum TKind {
-        None,      // nothing happens (practice account, no right to move funds, no such mode)
-        FundPage,  // the deposit and withdrawal window shows Address
-        OpenUrl,   // the browser opens Address
-        Refused,   // the address is unusable (Reason); logged, nothing opens
+        None,     // nothing happens (practice account, no right to move funds, no such mode)
+        FundPage, // the deposit and withdrawal window shows Address
+        OpenUrl,  // the browser opens Address
+        Refused,  // the address is unusable (Reason); logged, nothing opens
     };
     TKind Kind = None;
     QString Address;

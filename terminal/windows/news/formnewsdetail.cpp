@@ -6,13 +6,14 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QWindow>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TFormNewsDetail::TFormNewsDetail(QWidget *Owner)
-    : QWidget(Owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                         | Qt::WindowCloseButtonHint)
+    : QWidget(Owner,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FormNewsDetail"));
     setWindowTitle(QStringLiteral("市场新闻"));

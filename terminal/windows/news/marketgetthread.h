@@ -47,7 +47,7 @@ private:
 // How the news is fetched.
 struct TNewsFetchSettings
 {
-    int StepMs = 1000;                // one cycle
+    int StepMs = 1000; // one cycle
     int Period = TNewsSchedule::DefaultPeriod;
     int TimeoutMs = 15000;            // the whole download
     qint64 MaxBody = 4 * 1024 * 1024; // bytes

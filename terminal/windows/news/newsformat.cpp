@@ -111,8 +111,8 @@ QString NewsTitleLine(const QString &Title)
     line.reserve(qMin(Title.size(), MaxNewsTitleChars + 1));
     for (const QChar c : Title) {
         const char16_t u = c.unicode();
-        const bool direction = u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
-                               || (u >= 0x2066 && u <= 0x2069);
+        const bool direction =
+            u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
         if (direction)
             continue;
         const bool lineBreak = u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029;

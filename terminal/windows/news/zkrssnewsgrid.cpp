@@ -46,10 +46,13 @@ TZKRSSNewsGrid::TZKRSSNewsGrid(QWidget *Owner, const TMarketGetThread::TSettings
     m_thread.setObjectName(QStringLiteral("news"));
     // Results arrive as queued calls on the GUI thread; the worker never waits for them.
     connect(m_worker, &TMarketGetThread::Fetched, this, &TZKRSSNewsGrid::Publish, Qt::QueuedConnection);
-    connect(m_worker, &TMarketGetThread::FetchFailed, this, [this](const QString &Reason) {
-        LogFmt("News: %s", Reason);
-        emit NewsFailed(Reason);
-    }, Qt::QueuedConnection);
+    connect(
+        m_worker, &TMarketGetThread::FetchFailed, this,
+        [this](const QString &Reason) {
+            LogFmt("News: %s", Reason);
+            emit NewsFailed(Reason);
+        },
+        Qt::QueuedConnection);
 }
 
 TZKRSSNewsGrid::~TZKRSSNewsGrid()

@@ -85,8 +85,7 @@ bool TfrmOrderNewDlgEx::OpenPending(QWidget *Parent, const QByteArray &Symbol)
     return dlg && result == QDialog::Accepted;
 }
 
-TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(QWidget *parent)
-    : TfrmBaseDlgEx(parent)
+TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(QWidget *parent) : TfrmBaseDlgEx(parent)
 {
     setObjectName(QStringLiteral("frmOrderNewDlgEx"));
     setWindowTitle(QStringLiteral("订单"));
@@ -110,8 +109,8 @@ TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(QWidget *parent)
     PageControl1->addTab(tbsOK, QStringLiteral("确定"));
     PageControl1->addTab(tbsFailed, QStringLiteral("失败"));
     root->addWidget(PageControl1);
-    m_pages = std::make_unique<TOrderPageFlow>(PageControl1,
-                                               QList<QWidget *>{tbsMO, tbsPend, tbsWaiting, tbsFailed, tbsOK});
+    m_pages =
+        std::make_unique<TOrderPageFlow>(PageControl1, QList<QWidget *>{tbsMO, tbsPend, tbsWaiting, tbsFailed, tbsOK});
     m_pages->SetDefaultButton(PageOK, AdvGlowButton2);
     m_pages->SetDefaultButton(PageFailed, AdvGlowButton3);
     m_wait = std::make_unique<TOrderWait>(*this, m_pages.get(), Label27);
@@ -183,10 +182,10 @@ QWidget *TfrmOrderNewDlgEx::BuildMarketPage()
     grid->addWidget(Label5, 4, 1, 1, 3);
 
     auto *panels = new QHBoxLayout;
-    sPanel3 = PricePanel(page, "sPanel3", AdvPanel2, "AdvPanel2", Label10, "Label10", Label15, "Label15", Label17,
-                         "Label17");
-    sPanel4 = PricePanel(page, "sPanel4", AdvPanel3, "AdvPanel3", Label18, "Label18", Label19, "Label19", Label21,
-                         "Label21");
+    sPanel3 =
+        PricePanel(page, "sPanel3", AdvPanel2, "AdvPanel2", Label10, "Label10", Label15, "Label15", Label17, "Label17");
+    sPanel4 =
+        PricePanel(page, "sPanel4", AdvPanel3, "AdvPanel3", Label18, "Label18", Label19, "Label19", Label21, "Label21");
     SetPanelGradient(AdvPanel2, SellGradientFrom(), SellGradientTo());
     SetPanelGradient(AdvPanel3, BuyGradientFrom(), BuyGradientTo());
     panels->addWidget(sPanel3);
@@ -340,9 +339,7 @@ void TfrmOrderNewDlgEx::SetProduct(const QByteArray &Symbol)
 
     ShowPrices(p.Bid, p.Ask, p.Bid, p.Ask);
 
-    const auto hint = [d](const QString &prefix, double distance) {
-        return prefix + FormatPrice(d, true, distance);
-    };
+    const auto hint = [d](const QString &prefix, double distance) { return prefix + FormatPrice(d, true, distance); };
     const QString fromMarket = GetResText("FromMarketPrice", QStringLiteral("距离当前价格 "));
     const QString fromEntry = GetResText("FromEntryPrice", QStringLiteral("距离委托价 "));
     edtStopHint->setText(hint(fromMarket, p.StopPips * p.dUnit));
@@ -466,7 +463,8 @@ void TfrmOrderNewDlgEx::BuildOrder(int Side)
     // order's from the price at which the position would close now (so that the proposed least
     // distance passes whatever the spread), a pending order's from its entry price.
     const double open = market ? m_order.ClosePrice : m_order.OpenPrice;
-    m_order.Stop = stopBox->isChecked() ? RoundPrice(sell ? open + stopField->value() : open - stopField->value(), d) : 0;
+    m_order.Stop =
+        stopBox->isChecked() ? RoundPrice(sell ? open + stopField->value() : open - stopField->value(), d) : 0;
     m_order.Limit =
         limitBox->isChecked() ? RoundPrice(sell ? open - limitField->value() : open + limitField->value(), d) : 0;
 
@@ -493,8 +491,8 @@ bool TfrmOrderNewDlgEx::Validate()
 {
     for (TPriceField *f : {edtStop, edtLimit, edtStop2, edtLimit2, edtStopLimit})
         f->SetTextColor(clWindowText);
-    const TOrderField failed = m_order.State == 1 ? CheckMarketOrder(m_product.Item(), m_order)
-                                                   : CheckPendingOrder(m_product.Item(), m_order);
+    const TOrderField failed =
+        m_order.State == 1 ? CheckMarketOrder(m_product.Item(), m_order) : CheckPendingOrder(m_product.Item(), m_order);
     if (TPriceField *f = FieldOf(failed)) {
         f->SetTextColor(clRed);
         return false;

@@ -41,8 +41,7 @@ class TfrmOrderNewDlgEx final : public TfrmBaseDlgEx
     Q_DISABLE_COPY_MOVE(TfrmOrderNewDlgEx)
 
 public:
-    enum TOrderPage
-    {
+    enum TOrderPage {
         PageMarket = 0,
         PagePending = 1,
         PageWaiting = 2,

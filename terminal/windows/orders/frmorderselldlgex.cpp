@@ -54,8 +54,7 @@ bool TfrmOrderSellDlgEx::OpenModify(QWidget *Parent, const QByteArray &BillId)
     return dlg && result == QDialog::Accepted;
 }
 
-TfrmOrderSellDlgEx::TfrmOrderSellDlgEx(QWidget *parent)
-    : TfrmBaseDlgEx(parent)
+TfrmOrderSellDlgEx::TfrmOrderSellDlgEx(QWidget *parent) : TfrmBaseDlgEx(parent)
 {
     setObjectName(QStringLiteral("frmOrderSellDlgEx"));
     setWindowTitle(QStringLiteral("Order"));
@@ -294,8 +293,8 @@ void TfrmOrderSellDlgEx::LoadBill()
     // Only what is still open can be closed; nothing at all when nothing is.
     const int open = m_bill.Qty - m_bill.CloseQty;
     const QByteArray qtyList = Session() && Session()->Company ? Session()->Company->QtyList : QByteArray();
-    const QList<TQuantityEntry> entries = open > 0 ? BuildQuantityList(qtyList, LotScale(), open)
-                                                   : QList<TQuantityEntry>();
+    const QList<TQuantityEntry> entries =
+        open > 0 ? BuildQuantityList(qtyList, LotScale(), open) : QList<TQuantityEntry>();
     cmbQty->SetEntries(entries);
     cmbQty2->SetEntries(entries);
     cmbQty->SelectUnits(open);
@@ -410,16 +409,11 @@ bool TfrmOrderSellDlgEx::Validate()
         return false;
     const double stop = chbStop->isChecked() ? edtStop->value() : 0;
     const double limit = chbLimit->isChecked() ? edtLimit->value() : 0;
-    switch (CheckPositionChange(m_product.Item(), !m_bill.IsBuy(), stop, limit, Shown(m_bill.Stop),
-                                Shown(m_bill.Limit))) {
-    case TOrderField::Stop:
-        edtStop->SetTextColor(clRed);
-        return false;
-    case TOrderField::Limit:
-        edtLimit->SetTextColor(clRed);
-        return false;
-    default:
-        return true;
+    switch (
+        CheckPositionChange(m_product.Item(), !m_bill.IsBuy(), stop, limit, Shown(m_bill.Stop), Shown(m_bill.Limit))) {
+    case TOrderField::Stop: edtStop->SetTextColor(clRed); return false;
+    case TOrderField::Limit: edtLimit->SetTextColor(clRed); return false;
+    default: return true;
     }
 }
 
@@ -486,7 +480,8 @@ void TfrmOrderSellDlgEx::HandleTradeResult(const TTradeResultRec &Result)
         lots = Products()->GetLots(m_bill.Symbol, m_bill.Amount);
         closedLots = Products()->GetLots(m_bill.Symbol, m_closeOrder.Amount);
     }
-    const QString side = m_bill.IsBuy() ? GetResText("Buy", QStringLiteral("买入")) : GetResText("Sell", QStringLiteral("卖出"));
+    const QString side =
+        m_bill.IsBuy() ? GetResText("Buy", QStringLiteral("买入")) : GetResText("Sell", QStringLiteral("卖出"));
     Label11->setText(FormatResText("CloseDone", QStringLiteral("%s #%s \n%s %s %s 于价位: %s 成功\n平仓 %s 于价位 %s"),
                                    {GetResText("MarketBill", QStringLiteral("市价订单")), FromGbk(Result.BillId), side,
                                     FormatAmount(2, true, lots), FromGbk(name), ShortestDecimal(m_bill.OpenPrice),

@@ -39,8 +39,7 @@ class TfrmOrderSellDlgEx final : public TfrmBaseDlgEx
     Q_DISABLE_COPY_MOVE(TfrmOrderSellDlgEx)
 
 public:
-    enum TSellPage
-    {
+    enum TSellPage {
         PageClose = 0,  // tbsCT
         PageModify = 1, // tbsUpdate
         PageWaiting = 2,
@@ -120,7 +119,7 @@ private:
     double Shown(double Price) const;
 
     TProductSnapshot m_product;
-    TCustBillItem m_bill;       // the position as it was when the dialog opened
+    TCustBillItem m_bill; // the position as it was when the dialog opened
     TCustBillItem m_closeOrder;
     std::unique_ptr<TOrderPageFlow> m_pages;
     std::unique_ptr<TOrderWait> m_wait;

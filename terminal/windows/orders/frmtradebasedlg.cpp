@@ -39,8 +39,7 @@ QWidget *QuantityPage(const char *name, const char *qtyLabel, TQuantityCombo *&q
 
 } // namespace
 
-TfrmTradeBaseDlg::TfrmTradeBaseDlg(QWidget *parent)
-    : TfrmBaseDlgEx(parent)
+TfrmTradeBaseDlg::TfrmTradeBaseDlg(QWidget *parent) : TfrmBaseDlgEx(parent)
 {
     setObjectName(QStringLiteral("frmTradeBaseDlg"));
     setFont(DesignFont(QStringLiteral("宋体"), 13));

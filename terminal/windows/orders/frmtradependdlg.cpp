@@ -48,8 +48,7 @@ bool TfrmTradePendDlg::Open(QWidget *Parent, const QByteArray &BillId, QByteArra
     return true;
 }
 
-TfrmTradePendDlg::TfrmTradePendDlg(QWidget *parent)
-    : TfrmTradeBaseDlg(parent)
+TfrmTradePendDlg::TfrmTradePendDlg(QWidget *parent) : TfrmTradeBaseDlg(parent)
 {
     setObjectName(QStringLiteral("frmTradePendDlg"));
     setWindowTitle(QStringLiteral("Pending Order"));
@@ -225,14 +224,9 @@ bool TfrmTradePendDlg::Validate()
     if (!m_hasBounds)
         return false;
     switch (CheckPendingStops(m_bounds, !m_bill.IsBuy(), edtStop2->value(), edtLimit2->value())) {
-    case TOrderField::Stop2:
-        edtStop2->SetTextColor(clRed);
-        return false;
-    case TOrderField::Limit2:
-        edtLimit2->SetTextColor(clRed);
-        return false;
-    default:
-        return true;
+    case TOrderField::Stop2: edtStop2->SetTextColor(clRed); return false;
+    case TOrderField::Limit2: edtLimit2->SetTextColor(clRed); return false;
+    default: return true;
     }
 }
 

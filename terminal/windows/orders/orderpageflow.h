@@ -16,8 +16,7 @@ class QWidget;
 class TOrderPageFlow final
 {
 public:
-    enum TPageIndex
-    {
+    enum TPageIndex {
         Entry0 = 0,
         Entry1 = 1,
         Waiting = 2,

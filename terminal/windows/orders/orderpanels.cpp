@@ -2,8 +2,7 @@
 
 #include <QMouseEvent>
 
-TClickPanel::TClickPanel(QWidget *parent)
-    : QFrame(parent)
+TClickPanel::TClickPanel(QWidget *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::StyledPanel);
     setCursor(Qt::PointingHandCursor);

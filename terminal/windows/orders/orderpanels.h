@@ -30,7 +30,19 @@ QLabel *MakeTitlePanel(QWidget *parent, const char *name, const QString &text);
 void SetPanelGradient(QLabel *panel, const QColor &From, const QColor &To);
 
 // The two gradients of the price panels.
-inline QColor SellGradientFrom() { return QColor(255, 11, 0); }
-inline QColor SellGradientTo() { return QColor(203, 33, 78); }
-inline QColor BuyGradientFrom() { return QColor(74, 185, 2); }
-inline QColor BuyGradientTo() { return QColor(61, 149, 3); }
+inline QColor SellGradientFrom()
+{
+    return QColor(255, 11, 0);
+}
+inline QColor SellGradientTo()
+{
+    return QColor(203, 33, 78);
+}
+inline QColor BuyGradientFrom()
+{
+    return QColor(74, 185, 2);
+}
+inline QColor BuyGradientTo()
+{
+    return QColor(61, 149, 3);
+}

@@ -75,8 +75,7 @@ QString CleanQuantityList(const QByteArray &QtyList, QStringList *BadPieces)
 
 } // namespace
 
-QList<TQuantityEntry> BuildQuantityList(const QByteArray &QtyList, double LotScale, int Limit,
-                                        QStringList *BadPieces)
+QList<TQuantityEntry> BuildQuantityList(const QByteArray &QtyList, double LotScale, int Limit, QStringList *BadPieces)
 {
     QList<TQuantityEntry> entries;
     if (!(LotScale > 0) || Limit < 0)
@@ -165,8 +164,8 @@ TOrderField CheckPendingOrder(const TProductItem &Product, const TCustBillItem &
     return TOrderField::None;
 }
 
-TOrderField CheckPositionChange(const TProductItem &Product, bool IsSell, double Stop, double Limit,
-                                double OldStop, double OldLimit)
+TOrderField CheckPositionChange(const TProductItem &Product, bool IsSell, double Stop, double Limit, double OldStop,
+                                double OldLimit)
 {
     if (Stop != 0 && Stop != OldStop && FailsBound(Product, IsSell, true, Stop))
         return TOrderField::Stop;

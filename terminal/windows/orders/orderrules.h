@@ -34,7 +34,10 @@ qint64 WholeAmount(double x);
 // The most an order's amount may be: the largest value of the record's 32-bit field.
 inline constexpr qint64 AmountLimit = 2147483647;
 // Qty x UnitSize, computed in 64 bits.
-inline qint64 OrderAmount(int Qty, int UnitSize) { return qint64(Qty) * qint64(UnitSize); }
+inline qint64 OrderAmount(int Qty, int UnitSize)
+{
+    return qint64(Qty) * qint64(UnitSize);
+}
 
 // Price rounded to D decimals, ties to the even neighbour.
 double RoundPrice(double Price, int D);
@@ -68,14 +71,13 @@ TMarginPair MarginEstimate(const TProductItem &Product, qint64 Amount);
 QString MarginText(const TMarginPair &Margin);
 
 // The price field a check refused (None: the order may go).
-enum class TOrderField
-{
+enum class TOrderField {
     None,
-    Stop,       // edtStop
-    Limit,      // edtLimit
-    Stop2,      // edtStop2
-    Limit2,     // edtLimit2
-    StopLimit,  // edtStopLimit (entry price)
+    Stop,      // edtStop
+    Limit,     // edtLimit
+    Stop2,     // edtStop2
+    Limit2,    // edtLimit2
+    StopLimit, // edtStopLimit (entry price)
 };
 
 // A market order's stop and limit against the market (stop and limit bounds of the product);
@@ -86,8 +88,8 @@ TOrderField CheckMarketOrder(const TProductItem &Product, const TCustBillItem &O
 TOrderField CheckPendingOrder(const TProductItem &Product, const TCustBillItem &Order);
 // New stop and limit of an open position: a value that is 0 or unchanged is not checked; the
 // others must respect the stop and limit bounds against the market. Refuses with Stop or Limit.
-TOrderField CheckPositionChange(const TProductItem &Product, bool IsSell, double Stop, double Limit,
-                                double OldStop, double OldLimit);
+TOrderField CheckPositionChange(const TProductItem &Product, bool IsSell, double Stop, double Limit, double OldStop,
+                                double OldLimit);
 
 // The nearest allowed stop and limit of a pending order, measured from its entry price.
 struct TPendingBounds

@@ -6,8 +6,9 @@ namespace OrderTexts {
 
 QString CancelWhileWaiting(const TfrmBaseDlgEx &Dialog)
 {
-    return Dialog.GetResText("CancelWhileWaiting",
-                             QStringLiteral("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
+    return Dialog.GetResText(
+        "CancelWhileWaiting",
+        QStringLiteral("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
 }
 
 QString ErrorText(const TfrmBaseDlgEx &Dialog, quint16 ErrorCode)

@@ -147,8 +147,8 @@ bool TOrderWait::IsNoReply(const QByteArray &ErrMsg, bool Written) const
 bool TOrderWait::TakeResult(const TTradeResultRec &Result)
 {
     if (!m_awaiting) {
-        LogFmt("%s: order result %s (status %d) arrived while no order was waiting; dropped",
-               m_dialog.objectName(), Result.BillId, int(Result.Status));
+        LogFmt("%s: order result %s (status %d) arrived while no order was waiting; dropped", m_dialog.objectName(),
+               Result.BillId, int(Result.Status));
         return false;
     }
     // The session hands a drop while the order waited over as a result of its own: the order went

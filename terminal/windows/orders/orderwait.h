@@ -41,8 +41,7 @@ class TOrderWait final : public QObject
     Q_DISABLE_COPY_MOVE(TOrderWait)
 
 public:
-    enum class TOutcome
-    {
+    enum class TOutcome {
         Done,   // sent and waiting (SendOrder), answered with success (RunRequest)
         Failed, // not sent or refused: the text is shown (SendOrder) or handed back (RunRequest)
         Gone,   // the dialog was destroyed meanwhile: touch nothing

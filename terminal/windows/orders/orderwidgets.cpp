@@ -64,8 +64,7 @@ void RefuseField(TfrmBaseDlgEx &Dialog, QWidget *Field, const QString &Caption)
     ShowInfoBox(Dialog.Resources(), &Dialog, OrderTexts::InvalidField(Dialog, Caption));
 }
 
-QWidget *ResultPage(const char *name, QLabel *&text, const char *textName, QPushButton *&button,
-                    const char *buttonName)
+QWidget *ResultPage(const char *name, QLabel *&text, const char *textName, QPushButton *&button, const char *buttonName)
 {
     auto *page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));

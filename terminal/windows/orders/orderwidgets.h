@@ -13,8 +13,7 @@ class TfrmBaseDlgEx;
 namespace OrderWidgets {
 
 // Widget gets its design name.
-template <class W>
-W *Named(W *widget, const char *name)
+template <class W> W *Named(W *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;

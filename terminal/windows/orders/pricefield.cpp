@@ -15,8 +15,7 @@ constexpr double MaxPrice = 1e12;
 
 } // namespace
 
-TPriceField::TPriceField(QWidget *parent)
-    : QDoubleSpinBox(parent)
+TPriceField::TPriceField(QWidget *parent) : QDoubleSpinBox(parent)
 {
     // Prices are written and read with "." whatever the user's locale.
     setLocale(QLocale::c());

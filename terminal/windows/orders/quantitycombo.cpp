@@ -2,8 +2,7 @@
 
 #include <QSignalBlocker>
 
-TQuantityCombo::TQuantityCombo(QWidget *parent)
-    : QComboBox(parent)
+TQuantityCombo::TQuantityCombo(QWidget *parent) : QComboBox(parent)
 {
     setEditable(false);
 }

@@ -13,9 +13,8 @@
 void TAccountReportRunner::Install(TAppDM &DM)
 {
     TAppDM *dm = &DM;
-    DM.SetReportHandler([dm](const QByteArray &Name, double StartDate, double EndDate) {
-        Run(*dm, Name, StartDate, EndDate);
-    });
+    DM.SetReportHandler(
+        [dm](const QByteArray &Name, double StartDate, double EndDate) { Run(*dm, Name, StartDate, EndDate); });
 }
 
 void TAccountReportRunner::Run(TAppDM &DM, const QByteArray &Name, double StartDate, double EndDate, QWidget *Owner)
@@ -25,9 +24,8 @@ void TAccountReportRunner::Run(TAppDM &DM, const QByteArray &Name, double StartD
     if (DebugReport) {
         TClientTradingReportQueries queries(DM.Trading());
         TAccountReports reports(TReportSources::Of(DM, queries), DM.Folder());
-        const std::unique_ptr<TAccountReport> report = Name == CustSingleReport
-                                                           ? reports.BuildSingle(StartDate, EndDate)
-                                                           : reports.BuildTrade(StartDate, EndDate);
+        const std::unique_ptr<TAccountReport> report =
+            Name == CustSingleReport ? reports.BuildSingle(StartDate, EndDate) : reports.BuildTrade(StartDate, EndDate);
         auto designer = MakeDialog<TfrmReportDesigner>(*report, Owner);
         designer->SetResources(&DM.Resources());
         designer->exec();
@@ -36,16 +34,17 @@ void TAccountReportRunner::Run(TAppDM &DM, const QByteArray &Name, double StartD
     MakePreview(DM, Name, StartDate, EndDate, Owner)->exec();
 }
 
-TDialogPtr<TfrmReportPreview> TAccountReportRunner::MakePreview(TAppDM &DM, const QByteArray &Name,
-                                                                     double StartDate, double EndDate, QWidget *Owner)
+TDialogPtr<TfrmReportPreview> TAccountReportRunner::MakePreview(TAppDM &DM, const QByteArray &Name, double StartDate,
+                                                                double EndDate, QWidget *Owner)
 {
     TClientTradingReportQueries queries(DM.Trading());
     TAccountReports reports(TReportSources::Of(DM, queries), DM.Folder());
     const bool single = Name == CustSingleReport;
     const std::unique_ptr<TAccountReport> report =
         single ? reports.BuildSingle(StartDate, EndDate) : reports.BuildTrade(StartDate, EndDate);
-    const QByteArray title = DM.Resources().GetResource("frmReportPreview", single ? "SingleTitle" : "TradeTitle",
-                                                        ToGbk(single ? QStringLiteral("客户报表") : QStringLiteral("活动报表")));
+    const QByteArray title =
+        DM.Resources().GetResource("frmReportPreview", single ? "SingleTitle" : "TradeTitle",
+                                   ToGbk(single ? QStringLiteral("客户报表") : QStringLiteral("活动报表")));
     auto preview = MakeDialog<TfrmReportPreview>(report->Prepare(), FromGbk(title), Owner);
     SetTag(preview.get(), KeepDesignTextTag); // its caption is the report's title, looked up above
     TCaptionAdapter::Apply(DM.Resources(), preview.get());

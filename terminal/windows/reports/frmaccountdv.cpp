@@ -33,8 +33,7 @@ double dateTimeOf(const QDateEdit *date, const QTimeEdit *time)
 
 } // namespace
 
-TfrmAccountDV::TfrmAccountDV(QWidget *parent)
-    : TfrmBaseDlgEx(parent)
+TfrmAccountDV::TfrmAccountDV(QWidget *parent) : TfrmBaseDlgEx(parent)
 {
     setObjectName(QStringLiteral("frmAccountDV"));
     setWindowTitle(QStringLiteral("账户红利"));

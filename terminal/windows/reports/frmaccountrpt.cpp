@@ -45,8 +45,7 @@ QDate DateTimeToDate(double DateTime)
     return DateTimeEpoch.addDays(qint64(std::floor(DateTime)));
 }
 
-TfrmAccountRpt::TfrmAccountRpt(QWidget *parent, double ServerNow)
-    : TfrmBaseDlgEx(parent), m_serverNow(ServerNow)
+TfrmAccountRpt::TfrmAccountRpt(QWidget *parent, double ServerNow) : TfrmBaseDlgEx(parent), m_serverNow(ServerNow)
 {
     setObjectName(QStringLiteral("frmAccountRpt"));
     setWindowTitle(QStringLiteral("客户报表"));

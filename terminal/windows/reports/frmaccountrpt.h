@@ -27,8 +27,8 @@ public:
 
     // "提交": closes with OK when the end is on or after the start; otherwise nothing happens.
     void btnOkClick();
-    double StartDate() const;  // the start day at 00:00:00
-    double EndDate() const;    // the end day at 23:59:59
+    double StartDate() const; // the start day at 00:00:00
+    double EndDate() const;   // the end day at 23:59:59
 
     QLabel *Label1, *Label2, *Label3, *Label4;
     QLineEdit *edtCustId, *edtName;

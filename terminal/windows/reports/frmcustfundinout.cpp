@@ -6,8 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TfrmCustFundInOut::TfrmCustFundInOut(QWidget *parent, TWebPageFactory Factory)
-    : TfrmBaseDlgEx(parent)
+TfrmCustFundInOut::TfrmCustFundInOut(QWidget *parent, TWebPageFactory Factory) : TfrmBaseDlgEx(parent)
 {
     setObjectName(QStringLiteral("frmCustFundInOut"));
     setWindowTitle(QStringLiteral("客户出入金"));

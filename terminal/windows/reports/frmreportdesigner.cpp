@@ -1,7 +1,7 @@
 #include "terminal/windows/reports/frmreportdesigner.h"
 
-#include "public/gui/dialogptr.h"
 #include "public/gbktext.h"
+#include "public/gui/dialogptr.h"
 #include "public/savefile.h"
 #include "terminal/reports/accountreports.h"
 #include "terminal/reports/reporttemplate.h"
@@ -43,7 +43,10 @@ QString Filled(const QString &Text, const QString &BuiltIn, const QString &Arg)
 } // namespace
 
 TfrmReportDesigner::TfrmReportDesigner(TAccountReport &Report, QWidget *Parent)
-    : QDialog(Parent), m_report(Report), m_templateError(BuiltInTemplateError()), m_saveFailed(BuiltInSaveFailed())
+    : QDialog(Parent)
+    , m_report(Report)
+    , m_templateError(BuiltInTemplateError())
+    , m_saveFailed(BuiltInSaveFailed())
 {
     setObjectName(QStringLiteral("frmReportDesigner"));
     // The caption names the report and the label its file: neither is translated by name.
@@ -93,8 +96,8 @@ void TfrmReportDesigner::SetResources(TSYSResources *Resources)
         return;
     TCaptionAdapter::Apply(*Resources, this);
     const TFormTexts texts(Resources, "frmReportDesigner");
-    setWindowTitle(Filled(texts.Get("CaptionFormat", BuiltInCaption()), BuiltInCaption(),
-                          QString::fromLatin1(m_report.Name)));
+    setWindowTitle(
+        Filled(texts.Get("CaptionFormat", BuiltInCaption()), BuiltInCaption(), QString::fromLatin1(m_report.Name)));
     m_templateError = texts.Get("TemplateError", BuiltInTemplateError());
     m_saveFailed = texts.Get("SaveFailed", BuiltInSaveFailed());
 }

@@ -1,7 +1,7 @@
 #include "terminal/windows/reports/frmreportpreview.h"
 
-#include "public/gui/dialogptr.h"
 #include "public/gbktext.h"
+#include "public/gui/dialogptr.h"
 #include "public/log.h"
 #include "terminal/reports/reportexport.h"
 #include "terminal/windows/base/textboxes.h"
@@ -48,8 +48,10 @@ void preparePrinter(QPrinter &printer, const QSizeF &pageMm)
 } // namespace
 
 TfrmReportPreview::TfrmReportPreview(TReportDocument Document, const QString &Title, QWidget *Parent)
-    : QDialog(Parent), m_doc(std::move(Document)), m_printFailed(BuiltInPrintFailed()),
-      m_exportFailed(BuiltInExportFailed())
+    : QDialog(Parent)
+    , m_doc(std::move(Document))
+    , m_printFailed(BuiltInPrintFailed())
+    , m_exportFailed(BuiltInExportFailed())
 {
     setObjectName(QStringLiteral("frmReportPreview"));
     setWindowTitle(Title);

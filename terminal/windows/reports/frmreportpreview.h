@@ -35,7 +35,7 @@ public:
 
     const TReportDocument &Document() const { return m_doc; }
     int PageCount() const;
-    int CurrentPage() const;  // 1-based
+    int CurrentPage() const; // 1-based
     TReportPageView *View() const { return m_view; }
 
     // Draws every page on the printer (A4 without margins, one report page per sheet).
@@ -67,6 +67,6 @@ private:
     TSaveFileFn m_saveFile;
     TInfoBoxFn m_infoBox;
     TSYSResources *m_resources = nullptr;
-    QString m_printFailed;    // the message of a failed print
-    QString m_exportFailed;   // the message of a failed export, "%s" the reason
+    QString m_printFailed;  // the message of a failed print
+    QString m_exportFailed; // the message of a failed export, "%s" the reason
 };

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int Margin = 12;   // desk around the pages
-constexpr int Spacing = 12;  // desk between two pages
+constexpr int Margin = 12;  // desk around the pages
+constexpr int Spacing = 12; // desk between two pages
 constexpr int ShadowOffset = 3;
 constexpr double MinZoom = 0.05;
 constexpr double MaxZoom = 8;
@@ -26,7 +26,8 @@ constexpr qint64 MaxPicturePixels = 6'000'000;
 } // namespace
 
 TReportPageView::TReportPageView(const TReportDocument &Document, QWidget *Parent)
-    : QAbstractScrollArea(Parent), m_doc(Document)
+    : QAbstractScrollArea(Parent)
+    , m_doc(Document)
 {
     setObjectName(QStringLiteral("Preview"));
     // Always there, so that fitting the page to the width does not make it come and go.
@@ -272,15 +273,9 @@ void TReportPageView::wheelEvent(QWheelEvent *Event)
 void TReportPageView::keyPressEvent(QKeyEvent *Event)
 {
     switch (Event->key()) {
-    case Qt::Key_Home:
-        SetCurrentPage(1);
-        break;
-    case Qt::Key_End:
-        SetCurrentPage(PageCount());
-        break;
-    default:
-        QAbstractScrollArea::keyPressEvent(Event);
-        return;
+    case Qt::Key_Home: SetCurrentPage(1); break;
+    case Qt::Key_End: SetCurrentPage(PageCount()); break;
+    default: QAbstractScrollArea::keyPressEvent(Event); return;
     }
     Event->accept();
 }

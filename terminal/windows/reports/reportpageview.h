@@ -70,10 +70,10 @@ private:
     const TReportDocument &m_doc;
     TZoomMode m_mode = TZoomMode::FitToWidth;
     double m_zoom = 1;
-    QSize m_page;  // pixel size of a page at m_zoom
+    QSize m_page; // pixel size of a page at m_zoom
     int m_current = 0;
     bool m_settingPage = false;
     int m_drawn = 0;
     qint64 m_largestPicture = 0;
-    std::map<int, QImage> m_pictures;  // by page, all at m_page's size
+    std::map<int, QImage> m_pictures; // by page, all at m_page's size
 };

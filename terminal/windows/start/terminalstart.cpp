@@ -3,19 +3,19 @@
 #include "public/gui/messagebox.h"
 #include "public/gui/qttranslations.h"
 
+#include "public/gbktext.h"
 #include "public/log.h"
+#include "public/softdistribution.h"
 #include "public/tools.h"
-#include "terminal/core/session/appdm.h"
 #include "terminal/core/config/clientconfig.h"
-#include "terminal/core/session/clienttrading.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/products.h"
-#include "public/softdistribution.h"
-#include "terminal/windows/reports/accountreportrunner.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/login/appdmloginactions.h"
 #include "terminal/windows/login/frmloginx.h"
-#include "public/gbktext.h"
 #include "terminal/windows/main/frmexplorer.h"
+#include "terminal/windows/reports/accountreportrunner.h"
 #include "terminal/windows/start/startswitches.h"
 
 #include <QApplication>
@@ -24,13 +24,9 @@
 #include <QIcon>
 #include <QMainWindow>
 
-TTerminalStart::TTerminalStart()
-    : TTerminalStart(TOptions())
-{
-}
+TTerminalStart::TTerminalStart() : TTerminalStart(TOptions()) {}
 
-TTerminalStart::TTerminalStart(TOptions Options)
-    : m_options(std::move(Options))
+TTerminalStart::TTerminalStart(TOptions Options) : m_options(std::move(Options))
 {
     if (m_options.Folder.isEmpty())
         m_options.Folder = GetAppFolder();

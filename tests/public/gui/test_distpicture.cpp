@@ -16,13 +16,19 @@ QByteArray Saved(const QImage &image, const char *format)
 }
 
 // The smallest GIF: 1 x 1, one transparent pixel (Qt writes no GIF, so it is spelled out).
-const QByteArray kGif = QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+const QByteArray kGif =
+    QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
 
 TEST(DistPicture, EveryFormatIsReadByItsReader)
 {
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(Qt::red);
-    const struct { TDistPicture::TFormat format; QByteArray data; QSize size; } cases[] = {
+    const struct
+    {
+        TDistPicture::TFormat format;
+        QByteArray data;
+        QSize size;
+    } cases[] = {
         {TDistPicture::TFormat::Jpeg, Saved(image, "JPG"), QSize(4, 3)},
         {TDistPicture::TFormat::Bitmap, Saved(image, "BMP"), QSize(4, 3)},
         {TDistPicture::TFormat::Png, Saved(image, "PNG"), QSize(4, 3)},
@@ -35,8 +41,8 @@ TEST(DistPicture, EveryFormatIsReadByItsReader)
         picture.Data = c.data;
         QString error;
         const QImage decoded = DecodeDistPicture(picture, &error);
-        EXPECT_EQ(decoded.size(), c.size) << TDistPicture::ReaderFormat(c.format).constData() << " "
-                                          << error.toStdString();
+        EXPECT_EQ(decoded.size(), c.size)
+            << TDistPicture::ReaderFormat(c.format).constData() << " " << error.toStdString();
     }
 }
 

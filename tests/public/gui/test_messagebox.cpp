@@ -1,12 +1,12 @@
-#include "public/gui/messagebox.h"
 #include "public/gui/apptitle.h"
+#include "public/gui/messagebox.h"
 #include "public/gui/openurl.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 

@@ -18,8 +18,7 @@ inline TTickRec Tick(const QByteArray &symbol, double bid, double ask)
     return t;
 }
 
-inline TProductItem *AddProduct(TProducts &products, const QByteArray &symbol, qint32 itype,
-                                qint32 digit, double unit)
+inline TProductItem *AddProduct(TProducts &products, const QByteArray &symbol, qint32 itype, qint32 digit, double unit)
 {
     TProductItem *p = products.Add();
     p->Symbol = symbol;
@@ -38,8 +37,8 @@ inline void PriceTick(TProducts &products, const QByteArray &symbol, double bid,
     products.ApplyTick(Tick(symbol, bid, ask), changed);
 }
 
-inline TCustBillItem *AddBill(TCustBills &bills, const QByteArray &billId, const QByteArray &symbol,
-                              qint32 side, qint32 amount, double openPrice, double unit = 0.0001)
+inline TCustBillItem *AddBill(TCustBills &bills, const QByteArray &billId, const QByteArray &symbol, qint32 side,
+                              qint32 amount, double openPrice, double unit = 0.0001)
 {
     TCustBillItem *b = bills.Add();
     b->BillId = billId;

@@ -2,10 +2,12 @@
 
 // A trading session wired to every record and list it serves, connected over 127.0.0.1 to the
 // scriptable peer, with every event it raises written down in order.
-#include "public/serializer.h"
 #include "public/gbktext.h"
+#include "public/serializer.h"
 #include "terminal/core/config/clientconfig.h"
-#include "terminal/core/session/clienttrading.h"
+#include "terminal/core/config/sysresources.h"
+#include "terminal/core/net/ipclienttrading.h"
+#include "terminal/core/net/tickcontainer.h"
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/compparams.h"
 #include "terminal/core/records/custbills.h"
@@ -13,13 +15,11 @@
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/funds.h"
 #include "terminal/core/records/history.h"
-#include "terminal/core/net/ipclienttrading.h"
 #include "terminal/core/records/mails.h"
 #include "terminal/core/records/products.h"
 #include "terminal/core/records/queries.h"
 #include "terminal/core/records/sysparams.h"
-#include "terminal/core/config/sysresources.h"
-#include "terminal/core/net/tickcontainer.h"
+#include "terminal/core/session/clienttrading.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testpeer.h"
 
@@ -64,8 +64,7 @@ public:
     operator QByteArray() const { return m_bytes; }
 
 private:
-    template <class T>
-    Bytes &put(const T *v, int n)
+    template <class T> Bytes &put(const T *v, int n)
     {
         T le = qToLittleEndian(*v);
         m_bytes += QByteArray(reinterpret_cast<const char *>(&le), n);
@@ -79,7 +78,11 @@ inline QByteArray orderResult(const QByteArray &billId, double price, qint16 sta
 {
     QByteArray id = billId.left(12);
     id += QByteArray(12 - id.size(), '\0');
-    return Bytes().raw(id).f64(price).i16(status).raw(QByteArray(1, char(errorCode & 0xFF)))
+    return Bytes()
+        .raw(id)
+        .f64(price)
+        .i16(status)
+        .raw(QByteArray(1, char(errorCode & 0xFF)))
         .raw(QByteArray(1, char(errorCode >> 8)));
 }
 
@@ -111,8 +114,7 @@ inline TCustBillItem bill(const QByteArray &id, qint32 state, const QByteArray &
     return b;
 }
 
-template <class List, class Item>
-QByteArray encodeList(std::initializer_list<Item> items)
+template <class List, class Item> QByteArray encodeList(std::initializer_list<Item> items)
 {
     List list;
     for (const Item &i : items)
@@ -120,8 +122,7 @@ QByteArray encodeList(std::initializer_list<Item> items)
     return TSerializer::EncodeCollection(list);
 }
 
-template <class List>
-QByteArrayList billIds(const List &list)
+template <class List> QByteArrayList billIds(const List &list)
 {
     QByteArrayList ids;
     for (int i = 0; i < list.Count(); ++i)
@@ -135,8 +136,7 @@ public:
     static constexpr quint16 SentinelCode = TClientTrading::psRawData;
     static inline const QByteArray SentinelMark = QByteArrayLiteral("~sentinel~");
 
-    TradingRig()
-        : config(scratch.path())
+    TradingRig() : config(scratch.path())
     {
         if (!peer.listen())
             return;
@@ -188,8 +188,7 @@ public:
             }
         };
         QObject::connect(&session, &TClientTrading::ServerExit, [this] { events.append("WM_SERVEREXIT"); });
-        QObject::connect(&session, &TClientTrading::TradeDisconnect,
-                         [this] { events.append("WM_TRADEDISCONNECT"); });
+        QObject::connect(&session, &TClientTrading::TradeDisconnect, [this] { events.append("WM_TRADEDISCONNECT"); });
         QObject::connect(&session, &TClientTrading::ReLoginFailed, [this](const QByteArray &err) {
             events.append("ReLoginFailed");
             reloginErrors.append(err);

@@ -12,10 +12,7 @@ namespace vlmtest {
 class NetLogCapture final
 {
 public:
-    NetLogCapture()
-        : m_redirect(m_dir.filePath(QStringLiteral("test.log")))
-    {
-    }
+    NetLogCapture() : m_redirect(m_dir.filePath(QStringLiteral("test.log"))) {}
 
     // The messages, without their time stamps.
     QStringList lines() const

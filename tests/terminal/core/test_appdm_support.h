@@ -3,8 +3,8 @@
 // A program folder for the data module: a distribution file, optional configuration files and
 // a per-test key file; and a guard for the DEBUG switch.
 #include "public/softdistribution.h"
-#include "terminal/core/session/appdm.h"
 #include "terminal/core/config/clientconfig.h"
+#include "terminal/core/session/appdm.h"
 #include "tests/support/tempdir.h"
 
 #include <QFile>
@@ -51,10 +51,7 @@ public:
     QString path() const { return m_dir.path(); }
     QString file(const QString &name) const { return m_dir.file(name); }
 
-    void writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        vlmtest::WriteFile(file(name), bytes);
-    }
+    void writeFile(const QString &name, const QByteArray &bytes) const { vlmtest::WriteFile(file(name), bytes); }
 
     void writeDistribution() const { distribution.SaveToFile(file("Distribution.dst")); }
 

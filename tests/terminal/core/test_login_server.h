@@ -48,7 +48,8 @@ class LoginReplies final
 public:
     explicit LoginReplies(const LoginAccount &a) : m_account(a)
     {
-        for (const auto &[id, value] : {std::pair<QByteArray, QByteArray>{"PendBillUseMrg", "1"}, {"BatchCloseAll", "1"},
+        for (const auto &[id, value] : {std::pair<QByteArray, QByteArray>{"PendBillUseMrg", "1"},
+                                        {"BatchCloseAll", "1"},
                                         {"ServerTimeZone", "8"}}) {
             TSYSParamItem p;
             p.ParamId = id;
@@ -176,7 +177,8 @@ private:
         case 6021: {
             TCustBill_Query q;
             q.Decode(rq.payload);
-            return TradeAnswer::reply(6021, q.BillState == 1 || q.BillState == 2 ? m_replies.bills[q.BillState] : QByteArray());
+            return TradeAnswer::reply(
+                6021, q.BillState == 1 || q.BillState == 2 ? m_replies.bills[q.BillState] : QByteArray());
         }
         case 6022: return TradeAnswer::reply(6022, m_replies.history);
         default: return TradeAnswer::silent();

@@ -71,8 +71,7 @@ public:
     QByteArray FailureReason() const override { return reason; }
 
 private:
-    template <class L>
-    static void copy(const L &from, L &to)
+    template <class L> static void copy(const L &from, L &to)
     {
         for (int i = 0; i < from.Count(); ++i)
             to.Add()->Assign(*from.Items(i));
@@ -98,7 +97,7 @@ struct ReportAccount
         customer.CustId = "u100";
         customer.CompId = "c7";
         customer.itype = 1;
-        customer.FirstName = QByteArray("\xd5\xc5\xc8\xfd");  // 张三 in GBK
+        customer.FirstName = QByteArray("\xd5\xc5\xc8\xfd"); // 张三 in GBK
         customer.password = "customer-key-51ab";
         customer.Balance = 10000;
         customer.Equity = 9876.5;

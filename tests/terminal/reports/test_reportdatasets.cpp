@@ -64,7 +64,7 @@ TEST(ReportDataSets, RowsAreOrderedAndCarryLotsAndDisplayNames)
     a.closed("H2", "USDJPY", Mar15 - 1, 250000, 10);
     a.closed("H1", "EURUSD", Mar15 - 2, 150000, -5);
     a.closed("H3", "OILX", Mar15 - 0.5, 3000, 1);
-    a.bill(a.bills, "B2", "EURUSD", Mar15 - 1, 300000, 100000);  // partly closed: 2 lots remain
+    a.bill(a.bills, "B2", "EURUSD", Mar15 - 1, 300000, 100000); // partly closed: 2 lots remain
     a.bill(a.bills, "B1", "XAUUSD", Mar15 - 2, 250);
     a.bill(a.bills, "B3", "OILX", Mar15, 5000);
     a.bill(a.pendBills, "P2", "USDJPY", Mar15, 100000);
@@ -213,7 +213,11 @@ TEST(ReportDataSets, AListThatCouldNotBeFetchedIsNamedOnTheStatement)
         {"closed trades", true, true, false, true, {QStringLiteral("未能取得已平仓单：no reply")}},
         {"summary", false, true, true, true, {QStringLiteral("未能取得账户汇总：no reply")}},
         {"cash movements", true, false, true, false, {QStringLiteral("未能取得资金明细：no reply")}},
-        {"all of the activity report", false, false, true, false,
+        {"all of the activity report",
+         false,
+         false,
+         true,
+         false,
          {QStringLiteral("未能取得账户汇总：no reply"), QStringLiteral("未能取得资金明细：no reply")}},
         {"nothing failed", true, true, true, true, {}},
     };

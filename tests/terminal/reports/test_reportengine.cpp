@@ -78,7 +78,7 @@ TEST(ReportLayout, LongListsBreakPagesRepeatHeadersAndSumInTheFooter)
     fillRows(rows, 200);
     TReportEngine engine;
     engine.SetDesign(listDesign());
-    engine.AddDataSet({"rows", &rows});  // names without regard to case
+    engine.AddDataSet({"rows", &rows}); // names without regard to case
     const TReportDocument doc = engine.Prepare();
 
     // Usable height 297 - 20 (margins) - 10 (page footer) = 267 mm: the first page takes the
@@ -144,7 +144,8 @@ TEST(ReportTemplates, BadTemplatesAreRejectedWhole)
     const auto base = [](const QByteArray &bands) {
         return R"({"format": "velmora-report", "version": 1, "bands": [)" + bands + "]}";
     };
-    const QByteArray good = R"({"kind": "title", "height": 10, "items": [{"x": 0, "y": 0, "w": 10, "h": 5, "text": "x"}]})";
+    const QByteArray good =
+        R"({"kind": "title", "height": 10, "items": [{"x": 0, "y": 0, "w": 10, "h": 5, "text": "x"}]})";
     const struct
     {
         const char *name;
@@ -160,7 +161,8 @@ TEST(ReportTemplates, BadTemplatesAreRejectedWhole)
         {"negative width", base(R"({"kind": "title", "height": 10, "items": [{"x": 0, "y": 0, "w": -1, "h": 5}]})")},
         {"height beyond the page", base(R"({"kind": "title", "height": 5000, "items": []})")},
         {"text as a number", base(R"({"kind": "title", "height": "ten", "items": []})")},
-        {"bad expression", base(R"({"kind": "title", "height": 10, "items": [{"x": 0, "y": 0, "w": 9, "h": 5, "text": "[Money(]"}]})")},
+        {"bad expression",
+         base(R"({"kind": "title", "height": 10, "items": [{"x": 0, "y": 0, "w": 9, "h": 5, "text": "[Money(]"}]})")},
         {"footers fill the page", base(R"({"kind": "pageFooter", "height": 277, "items": []})")},
         {"too deep", base(good + R"(, {"kind": "title", "height": 1, "items": [], "x": [[[[[[[[[[1]]]]]]]]]]})")},
         {"too large", base(good) + QByteArray(MaxTemplateBytes, ' ')},
@@ -276,8 +278,10 @@ TReportDesign sumDesign(const QByteArray &bodyItems, const QByteArray &footerIte
         "page": {"width": 210, "height": 297, "margins": [10, 10, 10, 10]},
         "bands": [{"kind": "list", "dataset": "Rows",
                    "header": {"height": 5, "items": [{"x": 0, "y": 0, "w": 50, "h": 5, "text": "Amount"}]},
-                   "body": {"height": 5, "items": [)" + bodyItems + R"(]},
-                   "footer": {"height": 5, "items": [)" + footerItems + R"(]}}]})";
+                   "body": {"height": 5, "items": [)"
+        + bodyItems + R"(]},
+                   "footer": {"height": 5, "items": [)"
+        + footerItems + R"(]}}]})";
     TReportDesign d;
     QString error;
     EXPECT_TRUE(ParseReportTemplate(json, d, error)) << error.toStdString();
@@ -329,7 +333,8 @@ TEST(ReportLayout, SumsInBodyRowsAndNestedSumsAreOnePassPerList)
 TEST(ReportLayout, SumsNestOnlyAFewLevels)
 {
     QString error;
-    EXPECT_TRUE(TReportExpr::Compile(QStringLiteral("Sum(Sum(Sum(Rows.Amount)))"), error).IsValid()) << error.toStdString();
+    EXPECT_TRUE(TReportExpr::Compile(QStringLiteral("Sum(Sum(Sum(Rows.Amount)))"), error).IsValid())
+        << error.toStdString();
     EXPECT_FALSE(TReportExpr::Compile(QStringLiteral("Sum(1 + Sum(Sum(Sum(Rows.Amount))))"), error).IsValid());
     EXPECT_TRUE(error.contains(QStringLiteral("nested"))) << error.toStdString();
     EXPECT_FALSE(TReportExpr::Compile(QStringLiteral("RunningSum(Sum(Sum(Sum(Rows.Amount))))"), error).IsValid());

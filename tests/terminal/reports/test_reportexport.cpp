@@ -39,7 +39,8 @@ struct ExportFixture
     ExportFixture()
     {
         for (int i = 0; i < 60; ++i) {
-            TCustBillItem *b = account.bill(account.bills, "B" + QByteArray::number(100 + i), "EURUSD", Mar15 - 60 + i, 100000);
+            TCustBillItem *b =
+                account.bill(account.bills, "B" + QByteArray::number(100 + i), "EURUSD", Mar15 - 60 + i, 100000);
             b->MTMpl = i == 0 ? -1234.5 : 1;
             b->dUnit = 0.0001;
         }
@@ -94,18 +95,23 @@ TEST(ReportExport, CsvAndHtmlHoldTheReportsCells)
     const QList<QStringList> rows = parseCsv(QString::fromUtf8(csv.mid(3)));
     // Texts side by side in the title share a line.
     auto hasLine = [&rows](const QStringList &start) {
-        return std::any_of(rows.begin(), rows.end(), [&start](const QStringList &r) { return r.mid(0, start.size()) == start; });
+        return std::any_of(rows.begin(), rows.end(),
+                           [&start](const QStringList &r) { return r.mid(0, start.size()) == start; });
     };
-    EXPECT_TRUE(hasLine({QStringLiteral("帐号:"), QStringLiteral("u100"), QStringLiteral("报表日期:"), QStringLiteral("01/15/2024")}));
+    EXPECT_TRUE(hasLine(
+        {QStringLiteral("帐号:"), QStringLiteral("u100"), QStringLiteral("报表日期:"), QStringLiteral("01/15/2024")}));
     EXPECT_TRUE(hasLine({QStringLiteral("客户:"), QStringLiteral("张三")}));
-    const auto position = std::find_if(rows.begin(), rows.end(), [](const QStringList &r) { return r.value(0) == "B,\"q\""; });
+    const auto position =
+        std::find_if(rows.begin(), rows.end(), [](const QStringList &r) { return r.value(0) == "B,\"q\""; });
     ASSERT_NE(position, rows.end());
     EXPECT_EQ(position->value(1), QStringLiteral("EUR/USD"));
-    const auto first = std::find_if(rows.begin(), rows.end(), [](const QStringList &r) { return r.value(0) == "B100"; });
+    const auto first =
+        std::find_if(rows.begin(), rows.end(), [](const QStringList &r) { return r.value(0) == "B100"; });
     ASSERT_NE(first, rows.end());
     EXPECT_EQ(first->last(), QStringLiteral("(1,234.50)"));
     // The positions' header is printed on both pages.
-    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const QStringList &r) { return r.value(0) == QStringLiteral("单号"); }),
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const QStringList &r) { return r.value(0) == QStringLiteral("单号"); }),
               2);
 
     const QString html = QString::fromUtf8(ReportToHtml(f.doc));
@@ -164,7 +170,8 @@ TEST(ReportExport, FilesOfEveryFormatAndAFailedWriteKeepsTheOldFile)
         TReportExportFormat format;
         ASSERT_TRUE(ReportExportFormatOf(QString::fromLatin1(name), format)) << name;
         QString error;
-        ASSERT_TRUE(ExportReport(f.doc, format, dir.file(QString::fromLatin1(name)), error)) << name << error.toStdString();
+        ASSERT_TRUE(ExportReport(f.doc, format, dir.file(QString::fromLatin1(name)), error))
+            << name << error.toStdString();
     }
     const QByteArray pdf = readFile(dir.file("r.pdf"));
     EXPECT_TRUE(pdf.startsWith("%PDF"));
@@ -182,7 +189,7 @@ TEST(ReportExport, FilesOfEveryFormatAndAFailedWriteKeepsTheOldFile)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old report");
     }
-    struct rlimit saved {};
+    struct rlimit saved = {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;
@@ -232,23 +239,22 @@ QList<QStringList> htmlRows(const QString &html)
 TEST(ReportExport, FooterSumsStayUnderTheirOwnHeaders)
 {
     ExportFixture f;
-    const QString mtm = QStringLiteral("(1,175.50)");  // -1234.5 + 59 x 1
-    const QStringList header{QStringLiteral("单号"), QStringLiteral("产品"), QStringLiteral("数量"), QStringLiteral("B/S"),
-                             QStringLiteral("开仓时间"), QStringLiteral("开仓价"), QStringLiteral("金额"),
-                             QStringLiteral("现价"), QStringLiteral("市价盈亏")};
-    const QStringList footer{QStringLiteral("合计"), {}, QStringLiteral("6,000"), {}, {}, {},
-                             QStringLiteral("6,000,000"), {}, mtm};
+    const QString mtm = QStringLiteral("(1,175.50)"); // -1234.5 + 59 x 1
+    const QStringList header{QStringLiteral("单号"), QStringLiteral("产品"),     QStringLiteral("数量"),
+                             QStringLiteral("B/S"),  QStringLiteral("开仓时间"), QStringLiteral("开仓价"),
+                             QStringLiteral("金额"), QStringLiteral("现价"),     QStringLiteral("市价盈亏")};
+    const QStringList footer{
+        QStringLiteral("合计"), {}, QStringLiteral("6,000"), {}, {}, {}, QStringLiteral("6,000,000"), {}, mtm};
 
     const QList<QStringList> csv = parseCsv(QString::fromUtf8(ReportToCsv(f.doc).mid(3)));
     EXPECT_TRUE(csv.contains(header));
-    EXPECT_TRUE(csv.contains(footer)) << "footer lines: "
-                                      << [&] {
-                                             QStringList out;
-                                             for (const QStringList &r : csv)
-                                                 if (r.value(0) == QStringLiteral("合计"))
-                                                     out << r.join(u',');
-                                             return out.join(u'\n').toStdString();
-                                         }();
+    EXPECT_TRUE(csv.contains(footer)) << "footer lines: " << [&] {
+        QStringList out;
+        for (const QStringList &r : csv)
+            if (r.value(0) == QStringLiteral("合计"))
+                out << r.join(u',');
+        return out.join(u'\n').toStdString();
+    }();
 
     const QList<QStringList> html = htmlRows(QString::fromUtf8(ReportToHtml(f.doc)));
     EXPECT_TRUE(html.contains(header));
@@ -256,9 +262,8 @@ TEST(ReportExport, FooterSumsStayUnderTheirOwnHeaders)
 
     // RTF: the sum of the floating profits after as many tab stops as its header.
     const QList<QStringList> rtf = rtfLines(QString::fromLatin1(ReportToRtf(f.doc)));
-    const auto line = std::find_if(rtf.begin(), rtf.end(), [&](const QStringList &l) {
-        return l.size() > 1 && l.last().contains(mtm);
-    });
+    const auto line = std::find_if(rtf.begin(), rtf.end(),
+                                   [&](const QStringList &l) { return l.size() > 1 && l.last().contains(mtm); });
     ASSERT_NE(line, rtf.end());
     EXPECT_EQ(line->size(), header.size());
     EXPECT_TRUE(line->value(6).contains(QStringLiteral("6,000,000")));
@@ -358,7 +363,7 @@ TEST(ReportExport, AFailedExportGivesTheSystemsReason)
     vlmtest::ScratchDir dir;
     const QString target = dir.file("old.csv");
     vlmtest::WriteFile(target, "old report");
-    struct rlimit saved {};
+    struct rlimit saved = {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;
@@ -391,9 +396,10 @@ TEST(ReportExport, PdfPagesAreNotBlank)
         SCOPED_TRACE(page);
         const QString png = dir.file(QStringLiteral("page%1.png").arg(page));
         QProcess render;
-        render.start(gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r60",
-                          QStringLiteral("-dFirstPage=%1").arg(page), QStringLiteral("-dLastPage=%1").arg(page),
-                          "-sOutputFile=" + png, dir.file("r.pdf")});
+        render.start(gs,
+                     {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r60",
+                      QStringLiteral("-dFirstPage=%1").arg(page), QStringLiteral("-dLastPage=%1").arg(page),
+                      "-sOutputFile=" + png, dir.file("r.pdf")});
         ASSERT_TRUE(render.waitForFinished(60000));
         ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
         const QImage image(png);
@@ -402,7 +408,7 @@ TEST(ReportExport, PdfPagesAreNotBlank)
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 ink += qGray(image.pixel(x, y)) < 128;
-        EXPECT_GT(ink, image.width() * image.height() / 200) << "dark pixels on a " << image.width() << "x"
-                                                              << image.height() << " page";
+        EXPECT_GT(ink, image.width() * image.height() / 200)
+            << "dark pixels on a " << image.width() << "x" << image.height() << " page";
     }
 }

@@ -13,9 +13,9 @@ TEST(ReportFormat, MoneyIsTheAbsoluteValueInParenthesesWhenNegative)
         double value;
         const char *text;
     } cases[] = {
-        {-1234.5, "(1,234.50)"},   {0, "0.00"},          {1234567.891, "1,234,567.89"}, {-0.004, "0.00"},
-        {-0.0051, "(0.01)"},  {999.996, "1,000.00"},         {-1e9, "(1,000,000,000.00)"},
-        {12.3, "12.30"},           {100, "100.00"},
+        {-1234.5, "(1,234.50)"}, {0, "0.00"},           {1234567.891, "1,234,567.89"}, {-0.004, "0.00"},
+        {-0.0051, "(0.01)"},     {999.996, "1,000.00"}, {-1e9, "(1,000,000,000.00)"},  {12.3, "12.30"},
+        {100, "100.00"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ReportMoney(c.value), QString::fromUtf8(c.text)) << c.value;
@@ -29,9 +29,14 @@ TEST(ReportFormat, PriceDecimalsFollowThePointSize)
         double unit;
         const char *text;
     } cases[] = {
-        {0.0001, "1,234.5679"}, {0.01, "1,234.57"}, {0.1, "1,234.6"}, {0.001, "1,234.5679"}, {0, "1,234.5679"},
+        {0.0001, "1,234.5679"},
+        {0.01, "1,234.57"},
+        {0.1, "1,234.6"},
+        {0.001, "1,234.5679"},
+        {0, "1,234.5679"},
         // Point sizes that arrived with a rounding error in the last bit.
-        {0.1 + 1e-17, "1,234.6"}, {0.01 * (1 - 1e-15), "1,234.57"},
+        {0.1 + 1e-17, "1,234.6"},
+        {0.01 * (1 - 1e-15), "1,234.57"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ReportPrice(1234.56789, c.unit), QString::fromUtf8(c.text)) << c.unit;
@@ -53,7 +58,7 @@ namespace {
 class MapContext final : public TReportEvalContext
 {
 public:
-    std::map<QByteArray, TReportValue> fields;  // "DataSet.Field" in lower case
+    std::map<QByteArray, TReportValue> fields; // "DataSet.Field" in lower case
     std::map<QString, TReportValue> variables;
     double sum = 0;
 
@@ -130,8 +135,7 @@ TEST(ReportExpr, CellTextsEvaluateFieldsVariablesAndFunctions)
 TEST(ReportExpr, SyntaxErrorsAreReportedNotEvaluated)
 {
     const char *bad[] = {
-        "[1 +]", "[Money()]", "[Money(1, 2)]", "[Unknown(1)]", "[(1 + 2]", "[DB.]", "[1 2]", "[#]",
-        "[Price(1)]",
+        "[1 +]", "[Money()]", "[Money(1, 2)]", "[Unknown(1)]", "[(1 + 2]", "[DB.]", "[1 2]", "[#]", "[Price(1)]",
     };
     for (const char *text : bad) {
         QString error;

@@ -2,6 +2,8 @@
 // requests over the wire, the shipped template and the CSV export read back.
 #include "public/gbktext.h"
 #include "public/tools.h"
+#include "terminal/core/net/ipclienttrading.h"
+#include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/history.h"
 #include "terminal/core/records/products.h"
@@ -9,12 +11,10 @@
 #include "terminal/reports/accountreports.h"
 #include "terminal/reports/reportexport.h"
 #include "terminal/reports/reportperiod.h"
-#include "terminal/core/records/custbills.h"
-#include "terminal/core/net/ipclienttrading.h"
-#include "tools/demo-broker/brokerclock.h"
 #include "tests/terminal/core/test_appdm_support.h"
 #include "tools/demo-broker/accountbook.h"
 #include "tools/demo-broker/brokeraccount.h"
+#include "tools/demo-broker/brokerclock.h"
 #include "tools/demo-broker/brokeroptions.h"
 #include "tools/demo-broker/demobroker.h"
 
@@ -87,7 +87,8 @@ TEST(AccountReportsEndToEnd, BothReportsFromTheDemoBrokersData)
             Name == CustSingleReport ? reports.BuildSingle(Start, End) : reports.BuildTrade(Start, End);
         const QString file = folder.file(QString::fromLatin1(Name) + QStringLiteral(".csv"));
         QString exportError;
-        EXPECT_TRUE(ExportReport(r->Prepare(), TReportExportFormat::Csv, file, exportError)) << exportError.toStdString();
+        EXPECT_TRUE(ExportReport(r->Prepare(), TReportExportFormat::Csv, file, exportError))
+            << exportError.toStdString();
         exported << file;
     });
     const double today = std::floor(NowDateTime());
@@ -195,7 +196,7 @@ protected:
         TReportLink ls, lh;
         Statement out;
         out.fetched = b.BuildFundSummaryDataSet(summary, ls, ReportPeriodStart(day), ReportPeriodEnd(day))
-                      && b.BuildHistoryDataSet(history, lh, ReportPeriodStart(day), ReportPeriodEnd(day));
+            && b.BuildHistoryDataSet(history, lh, ReportPeriodStart(day), ReportPeriodEnd(day));
         if (!out.fetched || summary.RecordCount() != 1)
             return out;
         summary.First();
@@ -207,7 +208,7 @@ protected:
         return out;
     }
 
-    qsizetype messageCap = 0;  // 0: the session's own
+    qsizetype messageCap = 0; // 0: the session's own
     vlmtest::DebugRunGuard debug{false};
     vlmtest::ProgramFolder folder;
     std::unique_ptr<DemoBroker> broker;
@@ -256,8 +257,8 @@ TEST_F(StatementsAtTheDemoBroker, DailyStatementsMeetAtMidnight)
     TReportBuilder b(TReportSources::Of(*dm, *queries));
     TMemTable summary;
     TReportLink link;
-    ASSERT_TRUE(b.BuildFundSummaryDataSet(summary, link, ReportPeriodStart(day.addDays(-1)),
-                                          ReportPeriodEnd(day.addDays(1))));
+    ASSERT_TRUE(
+        b.BuildFundSummaryDataSet(summary, link, ReportPeriodStart(day.addDays(-1)), ReportPeriodEnd(day.addDays(1))));
     summary.First();
     EXPECT_DOUBLE_EQ(summary.FindField("Amount_PL")->AsFloat(), 7 - 18 + 5);
 }

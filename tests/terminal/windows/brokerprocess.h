@@ -24,8 +24,9 @@ public:
             return false;
         }
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--exit-after",
-                                  "120", "--history-days", QString::number(historyDays)});
+        m_process.start(program,
+                        {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--exit-after", "120",
+                         "--history-days", QString::number(historyDays)});
         if (!m_process.waitForStarted(5000)) {
             error = m_process.errorString();
             return false;

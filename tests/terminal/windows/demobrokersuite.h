@@ -7,8 +7,8 @@
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/products.h"
-#include "tests/terminal/core/test_appdm_support.h"
 #include "tests/support/projectpeer.h"
+#include "tests/terminal/core/test_appdm_support.h"
 #include "tests/terminal/windows/brokerprocess.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +52,7 @@ inline TCustBillItem MarketBuy(const TProductItem &Product, const TCustomerItem 
 }
 
 // HistoryDays: the broker's minute history at its start (less starts faster).
-template <int HistoryDays = 5>
-class DemoBrokerSuite : public ::testing::Test
+template <int HistoryDays = 5> class DemoBrokerSuite : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()

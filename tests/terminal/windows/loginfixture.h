@@ -1,12 +1,12 @@
 #pragma once
 
 // A program folder and a scripted set of login actions for the login and registration windows.
+#include "public/gbktext.h"
 #include "public/softdistribution.h"
 #include "terminal/core/config/clientconfig.h"
-#include "terminal/core/records/customer.h"
 #include "terminal/core/config/sysresources.h"
+#include "terminal/core/records/customer.h"
 #include "terminal/windows/login/frmloginx.h"
-#include "public/gbktext.h"
 #include "terminal/windows/login/loginactions.h"
 #include "tests/support/tempdir.h"
 
@@ -158,8 +158,7 @@ public:
 class LoginFolder
 {
 public:
-    LoginFolder()
-        : config(dir.path(), dir.file("user.key"))
+    LoginFolder() : config(dir.path(), dir.file("user.key"))
     {
         distribution.SoftName = ToGbk(QStringLiteral("维尔莫拉交易终端"));
         distribution.CompHomepage = "www.example.com";
@@ -181,10 +180,7 @@ public:
         return e;
     }
 
-    void writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        vlmtest::WriteFile(dir.file(name), bytes);
-    }
+    void writeFile(const QString &name, const QByteArray &bytes) const { vlmtest::WriteFile(dir.file(name), bytes); }
 
     // The configuration as the next start reads it.
     std::unique_ptr<TClientConfig> reloaded() const

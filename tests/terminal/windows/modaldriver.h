@@ -35,8 +35,7 @@ public:
     }
 
     // Handler for the first visible top-level widget of type W (once per widget).
-    template <class W>
-    void onWindow(std::function<void(W *)> handler)
+    template <class W> void onWindow(std::function<void(W *)> handler)
     {
         m_handlers.push_back({[](QWidget *w) { return qobject_cast<W *>(w) != nullptr; },
                               [handler](QWidget *w) { handler(qobject_cast<W *>(w)); }});

@@ -68,7 +68,11 @@ TEST_F(CurlFtpClientTest, LogsInAndReadsSizesAndFiles)
     QString error;
     ASSERT_TRUE(ftp.Connect(error)) << error.toStdString();
 
-    struct SizeCase { QByteArray remote; qint64 size; };
+    struct SizeCase
+    {
+        QByteArray remote;
+        qint64 size;
+    };
     const SizeCase cases[] = {
         {"update/client/data.bin", content.size()},
         {"empty.txt", 0},
@@ -115,11 +119,8 @@ TEST_F(CurlFtpClientTest, BadHostOrPortIsRefusedBeforeConnecting)
 {
     TCurlFtpClient ftp(ShortLimits());
     const TFtpClient::TLogin logins[] = {
-        {"u", "p", "", 21},
-        {"u", "p", "user@127.0.0.1", 21},
-        {"u", "p", "127.0.0.1/x", 21},
-        {"u", "p", "127.0.0.1", 0},
-        {"u", "p", "127.0.0.1", 70000},
+        {"u", "p", "", 21},         {"u", "p", "user@127.0.0.1", 21}, {"u", "p", "127.0.0.1/x", 21},
+        {"u", "p", "127.0.0.1", 0}, {"u", "p", "127.0.0.1", 70000},
     };
     for (const TFtpClient::TLogin &login : logins) {
         ftp.SetLogin(login);
@@ -140,12 +141,19 @@ TEST_F(CurlFtpClientTest, DownloadsAreBounded)
 
     // More bytes than allowed: stopped, the sink never sees more than the cap.
     qint64 seen = 0;
-    EXPECT_FALSE(ftp.Get("big.bin", 4096, [&](const char *, qint64 len) { seen += len; return true; }, error));
+    EXPECT_FALSE(ftp.Get(
+        "big.bin", 4096,
+        [&](const char *, qint64 len) {
+            seen += len;
+            return true;
+        },
+        error));
     EXPECT_LE(seen, 4096);
     EXPECT_TRUE(error.contains(QStringLiteral("4096"))) << error.toStdString();
 
     // A sink that cannot store the data stops the transfer.
-    EXPECT_FALSE(ftp.Get("big.bin", 1 << 20, [](const char *, qint64) { return false; }, error));
+    EXPECT_FALSE(ftp.Get(
+        "big.bin", 1 << 20, [](const char *, qint64) { return false; }, error));
 
     // The connection is still good for the next transfer.
     QByteArray data;
@@ -169,11 +177,14 @@ TEST_F(CurlFtpClientTest, AbortFromAnotherThreadStopsTheTransferAndLaterOnes)
         ftp.Abort();
     });
     qint64 received = 0;
-    const bool ok = ftp.Get("slow.bin", 4 << 20, [&](const char *, qint64 len) {
-        received += len;
-        started.store(true);
-        return true;
-    }, error);
+    const bool ok = ftp.Get(
+        "slow.bin", 4 << 20,
+        [&](const char *, qint64 len) {
+            received += len;
+            started.store(true);
+            return true;
+        },
+        error);
     aborter.join();
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, QStringLiteral("aborted"));

@@ -103,7 +103,12 @@ TEST(UpdatePaths, LinksOutOfTheFolderAreRefused)
     ASSERT_TRUE(QFile::link(dir.file("real"), dir.file("inside")));
     ASSERT_TRUE(QFile::link(dir.file("nowhere"), dir.file("dangling")));
 
-    struct Case { const char *desPath; const char *fileName; bool ok; };
+    struct Case
+    {
+        const char *desPath;
+        const char *fileName;
+        bool ok;
+    };
     const Case cases[] = {
         {"out", "a.txt", false},          // a folder link that leaves
         {"out\\new\\deeper", "a", false}, // below it, not yet existing
@@ -121,7 +126,12 @@ TEST(UpdatePaths, LinksOutOfTheFolderAreRefused)
 
 TEST(UpdatePaths, RemoteNameTable)
 {
-    struct Case { QByteArray sourcePath; QByteArray fileName; const char *expected; };
+    struct Case
+    {
+        QByteArray sourcePath;
+        QByteArray fileName;
+        const char *expected;
+    };
     const Case cases[] = {
         {"\\update\\client", "vlmterm", "update/client/vlmterm"},
         {"update/client/", "a.txt", "update/client/a.txt"},

@@ -1,6 +1,6 @@
 // The update procedure against an FTP client without a server.
-#include "updater/logic/updateprocess.h"
 #include "public/gbktext.h"
+#include "updater/logic/updateprocess.h"
 
 #include "public/log.h"
 #include "public/programfiles.h"
@@ -147,14 +147,13 @@ TEST(UpdateItem, EncodesItsFieldsInNameOrder)
     item.NeedRestart = 1;
     item.SourcePath = "up";
     item.Version = "1.0";
-    const QByteArray golden = QByteArray::fromHex(
-        "03000000616263" // CheckSum "abc"
-        "00000000"       // DesPath ""
-        "0100000061"     // FileName "a"
-        "05000000"       // FileSize 5
-        "01000000"       // NeedRestart 1
-        "020000007570"   // SourcePath "up"
-        "03000000312e30" // Version "1.0"
+    const QByteArray golden = QByteArray::fromHex("03000000616263" // CheckSum "abc"
+                                                  "00000000"       // DesPath ""
+                                                  "0100000061"     // FileName "a"
+                                                  "05000000"       // FileSize 5
+                                                  "01000000"       // NeedRestart 1
+                                                  "020000007570"   // SourcePath "up"
+                                                  "03000000312e30" // Version "1.0"
     );
     EXPECT_EQ(item.Encode(), golden);
 
@@ -174,8 +173,8 @@ TEST_F(UpdateProcessTest, ListCutInsideItsThirdRecordKeepsTheFirstTwo)
     Installation inst;
     inst.Put(ProgramFiles::Terminal, "terminal");
     const QByteArray third = Record({"up", "", "c.txt", "cc"});
-    inst.ftp.Files[kClientList] = Record({"up", "", "a.txt", "aa"}) + Record({"up", "sub", "b.txt", "bb"})
-                                  + third.left(third.size() - 3);
+    inst.ftp.Files[kClientList] =
+        Record({"up", "", "a.txt", "aa"}) + Record({"up", "sub", "b.txt", "bb"}) + third.left(third.size() - 3);
     ASSERT_TRUE(inst.process.FetchUpdateList());
     ASSERT_EQ(inst.items.Count(), 2);
     EXPECT_EQ(inst.items.Items(0)->FileName, "a.txt");
@@ -188,7 +187,12 @@ TEST_F(UpdateProcessTest, ListCutInsideItsThirdRecordKeepsTheFirstTwo)
 
 TEST_F(UpdateProcessTest, ListAndProgramFollowTheProgramsPresent)
 {
-    struct Case { QStringList present; QByteArray list; QString program; };
+    struct Case
+    {
+        QStringList present;
+        QByteArray list;
+        QString program;
+    };
     const Case cases[] = {
         {{ProgramFiles::Admin}, kAdminList, ProgramFiles::Admin},
         {{ProgramFiles::Admin, ProgramFiles::Manager, ProgramFiles::Terminal}, kAdminList, ProgramFiles::Admin},
@@ -198,7 +202,9 @@ TEST_F(UpdateProcessTest, ListAndProgramFollowTheProgramsPresent)
         {{ProgramFiles::Manager, ProgramFiles::Terminal}, kClientList, ProgramFiles::Manager},
         {{}, kManageList, ProgramFiles::Terminal},
         // Names that only look like the programs do not count.
-        {{ProgramFiles::Admin + QStringLiteral(".exe"), QStringLiteral("VLMTERM")}, kManageList, ProgramFiles::Terminal},
+        {{ProgramFiles::Admin + QStringLiteral(".exe"), QStringLiteral("VLMTERM")},
+         kManageList,
+         ProgramFiles::Terminal},
     };
     for (const Case &c : cases) {
         Installation inst;
@@ -231,7 +237,7 @@ TEST_F(UpdateProcessTest, WholeRunUpdatesEveryOutdatedFile)
     inst.ServeList({
         {"\\up", "", "same.dat", Md5Hex(current).toUpper()}, // up to date, checksum in upper case
         {"\\up\\skin", "skin\\", "old.png", Md5Hex(fresh)},
-        {"up", "lang/new", "en.lng", Md5Hex("english")},    // new file in a new folder
+        {"up", "lang/new", "en.lng", Md5Hex("english")}, // new file in a new folder
     });
     inst.ftp.Files["up/skin/old.png"] = fresh;
     inst.ftp.Files["up/en.lng"] = "english";
@@ -275,8 +281,8 @@ TEST_F(UpdateProcessTest, ReplacedFilesKeepTheirPermissionsAndNewProgramsCanRun)
 
     ASSERT_TRUE(inst.process.RunUpdate());
     const QFileDevice::Permissions ownerBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                               | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                               | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_EQ(QFileInfo(inst.dir.file("tool.sh")).permissions() & ownerBits, ownerOnly);
     EXPECT_EQ(inst.Read("tool.sh"), fresh);
     EXPECT_TRUE(QFileInfo(inst.dir.file(ProgramFiles::Manager)).isExecutable());

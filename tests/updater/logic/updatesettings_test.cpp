@@ -11,7 +11,11 @@ namespace {
 
 TEST(UpdateSettings, ReadsThePasswordBesideTheProgram)
 {
-    struct Case { const char *file; QByteArray password; };
+    struct Case
+    {
+        const char *file;
+        QByteArray password;
+    };
     const Case cases[] = {
         {nullptr, ""}, // no settings file
         {"[Update]\r\nFtpPassword=Abc123def45\r\n", "Abc123def45"},

@@ -27,7 +27,8 @@ std::vector<int> RedParts(int w, int h, BackStyle kind)
 
 TEST(FillGradient, EveryKindPutsItsColoursWhereItSays)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         int w, h;
         BackStyle kind;
@@ -84,24 +85,26 @@ TEST(FillGradient, KeepsTheCanvasPenAndBrush)
 TEST(ExtendRay, EndsWhereTheRayLeavesTheRectangle)
 {
     const PaneRect rect{0, 0, 100, 50};
-    struct Case {
+    struct Case
+    {
         int x1, y1, x2, y2;
         bool drawn;
         int x, y;
     };
     const Case cases[] = {
-        {0, 0, 10, 10, true, 50, 50},     // falling: bottom edge
-        {50, 25, 40, 20, true, 0, 0},     // rising to the left: top edge
-        {50, 25, 60, 20, true, 100, 0},   // rising to the right corner
-        {50, 25, 90, 24, true, 100, 23},  // leaves through the right edge first
-        {50, 25, 10, 26, true, 0, 26},    // leaves through the left edge first
-        {50, 25, 50, 10, false, 0, 0},    // vertical
-        {50, 25, 10, 25, false, 0, 0},    // horizontal
+        {0, 0, 10, 10, true, 50, 50},    // falling: bottom edge
+        {50, 25, 40, 20, true, 0, 0},    // rising to the left: top edge
+        {50, 25, 60, 20, true, 100, 0},  // rising to the right corner
+        {50, 25, 90, 24, true, 100, 23}, // leaves through the right edge first
+        {50, 25, 10, 26, true, 0, 26},   // leaves through the left edge first
+        {50, 25, 50, 10, false, 0, 0},   // vertical
+        {50, 25, 10, 25, false, 0, 0},   // horizontal
     };
     for (const Case &c : cases) {
         int x = 0;
         int y = 0;
-        ASSERT_EQ(ExtendRay(c.x1, c.y1, c.x2, c.y2, rect, x, y), c.drawn) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+        ASSERT_EQ(ExtendRay(c.x1, c.y1, c.x2, c.y2, rect, x, y), c.drawn)
+            << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
         if (c.drawn) {
             EXPECT_EQ(x, c.x) << c.x2 << "," << c.y2;
             EXPECT_EQ(y, c.y) << c.x2 << "," << c.y2;

@@ -43,7 +43,8 @@ std::vector<std::vector<double>> HostileSets()
     };
 }
 
-struct Mode {
+struct Mode
+{
     const char *name;
     bool intraday, mainPane, left, right, top, bottom;
     int cursorX, cursorY;
@@ -105,8 +106,8 @@ TEST(DrawPaneHostile, AnyValuesAnyPicture)
 
 TEST(DrawPaneHostile, OddSpacingsAndFirstBars)
 {
-    const double spacings[] = {0, -3, 1e-9, 1e9, std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity()};
+    const double spacings[] = {
+        0, -3, 1e-9, 1e9, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
     const int firsts[] = {-5, 0, 99, 100, 5000, std::numeric_limits<int>::max()};
     for (double spacing : spacings) {
         for (int first : firsts) {
@@ -139,7 +140,8 @@ TEST(DrawPaneHostile, GradientsOnOddPictures)
                 for (int x = 0; x < size.width(); ++x) {
                     const QRgb c = image.pixel(x, y);
                     ASSERT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c))
-                        << "kind " << kind << " size " << size.width() << "x" << size.height() << " at " << x << "," << y;
+                        << "kind " << kind << " size " << size.width() << "x" << size.height() << " at " << x << ","
+                        << y;
                 }
         }
     }
@@ -155,8 +157,6 @@ namespace recordkinds {
 // Every record kind and drawing object with values a formula or a stored object can hold:
 // the pane is drawn without a fault and in a time that does not depend on how far off the
 // picture the values lie (the sanitizer build runs these too).
-
-
 
 namespace {
 
@@ -258,8 +258,8 @@ TEST(OutputHostile, DrawingObjectsAtAnyPlace)
     const float finf = std::numeric_limits<float>::infinity();
     const std::vector<std::array<float, 2>> values = {
         {fnan, 5}, {finf, -finf}, {FLT_MAX, -FLT_MAX}, {-10000000.0f, 10}, {5, 5}, {1e-30f, 2e-30f}, {50, 51}};
-    const std::vector<std::array<int, 2>> bars = {
-        {INT_MIN, INT_MAX}, {0, 1}, {5, 5}, {-1000000, 1000000}, {INT_MAX, INT_MAX - 1}, {3, 2000000000}};
+    const std::vector<std::array<int, 2>> bars = {{INT_MIN, INT_MAX},     {0, 1},         {5, 5}, {-1000000, 1000000},
+                                                  {INT_MAX, INT_MAX - 1}, {3, 2000000000}};
     // Drawing places an object's points on the pane, so each picture starts from its own chart.
     const auto draw = [&](double spacing) {
         TGS gs;

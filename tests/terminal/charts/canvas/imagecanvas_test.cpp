@@ -39,7 +39,8 @@ using Pixels = std::set<std::pair<int, int>>;
 
 TEST(ImageCanvas, LinesLeaveOutTheirLastPixel)
 {
-    struct Case {
+    struct Case
+    {
         int x1, y1, x2, y2;
         Pixels expected;
     };
@@ -48,8 +49,8 @@ TEST(ImageCanvas, LinesLeaveOutTheirLastPixel)
         {5, 1, 1, 1, {{5, 1}, {4, 1}, {3, 1}, {2, 1}}},
         {2, 0, 2, 3, {{2, 0}, {2, 1}, {2, 2}}},
         {0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
-        {0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}},  // the nearest row of the ideal line
-        {3, 3, 3, 3, {}},                                 // no length, no pixel
+        {0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}}, // the nearest row of the ideal line
+        {3, 3, 3, 3, {}},                               // no length, no pixel
     };
     for (const Case &c : cases) {
         QImage image = Picture(8, 8);
@@ -80,9 +81,9 @@ TEST(ImageCanvas, LevelAndUprightLinesMatchTheLineWalk)
                         canvas.Line(x1, y1, x2, y2);
                         Pixels walked;
                         ForEachLinePixel(x1, y1, x2, y2, clip, [&](int x, int y, int64_t) { walked.insert({x, y}); });
-                        ASSERT_EQ(Painted(canvas), walked) << x1 << "," << y1 << " -> " << x2 << "," << y2 << " clip "
-                                                           << clip.x() << "," << clip.y() << " " << clip.width()
-                                                           << "x" << clip.height();
+                        ASSERT_EQ(Painted(canvas), walked)
+                            << x1 << "," << y1 << " -> " << x2 << "," << y2 << " clip " << clip.x() << "," << clip.y()
+                            << " " << clip.width() << "x" << clip.height();
                     }
                 }
             }
@@ -93,9 +94,16 @@ TEST(ImageCanvas, LevelAndUprightLinesMatchTheLineWalk)
 // Pixel positions are the shared conversion clamped to the pixel range.
 TEST(ImageCanvas, PixelTruncationIsTheSharedConversionClampedToThePixelRange)
 {
-    const double values[] = {0.5, -0.5, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
-                             double(PixelLimit) + 0.5, double(PixelLimit) - 0.5, -double(PixelLimit) - 0.5,
-                             -double(PixelLimit) + 0.5, 12345.678};
+    const double values[] = {0.5,
+                             -0.5,
+                             1e300,
+                             -1e300,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             double(PixelLimit) + 0.5,
+                             double(PixelLimit) - 0.5,
+                             -double(PixelLimit) - 0.5,
+                             -double(PixelLimit) + 0.5,
+                             12345.678};
     for (const double v : values)
         EXPECT_EQ(PixelTrunc(v), TruncToInt(v, -PixelLimit, PixelLimit)) << v;
     EXPECT_EQ(PixelTrunc(1e300), PixelLimit);
@@ -117,7 +125,7 @@ TEST(ImageCanvas, RectanglesExcludeTheirRightAndBottomEdges)
     ImageCanvas canvas(image);
     canvas.SetPen(Red);
     canvas.SetBrush(Blue);
-    canvas.Rectangle(5, 5, 1, 1);  // reversed corners are put in order
+    canvas.Rectangle(5, 5, 1, 1); // reversed corners are put in order
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
             const bool inside = x >= 1 && x <= 4 && y >= 1 && y <= 4;
@@ -133,7 +141,7 @@ TEST(ImageCanvas, RectanglesExcludeTheirRightAndBottomEdges)
     fill.FillRect(2, 3, 4, 5);
     EXPECT_EQ(Painted(fill), (Pixels{{2, 3}, {3, 3}, {2, 4}, {3, 4}}));
     fill.ClearBrush();
-    fill.FillRect(0, 0, 8, 8);  // a clear brush fills nothing
+    fill.FillRect(0, 0, 8, 8); // a clear brush fills nothing
     EXPECT_EQ(Painted(fill).size(), 4u);
 }
 
@@ -196,7 +204,7 @@ TEST(ImageCanvas, ClipLimitsLinesAndFills)
     canvas.SetPen(Red);
     canvas.Line(0, 3, 10, 3);
     canvas.SetBrush(Blue);
-    canvas.FillRect(0, 0, 10, 2);  // wholly outside the clip
+    canvas.FillRect(0, 0, 10, 2); // wholly outside the clip
     canvas.SetPixel(0, 0, White);
     EXPECT_EQ(Painted(canvas), (Pixels{{2, 3}, {3, 3}, {4, 3}}));
     canvas.ClearClip();
@@ -270,7 +278,7 @@ TEST(ImageCanvas, BitmapsAreTransparentOnTheirBottomLeftColour)
     QImage icon(2, 2, QImage::Format_RGB32);
     icon.setPixel(0, 0, qRgb(255, 0, 0));
     icon.setPixel(1, 0, qRgb(255, 255, 255));
-    icon.setPixel(0, 1, qRgb(255, 255, 255));  // bottom left: the transparent colour
+    icon.setPixel(0, 1, qRgb(255, 255, 255)); // bottom left: the transparent colour
     icon.setPixel(1, 1, qRgb(0, 255, 0));
     const QImage masked = TransparentOnBottomLeft(icon);
 
@@ -280,8 +288,8 @@ TEST(ImageCanvas, BitmapsAreTransparentOnTheirBottomLeftColour)
     canvas.SetPixel(1, 2, Blue);
     canvas.Draw(1, 1, masked);
     EXPECT_EQ(canvas.Pixel(1, 1), Red);
-    EXPECT_EQ(canvas.Pixel(2, 1), Blue);  // untouched
-    EXPECT_EQ(canvas.Pixel(1, 2), Blue);  // untouched
+    EXPECT_EQ(canvas.Pixel(2, 1), Blue); // untouched
+    EXPECT_EQ(canvas.Pixel(1, 2), Blue); // untouched
     EXPECT_EQ(canvas.Pixel(2, 2), 0x00FF00u);
 }
 
@@ -314,7 +322,7 @@ TEST(ImageCanvas, PixelsOutsideThePictureAreHarmless)
     EXPECT_EQ(canvas.Pixel(-1, -1), 0u);
     canvas.SetPixel(2, 2, 0x123456);
     EXPECT_EQ(canvas.Pixel(2, 2), 0x123456u);
-    EXPECT_EQ(image.pixel(2, 2) & 0xFFFFFFu, 0x563412u);  // $BBGGRR stored as RGB
+    EXPECT_EQ(image.pixel(2, 2) & 0xFFFFFFu, 0x563412u); // $BBGGRR stored as RGB
 }
 
 TEST(ImageCanvas, SystemColoursHaveFixedValues)

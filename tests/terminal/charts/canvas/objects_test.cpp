@@ -64,7 +64,8 @@ std::vector<std::pair<QString, QPoint>> TextsOf(const std::vector<const CanvasOp
 
 TEST(DrawingObjects, TrendLines)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         XXLine object;
         int first;
@@ -88,11 +89,12 @@ TEST(DrawingObjects, TrendLines)
 
 TEST(DrawingObjects, ArcQuadrantsEndAtTheSecondPoint)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         int bar1;
         float value1;
-        std::vector<int> arc;  // box l, t, r, b, start x, y, end x, y
+        std::vector<int> arc; // box l, t, r, b, start x, y, end x, y
     };
     // P0 at bar 3, value 60: (34, 114).
     const Case cases[] = {
@@ -124,7 +126,8 @@ TEST(DrawingObjects, ArcQuadrantsEndAtTheSecondPoint)
 
 TEST(DrawingObjects, GoldenSectionAndPercentageLevelsOnTheRecordPane)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         XXLine object;
         Lines solid;
@@ -133,7 +136,9 @@ TEST(DrawingObjects, GoldenSectionAndPercentageLevelsOnTheRecordPane)
     };
     // Base 20 at row 194, top 100 at row 34; a label sits 13 rows above its line.
     const Case cases[] = {
-        {"golden section", Object(10, 2, 20, 6, 100), {{0, 194, 346, 194}, {0, 34, 346, 34}},
+        {"golden section",
+         Object(10, 2, 20, 6, 100),
+         {{0, 194, 346, 194}, {0, 34, 346, 34}},
          {{0, 156, 346, 156}, {0, 132, 346, 132}, {0, 114, 346, 114}, {0, 95, 346, 95}, {0, 64, 346, 64}},
          {{"  Base 20.000", {2, 181}},
           {"100.0% 100.000", {2, 21}},
@@ -142,7 +147,9 @@ TEST(DrawingObjects, GoldenSectionAndPercentageLevelsOnTheRecordPane)
           {" 50.0% 60.000", {2, 101}},
           {" 61.8% 69.440", {2, 82}},
           {" 80.9% 84.720", {2, 51}}}},
-        {"percentages", Object(11, 2, 20, 6, 100), {{0, 194, 346, 194}, {0, 34, 346, 34}},
+        {"percentages",
+         Object(11, 2, 20, 6, 100),
+         {{0, 194, 346, 194}, {0, 34, 346, 34}},
          {{0, 154, 346, 154}, {0, 140, 346, 140}, {0, 114, 346, 114}},
          {{"  Base 20.000", {2, 181}},
           {"100.0% 100.000", {2, 21}},
@@ -151,7 +158,9 @@ TEST(DrawingObjects, GoldenSectionAndPercentageLevelsOnTheRecordPane)
           {" 50.0% 60.000", {2, 101}}}},
         // A top far above the plot: base and 100 % are drawn all the same; of the ratios only
         // 23.6 % and 38.2 % fall inside (50 % lands on row 14, the top margin itself).
-        {"top off the plot", Object(10, 2, 20, 6, 200), {{0, 194, 346, 194}, {0, -166, 346, -166}},
+        {"top off the plot",
+         Object(10, 2, 20, 6, 200),
+         {{0, 194, 346, 194}, {0, -166, 346, -166}},
          {{0, 109, 346, 109}, {0, 56, 346, 56}},
          {{"  Base 20.000", {2, 181}},
           {"100.0% 200.000", {2, -179}},
@@ -190,7 +199,8 @@ TEST(DrawingObjects, FibonacciZonesStartTwiceOnTheAnchorBar)
 
 TEST(DrawingObjects, SpeedLinesAndGannAnglesFromLeftToRight)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         XXLine object;
         int first;
@@ -200,13 +210,23 @@ TEST(DrawingObjects, SpeedLinesAndGannAnglesFromLeftToRight)
     };
     // P0 (24, 194), P1 (64, 74): rays end on the top row unless they leave through the right.
     const Case cases[] = {
-        {"speed lines", Object(19, 2, 20, 6, 80), 0, {{24, 194, 84, 14}}, {{24, 194, 204, 14}, {24, 194, 114, 14}},
+        {"speed lines",
+         Object(19, 2, 20, 6, 80),
+         0,
+         {{24, 194, 84, 14}},
+         {{24, 194, 204, 14}, {24, 194, 114, 14}},
          {{"3:1", {64, 154}}, {"3:2", {64, 114}}}},
-        {"speed lines scrolled", Object(19, 2, 20, 6, 80), 1, {{14, 194, 74, 14}},
-         {{14, 194, 194, 14}, {14, 194, 104, 14}}, {{"3:1", {54, 154}}, {"3:2", {54, 114}}}},
+        {"speed lines scrolled",
+         Object(19, 2, 20, 6, 80),
+         1,
+         {{14, 194, 74, 14}},
+         {{14, 194, 194, 14}, {14, 194, 104, 14}},
+         {{"3:1", {54, 154}}, {"3:2", {54, 114}}}},
         {"speed lines from right to left", Object(19, 6, 20, 2, 80), 0, {}, {}, {}},
         {"speed lines on one bar", Object(19, 2, 20, 2, 80), 0, {}, {}, {}},
-        {"gann angles", Object(20, 2, 20, 6, 80), 0,
+        {"gann angles",
+         Object(20, 2, 20, 6, 80),
+         0,
          {{24, 194, 24, 14}, {24, 194, 346, 194}, {24, 194, 84, 14}},
          {{24, 194, 144, 14},
           {24, 194, 204, 14},
@@ -267,8 +287,6 @@ namespace outputpane {
 //   value at row y: 100 - (y - 10); row of value v: trunc(100 - v) + 10
 //   clip (10, 10, 181, 110)
 
-
-
 using namespace OutputFixture;
 
 namespace {
@@ -283,7 +301,8 @@ XXLine Object(int kind, int bar0, float value0, int bar1, float value1)
     return o;
 }
 
-struct Drawn {
+struct Drawn
+{
     std::vector<Segment> Lines;
     std::vector<Label> Texts;
     std::vector<CanvasOp> Ops;
@@ -313,7 +332,7 @@ std::vector<Segment> Dotted(const Drawn &d)
 TEST(DrawingObjects, PenFontAndClipOfAnObject)
 {
     XXLine o = Object(2, 2, 20, 6, 60);
-    o.Style = 2;  // dotted
+    o.Style = 2; // dotted
     o.PenWidth = 2;
     o.Color = 0x123456;
     const Drawn d = DrawObjects({o});
@@ -326,7 +345,8 @@ TEST(DrawingObjects, PenFontAndClipOfAnObject)
 
 TEST(DrawingObjects, TrendLinesRunFromTopToBottomOfThePlot)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         int Bar0;
         float Value0;
@@ -350,11 +370,12 @@ TEST(DrawingObjects, TrendLinesRunFromTopToBottomOfThePlot)
 
 TEST(DrawingObjects, ArcsInTheFourQuadrantsPassThroughTheSecondPoint)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         int Bar1;
         float Value1;
-        QRect Box;  // l, t, r, b as given to the arc (not normalised)
+        QRect Box; // l, t, r, b as given to the arc (not normalised)
         QPoint Start, End;
     };
     // P0 = bar 4, value 50: (54, 60); P1 two bars and 20 rows away
@@ -393,7 +414,8 @@ TEST(DrawingObjects, ArcsInTheFourQuadrantsPassThroughTheSecondPoint)
 
 TEST(DrawingObjects, GoldenSectionAndPercentageLevels)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         int Kind;
         float Value0, Value1;
@@ -405,17 +427,44 @@ TEST(DrawingObjects, GoldenSectionAndPercentageLevels)
     // a ratio level v sits on row trunc(100 - v) + 10, drawn only strictly inside the plot;
     // labels at (12, row - 13)
     const std::vector<Case> cases = {
-        {"golden section", 10, 20.7f, 60, {90, 50}, {80, 74, 70, 65, 57, 34, 25},
-         {{12, 77, "  Base 20.000"}, {12, 37, "100.0% 60.000"}, {12, 67, " 23.6% 29.440"},
-          {12, 61, " 38.2% 35.280"}, {12, 57, " 50.0% 40.000"}, {12, 52, " 61.8% 44.720"},
-          {12, 44, " 80.9% 52.360"}, {12, 21, "138.2% 75.280"}, {12, 12, "161.8% 84.720"}}},
+        {"golden section",
+         10,
+         20.7f,
+         60,
+         {90, 50},
+         {80, 74, 70, 65, 57, 34, 25},
+         {{12, 77, "  Base 20.000"},
+          {12, 37, "100.0% 60.000"},
+          {12, 67, " 23.6% 29.440"},
+          {12, 61, " 38.2% 35.280"},
+          {12, 57, " 50.0% 40.000"},
+          {12, 52, " 61.8% 44.720"},
+          {12, 44, " 80.9% 52.360"},
+          {12, 21, "138.2% 75.280"},
+          {12, 12, "161.8% 84.720"}}},
         // 100% far above the plot: its line and label stay, the ratio levels above the plot go
-        {"golden section reaching out of the plot", 10, 20, 150, {90, -40}, {59, 40, 25},
-         {{12, 77, "  Base 20.000"}, {12, -53, "100.0% 150.000"}, {12, 46, " 23.6% 50.680"},
-          {12, 27, " 38.2% 69.660"}, {12, 12, " 50.0% 85.000"}}},
-        {"percentage lines", 11, 20, 60, {90, 50}, {80, 76, 70},
-         {{12, 77, "  Base 20.000"}, {12, 37, "100.0% 60.000"}, {12, 67, " 25.0% 30.000"},
-          {12, 63, " 33.3% 33.320"}, {12, 57, " 50.0% 40.000"}}},
+        {"golden section reaching out of the plot",
+         10,
+         20,
+         150,
+         {90, -40},
+         {59, 40, 25},
+         {{12, 77, "  Base 20.000"},
+          {12, -53, "100.0% 150.000"},
+          {12, 46, " 23.6% 50.680"},
+          {12, 27, " 38.2% 69.660"},
+          {12, 12, " 50.0% 85.000"}}},
+        {"percentage lines",
+         11,
+         20,
+         60,
+         {90, 50},
+         {80, 76, 70},
+         {{12, 77, "  Base 20.000"},
+          {12, 37, "100.0% 60.000"},
+          {12, 67, " 25.0% 30.000"},
+          {12, 63, " 33.3% 33.320"},
+          {12, 57, " 50.0% 40.000"}}},
     };
     for (const Case &c : cases) {
         const Drawn d = DrawObjects({Object(c.Kind, 2, c.Value0, 6, c.Value1)});
@@ -436,7 +485,8 @@ TEST(DrawingObjects, GoldenSectionAndPercentageLevels)
 
 TEST(DrawingObjects, FibonacciZonesFromTheBarOfTheSecondPoint)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         int Bar1;
         double Spacing;
@@ -446,11 +496,19 @@ TEST(DrawingObjects, FibonacciZonesFromTheBarOfTheSecondPoint)
     };
     const std::vector<Case> cases = {
         // anchor on bar 3's centre less one: x 44; then 0, 1, 2, 4, 7, 12 bars on
-        {"two lines labelled 1 on the anchor bar", 3, 10, 0, {44, 44, 54, 64, 84, 114, 164},
+        {"two lines labelled 1 on the anchor bar",
+         3,
+         10,
+         0,
+         {44, 44, 54, 64, 84, 114, 164},
          {"1", "1", "2", "3", "5", "8", "13"}},
         {"scrolled one bar", 3, 10, 1, {34, 34, 44, 54, 74, 104, 154}, {"1", "1", "2", "3", "5", "8", "13"}},
         // under a pixel per bar the zones step one pixel: the loop ends at the right edge
-        {"spacing below one pixel", 3, 0.3, 0, {10, 10, 11, 12, 14, 17, 22, 30, 43, 64, 98, 153},
+        {"spacing below one pixel",
+         3,
+         0.3,
+         0,
+         {10, 10, 11, 12, 14, 17, 22, 30, 43, 64, 98, 153},
          {"1", "1", "2", "3", "5", "8", "13", "21", "34", "55", "89", "144"}},
     };
     for (const Case &c : cases) {
@@ -501,8 +559,15 @@ TEST(DrawingObjects, GannAngles)
     expected.insert(expected.end(), dotted.begin(), dotted.end());
     EXPECT_EQ(d.Lines, expected);
     EXPECT_EQ(Dotted(d), dotted);
-    EXPECT_EQ(d.Texts, (std::vector<Label>{{74, 60, "2:1"}, {74, 70, "3:1"}, {74, 75, "4:1"}, {74, 83, "8:1"},
-                                           {54, 30, "2:1"}, {47, 30, "3:1"}, {44, 30, "4:1"}, {39, 30, "8:1"}}));
+    EXPECT_EQ(d.Texts,
+              (std::vector<Label>{{74, 60, "2:1"},
+                                  {74, 70, "3:1"},
+                                  {74, 75, "4:1"},
+                                  {74, 83, "8:1"},
+                                  {54, 30, "2:1"},
+                                  {47, 30, "3:1"},
+                                  {44, 30, "4:1"},
+                                  {39, 30, "8:1"}}));
 
     // P1 below P0: the vertical line goes down to the bottom of the clip
     const Drawn down = DrawObjects({Object(20, 2, 80, 6, 20)});
@@ -529,7 +594,7 @@ TEST(DrawingObjects, TextAtTheFirstPointInTheCanvasFont)
     p.gs.XXLines() = {o};
     p.drawer.DrawObjects(p.drawing);
     ASSERT_EQ(Texts(p.canvas), (std::vector<Label>{{44, 70, "note"}}));
-    EXPECT_EQ(p.canvas.Ops()[0].Font.Size, 7);  // the object's own size is not applied
+    EXPECT_EQ(p.canvas.Ops()[0].Font.Size, 7); // the object's own size is not applied
     EXPECT_EQ(p.canvas.Ops()[0].Font.Color, 0x00FF00u);
 }
 
@@ -537,8 +602,8 @@ TEST(DrawingObjects, ScrollingOneBarMovesEveryObjectByTheSpacing)
 {
     XXLine text = Object(24, 3, 40, 0, 0);
     text.Text = "t";
-    const std::vector<XXLine> objects = {
-        text, Object(7, 4, 50, 2, 30), Object(2, 5, 40, 7, 60), Object(17, 0, 0, 3, 0), Object(19, 6, 30, 10, 90)};
+    const std::vector<XXLine> objects = {text, Object(7, 4, 50, 2, 30), Object(2, 5, 40, 7, 60), Object(17, 0, 0, 3, 0),
+                                         Object(19, 6, 30, 10, 90)};
     const Drawn at0 = DrawObjects(objects, 0);
     const Drawn at1 = DrawObjects(objects, 1);
     ASSERT_EQ(at0.Ops.size(), at1.Ops.size());

@@ -52,9 +52,9 @@ inline PaneGeometry Geometry(int first, int end)
 // An engine, a recording canvas and the pane drawing that joins them. Bars First .. End - 1
 // are drawn; the engine's write-backs (plot rectangle, value range, spacing) are those a
 // pane drawing with this layout leaves for the drawing objects.
-struct Pane {
-    explicit Pane(int first = 0, int end = 10)
-        : drawing{gs, canvas, Geometry(first, end), {}, 0, false}
+struct Pane
+{
+    explicit Pane(int first = 0, int end = 10) : drawing{gs, canvas, Geometry(first, end), {}, 0, false}
     {
         canvas.Brush = {Background, BrushStyle::Solid};
         PaneLayout &out = gs.Layout();
@@ -110,7 +110,8 @@ inline std::vector<CanvasOp> Ops(const RecordingCanvas &canvas, CanvasOpKind kin
 }
 
 // Lines of the canvas as (x1, y1, x2, y2), zero-length moves left out.
-struct Segment {
+struct Segment
+{
     int X1, Y1, X2, Y2;
     bool operator==(const Segment &) const = default;
 };
@@ -131,7 +132,8 @@ inline std::ostream &operator<<(std::ostream &os, const Segment &s)
 }
 
 // A box as (l, t, r, b) with the colour it is filled with.
-struct Box {
+struct Box
+{
     int L, T, R, B;
     CanvasColor Colour;
     bool operator==(const Box &) const = default;
@@ -139,7 +141,8 @@ struct Box {
 
 inline std::ostream &operator<<(std::ostream &os, const Box &b)
 {
-    return os << "(" << b.L << "," << b.T << "," << b.R << "," << b.B << " #" << std::hex << b.Colour << std::dec << ")";
+    return os << "(" << b.L << "," << b.T << "," << b.R << "," << b.B << " #" << std::hex << b.Colour << std::dec
+              << ")";
 }
 
 inline std::vector<Box> Fills(const RecordingCanvas &canvas)
@@ -153,7 +156,8 @@ inline std::vector<Box> Fills(const RecordingCanvas &canvas)
 }
 
 // Texts with their positions.
-struct Label {
+struct Label
+{
     int X, Y;
     QString Text;
     bool operator==(const Label &) const = default;

@@ -42,7 +42,8 @@ std::set<std::pair<int, int>> Changed(const QImage &image, CanvasColor backgroun
 }
 
 // A pane of outputfixture.h's layout drawn on a picture instead of the recording canvas.
-struct ImagePane {
+struct ImagePane
+{
     ImagePane(int w, int h, int first, int end)
         : image(Filled(w, h, Background))
         , canvas(image)
@@ -73,7 +74,8 @@ TEST(SmoothPixels, SplitRGBAndBlendPixel)
     OutputPrimitives::SplitRGB(0x123456, r, g, b);
     EXPECT_EQ(std::tie(r, g, b), std::make_tuple(0x56, 0x34, 0x12));
 
-    struct Case {
+    struct Case
+    {
         CanvasColor Pixel, Colour;
         double ColourWeight, PixelWeight;
         CanvasColor Expected;
@@ -82,10 +84,10 @@ TEST(SmoothPixels, SplitRGBAndBlendPixel)
         // trunc(100 * .5 + 255 * .5 + .5) = 178, trunc(150 * .5 + .5) = 75, trunc(200 * .5 + .5) = 100
         {MakeBgr(100, 150, 200), 0x0000FF, 0.5, 0.5, MakeBgr(178, 75, 100)},
         {MakeBgr(100, 150, 200), 0x102030, 1.0, 0.0, 0x102030},
-        {0xC8C8C8, 0xFFFFFF, 1.5, 0.5, 0xFFFFFF},  // weights above one saturate at 255
-        {0x000000, 0xFFFFFF, 0.25, 0.75, 0x404040},  // 63.75 + .5 -> 64
-        {MakeBgr(100, 150, 200), 0x0000FF, -1.0, 0.5, MakeBgr(0, 75, 100)},  // below 0 stays at 0
-        {MakeBgr(100, 150, 200), 0xFFFFFF, std::nan(""), 0.5, 0x000000},      // NaN gives 0
+        {0xC8C8C8, 0xFFFFFF, 1.5, 0.5, 0xFFFFFF},                           // weights above one saturate at 255
+        {0x000000, 0xFFFFFF, 0.25, 0.75, 0x404040},                         // 63.75 + .5 -> 64
+        {MakeBgr(100, 150, 200), 0x0000FF, -1.0, 0.5, MakeBgr(0, 75, 100)}, // below 0 stays at 0
+        {MakeBgr(100, 150, 200), 0xFFFFFF, std::nan(""), 0.5, 0x000000},    // NaN gives 0
     };
     for (const Case &c : cases) {
         QImage image = Filled(3, 3, c.Pixel);
@@ -94,25 +96,26 @@ TEST(SmoothPixels, SplitRGBAndBlendPixel)
         EXPECT_EQ(At(image, 1, 1), c.Expected);
         EXPECT_EQ(At(image, 0, 0), c.Pixel);
         for (auto [x, y] : {std::pair{-1, 1}, {3, 1}, {1, -1}, {1, 3}, {INT_MIN, INT_MAX}})
-            OutputPrimitives::BlendPixel(canvas, x, y, 0xFFFFFF, 1, 0);  // outside: ignored
+            OutputPrimitives::BlendPixel(canvas, x, y, 0xFFFFFF, 1, 0); // outside: ignored
         EXPECT_EQ(Changed(image, c.Pixel).size(), c.Expected == c.Pixel ? 0u : 1u);
     }
 }
 
 TEST(SmoothPixels, APointSpreadsOverItsNeighbours)
 {
-    struct Case {
+    struct Case
+    {
         double X, Y;
         CanvasColor Colour;
-        std::vector<std::tuple<int, int, int>> Reds;  // x, y, red part; the rest stays black
+        std::vector<std::tuple<int, int, int>> Reds; // x, y, red part; the rest stays black
     };
     const std::vector<Case> cases = {
-        {1.5, 1.0, 0x0000FF, {{1, 1, 128}, {2, 1, 128}}},  // half into (1, 1), half into (2, 1)
+        {1.5, 1.0, 0x0000FF, {{1, 1, 128}, {2, 1, 128}}}, // half into (1, 1), half into (2, 1)
         {3.0, 2.5, 0x0000FF, {{3, 2, 128}, {3, 3, 128}}},
-        {3.0, 3.0, 0x0000C8, {{3, 3, 200}}},  // an exact point takes the colour fully
+        {3.0, 3.0, 0x0000C8, {{3, 3, 200}}}, // an exact point takes the colour fully
         // (1, 2): colour .75 + .5; (1, 3): .75 + .5; (2, 2): .5 + .25; (2, 3): .25 + .5
         {1.25, 2.5, 0x000064, {{1, 2, 125}, {1, 3, 125}, {2, 2, 75}, {2, 3, 75}}},
-        {-0.5, 0.0, 0x0000FF, {{0, 0, 128}}},  // half outside the picture
+        {-0.5, 0.0, 0x0000FF, {{0, 0, 128}}}, // half outside the picture
     };
     for (const Case &c : cases) {
         QImage image = Filled(6, 6, 0x000000);
@@ -129,17 +132,26 @@ TEST(SmoothPixels, APointSpreadsOverItsNeighbours)
 
 TEST(SmoothPixels, LinesPlotOnePointPerStepOfTheLongerAxis)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         int X1, Y1, X2, Y2;
         std::vector<std::tuple<int, int, int>> Reds;
     };
     const std::vector<Case> cases = {
         // y = x / 4 at x = 0 .. 4, both ends included
-        {"shallow", 0, 0, 4, 1,
+        {"shallow",
+         0,
+         0,
+         4,
+         1,
          {{0, 0, 255}, {1, 0, 191}, {1, 1, 64}, {2, 0, 128}, {2, 1, 128}, {3, 0, 64}, {3, 1, 191}, {4, 1, 255}}},
         // x(y) = 1 + (y - 4) * 2 / -4 at y = 0 .. 4
-        {"steep, drawn upwards", 1, 4, 3, 0,
+        {"steep, drawn upwards",
+         1,
+         4,
+         3,
+         0,
          {{3, 0, 255}, {2, 1, 128}, {3, 1, 128}, {2, 2, 255}, {1, 3, 128}, {2, 3, 128}, {1, 4, 255}}},
         {"diagonal", 0, 0, 3, 3, {{0, 0, 255}, {1, 1, 255}, {2, 2, 255}, {3, 3, 255}}},
     };
@@ -165,22 +177,19 @@ TEST(SmoothPixels, LinesPlotOnePointPerStepOfTheLongerAxis)
 
 TEST(SmoothPixels, FarEndPointsStayInsideThePicture)
 {
-    struct Case {
+    struct Case
+    {
         int X1, Y1, X2, Y2;
-        std::set<int> Columns;  // the only columns that may change (empty: any)
-        std::set<int> Rows;     // the only rows that may change (empty: any)
+        std::set<int> Columns; // the only columns that may change (empty: any)
+        std::set<int> Rows;    // the only rows that may change (empty: any)
         bool Nothing;
     };
     // the no-value marker or a huge value turned into a row puts an end point far away
     const std::vector<Case> cases = {
-        {-1000000000, 5, 1000000000, 5, {}, {5}, false},
-        {INT_MIN, 7, INT_MAX, 7, {}, {7}, false},
-        {10, -2000000000, 11, 2000000000, {10, 11}, {}, false},
-        {3, 12, 4, INT_MAX, {3, 4}, {}, false},
-        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, {}, {}, false},
-        {-50, -10, 100, -10, {}, {}, true},
-        {0, 1000000000, 39, 1000000001, {}, {}, true},
-        {-100000, -100000, -1, 29, {}, {}, true},
+        {-1000000000, 5, 1000000000, 5, {}, {5}, false},        {INT_MIN, 7, INT_MAX, 7, {}, {7}, false},
+        {10, -2000000000, 11, 2000000000, {10, 11}, {}, false}, {3, 12, 4, INT_MAX, {3, 4}, {}, false},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, {}, {}, false},    {-50, -10, 100, -10, {}, {}, true},
+        {0, 1000000000, 39, 1000000001, {}, {}, true},          {-100000, -100000, -1, 29, {}, {}, true},
     };
     for (const Case &c : cases) {
         QImage image = Filled(40, 30, 0x000000);
@@ -223,7 +232,7 @@ TEST(OutputPixels, IconsLeaveTheirTransparentPixelsAlone)
     for (int n = 1; n <= 21; ++n) {
         ImagePane p(60, 130, 0, 1);
         Series(p.gs, "c", {1});
-        Series(p.gs, "p", {50});  // row 60; X(0) = 10
+        Series(p.gs, "p", {50}); // row 60; X(0) = 10
         p.gs.AddOutput("drawicon=c,p," + std::to_string(n));
         p.DrawRecords();
         const QImage icon = QImage(QStringLiteral(":/chart/icons/IC%1.png").arg(n));
@@ -253,7 +262,8 @@ TEST(OutputPixels, IconsLeaveTheirTransparentPixelsAlone)
 
 TEST(OutputPixels, HollowRisingCandleKeepsTheBackground)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         double Open, Close;
         CanvasColor Outline, Inside;
@@ -276,6 +286,6 @@ TEST(OutputPixels, HollowRisingCandleKeepsTheBackground)
         EXPECT_EQ(At(p.image, 13, 50), c.Outline) << c.Name;
         EXPECT_EQ(At(p.image, 12, 70), c.Inside) << c.Name;
         EXPECT_EQ(At(p.image, 15, 60), c.Inside) << c.Name;
-        EXPECT_EQ(At(p.image, 14, 45), c.Outline) << c.Name;  // the wick above the body
+        EXPECT_EQ(At(p.image, 14, 45), c.Outline) << c.Name; // the wick above the body
     }
 }

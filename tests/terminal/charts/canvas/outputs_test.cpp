@@ -30,7 +30,8 @@ std::vector<const CanvasOp *> Fills(const RecordingCanvas &c)
 
 TEST(OutputRecord, SplitsKindArgumentsAndStyle)
 {
-    struct Case {
+    struct Case
+    {
         const char *record;
         const char *kind;
         std::vector<std::string> args;
@@ -39,7 +40,7 @@ TEST(OutputRecord, SplitsKindArgumentsAndStyle)
     const Case cases[] = {
         {"syline=ma5::colorwhite,", "syline", {"ma5"}, "colorwhite,"},
         {"stickline=l_0_0,o,c,8,0", "stickline", {"l_0_0", "o", "c", "8", "0"}, ""},
-        {"drawtext=l_0_0,l,'a;b, c'", "drawtext", {"l_0_0", "l", "'a;b, c'"}, ""},  // a literal keeps its comma
+        {"drawtext=l_0_0,l,'a;b, c'", "drawtext", {"l_0_0", "l", "'a;b, c'"}, ""}, // a literal keeps its comma
         {"syline=12.5::", "syline", {"12.5"}, ""},
         {"syline=", "syline", {}, ""},
         {"nonsense", "nonsense", {}, ""},
@@ -55,7 +56,8 @@ TEST(OutputRecord, SplitsKindArgumentsAndStyle)
 
 TEST(ApplyLineStyle, KeywordsSetPenAndFont)
 {
-    struct Case {
+    struct Case
+    {
         const char *style;
         PenStyle pen;
         int width;
@@ -66,8 +68,8 @@ TEST(ApplyLineStyle, KeywordsSetPenAndFont)
         {"colorred", PenStyle::Solid, 1, 0x0000FF},
         {"color00ff00", PenStyle::Solid, 1, 0x00FF00},
         {"linethick3", PenStyle::Solid, 3, 0xFFFFFF},
-        {"linethick0", PenStyle::Solid, 1, 0xFFFFFF},   // 0 keeps the width
-        {"linethick12", PenStyle::Solid, 1, 0xFFFFFF},  // only the first digit counts
+        {"linethick0", PenStyle::Solid, 1, 0xFFFFFF},  // 0 keeps the width
+        {"linethick12", PenStyle::Solid, 1, 0xFFFFFF}, // only the first digit counts
         {"linedash", PenStyle::Dash, 1, 0xFFFFFF},
         {"linedot", PenStyle::Dot, 1, 0xFFFFFF},
         {"linedashdot", PenStyle::DashDot, 1, 0xFFFFFF},
@@ -125,8 +127,8 @@ TEST(Records, TwrTurnBoxesWaitForThreeVisibleBars)
     };
     constexpr CanvasColor R = 0x0000FF;
     constexpr CanvasColor G = 0x00FF00;
-    EXPECT_EQ(coloursAndBars(0), (std::vector<std::pair<CanvasColor, int>>{
-                                     {R, 1}, {G, 2}, {R, 3}, {G, 3}, {G, 4}, {R, 4}}));
+    EXPECT_EQ(coloursAndBars(0),
+              (std::vector<std::pair<CanvasColor, int>>{{R, 1}, {G, 2}, {R, 3}, {G, 3}, {G, 4}, {R, 4}}));
     EXPECT_EQ(coloursAndBars(1), (std::vector<std::pair<CanvasColor, int>>{{G, 2}, {R, 3}, {G, 4}, {R, 4}}));
 }
 
@@ -143,14 +145,16 @@ TEST(Records, TwrBoxOfEqualValuesIsOneRowHigh)
 
 TEST(Records, PloylineStartsAtTheLastTrueBarBeforeTheView)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::vector<double> cond;
-        std::vector<std::vector<int>> lines;  // x1, y1, x2, y2 with First 3
+        std::vector<std::vector<int>> lines; // x1, y1, x2, y2 with First 3
     };
     // Prices 20, 30, ..., 80 at bars 0 .. 6; xc(b) = 10 (b - 3) + 5.
     const Case cases[] = {
-        {"from bar 1, left of the plot", {0, 1, 0, 0, 1, 0, 1},
+        {"from bar 1, left of the plot",
+         {0, 1, 0, 0, 1, 0, 1},
          {{-15, RecordPane::Y(30), 15, RecordPane::Y(60)}, {15, RecordPane::Y(60), 35, RecordPane::Y(80)}}},
         {"nothing before the view", {0, 0, 0, 0, 1, 0, 1}, {{15, RecordPane::Y(60), 35, RecordPane::Y(80)}}},
         {"never true", {0, 0, 0, 0, 0, 0, 0}, {}},
@@ -224,9 +228,9 @@ TEST(Records, LegendEntriesFollowEachOther)
     const auto last = legends(false, 55);
     ASSERT_EQ(last.size(), 2u);
     EXPECT_EQ(last[0], std::make_pair(QStringLiteral("SCALE:50.00"), 2 + 6));
-    EXPECT_EQ(last[1], std::make_pair(QStringLiteral("A:53.00"), 2 + 6 + 66 + 3));  // bar 33, the last one
+    EXPECT_EQ(last[1], std::make_pair(QStringLiteral("A:53.00"), 2 + 6 + 66 + 3)); // bar 33, the last one
     const auto atCursor = legends(true, 55);
-    EXPECT_EQ(atCursor[1].first, QStringLiteral("A:25.00"));  // bar 5 under the cross-hair
+    EXPECT_EQ(atCursor[1].first, QStringLiteral("A:25.00")); // bar 5 under the cross-hair
     const auto offPlot = legends(true, -1);
     EXPECT_EQ(offPlot[1].first, QStringLiteral("A:53.00"));
 }
@@ -242,7 +246,7 @@ TEST(Records, ConstantLineWithoutLegendAndMissingSeriesSkipped)
     int legends = 0;
     for (const CanvasOp *op : Texts(canvas))
         legends += op->Y1 == 2 && op->Text.contains(QLatin1Char(':')) ? 1 : 0;
-    EXPECT_EQ(legends, 1);  // "SCALE:..." only
+    EXPECT_EQ(legends, 1); // "SCALE:..." only
     EXPECT_TRUE(Find(canvas, [](const CanvasOp &op) { return op.Pen.Color == 0x00FF00; }).empty());
 }
 
@@ -275,8 +279,8 @@ TEST(Records, SticksAndPartLinesTakeTheirColours)
 }
 
 // Candles: bars of four series, drawn by a "drawkline" record.
-void AddCandles(RecordPane &pane, const std::string &suffix, const std::vector<double> &o,
-                const std::vector<double> &c, const std::vector<double> &h, const std::vector<double> &l)
+void AddCandles(RecordPane &pane, const std::string &suffix, const std::vector<double> &o, const std::vector<double> &c,
+                const std::vector<double> &h, const std::vector<double> &l)
 {
     pane.Series("h" + suffix, h);
     pane.Series("l" + suffix, l);
@@ -290,7 +294,8 @@ TEST(Candles, BodiesWicksAndEqualOpenClose)
     RecordPane pane(3);
     AddCandles(pane, "", {30, 60, 40}, {50, 40, 40}, {55, 65, 45}, {25, 35, 35});
     const RecordingCanvas &canvas = pane.Draw();
-    const auto bodies = Find(canvas, [](const CanvasOp &op) { return op.Kind == CanvasOpKind::Rectangle && op.X1 < 100; });
+    const auto bodies =
+        Find(canvas, [](const CanvasOp &op) { return op.Kind == CanvasOpKind::Rectangle && op.X1 < 100; });
     ASSERT_EQ(bodies.size(), 3u);
     // Up bar: red pen, hollow (the pane's background); down bars: green pen and brush.
     EXPECT_EQ(bodies[0]->Pen.Color, 0x0000FFu);
@@ -302,12 +307,12 @@ TEST(Candles, BodiesWicksAndEqualOpenClose)
     // Equal open and close: one row.
     EXPECT_EQ(bodies[2]->Y1, RecordPane::Y(40));
     EXPECT_EQ(bodies[2]->Y2, RecordPane::Y(40) + 1);
-    EXPECT_TRUE(HasLine(canvas, 4, RecordPane::Y(55), 4, RecordPane::Y(25)));  // wick at xm(0)
+    EXPECT_TRUE(HasLine(canvas, 4, RecordPane::Y(55), 4, RecordPane::Y(25))); // wick at xm(0)
 
     pane.gs.Display().ShowBar3d = true;
     const RecordingCanvas &bar3d = pane.Draw();
     const auto strips = Find(bar3d, [](const CanvasOp &op) { return op.Kind == CanvasOpKind::StretchDraw; });
-    EXPECT_EQ(strips.size(), 2u);  // up and down bars; the level bar is a line
+    EXPECT_EQ(strips.size(), 2u); // up and down bars; the level bar is a line
     EXPECT_TRUE(HasLine(bar3d, 20, RecordPane::Y(40), 28, RecordPane::Y(40)));
 }
 
@@ -345,7 +350,7 @@ TEST(Candles, HollowUpCandleKeepsTheBackground)
     QImage image(60, 120, QImage::Format_RGB32);
     image.fill(qRgb(0, 0, 40));
     ImageCanvas canvas(image);
-    canvas.SetBrush(0x280000);  // the pane background, $BBGGRR
+    canvas.SetBrush(0x280000); // the pane background, $BBGGRR
     PanePainter painter(gs);
     painter.DrawPane(canvas, 0, 20, -1, -1);
     // Bar 0: body columns 0 .. 17 between the open and close rows; the outline is red.
@@ -357,11 +362,12 @@ TEST(Candles, HollowUpCandleKeepsTheBackground)
 
 TEST(PeaksTroughs, WindowTiesAndFlatBars)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::vector<double> high, low;
         bool labelled;
-        std::vector<int> peaks, troughs;  // bars
+        std::vector<int> peaks, troughs; // bars
     };
     std::vector<double> h30(30, 10), l30(30, 5);
     h30[5] = 20;
@@ -382,7 +388,7 @@ TEST(PeaksTroughs, WindowTiesAndFlatBars)
         const PeaksTroughs::Result r = PeaksTroughs::FindPeaksTroughs(gs, 0, n);
         EXPECT_EQ(r.Labelled, c.labelled) << c.name;
         std::vector<int> peaks, troughs;
-        for (int i = n - 1; i >= 0; --i) {  // index i is bar n - 1 - i
+        for (int i = n - 1; i >= 0; --i) { // index i is bar n - 1 - i
             const int bar = n - 1 - i;
             if (r.Marks[size_t(i)] == PeaksTroughs::Peak)
                 peaks.push_back(bar);
@@ -396,10 +402,9 @@ TEST(PeaksTroughs, WindowTiesAndFlatBars)
     const double close[] = {1, 2, 3};
     const double high[] = {9, 9, 9};
     closeOnly.AddValues("close", close, 3);
-    closeOnly.AddValues("high", high, 3);  // no low: high and low both come from close
+    closeOnly.AddValues("high", high, 3); // no low: high and low both come from close
     const PeaksTroughs::Result r = PeaksTroughs::FindPeaksTroughs(closeOnly, 0, 3);
-    EXPECT_EQ(r.Marks, (std::vector<PeaksTroughs::Mark>{PeaksTroughs::Peak, PeaksTroughs::None,
-                                                         PeaksTroughs::Trough}));
+    EXPECT_EQ(r.Marks, (std::vector<PeaksTroughs::Mark>{PeaksTroughs::Peak, PeaksTroughs::None, PeaksTroughs::Trough}));
     TGS none;
     EXPECT_TRUE(PeaksTroughs::FindPeaksTroughs(none, 0, 3).Marks.empty());
 }
@@ -410,14 +415,14 @@ TEST(SmoothLine, PointsBlendIntoTheirNeighbours)
     image.fill(Qt::black);
     ImageCanvas canvas(image);
     OutputPrimitives::PlotSmoothPoint(canvas, 1.5, 1, 0xFFFFFF);
-    EXPECT_EQ(canvas.Pixel(1, 1), 0x808080u);  // trunc(255 x 0.5 + 0.5) = 128
+    EXPECT_EQ(canvas.Pixel(1, 1), 0x808080u); // trunc(255 x 0.5 + 0.5) = 128
     EXPECT_EQ(canvas.Pixel(2, 1), 0x808080u);
     EXPECT_EQ(canvas.Pixel(1, 2), 0u);
     OutputPrimitives::PlotSmoothPoint(canvas, 3, 4, 0x0000FF);
     EXPECT_EQ(canvas.Pixel(3, 4), 0x0000FFu);
-    OutputPrimitives::BlendPixel(canvas, 3, 4, 0xFFFFFF, 2.0, 1.0);  // parts stop at 255
+    OutputPrimitives::BlendPixel(canvas, 3, 4, 0xFFFFFF, 2.0, 1.0); // parts stop at 255
     EXPECT_EQ(canvas.Pixel(3, 4), 0xFFFFFFu);
-    OutputPrimitives::BlendPixel(canvas, -1, 7, 0xFFFFFF, 1, 0);     // outside: ignored
+    OutputPrimitives::BlendPixel(canvas, -1, 7, 0xFFFFFF, 1, 0); // outside: ignored
 }
 
 TEST(SmoothLine, FarEndPointsDrawOnlyThePicture)
@@ -431,7 +436,7 @@ TEST(SmoothLine, FarEndPointsDrawOnlyThePicture)
     OutputPrimitives::DrawSmoothLine(canvas, 5, 5, 6, 1 << 26, 0xFFFFFF);
     OutputPrimitives::DrawSmoothLine(canvas, -(1 << 26), -(1 << 26), 1 << 26, 1 << 26, 0xFFFFFF);
     OutputPrimitives::DrawSmoothLine(canvas, INT_MIN, 3, INT_MAX, 3, 0xFFFFFF);
-    EXPECT_EQ(canvas.Pixel(7, 7), 0xFFFFFFu);  // on the diagonal
+    EXPECT_EQ(canvas.Pixel(7, 7), 0xFFFFFFu); // on the diagonal
     EXPECT_EQ(canvas.Pixel(12, 3), 0xFFFFFFu);
 }
 
@@ -441,7 +446,7 @@ TEST(Icons, TwentyOneIconsWithTheirTransparentColour)
         const QImage icon = ChartIcons::Load(QStringLiteral("IC%1").arg(n));
         ASSERT_FALSE(icon.isNull()) << n;
         EXPECT_EQ(icon.size(), QSize(16, 16));
-        EXPECT_EQ(qAlpha(icon.pixel(0, 15)), 0) << n;  // the bottom-left colour is transparent
+        EXPECT_EQ(qAlpha(icon.pixel(0, 15)), 0) << n; // the bottom-left colour is transparent
     }
     EXPECT_TRUE(ChartIcons::Load(QStringLiteral("IC22")).isNull());
 
@@ -449,8 +454,8 @@ TEST(Icons, TwentyOneIconsWithTheirTransparentColour)
     image.fill(qRgb(0, 0, 90));
     ImageCanvas canvas(image);
     canvas.Draw(0, 0, ChartIcons::Load(QStringLiteral("IC1")));
-    EXPECT_EQ(canvas.Pixel(0, 0), 0x5A0000u);   // white in the icon: the pane shows through
-    EXPECT_EQ(canvas.Pixel(7, 10) & 0xFFu, 230u);  // the red arrow's shaft
+    EXPECT_EQ(canvas.Pixel(0, 0), 0x5A0000u);     // white in the icon: the pane shows through
+    EXPECT_EQ(canvas.Pixel(7, 10) & 0xFFu, 230u); // the red arrow's shaft
 }
 
 } // namespace
@@ -463,8 +468,6 @@ namespace outputpane {
 // The output records of a formula run on a pane: how a record is taken apart, the style
 // keywords, and what each record kind draws, with the legend entry after it.
 
-
-
 using namespace OutputFixture;
 
 namespace {
@@ -475,14 +478,16 @@ constexpr CanvasColor Blue = 0xFF0000;
 constexpr CanvasColor Green = 0x00FF00;
 constexpr CanvasColor Yellow = 0x00FFFF;
 
-struct SplitCase {
+struct SplitCase
+{
     std::string Record;
     std::string Kind;
     std::vector<std::string> Args;
     std::string Style;
 };
 
-class RecordSplit : public ::testing::TestWithParam<SplitCase> {};
+class RecordSplit : public ::testing::TestWithParam<SplitCase>
+{};
 
 } // namespace
 
@@ -499,29 +504,31 @@ TEST_P(RecordSplit, KindArgumentsAndStyle)
     EXPECT_EQ(r.Arg(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecordSplit, ::testing::Values(
-    SplitCase{"syline=ma5::colorred,linethick2", "syline", {"ma5"}, "colorred,linethick2"},
-    SplitCase{"syline=50::colorwhite,", "syline", {"50"}, "colorwhite,"},
-    SplitCase{"syline=a::", "syline", {"a"}, ""},
-    SplitCase{"stickline=l_0_0,o,c,8,0", "stickline", {"l_0_0", "o", "c", "8", "0"}, ""},
-    // quotes protect the separators inside a text
-    SplitCase{"drawtext=l_0_0,h,'a:b=c,d)'", "drawtext", {"l_0_0", "h", "'a:b=c,d)'"}, ""},
-    SplitCase{"drawtext=c,l,'x::y'", "drawtext", {"c", "l", "'x::y'"}, ""},
-    SplitCase{"ployline=c,,p", "ployline", {"c", "", "p"}, ""},
-    SplitCase{"btx", "btx", {}, ""},
-    SplitCase{"", "", {}, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordSplit,
+    ::testing::Values(SplitCase{"syline=ma5::colorred,linethick2", "syline", {"ma5"}, "colorred,linethick2"},
+                      SplitCase{"syline=50::colorwhite,", "syline", {"50"}, "colorwhite,"},
+                      SplitCase{"syline=a::", "syline", {"a"}, ""},
+                      SplitCase{"stickline=l_0_0,o,c,8,0", "stickline", {"l_0_0", "o", "c", "8", "0"}, ""},
+                      // quotes protect the separators inside a text
+                      SplitCase{"drawtext=l_0_0,h,'a:b=c,d)'", "drawtext", {"l_0_0", "h", "'a:b=c,d)'"}, ""},
+                      SplitCase{"drawtext=c,l,'x::y'", "drawtext", {"c", "l", "'x::y'"}, ""},
+                      SplitCase{"ployline=c,,p", "ployline", {"c", "", "p"}, ""}, SplitCase{"btx", "btx", {}, ""},
+                      SplitCase{"", "", {}, ""}));
 
 namespace {
 
-struct StyleCase {
+struct StyleCase
+{
     std::string Style;
     CanvasColor Pen;
     int Width;
     PenStyle Dash;
-    CanvasColor Font;  // the font colour; 0x123456 is the one set before
+    CanvasColor Font; // the font colour; 0x123456 is the one set before
 };
 
-class LineStyle : public ::testing::TestWithParam<StyleCase> {};
+class LineStyle : public ::testing::TestWithParam<StyleCase>
+{};
 
 } // namespace
 
@@ -541,30 +548,31 @@ TEST_P(LineStyle, ResetsThenAppliesEachItem)
     EXPECT_EQ(canvas.Brush.Style, BrushStyle::Clear);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LineStyle, ::testing::Values(
-    StyleCase{"", White, 1, PenStyle::Solid, 0x123456},
-    StyleCase{"colorred", Red, 1, PenStyle::Solid, Red},
-    StyleCase{"color0000ff", Red, 1, PenStyle::Solid, Red},
-    StyleCase{"linethick3", White, 3, PenStyle::Solid, 0x123456},
-    StyleCase{"linethick0", White, 1, PenStyle::Solid, 0x123456},   // 0 leaves the width
-    StyleCase{"linethick12", White, 1, PenStyle::Solid, 0x123456},  // only the first digit counts
-    StyleCase{"linethick", White, 1, PenStyle::Solid, 0x123456},
-    StyleCase{"linethick9,linethick4", White, 4, PenStyle::Solid, 0x123456},
-    StyleCase{"linedash", White, 1, PenStyle::Dash, 0x123456},
-    StyleCase{"linedot", White, 1, PenStyle::Dot, 0x123456},
-    StyleCase{"linedashdot", White, 1, PenStyle::DashDot, 0x123456},
-    StyleCase{"linedashdotdot", White, 1, PenStyle::DashDotDot, 0x123456},
-    StyleCase{"linedashdotdot,linedot", White, 1, PenStyle::Dot, 0x123456},
-    // every item that starts with "color" is a colour: "colorstick" resolves to white
-    StyleCase{"colorred,colorstick", White, 1, PenStyle::Solid, White},
-    StyleCase{"colorred,", Red, 1, PenStyle::Solid, Red},
-    // an empty item ends the list
-    StyleCase{",colorred", White, 1, PenStyle::Solid, 0x123456},
-    StyleCase{"linethick2,,colorred", White, 2, PenStyle::Solid, 0x123456},
-    // blanks cut items as commas do
-    StyleCase{"colorblue linethick2", Blue, 2, PenStyle::Solid, Blue},
-    // other items are ignored
-    StyleCase{"stick,colorgreen,dotline", Green, 1, PenStyle::Solid, Green}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineStyle,
+    ::testing::Values(StyleCase{"", White, 1, PenStyle::Solid, 0x123456},
+                      StyleCase{"colorred", Red, 1, PenStyle::Solid, Red},
+                      StyleCase{"color0000ff", Red, 1, PenStyle::Solid, Red},
+                      StyleCase{"linethick3", White, 3, PenStyle::Solid, 0x123456},
+                      StyleCase{"linethick0", White, 1, PenStyle::Solid, 0x123456},  // 0 leaves the width
+                      StyleCase{"linethick12", White, 1, PenStyle::Solid, 0x123456}, // only the first digit counts
+                      StyleCase{"linethick", White, 1, PenStyle::Solid, 0x123456},
+                      StyleCase{"linethick9,linethick4", White, 4, PenStyle::Solid, 0x123456},
+                      StyleCase{"linedash", White, 1, PenStyle::Dash, 0x123456},
+                      StyleCase{"linedot", White, 1, PenStyle::Dot, 0x123456},
+                      StyleCase{"linedashdot", White, 1, PenStyle::DashDot, 0x123456},
+                      StyleCase{"linedashdotdot", White, 1, PenStyle::DashDotDot, 0x123456},
+                      StyleCase{"linedashdotdot,linedot", White, 1, PenStyle::Dot, 0x123456},
+                      // every item that starts with "color" is a colour: "colorstick" resolves to white
+                      StyleCase{"colorred,colorstick", White, 1, PenStyle::Solid, White},
+                      StyleCase{"colorred,", Red, 1, PenStyle::Solid, Red},
+                      // an empty item ends the list
+                      StyleCase{",colorred", White, 1, PenStyle::Solid, 0x123456},
+                      StyleCase{"linethick2,,colorred", White, 2, PenStyle::Solid, 0x123456},
+                      // blanks cut items as commas do
+                      StyleCase{"colorblue linethick2", Blue, 2, PenStyle::Solid, Blue},
+                      // other items are ignored
+                      StyleCase{"stick,colorgreen,dotline", Green, 1, PenStyle::Solid, Green}));
 
 TEST(OutputRecords, SylineJoinsTheVisibleBarsOrDrawsAConstantLevel)
 {
@@ -608,11 +616,13 @@ TEST(OutputRecords, BarBoxesWithGradients)
         if (body >= 2) {
             const std::vector<CanvasOp> strips = Ops(p.canvas, CanvasOpKind::StretchDraw);
             ASSERT_EQ(strips.size(), 1u);
-            EXPECT_EQ((Segment{strips[0].X1, strips[0].Y1, strips[0].X2, strips[0].Y2}), (Segment{20, 104, right, 106}));
+            EXPECT_EQ((Segment{strips[0].X1, strips[0].Y1, strips[0].X2, strips[0].Y2}),
+                      (Segment{20, 104, right, 106}));
             EXPECT_EQ(strips[0].ImageSize.height(), 1);
             const std::vector<CanvasOp> lines = Ops(p.canvas, CanvasOpKind::Line);
             ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ((Segment{lines[0].X1, lines[0].Y1, lines[0].X2, lines[0].Y2}), (Segment{20, 106, right - 1, 106}));
+            EXPECT_EQ((Segment{lines[0].X1, lines[0].Y1, lines[0].X2, lines[0].Y2}),
+                      (Segment{20, 106, right - 1, 106}));
             EXPECT_EQ(lines[0].Pen.Color, Red);
             EXPECT_TRUE(Fills(p.canvas).empty());
         } else {
@@ -624,7 +634,8 @@ TEST(OutputRecords, BarBoxesWithGradients)
 
 TEST(OutputRecords, LegendEntriesFollowTheTitleThreePixelsApart)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         bool ShowCursor;
         int CrossPos;
@@ -666,12 +677,12 @@ TEST(OutputRecords, WhichRecordsGetALegend)
     Input(p.gs, "low", {1, 2});
     Input(p.gs, "open", {2, 3});
     Input(p.gs, "close", {3, 4});
-    p.gs.AddOutput("syline=ma5::colorred");            // named output: "MA5:"
-    p.gs.AddOutput("syline=7::colorred");              // constant level: none
-    p.gs.AddOutput("drawkline=high,low,open,close");   // candles: none
-    p.gs.AddOutput("ployline=nosuch,ma5");             // skipped with its legend
-    p.gs.AddOutput("somekind=ma5");                    // unknown kind: draws nothing, legend kept
-    p.gs.AddOutput("stickline=ma5,ma5,colorred,colorred");  // argument 1 is a series
+    p.gs.AddOutput("syline=ma5::colorred");                // named output: "MA5:"
+    p.gs.AddOutput("syline=7::colorred");                  // constant level: none
+    p.gs.AddOutput("drawkline=high,low,open,close");       // candles: none
+    p.gs.AddOutput("ployline=nosuch,ma5");                 // skipped with its legend
+    p.gs.AddOutput("somekind=ma5");                        // unknown kind: draws nothing, legend kept
+    p.gs.AddOutput("stickline=ma5,ma5,colorred,colorred"); // argument 1 is a series
     p.DrawRecords();
     std::vector<QString> legends;
     for (const Label &l : Texts(p.canvas)) {
@@ -684,7 +695,7 @@ TEST(OutputRecords, WhichRecordsGetALegend)
     Series(hidden.gs, "ma5", {1, 2});
     hidden.gs.AddOutput("syline=ma5::colorred");
     hidden.DrawRecords();
-    EXPECT_TRUE(Texts(hidden.canvas).empty());  // no title line, no legend
+    EXPECT_TRUE(Texts(hidden.canvas).empty()); // no title line, no legend
 }
 
 TEST(OutputRecords, EachRecordStartsSolidAndThinButKeepsThePenColour)
@@ -700,19 +711,20 @@ TEST(OutputRecords, EachRecordStartsSolidAndThinButKeepsThePenColour)
     const std::vector<CanvasOp> texts = Ops(p.canvas, CanvasOpKind::Text);
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[1].Text, "C: 0.00");
-    EXPECT_EQ(texts[1].Font.Color, Red);  // the icon record did not reset the pen colour
+    EXPECT_EQ(texts[1].Font.Color, Red); // the icon record did not reset the pen colour
     const std::vector<CanvasOp> lines = Ops(p.canvas, CanvasOpKind::Line);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front().Pen.Width, 3);  // the dashed thick line of the first record
+    EXPECT_EQ(lines.front().Pen.Width, 3); // the dashed thick line of the first record
     EXPECT_EQ(lines.front().Pen.Style, PenStyle::Dash);
-    EXPECT_EQ(lines.back().Pen.Width, 1);   // the sticks
+    EXPECT_EQ(lines.back().Pen.Width, 1); // the sticks
     EXPECT_EQ(lines.back().Pen.Style, PenStyle::Solid);
     EXPECT_EQ(lines.back().Pen.Color, Blue);
 }
 
 TEST(OutputRecords, PloylineStartRules)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         std::vector<double> Condition;
         std::vector<Segment> Expected;
@@ -763,7 +775,7 @@ TEST(OutputRecords, IconsAndTextsOnlyWhereTheConditionIsExactlyOne)
     Series(p.gs, "c", {1, 2, 0.5, 1, 0});
     Series(p.gs, "p", {10, 20, 30, 40, 50});
     p.gs.AddOutput("drawicon=c,p,1");
-    p.gs.AddOutput("drawicon=c,p,22");  // no such icon: nothing
+    p.gs.AddOutput("drawicon=c,p,22"); // no such icon: nothing
     p.gs.AddOutput("drawicon=c,p,01");
     p.gs.AddOutput("drawtext=c,p,'hi'");
     p.DrawRecords();
@@ -778,7 +790,8 @@ TEST(OutputRecords, IconsAndTextsOnlyWhereTheConditionIsExactlyOne)
 
 TEST(OutputRecords, DrawtextWritesInTheFontColourTheEarlierStepsLeft)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         std::vector<std::string> Records;
         bool ShowTop;
@@ -828,12 +841,14 @@ TEST(OutputRecords, PartlineColoursEachSegmentByItsEnd)
 
 TEST(OutputRecords, VolumeSticks)
 {
-    struct Op {
+    struct Op
+    {
         CanvasOpKind Kind;
         int X1, Y1, X2, Y2;
         CanvasColor Pen;
     };
-    struct Case {
+    struct Case
+    {
         const char *Name;
         bool Bar3d;
         bool Intraday;
@@ -842,17 +857,33 @@ TEST(OutputRecords, VolumeSticks)
     };
     // volumes 50, 30, 0 over the base row 110; bar 0 rises, bar 1 falls, bar 2 is flat
     const std::vector<Case> cases = {
-        {"boxes", false, false, 10,
-         {{CanvasOpKind::Rectangle, 10, 60, 18, 110, Red}, {CanvasOpKind::Rectangle, 20, 80, 28, 110, Blue},
+        {"boxes",
+         false,
+         false,
+         10,
+         {{CanvasOpKind::Rectangle, 10, 60, 18, 110, Red},
+          {CanvasOpKind::Rectangle, 20, 80, 28, 110, Blue},
           {CanvasOpKind::Rectangle, 30, 110, 38, 110, Blue}}},
-        {"intraday volume pane", false, true, 10,
-         {{CanvasOpKind::Line, 14, 59, 14, 109, Red}, {CanvasOpKind::Line, 24, 79, 24, 109, Blue},
+        {"intraday volume pane",
+         false,
+         true,
+         10,
+         {{CanvasOpKind::Line, 14, 59, 14, 109, Red},
+          {CanvasOpKind::Line, 24, 79, 24, 109, Blue},
           {CanvasOpKind::Line, 34, 109, 34, 109, Blue}}},
-        {"gradients", true, false, 10,
-         {{CanvasOpKind::StretchDraw, 10, 60, 18, 110, Red}, {CanvasOpKind::StretchDraw, 20, 80, 28, 110, Blue},
+        {"gradients",
+         true,
+         false,
+         10,
+         {{CanvasOpKind::StretchDraw, 10, 60, 18, 110, Red},
+          {CanvasOpKind::StretchDraw, 20, 80, 28, 110, Blue},
           {CanvasOpKind::Line, 30, 110, 38, 110, Blue}}},
-        {"below a pixel per bar", false, false, 0.5,
-         {{CanvasOpKind::Line, 10, 60, 10, 110, Red}, {CanvasOpKind::Line, 10, 80, 10, 110, Blue},
+        {"below a pixel per bar",
+         false,
+         false,
+         0.5,
+         {{CanvasOpKind::Line, 10, 60, 10, 110, Red},
+          {CanvasOpKind::Line, 10, 80, 10, 110, Blue},
           {CanvasOpKind::Line, 11, 110, 11, 110, Blue}}},
     };
     for (const Case &c : cases) {
@@ -868,7 +899,8 @@ TEST(OutputRecords, VolumeSticks)
         p.DrawRecords();
         std::vector<CanvasOp> ops;
         for (const CanvasOp &op : p.canvas.Ops()) {
-            if (op.Kind == CanvasOpKind::Line || op.Kind == CanvasOpKind::Rectangle || op.Kind == CanvasOpKind::StretchDraw)
+            if (op.Kind == CanvasOpKind::Line || op.Kind == CanvasOpKind::Rectangle
+                || op.Kind == CanvasOpKind::StretchDraw)
                 ops.push_back(op);
         }
         ASSERT_EQ(ops.size(), c.Expected.size()) << c.Name;
@@ -882,7 +914,7 @@ TEST(OutputRecords, VolumeSticks)
             }
         }
         if (!c.Bar3d && !c.Intraday && c.Spacing >= 1) {
-            EXPECT_EQ(ops[0].Brush.Color, Background);  // a rising bar is hollow
+            EXPECT_EQ(ops[0].Brush.Color, Background); // a rising bar is hollow
             EXPECT_EQ(ops[1].Brush.Color, Blue);
         }
     }
@@ -909,13 +941,13 @@ TEST(OutputRecords, ColourSticksFromTheZeroRow)
             EXPECT_EQ(ops[1].Pen.Color, Red);
             EXPECT_EQ((Segment{ops[2].X1, ops[2].Y1, ops[2].X2, ops[2].Y2}), (Segment{24, 120, 24, 110}));
             EXPECT_EQ(ops[2].Pen.Color, Blue);
-            EXPECT_EQ(ops[3].Pen.Color, Blue);  // zero is not above zero
+            EXPECT_EQ(ops[3].Pen.Color, Blue); // zero is not above zero
         } else {
             EXPECT_EQ(ops[1].Kind, CanvasOpKind::StretchDraw);
             EXPECT_EQ((Segment{ops[1].X1, ops[1].Y1, ops[1].X2, ops[1].Y2}), (Segment{10, 90, 18, 110}));
             EXPECT_EQ(ops[2].Kind, CanvasOpKind::StretchDraw);
             EXPECT_EQ((Segment{ops[2].X1, ops[2].Y1, ops[2].X2, ops[2].Y2}), (Segment{20, 120, 28, 110}));
-            EXPECT_EQ(ops[3].Kind, CanvasOpKind::Line);  // on the zero row: a line across the body
+            EXPECT_EQ(ops[3].Kind, CanvasOpKind::Line); // on the zero row: a line across the body
             EXPECT_EQ((Segment{ops[3].X1, ops[3].Y1, ops[3].X2, ops[3].Y2}), (Segment{30, 110, 38, 110}));
             EXPECT_EQ(ops[3].Pen.Color, Blue);
         }
@@ -924,20 +956,28 @@ TEST(OutputRecords, ColourSticksFromTheZeroRow)
 
 TEST(OutputRecords, TwrTurnBoxesWaitForTheThirdVisibleBar)
 {
-    struct Case {
+    struct Case
+    {
         int First;
         std::vector<Box> Expected;
     };
     // s = 5, 3, 4, 6, 2, 7, 7; rows Y(v) = 110 - v; red $0000FF, green $00FF00
     const std::vector<Case> cases = {
-        {2, {{20, 104, 28, 106, Red}, {30, 108, 38, 104, Green},
-             {40, 103, 48, 108, Red}, {40, 108, 48, 103, Green},  // bar 5: First + 3, a turn box
-             {50, 102, 58, 103, Red}}},                           // equal values: one row higher
+        {2,
+         {{20, 104, 28, 106, Red},
+          {30, 108, 38, 104, Green},
+          {40, 103, 48, 108, Red},
+          {40, 108, 48, 103, Green}, // bar 5: First + 3, a turn box
+          {50, 102, 58, 103, Red}}}, // equal values: one row higher
         // scrolled one bar back, bar 4 is First + 3 and gets the turn box it had not before
-        {1, {{20, 106, 28, 107, Red}, {30, 104, 38, 106, Red},
-             {40, 108, 48, 104, Green}, {40, 104, 48, 106, Red},
-             {50, 103, 58, 108, Red}, {50, 108, 58, 103, Green},
-             {60, 102, 68, 103, Red}}},
+        {1,
+         {{20, 106, 28, 107, Red},
+          {30, 104, 38, 106, Red},
+          {40, 108, 48, 104, Green},
+          {40, 104, 48, 106, Red},
+          {50, 103, 58, 108, Red},
+          {50, 108, 58, 103, Green},
+          {60, 102, 68, 103, Red}}},
     };
     for (const Case &c : cases) {
         Pane p(c.First, 7);
@@ -951,10 +991,10 @@ TEST(OutputRecords, TwrTurnBoxesWaitForTheThirdVisibleBar)
 TEST(OutputRecords, BtxBoxesOverFiveBarWindows)
 {
     // s = 1, 2, 3, 4, 5, 3, 1; boxes with the lower row as Top
-    const Box bar4 = {50, 106, 58, 105, 0x0221F7};                    // rising: A is the top
-    const std::vector<Box> bar5 = {{60, 107, 68, 106, 0x009900},       // B top and A bottom
-                                   {60, 107, 68, 105, 0x03F163},       // A low against B and C
-                                   {60, 106, 68, 105, 0x00FFFF}};      // B top, A below C
+    const Box bar4 = {50, 106, 58, 105, 0x0221F7};                // rising: A is the top
+    const std::vector<Box> bar5 = {{60, 107, 68, 106, 0x009900},  // B top and A bottom
+                                   {60, 107, 68, 105, 0x03F163},  // A low against B and C
+                                   {60, 106, 68, 105, 0x00FFFF}}; // B top, A below C
     const Box bar6 = {70, 109, 78, 107, 0x03F163};
     std::vector<Box> all = {bar4};
     all.insert(all.end(), bar5.begin(), bar5.end());

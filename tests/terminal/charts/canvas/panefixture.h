@@ -103,7 +103,7 @@ public:
         canvas.Brush = {0x000000, BrushStyle::Solid};
         canvas.Pen = {};
         canvas.Font = {};
-        PanePainter painter(gs);  // with the chart's own output drawing
+        PanePainter painter(gs); // with the chart's own output drawing
         painter.DrawPane(canvas, first, spacing, cursorX, cursorY);
         return canvas;
     }

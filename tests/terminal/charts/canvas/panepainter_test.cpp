@@ -19,21 +19,21 @@ constexpr int H = 300;
 // Recording metrics: text 12 high, so LineH = 14; a price pane has T 14, B 18, R 55.
 constexpr int LineH = 14;
 
-struct Drawn {
+struct Drawn
+{
     RecordingCanvas Canvas{W, H};
 };
 
 void Draw(TGS &gs, RecordingCanvas &canvas, int first, double spacing, int cursorX, int cursorY)
 {
-    canvas.Brush = {0x000000, BrushStyle::Solid};  // black pane: the inverse colour is white
-    PanePainter painter(gs, nullptr);  // the pane's own parts only
+    canvas.Brush = {0x000000, BrushStyle::Solid}; // black pane: the inverse colour is white
+    PanePainter painter(gs, nullptr);             // the pane's own parts only
     painter.DrawPane(canvas, first, spacing, cursorX, cursorY);
 }
 
 bool HasText(const RecordingCanvas &canvas, const QString &text)
 {
-    return !Find(canvas, [&](const CanvasOp &op) { return op.Kind == CanvasOpKind::Text && op.Text == text; })
-                .empty();
+    return !Find(canvas, [&](const CanvasOp &op) { return op.Kind == CanvasOpKind::Text && op.Text == text; }).empty();
 }
 
 TEST(DrawPane, WritesBackTheLayoutItUsed)
@@ -42,7 +42,7 @@ TEST(DrawPane, WritesBackTheLayoutItUsed)
     AddBars(gs, 100);
     MainPane(gs);
     gs.Display().ShowCursor = true;
-    gs.Layout().PlotRect = {0, 50, 0, 0};  // the pane's origin in the chart
+    gs.Layout().PlotRect = {0, 50, 0, 0}; // the pane's origin in the chart
     RecordingCanvas canvas(W, H);
     Draw(gs, canvas, 10, 5.0, 103, 100);
 
@@ -59,16 +59,17 @@ TEST(DrawPane, WritesBackTheLayoutItUsed)
     EXPECT_EQ(out.CursorBar, 10 + 103 / 5);
     // 268 rows for 70 values: row 100 is 86 rows below the top margin.
     EXPECT_FLOAT_EQ(out.CursorValue, float(79 - 86 * 70.0 / 268));
-    EXPECT_TRUE(HasText(canvas, QStringLiteral("20240203 09:30")));  // the bar under the cursor
+    EXPECT_TRUE(HasText(canvas, QStringLiteral("20240203 09:30"))); // the bar under the cursor
 
-    struct Case {
+    struct Case
+    {
         int first, cursorX, cursorY, bar;
         float value;
     };
     const Case cases[] = {
-        {10, -1, -1, 10, float(NoPrevClose)},  // no cursor: the first bar
-        {40, 340, -1, 99, float(NoPrevClose)},  // beyond the bars: the last one
-        {10, 103, H - 18, 30, float(NoPrevClose)},  // on the date axis: no value line
+        {10, -1, -1, 10, float(NoPrevClose)},      // no cursor: the first bar
+        {40, 340, -1, 99, float(NoPrevClose)},     // beyond the bars: the last one
+        {10, 103, H - 18, 30, float(NoPrevClose)}, // on the date axis: no value line
     };
     for (const Case &c : cases) {
         gs.Layout().PlotRect = {0, 50, 0, 0};
@@ -81,7 +82,8 @@ TEST(DrawPane, WritesBackTheLayoutItUsed)
 
 TEST(DrawPane, PanesWithoutRoomOrBarsGetTitleAndAxisStripOnly)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         int w, h, bars;
         bool intraday;
@@ -115,7 +117,8 @@ TEST(DrawPane, PanesWithoutRoomOrBarsGetTitleAndAxisStripOnly)
 
 TEST(DrawPane, KeyboardCrossHairSitsOnTheBarCentreAndItsClose)
 {
-    struct Case {
+    struct Case
+    {
         double spacing;
         int cursorBar, drawnBar, x, y;
     };
@@ -124,7 +127,7 @@ TEST(DrawPane, KeyboardCrossHairSitsOnTheBarCentreAndItsClose)
     const Case cases[] = {
         {10, 30, 30, 20 * 10 + 5 - 1, 282 - int(21 * 268 / 35.0)},
         {6, 30, 30, 20 * 6 + 3, 282 - int(21 * 268 / 58.0)},
-        {10, 1000, 43, 33 * 10 + 5 - 1, 282 - int(34 * 268 / 35.0)},  // clamped to the last bar
+        {10, 1000, 43, 33 * 10 + 5 - 1, 282 - int(34 * 268 / 35.0)}, // clamped to the last bar
         {10, 2, 10, 0 * 10 + 5 - 1, 282 - int(1 * 268 / 35.0)},      // clamped to the first bar
     };
     for (const Case &c : cases) {
@@ -143,9 +146,10 @@ TEST(DrawPane, KeyboardCrossHairSitsOnTheBarCentreAndItsClose)
 
 TEST(DrawPane, IntradayTimeLabelsFollowTheTradingHours)
 {
-    struct Case {
+    struct Case
+    {
         int minute;
-        const char *label;  // nullptr: none
+        const char *label; // nullptr: none
     };
     const Case cases[] = {{0, "09:30"}, {120, "11:30"}, {121, "13:01"}, {240, "15:00"}, {241, nullptr}};
     for (const Case &c : cases) {
@@ -156,7 +160,7 @@ TEST(DrawPane, IntradayTimeLabelsFollowTheTradingHours)
         gs.Display().Intraday = true;
         gs.SetDisplay(false, true, true, true);
         gs.Display().ShowCursor = true;
-        RecordingCanvas canvas(55 + 480 + 55, 200);  // two pixels per minute
+        RecordingCanvas canvas(55 + 480 + 55, 200); // two pixels per minute
         Draw(gs, canvas, 0, 5.0, 55 + 2 * c.minute + 1, -1);
         std::vector<QString> labels;
         for (const CanvasOp *op : Texts(canvas)) {
@@ -175,20 +179,21 @@ TEST(DrawPane, IntradayTimeLabelsFollowTheTradingHours)
 
 TEST(DrawPane, PercentBoxOfTheIntradayPricePane)
 {
-    struct Case {
+    struct Case
+    {
         double prevClose;
         bool box;
-        const char *text;  // nullptr: the box without a text
+        const char *text; // nullptr: the box without a text
         CanvasColor color;
     };
     // Values 100 and 110 give the range 99.5 .. 110.55 over 100 rows; row 64 is 105.025.
     const Case cases[] = {
-        {100, true, "5.025%", 0x0000FF},  // inside the range
-        {110, true, "4.523%", 0x008000},  // inside, cursor below it
-        {90, true, "16.69%", 0x0000FF},   // outside, but less than 30 % away
-        {50, true, nullptr, 0},           // outside and 110 % away
-        {200, true, nullptr, 0},          // outside and 47 % away
-        {0.0005, false, nullptr, 0},      // no previous close to speak of
+        {100, true, "5.025%", 0x0000FF}, // inside the range
+        {110, true, "4.523%", 0x008000}, // inside, cursor below it
+        {90, true, "16.69%", 0x0000FF},  // outside, but less than 30 % away
+        {50, true, nullptr, 0},          // outside and 110 % away
+        {200, true, nullptr, 0},         // outside and 47 % away
+        {0.0005, false, nullptr, 0},     // no previous close to speak of
     };
     for (const Case &c : cases) {
         TGS gs;
@@ -251,12 +256,13 @@ TEST(DrawPane, NegativeLabelsKeepTheirSign)
         ++numbers;
     }
     EXPECT_GT(numbers, 4);
-    EXPECT_TRUE(HasText(canvas, QStringLiteral("-50.00")));  // the smallest value, on both axes
+    EXPECT_TRUE(HasText(canvas, QStringLiteral("-50.00"))); // the smallest value, on both axes
 }
 
 TEST(DrawPane, OneAxisStripEvenWithBothAxes)
 {
-    struct Case {
+    struct Case
+    {
         bool left, right, intraday, mainPane, bottom;
         int l, t, r, b;
     };
@@ -264,7 +270,7 @@ TEST(DrawPane, OneAxisStripEvenWithBothAxes)
         {true, true, false, false, false, 0, 0, 56, H},
         {false, true, false, false, false, W - 55, 0, W, H},
         {true, false, false, false, false, 0, 0, 56, H},
-        {true, true, true, false, true, 0, 0, 56, H - 18},  // intraday volume pane: above the time row
+        {true, true, true, false, true, 0, 0, 56, H - 18}, // intraday volume pane: above the time row
         {true, true, true, true, true, 0, 0, 56, H},
     };
     for (const Case &c : cases) {
@@ -290,12 +296,13 @@ TEST(DrawPane, OneAxisStripEvenWithBothAxes)
 
 TEST(DrawPane, TitleLine)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         bool showTop, focused, intraday;
         std::string title, altTitle, subTitle;
         TQuanStyle adjust;
-        const char *expected;  // nullptr: no title written
+        const char *expected; // nullptr: no title written
     };
     const Case cases[] = {
         {"title", true, false, false, "Stock", "000001", "", qsNone, "Stock"},
@@ -320,7 +327,8 @@ TEST(DrawPane, TitleLine)
         gs.SetAdjustMode(c.adjust);
         RecordingCanvas canvas(W, H);
         Draw(gs, canvas, 0, 5.0, -1, -1);
-        const auto titles = Find(canvas, [](const CanvasOp &op) { return op.Kind == CanvasOpKind::Text && op.Y1 == 2; });
+        const auto titles =
+            Find(canvas, [](const CanvasOp &op) { return op.Kind == CanvasOpKind::Text && op.Y1 == 2; });
         EXPECT_EQ(gs.Layout().PlotRect.Top, c.showTop ? LineH : LineH / 2) << c.name;
         if (!c.expected) {
             EXPECT_TRUE(titles.empty()) << c.name;
@@ -329,7 +337,7 @@ TEST(DrawPane, TitleLine)
         ASSERT_EQ(titles.size(), 1u) << c.name;
         EXPECT_EQ(titles[0]->Text, QString::fromUtf8(c.expected)) << c.name;
         EXPECT_EQ(titles[0]->X1, 2);
-        EXPECT_EQ(titles[0]->Font.Color, 0xFFFFFFu);  // inverse of the black pane
+        EXPECT_EQ(titles[0]->Font.Color, 0xFFFFFFu); // inverse of the black pane
         EXPECT_EQ(titles[0]->Brush.Style, c.focused ? BrushStyle::Solid : BrushStyle::Clear) << c.name;
         if (c.focused) {
             EXPECT_EQ(titles[0]->Brush.Color, 0x800040u);
@@ -369,9 +377,8 @@ TEST(DrawPane, FrameTicksAndAxisLabels)
         if (op->X1 == right + 6)
             labels[op->Y1] = op->Text;
     }
-    const std::map<int, QString> expected = {
-        {8, "79.00"}, {46, "69.00"}, {84, "59.00"}, {122, "49.00"}, {161, "39.00"}, {199, "29.00"}, {237, "19.00"},
-        {276, "9.00"}};
+    const std::map<int, QString> expected = {{8, "79.00"},   {46, "69.00"},  {84, "59.00"},  {122, "49.00"},
+                                             {161, "39.00"}, {199, "29.00"}, {237, "19.00"}, {276, "9.00"}};
     EXPECT_EQ(labels, expected);
     for (const CanvasOp *op : Texts(canvas)) {
         if (op->X1 == right + 6) {
@@ -383,7 +390,8 @@ TEST(DrawPane, FrameTicksAndAxisLabels)
 
 TEST(DrawPane, LargeValuesAreDividedAndTheDivisorShown)
 {
-    struct Case {
+    struct Case
+    {
         double base;
         const char *divisor;
         const char *top;
@@ -432,7 +440,7 @@ TEST(DrawPane, DateLabelsStayOnTheirBarsWhileScrolling)
         MainPane(gs);
         gs.SetPeriod(wsDay);
         RecordingCanvas canvas(W, H);
-        canvas.CharWidth = 3;  // labels narrower than 8 bars: every 8th bar carries one
+        canvas.CharWidth = 3; // labels narrower than 8 bars: every 8th bar carries one
         Draw(gs, canvas, first, 5.0, -1, -1);
         std::map<QString, int> out;
         for (const CanvasOp *op : Texts(canvas)) {
@@ -446,7 +454,7 @@ TEST(DrawPane, DateLabelsStayOnTheirBarsWhileScrolling)
     // Bars 16, 24, ..., 72 carry labels; the day of the month of bar b is 1 + b mod 28.
     ASSERT_EQ(at10.size(), 8u);
     EXPECT_EQ(at10.at(QStringLiteral("2024.01.17")), (16 - 10) * 5 + 2 - 2);
-    EXPECT_EQ(at10.count(QStringLiteral("2024.03.17")), 1u);  // bar 72
+    EXPECT_EQ(at10.count(QStringLiteral("2024.03.17")), 1u); // bar 72
     for (const auto &[text, x] : at10) {
         if (at11.count(text)) {
             EXPECT_EQ(at11.at(text), x - 5) << text.toStdString();
@@ -457,14 +465,15 @@ TEST(DrawPane, DateLabelsStayOnTheirBarsWhileScrolling)
 
 TEST(DrawPane, DateLabelFormatsByPeriod)
 {
-    struct Case {
+    struct Case
+    {
         TWeekStyle period;
         bool withTime;
-        const char *label;  // of bar 16: 2024-01-17 at 09:46
+        const char *label; // of bar 16: 2024-01-17 at 09:46
     };
     const Case cases[] = {
-        {wsDay, true, "2024.01.17"}, {wsWeek, true, "2024.01.17"}, {wsMonth, true, "2024.01"},
-        {wsMin5, true, "17/1 09:46"}, {wsH1, true, "17/1 09:46"}, {wsMin5, false, "17/1 00:00"},
+        {wsDay, true, "2024.01.17"},  {wsWeek, true, "2024.01.17"}, {wsMonth, true, "2024.01"},
+        {wsMin5, true, "17/1 09:46"}, {wsH1, true, "17/1 09:46"},   {wsMin5, false, "17/1 00:00"},
     };
     for (const Case &c : cases) {
         TGS gs;
@@ -497,16 +506,16 @@ TEST(DrawPane, MissingSeriesMessageIsPostedOncePerProgramAndRecord)
     PanePainter painter(gs, nullptr);
     RecordingCanvas canvas(W, H);
     painter.DrawPane(canvas, 0, 5.0, -1, -1);
-    EXPECT_TRUE(shown.empty());  // never from inside the paint
+    EXPECT_TRUE(shown.empty()); // never from inside the paint
     QCoreApplication::processEvents();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "变量名: nosuch 没有定义!");
 
     painter.DrawPane(canvas, 0, 5.0, -1, -1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(shown.size(), 1u);  // the repaint after the message says nothing more
+    EXPECT_EQ(shown.size(), 1u); // the repaint after the message says nothing more
 
-    gs.Code().push_back("X:C;");  // another program
+    gs.Code().push_back("X:C;"); // another program
     painter.DrawPane(canvas, 0, 5.0, -1, -1);
     QCoreApplication::processEvents();
     EXPECT_EQ(shown.size(), 2u);
@@ -542,7 +551,7 @@ TEST(DrawPane, NoTitleOrLegendWithoutTheTopLine)
         gs.SetDisplay(showTop, false, false, true);
         RecordingCanvas canvas(W, H);
         canvas.Brush = {0x000000, BrushStyle::Solid};
-        PanePainter painter(gs);  // with the chart's output drawing: the record gets its legend
+        PanePainter painter(gs); // with the chart's output drawing: the record gets its legend
         painter.DrawPane(canvas, 0, 5.0, -1, -1);
         std::vector<QString> top;
         for (const CanvasOp *op : Texts(canvas)) {

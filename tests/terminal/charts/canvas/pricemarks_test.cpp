@@ -12,7 +12,8 @@ namespace {
 
 constexpr CanvasColor MarkColour = 0xFFFF00;
 
-struct Bars {
+struct Bars
+{
     std::vector<double> High, Low, Open, Close;
 };
 
@@ -24,7 +25,8 @@ void AddPrices(TGS &gs, const Bars &bars)
     Input(gs, "close", bars.Close);
 }
 
-struct ExpectedOp {
+struct ExpectedOp
+{
     CanvasOpKind Kind;
     Segment At;
     CanvasColor Pen;
@@ -45,35 +47,78 @@ std::vector<CanvasOp> CandleOps(const RecordingCanvas &canvas)
 
 TEST(Candles, BodiesWicksAndTicks)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         double Open, Close;
         TKStyple Style;
         bool Bar3d;
         std::vector<ExpectedOp> Expected;
-        CanvasColor Brush;  // of the body rectangle, when there is one
+        CanvasColor Brush; // of the body rectangle, when there is one
     };
     // one bar: high 50 (row 60), low 10 (row 100); X 10, xm 14, body 8
     const Segment wick = {14, 60, 14, 100};
     const std::vector<Case> cases = {
-        {"rising candle is hollow", 20, 40, ksBar, false,
-         {{CanvasOpKind::Line, wick, 0x0000FF}, {CanvasOpKind::Rectangle, {10, 90, 18, 70}, 0x0000FF}}, Background},
-        {"falling candle is filled", 40, 20, ksBar, false,
-         {{CanvasOpKind::Line, wick, 0x00C900}, {CanvasOpKind::Rectangle, {10, 70, 18, 90}, 0x00C900}}, 0x00C900},
-        {"equal open and close: one pixel high", 30, 30, ksBar, false,
-         {{CanvasOpKind::Line, wick, 0x00C900}, {CanvasOpKind::Rectangle, {10, 80, 18, 81}, 0x00C900}}, 0x00C900},
-        {"rising bar: close on the left, open on the right", 20, 40, ksAmericia, false,
-         {{CanvasOpKind::Line, wick, 0xFF0000}, {CanvasOpKind::Line, {10, 70, 14, 70}, 0xFF0000},
-          {CanvasOpKind::Line, {14, 90, 18, 90}, 0xFF0000}}, 0},
-        {"falling bar", 40, 20, ksAmericia, false,
-         {{CanvasOpKind::Line, wick, 0x804000}, {CanvasOpKind::Line, {10, 90, 14, 90}, 0x804000},
-          {CanvasOpKind::Line, {14, 70, 18, 70}, 0x804000}}, 0},
-        {"rising gradient body", 20, 40, ksBar, true,
-         {{CanvasOpKind::Line, wick, 0x0000FF}, {CanvasOpKind::StretchDraw, {10, 90, 18, 70}, 0x0000FF}}, 0},
-        {"falling gradient body", 40, 20, ksBar, true,
-         {{CanvasOpKind::Line, wick, 0x00C900}, {CanvasOpKind::StretchDraw, {10, 70, 18, 90}, 0x00C900}}, 0},
-        {"equal open and close with gradients: a line", 30, 30, ksBar, true,
-         {{CanvasOpKind::Line, wick, 0x00C900}, {CanvasOpKind::Line, {10, 80, 18, 80}, 0x00C900}}, 0},
+        {"rising candle is hollow",
+         20,
+         40,
+         ksBar,
+         false,
+         {{CanvasOpKind::Line, wick, 0x0000FF}, {CanvasOpKind::Rectangle, {10, 90, 18, 70}, 0x0000FF}},
+         Background},
+        {"falling candle is filled",
+         40,
+         20,
+         ksBar,
+         false,
+         {{CanvasOpKind::Line, wick, 0x00C900}, {CanvasOpKind::Rectangle, {10, 70, 18, 90}, 0x00C900}},
+         0x00C900},
+        {"equal open and close: one pixel high",
+         30,
+         30,
+         ksBar,
+         false,
+         {{CanvasOpKind::Line, wick, 0x00C900}, {CanvasOpKind::Rectangle, {10, 80, 18, 81}, 0x00C900}},
+         0x00C900},
+        {"rising bar: close on the left, open on the right",
+         20,
+         40,
+         ksAmericia,
+         false,
+         {{CanvasOpKind::Line, wick, 0xFF0000},
+          {CanvasOpKind::Line, {10, 70, 14, 70}, 0xFF0000},
+          {CanvasOpKind::Line, {14, 90, 18, 90}, 0xFF0000}},
+         0},
+        {"falling bar",
+         40,
+         20,
+         ksAmericia,
+         false,
+         {{CanvasOpKind::Line, wick, 0x804000},
+          {CanvasOpKind::Line, {10, 90, 14, 90}, 0x804000},
+          {CanvasOpKind::Line, {14, 70, 18, 70}, 0x804000}},
+         0},
+        {"rising gradient body",
+         20,
+         40,
+         ksBar,
+         true,
+         {{CanvasOpKind::Line, wick, 0x0000FF}, {CanvasOpKind::StretchDraw, {10, 90, 18, 70}, 0x0000FF}},
+         0},
+        {"falling gradient body",
+         40,
+         20,
+         ksBar,
+         true,
+         {{CanvasOpKind::Line, wick, 0x00C900}, {CanvasOpKind::StretchDraw, {10, 70, 18, 90}, 0x00C900}},
+         0},
+        {"equal open and close with gradients: a line",
+         30,
+         30,
+         ksBar,
+         true,
+         {{CanvasOpKind::Line, wick, 0x00C900}, {CanvasOpKind::Line, {10, 80, 18, 80}, 0x00C900}},
+         0},
     };
     for (const Case &c : cases) {
         Pane p(0, 1);
@@ -101,7 +146,8 @@ TEST(Candles, BodiesWicksAndTicks)
 
 TEST(Candles, MarksOfTheHighestHighAndLowestLow)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         std::vector<double> High, Low;
         std::vector<Segment> Lines;
@@ -110,12 +156,16 @@ TEST(Candles, MarksOfTheHighestHighAndLowestLow)
     const std::vector<Case> cases = {
         // bar 1 holds both: xm 24; 55.5 on row 55, 8.25 on row 102; a later equal high does
         // not move the mark
-        {"extremes on one bar", {50, 55.5, 55.5}, {10, 8.25, 9},
+        {"extremes on one bar",
+         {50, 55.5, 55.5},
+         {10, 8.25, 9},
          {{24, 55, 39, 75}, {39, 75, 84, 75}, {24, 102, 84, 102}},
          {{41, 60, "55.5"}, {26, 87, "8.25"}}},
         // a running value of exactly 0 is taken as unset: the low of 0 at bar 0 gives way to
         // the 9 of bar 1, and 8.25 at bar 2 (xm 34) wins
-        {"zero counts as no value yet", {50, 55, 52}, {0, 9, 8.25},
+        {"zero counts as no value yet",
+         {50, 55, 52},
+         {0, 9, 8.25},
          {{24, 55, 39, 75}, {39, 75, 84, 75}, {34, 102, 94, 102}},
          {{41, 60, "55"}, {36, 87, "8.25"}}},
     };
@@ -152,8 +202,7 @@ TEST(Candles, TwoRecordsShareOneRunningHighAndLow)
     p.DrawRecords();
     // the second record's marks keep the first record's high (60 at bar 1) and take its own
     // lower low (5 at bar 1)
-    EXPECT_EQ(Texts(p.canvas),
-              (std::vector<Label>{{41, 55, "60"}, {16, 85, "10"}, {41, 55, "60"}, {26, 90, "5"}}));
+    EXPECT_EQ(Texts(p.canvas), (std::vector<Label>{{41, 55, "60"}, {16, 85, "10"}, {41, 55, "60"}, {26, 90, "5"}}));
 
     // a new drawing starts afresh
     p.canvas.ClearOps();
@@ -163,13 +212,14 @@ TEST(Candles, TwoRecordsShareOneRunningHighAndLow)
 
 TEST(PriceMarks, CandlesOfThePricePaneComeFirst)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         bool MainPane;
         bool Intraday;
-        const char *DrawK;  // statement setting DRAWK, or none
-        bool AlreadyFirst;  // the program's first record is the candle record itself
-        size_t Bodies;      // candle bodies drawn (two bars)
+        const char *DrawK; // statement setting DRAWK, or none
+        bool AlreadyFirst; // the program's first record is the candle record itself
+        size_t Bodies;     // candle bodies drawn (two bars)
     };
     const std::vector<Case> cases = {
         {"price pane", true, false, nullptr, false, 2},
@@ -233,7 +283,7 @@ TEST(PriceMarks, DotChartWithoutOpenHighAndLow)
 
     Pane narrow(0, 3);
     narrow.gs.Display().MainPane = true;
-    narrow.drawing.G.Body = 1;  // no room for dots
+    narrow.drawing.G.Body = 1; // no room for dots
     Input(narrow.gs, "close", {10, 20, 15});
     narrow.DrawRecords();
     EXPECT_TRUE(Ops(narrow.canvas, CanvasOpKind::Ellipse).empty());
@@ -241,13 +291,14 @@ TEST(PriceMarks, DotChartWithoutOpenHighAndLow)
 
 TEST(PriceMarks, LastCloseLineAndLabel)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         double Close;
-        int B;           // bottom margin
+        int B; // bottom margin
         bool Left;
-        int LineRow;     // -1: nothing drawn
-        int LabelRow;    // y of the label
+        int LineRow;  // -1: nothing drawn
+        int LabelRow; // y of the label
     };
     // "%5.2f" of the close; Y(v) = 130 - (trunc(v) + B); LineH 14
     const std::vector<Case> cases = {
@@ -268,7 +319,7 @@ TEST(PriceMarks, LastCloseLineAndLabel)
         p.drawing.G.R = 55;
         p.drawing.G.W = 180 + 55;
         Input(p.gs, "close", {10, 20, c.Close});
-        p.drawing.G.Body = 1;  // no dot chart in the way
+        p.drawing.G.Body = 1; // no dot chart in the way
         p.DrawRecords();
         const std::vector<CanvasOp> lines = Ops(p.canvas, CanvasOpKind::Line);
         const std::vector<CanvasOp> texts = Ops(p.canvas, CanvasOpKind::Text);
@@ -279,7 +330,8 @@ TEST(PriceMarks, LastCloseLineAndLabel)
         }
         ASSERT_EQ(lines.size(), 1u) << c.Name;
         const int l = p.drawing.G.L;
-        EXPECT_EQ((Segment{lines[0].X1, lines[0].Y1, lines[0].X2, lines[0].Y2}), (Segment{l, c.LineRow, 180, c.LineRow}))
+        EXPECT_EQ((Segment{lines[0].X1, lines[0].Y1, lines[0].X2, lines[0].Y2}),
+                  (Segment{l, c.LineRow, 180, c.LineRow}))
             << c.Name;
         EXPECT_EQ(lines[0].Pen.Color, 0xFF0000u) << c.Name;
         ASSERT_EQ(texts.size(), 1u) << c.Name;
@@ -290,7 +342,8 @@ TEST(PriceMarks, LastCloseLineAndLabel)
             const std::vector<CanvasOp> boxes = Ops(p.canvas, CanvasOpKind::Rectangle);
             ASSERT_EQ(boxes.size(), 1u) << c.Name;
             EXPECT_EQ((Segment{boxes[0].X1, boxes[0].Y1, boxes[0].X2, boxes[0].Y2}),
-                      (Segment{1, c.LabelRow - 7, l - 1, c.LabelRow + 14 - 4})) << c.Name;
+                      (Segment{1, c.LabelRow - 7, l - 1, c.LabelRow + 14 - 4}))
+                << c.Name;
             EXPECT_EQ(boxes[0].Brush.Style, BrushStyle::Clear) << c.Name;
             EXPECT_EQ(QPoint(texts[0].X1, texts[0].Y1), QPoint(l - 6 * int(text.size()) - 2, c.LabelRow - 4)) << c.Name;
         } else {
@@ -303,10 +356,11 @@ TEST(PriceMarks, LastCloseLineAndLabel)
 TEST(PriceMarks, ExRightsIconsUnderTheirBars)
 {
     auto dateOf = [](int b) { return 20240101 + b; };
-    struct Case {
+    struct Case
+    {
         const char *Name;
-        std::vector<std::pair<uint8_t, int>> Items;  // flag, bar (-1: a date without a bar)
-        std::vector<int> Drawn;                      // bars with an icon
+        std::vector<std::pair<uint8_t, int>> Items; // flag, bar (-1: a date without a bar)
+        std::vector<int> Drawn;                     // bars with an icon
     };
     std::vector<std::pair<uint8_t, int>> forty(40, {1, -1});
     auto with = [](std::vector<std::pair<uint8_t, int>> items, std::vector<std::pair<uint8_t, int>> more) {
@@ -325,8 +379,9 @@ TEST(PriceMarks, ExRightsIconsUnderTheirBars)
         for (int b = 0; b < 10; ++b)
             dates.push_back(dateOf(b));
         Input(p.gs, "date", dates);
-        AddPrices(p.gs, {std::vector<double>(10, 50), std::vector<double>(10, 10), std::vector<double>(10, 20),
-                         std::vector<double>(10, 30)});
+        AddPrices(p.gs,
+                  {std::vector<double>(10, 50), std::vector<double>(10, 10), std::vector<double>(10, 20),
+                   std::vector<double>(10, 30)});
         std::vector<ExRightItem> items;
         for (auto [flag, bar] : c.Items) {
             ExRightItem item;
@@ -344,14 +399,15 @@ TEST(PriceMarks, ExRightsIconsUnderTheirBars)
         }
         std::vector<QPoint> expected;
         for (int bar : c.Drawn)
-            expected.push_back(QPoint((bar - 2) * 10 + 10 + 4 - 8, 130 - 16));  // X + trunc(Body / 2) - 8, H - 16
+            expected.push_back(QPoint((bar - 2) * 10 + 10 + 4 - 8, 130 - 16)); // X + trunc(Body / 2) - 8, H - 16
         EXPECT_EQ(at, expected) << c.Name;
     }
 }
 
 TEST(PeakTroughLabels, AboveThePeaksBelowTheTroughsPushedAsideAtTheEdges)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         std::vector<double> High, Low;
         std::vector<Label> Texts;
@@ -365,7 +421,10 @@ TEST(PeakTroughLabels, AboveThePeaksBelowTheTroughsPushedAsideAtTheEdges)
         // 99 on row 11 would put the label above the top margin: it moves right of the bar
         // (12 + 15 + 5 + 2) with a leader from the bar's centre; 0.5 on row 110 likewise at the
         // bottom (y = 110 - 12 - 2)
-        {"pushed", {50, 99, 55, 52, 51}, {40, 45, 0.5, 42, 41}, {{34, 10, "99.00"}, {42, 96, "0.50"}},
+        {"pushed",
+         {50, 99, 55, 52, 51},
+         {40, 45, 0.5, 42, 41},
+         {{34, 10, "99.00"}, {42, 96, "0.50"}},
          {{25, 11, 34, 16}, {35, 110, 42, 102}}},
     };
     for (const Case &c : cases) {
@@ -384,35 +443,39 @@ TEST(PeakTroughLabels, AboveThePeaksBelowTheTroughsPushedAsideAtTheEdges)
         for (const CanvasOp &op : Ops(p.canvas, CanvasOpKind::Line)) {
             EXPECT_EQ(op.Pen.Color, 0x00FFFFu) << c.Name;
         }
-        EXPECT_EQ(p.canvas.Font.Size, 8) << c.Name;  // restored
+        EXPECT_EQ(p.canvas.Font.Size, 8) << c.Name; // restored
     }
 
     // A pane whose values show five decimals labels its peaks and troughs with them too.
     Pane fine(0, 5);
     fine.drawing.G.Fmt = "%1.5f";
-    AddPrices(fine.gs, {{1.0845, 1.08456, 1.0845, 1.0844, 1.0843}, {1.083, 1.0831, 1.08312, 1.0832, 1.0833},
-                        std::vector<double>(5, 1.084), std::vector<double>(5, 1.084)});
+    AddPrices(fine.gs,
+              {{1.0845, 1.08456, 1.0845, 1.0844, 1.0843},
+               {1.083, 1.0831, 1.08312, 1.0832, 1.0833},
+               std::vector<double>(5, 1.084),
+               std::vector<double>(5, 1.084)});
     fine.canvas.Font.Size = 8;
     fine.drawer.DrawPeaksTroughs(fine.drawing);
     std::vector<QString> fineTexts;
     for (const CanvasOp &op : Ops(fine.canvas, CanvasOpKind::Text))
         fineTexts.push_back(op.Text);
     ASSERT_EQ(fineTexts.size(), 2u);
-    EXPECT_EQ(fineTexts[0], QStringLiteral("1.08456"));  // the peak
+    EXPECT_EQ(fineTexts[0], QStringLiteral("1.08456")); // the peak
     EXPECT_EQ(fineTexts[1].size(), 7) << fineTexts[1].toStdString();
 
     Pane flat(0, 3);
     AddPrices(flat.gs, {{5, 5, 5}, {5, 5, 5}, {5, 5, 5}, {5, 5, 5}});
     flat.drawer.DrawPeaksTroughs(flat.drawing);
-    EXPECT_TRUE(flat.canvas.Ops().empty());  // the largest high does not exceed the smallest low
+    EXPECT_TRUE(flat.canvas.Ops().empty()); // the largest high does not exceed the smallest low
 }
 
 TEST(PeaksTroughsSearch, WindowTiesAndOrder)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
-        std::vector<double> High, Low;  // bars 0 .. n - 1, all drawn
-        std::vector<int> Peaks;         // bars
+        std::vector<double> High, Low; // bars 0 .. n - 1, all drawn
+        std::vector<int> Peaks;        // bars
         std::vector<int> Troughs;
     };
     auto ramp = [](int n, std::vector<std::pair<int, double>> highs, std::vector<std::pair<int, double>> lows) {

@@ -39,7 +39,8 @@ bool IsMark(const QString &text)
     return !text.isEmpty() && text.count(u'#') == text.size();
 }
 
-struct Side {
+struct Side
+{
     const char *name;
     bool left;
 };
@@ -59,7 +60,11 @@ std::vector<CanvasOp> StripTexts(const RecordingCanvas &canvas, const Side &side
 
 TEST(StripLabels, EveryValueLabelStaysWholeInsideItsStrip)
 {
-    struct Figure { double value; int digits; };
+    struct Figure
+    {
+        double value;
+        int digits;
+    };
     const Figure figures[] = {
         {-0.000012, 6}, {-12345.678, 3}, {1.08456, 5}, {2027.97, 2}, {-12345678.91, 2},
     };
@@ -90,7 +95,7 @@ TEST(StripLabels, EveryValueLabelStaysWholeInsideItsStrip)
                 // With one pixel a character every text fits: the texts the strip should show.
                 const std::vector<CanvasOp> whole = draw(1);
                 const std::vector<CanvasOp> drawn = draw(charWidth);
-                ASSERT_GE(whole.size(), 4u);  // axis values, last close, cross-hair value
+                ASSERT_GE(whole.size(), 4u); // axis values, last close, cross-hair value
                 ASSERT_EQ(drawn.size(), whole.size());
                 for (size_t i = 0; i < drawn.size(); ++i) {
                     const CanvasOp &op = drawn[i];

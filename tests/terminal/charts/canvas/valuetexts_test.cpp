@@ -41,9 +41,10 @@ void AddPrices(TGS &gs, double low, double high)
     gs.AddValues("close", close.data(), 60);
 }
 
-struct Drawn {
+struct Drawn
+{
     RecordingCanvas Canvas{W, H};
-    std::vector<QString> AxisLabels;  // right axis, top to bottom
+    std::vector<QString> AxisLabels; // right axis, top to bottom
     QString CrossHairLabel;
 };
 
@@ -51,7 +52,7 @@ void Draw(TGS &gs, int cursorY, Drawn &d, bool withLegend = false)
 {
     d.Canvas.Brush = {0x000000, BrushStyle::Solid};
     gs.Display().ShowCursor = cursorY >= 0;
-    PanePainter painter(gs);  // with the chart's own legend and records
+    PanePainter painter(gs); // with the chart's own legend and records
     if (!withLegend)
         painter.SetOutputDrawer(nullptr);
     painter.DrawPane(d.Canvas, 0, 5.0, 100, cursorY);
@@ -85,18 +86,23 @@ void ExpectNeighboursDiffer(const std::vector<QString> &labels)
 
 TEST(ValueTexts, DecimalsRaisedForTheStepAndTheProduct)
 {
-    struct Case { double step; int product; int decimals; };
+    struct Case
+    {
+        double step;
+        int product;
+        int decimals;
+    };
     const Case cases[] = {
-        {10, 0, 0}, {1, 0, 0}, {0.5, 0, 1}, {0.1, 0, 1}, {0.0999, 0, 2}, {0.00015, 0, 4}, {0.00001, 0, 5},
-        {10, 5, 5}, {0.00015, 2, 4}, {1e-30, 0, 10}, {0, 3, 3}, {-1, 2, 2}, {std::nan(""), 5, 5},
-        {HUGE_VAL, 0, 0},
+        {10, 0, 0},      {1, 0, 0},       {0.5, 0, 1},          {0.1, 0, 1},      {0.0999, 0, 2},
+        {0.00015, 0, 4}, {0.00001, 0, 5}, {10, 5, 5},           {0.00015, 2, 4},  {1e-30, 0, 10},
+        {0, 3, 3},       {-1, 2, 2},      {std::nan(""), 5, 5}, {HUGE_VAL, 0, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LabelDecimals(c.step, c.product), c.decimals) << c.step << " " << c.product;
 
     EXPECT_EQ(RaiseDecimals("%1.2f", 5), "%1.5f");
     EXPECT_EQ(RaiseDecimals("%7.0f", 2), "%7.2f");
-    EXPECT_EQ(RaiseDecimals("%4.2f", 1), "%4.2f");  // never fewer
+    EXPECT_EQ(RaiseDecimals("%4.2f", 1), "%4.2f"); // never fewer
     EXPECT_EQ(RaiseDecimals("%d", 3), "%d");
     EXPECT_EQ(RaiseDecimals("%4.2f%%", 3), "%4.2f%%");
 
@@ -108,7 +114,13 @@ TEST(ValueTexts, DecimalsRaisedForTheStepAndTheProduct)
 
 TEST(ValueTexts, APricePaneShowsTheProductsDecimalsAndNeighboursDiffer)
 {
-    struct Case { const char *name; double low, high; int digits; const char *top; };
+    struct Case
+    {
+        const char *name;
+        double low, high;
+        int digits;
+        const char *top;
+    };
     const Case cases[] = {
         {"EURUSD", 1.08312, 1.08456, 5, "1.08456"},
         {"gold", 2011.35, 2027.97, 2, "2027.97"},
@@ -132,7 +144,11 @@ TEST(ValueTexts, APricePaneShowsTheProductsDecimalsAndNeighboursDiffer)
 
 TEST(ValueTexts, AnIndicatorPaneOfSmallOrNegativeValuesKeepsDigitsAndSigns)
 {
-    struct Case { const char *name; double low, high; };
+    struct Case
+    {
+        const char *name;
+        double low, high;
+    };
     const Case cases[] = {
         {"MACD of a currency pair", -0.00031, 0.00022},
         {"a large loss", -12345678.91, -12000000},
@@ -153,7 +169,8 @@ TEST(ValueTexts, AnIndicatorPaneOfSmallOrNegativeValuesKeepsDigitsAndSigns)
         Draw(gs, H - 20, d);
         ExpectNeighboursDiffer(d.AxisLabels);
         const bool negative = c.low < 0;
-        EXPECT_EQ(d.AxisLabels.back().trimmed().startsWith(QLatin1Char('-')), negative) << d.AxisLabels.back().toStdString();
+        EXPECT_EQ(d.AxisLabels.back().trimmed().startsWith(QLatin1Char('-')), negative)
+            << d.AxisLabels.back().toStdString();
         EXPECT_EQ(d.CrossHairLabel.trimmed().startsWith(QLatin1Char('-')), negative) << d.CrossHairLabel.toStdString();
         EXPECT_LT(gs.Layout().CursorValue, c.low + (c.high - c.low) / 10);
     }

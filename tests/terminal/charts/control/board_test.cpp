@@ -54,7 +54,7 @@ TEST_F(Board, PriceBoxesReachTheRightEdgeOneBelowTheOther)
     EXPECT_EQ(buy.left(), sell.left());
     EXPECT_EQ(buy.right(), 742);
     EXPECT_EQ(buy.height(), sell.height());
-    EXPECT_EQ(buy.top() - sell.top(), sell.height() - 4 + 10);  // box height is the row height + 4
+    EXPECT_EQ(buy.top() - sell.top(), sell.height() - 4 + 10); // box height is the row height + 4
     EXPECT_EQ(gp->BoardSplit(), 2);
 }
 
@@ -122,7 +122,8 @@ TEST_F(BarEvent, FiresWithTheValuesOfTheBarUnderTheCrossHair)
 
 TEST(BarEventData, NothingWithoutAValidDateAndTime)
 {
-    const struct {
+    const struct
+    {
         const char *Name;
         std::vector<std::pair<const char *, double>> Series;
     } cases[] = {
@@ -156,7 +157,7 @@ TEST_F(TabStrip, StopsAtTheFirstNameThatDoesNotFit)
 {
     gp->SetShowTab(true);
     const std::vector<int> wide = gp->TabWidths();
-    EXPECT_EQ(wide[0], 55);  // the title cell spans the left axis
+    EXPECT_EQ(wide[0], 55); // the title cell spans the left axis
     for (int w : wide)
         EXPECT_GT(w, 0);
 
@@ -171,7 +172,7 @@ TEST_F(TabStrip, StopsAtTheFirstNameThatDoesNotFit)
         x += narrow[i];
     }
     ASSERT_LT(i, narrow.size());
-    EXPECT_GT(narrow[i], 0);  // the one that reaches past the edge has its width
+    EXPECT_GT(narrow[i], 0); // the one that reaches past the edge has its width
     for (++i; i < narrow.size(); ++i)
         EXPECT_EQ(narrow[i], 0) << i;
 }

@@ -58,5 +58,5 @@ protected:
     }
 
     QWidget host;
-    TGP *gp = nullptr;  // owned by host
+    TGP *gp = nullptr; // owned by host
 };

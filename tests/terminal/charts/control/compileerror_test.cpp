@@ -37,7 +37,7 @@ TEST_F(CompileErrors, ThePaneTellsTheCompilersTextAndKeepsItsFrameAndAxes)
         gp->RebuildPanes();
     }
     ASSERT_EQ(gp->TechWindows(), 3);
-    TGS &bad = gp->PaneEngine(2);  // the last pane, which also carries the date axis
+    TGS &bad = gp->PaneEngine(2); // the last pane, which also carries the date axis
     const QString title = QString::fromStdString(bad.Title());
     EXPECT_TRUE(title.startsWith(QStringLiteral("BAD: "))) << title.toStdString();
     EXPECT_TRUE(title.contains(QStringLiteral("括号不配匹"))) << title.toStdString();

@@ -77,13 +77,13 @@ TEST_F(ChartView, ZoomAndScaleLimits)
 
     gp->resize(400, 406);
     gp->SetScale(70);
-    gp->ZoomIn();  // 70 * 6 is not below 400
+    gp->ZoomIn(); // 70 * 6 is not below 400
     EXPECT_EQ(gp->Scale(), 70);
     gp->SetScale(30);
     gp->ZoomIn();
     EXPECT_EQ(gp->Scale(), 60);
 
-    gp->SetShowFs(true);  // intraday mode: no zooming
+    gp->SetShowFs(true); // intraday mode: no zooming
     gp->ZoomOut();
     EXPECT_EQ(gp->Scale(), 60);
 }
@@ -104,7 +104,7 @@ TEST_F(ChartView, IndicatorsGoToThePanesInOrder)
     gp->SetIndicators(defs.get());
     gp->AddIndicator("ma", true);
     gp->AddIndicator("macd", true);
-    gp->AddIndicator("MACD", true);  // already shown
+    gp->AddIndicator("MACD", true); // already shown
     gp->AddIndicator("nosuch", true);
     EXPECT_EQ(gp->ShownIndicators(), (QList<QByteArray>{"MA", "MACD", "NOSUCH"}));
     EXPECT_EQ(gp->TechWindows(), 2);
@@ -120,7 +120,7 @@ TEST_F(ChartView, IndicatorsGoToThePanesInOrder)
 
     gp->AddIndicator("rsi", true);
     EXPECT_EQ(gp->TechWindows(), 4);
-    gp->AddIndicator("CCI", true);  // four panes: even a price-pane indicator is refused
+    gp->AddIndicator("CCI", true); // four panes: even a price-pane indicator is refused
     gp->AddIndicator("BOLL2", false);
     EXPECT_EQ(gp->ShownIndicators().size(), 6);
     EXPECT_EQ(gp->TechWindows(), 4);
@@ -162,11 +162,12 @@ TEST_F(ChartView, AChineseNameIsUpperCasedAsText)
     EXPECT_EQ(gp->ShownIndicators()[0], Gbk("均线A"));
 }
 
-struct PropagationCase {
+struct PropagationCase
+{
     const char *Name;
     std::function<void(TGP &)> Write;
     std::function<bool(const TGS &)> Holds;
-    std::vector<int> Engines;  // indexes into AllEngines: 0 intraday, 1 volume, 2 main, 3.. panes 1 ..
+    std::vector<int> Engines; // indexes into AllEngines: 0 intraday, 1 volume, 2 main, 3.. panes 1 ..
 };
 
 TEST_F(ChartView, PropertiesReachTheirEngines)
@@ -178,14 +179,20 @@ TEST_F(ChartView, PropertiesReachTheirEngines)
         {"PrevClose", [](TGP &g) { g.SetPrevClose(12.5); }, [](const TGS &s) { return s.PrevClose() == 12.5; }, all},
         {"High", [](TGP &g) { g.SetHigh(true); }, [](const TGS &s) { return s.Display().HighDetail; }, all},
         {"ShowCursor", [](TGP &g) { g.SetShowCursor(true); }, [](const TGS &s) { return s.Display().ShowCursor; }, all},
-        {"ShowHighLow", [](TGP &g) { g.SetShowHighLow(false); }, [](const TGS &s) { return !s.Display().ShowHighLow; }, all},
+        {"ShowHighLow", [](TGP &g) { g.SetShowHighLow(false); }, [](const TGS &s) { return !s.Display().ShowHighLow; },
+         all},
         {"ShowBar3d", [](TGP &g) { g.SetShowBar3d(false); }, [](const TGS &s) { return !s.Display().ShowBar3d; }, all},
-        {"LineColor", [](TGP &g) { g.SetLineColor(0x123456); }, [](const TGS &s) { return s.Display().LineColor == 0x123456; }, all},
-        {"KStyle", [](TGP &g) { g.SetKStyle(ksAmericia); }, [](const TGS &s) { return s.Display().KStyle == ksAmericia; }, all},
+        {"LineColor", [](TGP &g) { g.SetLineColor(0x123456); },
+         [](const TGS &s) { return s.Display().LineColor == 0x123456; }, all},
+        {"KStyle", [](TGP &g) { g.SetKStyle(ksAmericia); },
+         [](const TGS &s) { return s.Display().KStyle == ksAmericia; }, all},
         {"ZhouQi", [](TGP &g) { g.SetZhouQi(wsWeek); }, [](const TGS &s) { return s.Period() == wsWeek; }, all},
         {"ShowTop", [](TGP &g) { g.SetShowTop(false); }, [](const TGS &s) { return !s.Display().ShowTop; }, {0, 2}},
         {"ShowLeft", [](TGP &g) { g.SetShowLeft(false); }, [](const TGS &s) { return !s.Display().ShowLeft; }, {0, 1}},
-        {"ShowRight", [](TGP &g) { g.SetShowRight(false); }, [](const TGS &s) { return !s.Display().ShowRight; }, {0, 1}},
+        {"ShowRight",
+         [](TGP &g) { g.SetShowRight(false); },
+         [](const TGS &s) { return !s.Display().ShowRight; },
+         {0, 1}},
         {"FsAll", [](TGP &g) { g.SetFsAll(true); }, [](const TGS &s) { return s.Display().FsAll; }, {0}},
         {"FsFull", [](TGP &g) { g.SetFsFull(true); }, [](const TGS &s) { return s.Display().FsFull; }, {0}},
     };
@@ -231,7 +238,7 @@ TEST_F(ChartView, OverflowIsLoggedOncePerChart)
     vlmtest::ScratchDir dir;
     LogFileRedirect log(dir.file("chart.log"));
     std::vector<double> many(19999, 1.0);
-    gp->LoadSeries("close", many.data(), int(many.size()), true);  // more than one load may add
+    gp->LoadSeries("close", many.data(), int(many.size()), true); // more than one load may add
     gp->LoadSeries("close", many.data(), int(many.size()), true);
     EXPECT_EQ(gp->MainEngine().BarCount(), 0);
     QFile f(dir.file("chart.log"));

@@ -6,7 +6,8 @@ namespace {
 
 using W = TWeiStyle;
 
-struct HitCase {
+struct HitCase
+{
     const char *Name;
     bool Board;
     int Panes;
@@ -69,7 +70,8 @@ TEST(HitTest, Table)
         {"one pane: bottom strip", false, 1, false, true, 100, 395, W::wsTab, pane, 0, false},
         {"intraday price", false, 3, true, true, 100, 100, W::wsFS, HitEngine::Intraday, -1, false},
         {"intraday volume", false, 3, true, true, 100, 300, W::wsVol, HitEngine::IntradayVolume, -1, false},
-        {"intraday bottom: no tab strip", false, 3, true, true, 100, 395, W::wsVol, HitEngine::IntradayVolume, -1, false},
+        {"intraday bottom: no tab strip", false, 3, true, true, 100, 395, W::wsVol, HitEngine::IntradayVolume, -1,
+         false},
         {"intraday split", false, 3, true, true, 100, 270, W::wsFSize, HitEngine::IntradayVolume, -1, false},
         {"intraday split left of the areas", false, 3, true, true, 10, 269, W::wsFSize, none, -1, false},
         {"intraday left strip", false, 3, true, true, 10, 100, W::wsNone, none, -1, false},
@@ -89,7 +91,7 @@ TEST(HitTest, BorderUnderADragSpansTheWholeWidth)
 {
     HitCase c{"", false, 3, false, true, 0, 0, W::wsNone, HitEngine::None, -1, false};
     const HitGeometry g = Geometry(c);
-    EXPECT_EQ(PaneBorderAt(g, 10, 202), 1);  // left of the strip that the hit test leaves out
+    EXPECT_EQ(PaneBorderAt(g, 10, 202), 1); // left of the strip that the hit test leaves out
     EXPECT_EQ(PaneBorderAt(g, 100, 303), 2);
     EXPECT_EQ(PaneBorderAt(g, 100, 250), 0);
     EXPECT_EQ(PaneBorderAt(g, 700, 202), 0);

@@ -56,7 +56,8 @@ protected:
     void Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::LeftButton)
     {
         const QPointF local(x, y);
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button;
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button;
         QMouseEvent e(type, local, gp->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : button, held,
                       Qt::NoModifier);
         QApplication::sendEvent(gp, &e);
@@ -81,7 +82,7 @@ TEST_F(Interaction, DragPansOneBarAPixel)
     gp->SetLeftBar(100);
     Drag({400, 100}, {{390, 100}, {370, 100}});
     EXPECT_EQ(gp->LeftBar(), 130);
-    Drag({100, 100}, {{400, 100}});  // limited at the first bar
+    Drag({100, 100}, {{400, 100}}); // limited at the first bar
     EXPECT_EQ(gp->LeftBar(), 0);
     // Past the data's end the paint pulls it back.
     gp->SetLeftBar(873);
@@ -106,7 +107,7 @@ TEST_F(Interaction, PaneBorderDragKeepsTwentyPixels)
     Press(100, 202);
     EXPECT_EQ(gp->WeiStyle(), TWeiStyle::wsKSize);
     EXPECT_EQ(gp->cursor().shape(), Qt::SplitVCursor);
-    Move(100, 292);  // 101 - 90 = 11: refused
+    Move(100, 292); // 101 - 90 = 11: refused
     EXPECT_EQ(gp->PaneHeight(0), 202);
     EXPECT_EQ(gp->PaneHeight(1), 101);
     Move(100, 252);
@@ -122,7 +123,8 @@ TEST_F(Interaction, BoardWidthAndIntradaySplitLimits)
     Press(543, 100);
     EXPECT_EQ(gp->WeiStyle(), TWeiStyle::wsBSize);
     EXPECT_EQ(gp->cursor().shape(), Qt::SplitHCursor);
-    const struct {
+    const struct
+    {
         int X;
         int Width;
     } steps[] = {{593, 200}, {592, 151}, {300, 443}, {149, 443}, {150, 593}, {160, 583}};
@@ -140,9 +142,9 @@ TEST_F(Interaction, BoardWidthAndIntradaySplitLimits)
     Move(100, 300);
     EXPECT_EQ(gp->IntradayHeight(0), 300);
     EXPECT_EQ(gp->IntradayHeight(1), 106);
-    Move(100, 324);  // four fifths of 406 is 324: refused
+    Move(100, 324); // four fifths of 406 is 324: refused
     EXPECT_EQ(gp->IntradayHeight(0), 300);
-    Move(100, 100);  // 100: refused
+    Move(100, 100); // 100: refused
     EXPECT_EQ(gp->IntradayHeight(0), 300);
     Release(100, 100);
 }
@@ -153,7 +155,7 @@ TEST_F(Interaction, PressesSelectPanesAndTrade)
     Release(100, 250);
     EXPECT_EQ(gp->SelectedPane(), 1);
     EXPECT_EQ(gp->ActiveEngine(), &gp->PaneEngine(1));
-    Press(700, 100);  // right axis strip: no pane
+    Press(700, 100); // right axis strip: no pane
     Release(700, 100);
     EXPECT_EQ(gp->SelectedPane(), 1);
     EXPECT_EQ(gp->ActiveEngine(), nullptr);
@@ -167,7 +169,7 @@ TEST_F(Interaction, PressesSelectPanesAndTrade)
     Release(sell.x(), sell.y());
     Press(buy.x(), buy.y());
     Release(buy.x(), buy.y());
-    Press(600, 400);  // the board's bottom strip does nothing
+    Press(600, 400); // the board's bottom strip does nothing
     Release(600, 400);
     ASSERT_EQ(trade.count(), 2);
     EXPECT_EQ(trade[0][1].toByteArray(), "EURUSD");
@@ -195,7 +197,7 @@ TEST_F(Interaction, EnterReportsTheDateAndCloseOfTheBarUnderTheCrossHair)
     gp->SetCross(0, -2);
     gp->DrawChart();
     QTest::keyClick(gp, Qt::Key_Return);
-    EXPECT_EQ(date.count(), 0);  // the first bar has no date to report
+    EXPECT_EQ(date.count(), 0); // the first bar has no date to report
     gp->SetCross(5, -2);
     gp->DrawChart();
     QTest::keyClick(gp, Qt::Key_Return);
@@ -253,7 +255,8 @@ TEST_F(Interaction, TabKeepsTheFocus)
 
 TEST_F(Interaction, WheelFiresOnlyForOneNotch)
 {
-    const struct {
+    const struct
+    {
         int Delta;
         int Up;
         int Down;
@@ -293,13 +296,14 @@ TEST_F(Interaction, FocusLossClearsTheCrossHair)
     QApplication::processEvents();
     EXPECT_EQ(gp->CrossX(), -1);
     EXPECT_EQ(gp->CrossY(), -1);
-    Move(120, 100);  // without the focus moves are ignored
+    Move(120, 100); // without the focus moves are ignored
     EXPECT_EQ(gp->CrossX(), -1);
 }
 
 // --- drawing tools ----------------------------------------------------------------------------
 
-struct Expected {
+struct Expected
+{
     int Bar;
     float Value;
 };
@@ -338,7 +342,7 @@ TEST_F(Interaction, ATrendLineIsStoredWithTheBarsAndPricesOfItsPoints)
         EXPECT_EQ(line.BarIndex[size_t(k)], e.Bar) << k;
         EXPECT_FLOAT_EQ(line.Value[size_t(k)], e.Value) << k;
     }
-    EXPECT_EQ(line.BarIndex[1], 44);  // (220 - 0) / 5
+    EXPECT_EQ(line.BarIndex[1], 44); // (220 - 0) / 5
 }
 
 TEST_F(Interaction, PointsFollowingThePointerStayInThePlot)
@@ -346,7 +350,7 @@ TEST_F(Interaction, PointsFollowingThePointerStayInThePlot)
     LoadBars(100);
     gp->StartDrawing(10, 0xC0C0C0);
     Press(100, 100);
-    Move(730, 390);  // over the axis strip and the lower panes
+    Move(730, 390); // over the axis strip and the lower panes
     const PaneRect r = gp->MainEngine().Layout().PlotRect;
     EXPECT_EQ(gp->ToolPoint(1), QPoint(r.Right - 1, r.Bottom - 1));
     Release(730, 390);
@@ -358,7 +362,7 @@ TEST_F(Interaction, AReleaseWhileArmedStoresInThePaneUnderThePointer)
 {
     LoadBars(100);
     gp->StartDrawing(19, 0xC0C0C0);
-    Press(300, 350);  // the third pane: no point is placed there
+    Press(300, 350); // the third pane: no point is placed there
     EXPECT_EQ(gp->PointCount(), 0);
     EXPECT_TRUE(gp->Drawing());
     Release(300, 350);
@@ -373,7 +377,7 @@ TEST_F(Interaction, AReleaseWhileArmedStoresInThePaneUnderThePointer)
     EXPECT_FLOAT_EQ(lines[0].Value[1], p1.Value);
 
     gp->StartDrawing(2, 0);
-    Press(700, 100);  // no engine under the pointer: the tool stays armed
+    Press(700, 100); // no engine under the pointer: the tool stays armed
     Release(700, 100);
     EXPECT_TRUE(gp->Drawing());
 }
@@ -415,7 +419,7 @@ TEST_F(Interaction, TextToolAsksForTheTextAndLaterObjectsCarryIt)
 TEST_F(Interaction, NoObjectInAPlotWithoutHeight)
 {
     LoadBars(100);
-    gp->resize(743, 30);  // the price pane gets 14 rows, less than its margins
+    gp->resize(743, 30); // the price pane gets 14 rows, less than its margins
     gp->StartDrawing(2, 0);
     Drag({100, 5}, {{150, 8}});
     EXPECT_FALSE(gp->Drawing());

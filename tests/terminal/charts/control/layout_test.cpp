@@ -32,7 +32,7 @@ TEST(PaneSplit, ShortfallOfAShareOrMoreGivesTheDefaultSplit)
     PaneHeightArray h{};
     h[0] = 10;
     h[1] = 10;
-    h[2] = 10;  // not the 300 they are said to share
+    h[2] = 10; // not the 300 they are said to share
     RescalePanes(h, 3, 300, 400, false);
     EXPECT_EQ(Heights(h, 3), (std::vector<int>{200, 100, 100}));
 }
@@ -49,7 +49,8 @@ TEST(PaneSplit, NoHeightToScaleFromGivesTheDefaultSplit)
     EXPECT_EQ(Heights(h, 3), (std::vector<int>{0, 0, 0}));
 }
 
-struct RangeCase {
+struct RangeCase
+{
     const char *Name;
     VisibleRange In;
     int PlotWidth;
@@ -84,20 +85,15 @@ TEST(VisibleRange, Table)
 
 TEST(PriceFormat, OnlyOneNumberConversionIsUsed)
 {
-    const struct {
+    const struct
+    {
         const char *Format;
         const char *Expected;
     } cases[] = {
-        {"%7.2f", "   1.50"},
-        {"%.4f", "1.5000"},
-        {"%-8.3f|", "1.500   |"},
-        {"%.1f%%", "1.5%"},
-        {"%s", "   1.50"},          // a text conversion would read memory that is not there
-        {"%n", "   1.50"},
-        {"%d", "   1.50"},
-        {"%f %f", "   1.50"},
-        {"%123.2f", "   1.50"},
-        {"", "   1.50"},
+        {"%7.2f", "   1.50"},   {"%.4f", "1.5000"}, {"%-8.3f|", "1.500   |"},
+        {"%.1f%%", "1.5%"},     {"%s", "   1.50"}, // a text conversion would read memory that is not there
+        {"%n", "   1.50"},      {"%d", "   1.50"},  {"%f %f", "   1.50"},
+        {"%123.2f", "   1.50"}, {"", "   1.50"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatPrice(QString::fromUtf8(c.Format), 1.5), QString::fromUtf8(c.Expected)) << c.Format;
@@ -149,7 +145,7 @@ TEST(ControlLayoutAtNoHeight, ARescaleStartsOverInsteadOfDividingByZero)
     host.resize(800, 600);
     auto *gp = new TGP(&host);
     gp->SetShowTab(true);
-    gp->setGeometry(0, 0, 743, 18);  // the tab strip takes all: the panes share nothing
+    gp->setGeometry(0, 0, 743, 18); // the tab strip takes all: the panes share nothing
     host.show();
     EXPECT_EQ(gp->LayoutHeight(), 0);
     gp->resize(743, 406);

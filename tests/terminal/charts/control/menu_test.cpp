@@ -9,9 +9,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -56,9 +56,10 @@ TEST_F(Popup, EntriesInOrderWithTheirPositionsAsTags)
 {
     const QList<QAction *> entries = gp->Popup()->actions();
     ASSERT_EQ(entries.size(), 21);
-    const char *captions[] = {"删除指标", "删除画线", "", "缩进", "", "放大", "缩小", "", "蜡烛图", "美国线", "",
-                              "画线", "", "常用指标", "趋向类指标", "反趋向类指标", "能量类指标", "压力支撑指标",
-                              "其他指标", "", "保存模板"};
+    const char *captions[] = {"删除指标", "删除画线", "",           "缩进",         "",           "放大",
+                              "缩小",     "",         "蜡烛图",     "美国线",       "",           "画线",
+                              "",         "常用指标", "趋向类指标", "反趋向类指标", "能量类指标", "压力支撑指标",
+                              "其他指标", "",         "保存模板"};
     for (int i = 0; i < 21; ++i) {
         EXPECT_EQ(entries[i]->data().toInt(), i + 1) << i;
         EXPECT_EQ(entries[i]->isSeparator(), captions[i][0] == 0) << i;
@@ -71,7 +72,8 @@ TEST_F(Popup, EntriesInOrderWithTheirPositionsAsTags)
     QStringList toolCaptions;
     for (QAction *a : tools->actions())
         toolCaptions << a->text();
-    EXPECT_EQ(toolCaptions, (QStringList{Utf("趋势线"), Utf("阻速线"), Utf("江恩角度线"), Utf("黄金分割线"), Utf("文字")}));
+    EXPECT_EQ(toolCaptions,
+              (QStringList{Utf("趋势线"), Utf("阻速线"), Utf("江恩角度线"), Utf("黄金分割线"), Utf("文字")}));
     for (int g = 0; g < 6; ++g)
         EXPECT_EQ(gp->GroupMenu(g), entries[13 + g]->menu()) << g;
 }
@@ -105,7 +107,7 @@ TEST_F(Popup, IndicatorMenusByGroup)
     EXPECT_TRUE(menu(2).isEmpty());
 
     TIndicators other;
-    gp->SetIndicators(&other);  // attached once
+    gp->SetIndicators(&other); // attached once
     EXPECT_EQ(gp->Indicators(), &defs);
 }
 
@@ -148,17 +150,17 @@ TEST_F(Popup, EngineBoundEntriesNeedAPaneUnderThePointer)
     QAction *americanBars = gp->Popup()->actions()[9];
     gp->MainEngine().XXLines().push_back(XXLine{});
 
-    gp->HitTest(700, 100);  // right axis strip
+    gp->HitTest(700, 100); // right axis strip
     ASSERT_EQ(gp->ActiveEngine(), nullptr);
     macd->trigger();
     removeDrawings->trigger();
-    gp->Popup()->actions()[5]->trigger();  // zoom in acts always
+    gp->Popup()->actions()[5]->trigger(); // zoom in acts always
     americanBars->trigger();
     EXPECT_TRUE(gp->ShownIndicators().isEmpty());
     EXPECT_EQ(gp->MainEngine().XXLines().size(), 1u);
     EXPECT_EQ(gp->Scale(), 10);
     EXPECT_EQ(gp->MainEngine().Display().KStyle, ksAmericia);
-    EXPECT_EQ(gp->KStyle(), ksBar);  // the property and the other engines keep theirs
+    EXPECT_EQ(gp->KStyle(), ksBar); // the property and the other engines keep theirs
     EXPECT_EQ(gp->PaneEngine(1).Display().KStyle, ksBar);
 
     gp->HitTest(100, 250);
@@ -170,7 +172,7 @@ TEST_F(Popup, EngineBoundEntriesNeedAPaneUnderThePointer)
     EXPECT_EQ(gp->TechWindows(), 2);
     removeDrawings->trigger();
     EXPECT_TRUE(gp->MainEngine().XXLines().empty());
-    gp->Popup()->actions()[11]->menu()->actions()[2]->trigger();  // Gann angles
+    gp->Popup()->actions()[11]->menu()->actions()[2]->trigger(); // Gann angles
     EXPECT_TRUE(gp->Drawing());
     EXPECT_EQ(gp->ToolKind(), 20);
 }
@@ -187,10 +189,10 @@ TEST_F(Popup, TheTabStripAddsItsNamesTheTitleCellToo)
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(gp, &press);
     EXPECT_EQ(gp->ShownIndicators(), (QList<QByteArray>{Gbk("指标")}));
-    EXPECT_EQ(gp->TechWindows(), 1);  // no definition has that name
+    EXPECT_EQ(gp->TechWindows(), 1); // no definition has that name
 
     const std::vector<int> &w = gp->TabWidths();
-    const int macdX = w[0] + w[1] + w[2] + w[3] + w[4] + w[5] + 2;  // 指标 BOLL DMI KDJ W&R BIAS, then MACD
+    const int macdX = w[0] + w[1] + w[2] + w[3] + w[4] + w[5] + 2; // 指标 BOLL DMI KDJ W&R BIAS, then MACD
     QMouseEvent onMacd(QEvent::MouseButtonPress, QPointF(macdX, 400), gp->mapToGlobal(QPointF(macdX, 400)),
                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(gp, &onMacd);
@@ -204,7 +206,7 @@ TEST(ChartTemplate, WrittenAsCrLfLinesAndReadBack)
 {
     vlmtest::ScratchDir dir;
     const QString file = dir.file("chartind.dat");
-    EXPECT_EQ(ReadChartTemplate(file), (QList<QByteArray>{"MA"}));  // missing
+    EXPECT_EQ(ReadChartTemplate(file), (QList<QByteArray>{"MA"})); // missing
 
     ASSERT_TRUE(SaveChartTemplate(file, {"MA", "MACD"}));
     EXPECT_EQ(ReadAll(file), "MA\r\nMACD\r\n");
@@ -219,7 +221,8 @@ TEST(ChartTemplate, WrittenAsCrLfLinesAndReadBack)
     EXPECT_EQ(ReadAll(file), Gbk("均线\r\n指标\r\n"));
     EXPECT_EQ(ReadChartTemplate(file), chinese);
 
-    const struct {
+    const struct
+    {
         QByteArray Bytes;
         QList<QByteArray> Names;
     } files[] = {
@@ -252,7 +255,7 @@ TEST_F(Popup, SaveTemplateFromTheMenuAndAFailedWrite)
     gp->AddIndicator("ma", false);
     gp->AddIndicator("macd", false);
     QAction *save = gp->Popup()->actions()[20];
-    gp->HitTest(700, 100);  // no pane: nothing is saved
+    gp->HitTest(700, 100); // no pane: nothing is saved
     save->trigger();
     EXPECT_FALSE(QFile::exists(file));
     gp->HitTest(100, 100);
@@ -261,7 +264,7 @@ TEST_F(Popup, SaveTemplateFromTheMenuAndAFailedWrite)
 
     // A file size limit makes the write fail, also for a privileged user.
     gp->AddIndicator("kdj", false);
-    struct rlimit old {};
+    struct rlimit old = {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;
@@ -275,7 +278,8 @@ TEST_F(Popup, SaveTemplateFromTheMenuAndAFailedWrite)
     EXPECT_EQ(ReadAll(file), "MA\r\nMACD\r\n");
     ASSERT_EQ(dialogs.Errors.size(), 1);
     EXPECT_TRUE(dialogs.Errors[0].contains("chartind.dat"));
-    EXPECT_FALSE(dialogs.Errors[0].contains(QStringLiteral("未知错误"))) << "the system's reason: " << dialogs.Errors[0].toStdString();
+    EXPECT_FALSE(dialogs.Errors[0].contains(QStringLiteral("未知错误")))
+        << "the system's reason: " << dialogs.Errors[0].toStdString();
     EXPECT_EQ(gp->ShownIndicators(), (QList<QByteArray>{"MA", "MACD", "KDJ"}));
 }
 

@@ -6,7 +6,8 @@
 
 namespace {
 
-struct Seg {
+struct Seg
+{
     int X1, Y1, X2, Y2;
     PenStyle Style;
     bool operator==(const Seg &) const = default;
@@ -17,7 +18,8 @@ std::ostream &operator<<(std::ostream &os, const Seg &s)
     return os << "(" << s.X1 << "," << s.Y1 << ")-(" << s.X2 << "," << s.Y2 << ") style " << int(s.Style);
 }
 
-struct Drawn {
+struct Drawn
+{
     std::vector<Seg> Lines;
     std::vector<QString> Texts;
     std::vector<CanvasOp> Arcs;
@@ -61,14 +63,14 @@ TEST(ToolPreview, TrendLineCrossesThePlotAndStopsAtItsSides)
 
 TEST(ToolPreview, ArcStartsAtTheFirstPointWithTheSecondAsItsExtreme)
 {
-    const Drawn d = Preview(7, {100, 100}, {80, 130});  // below and left
+    const Drawn d = Preview(7, {100, 100}, {80, 130}); // below and left
     EXPECT_EQ(d.Lines, (std::vector<Seg>{{100, 100, 80, 130, PenStyle::Solid}}));
     ASSERT_EQ(d.Arcs.size(), 1u);
     const CanvasOp &a = d.Arcs[0];
     EXPECT_EQ(QRect(QPoint(a.X1, a.Y1), QPoint(a.X2, a.Y2)), QRect(QPoint(80, 100), QPoint(120, 160)));
     EXPECT_EQ(a.Extra, (std::vector<QPoint>{{100, 100}, {100, 160}}));
 
-    const CanvasOp up = Preview(7, {100, 100}, {130, 80}).Arcs.at(0);  // above and right
+    const CanvasOp up = Preview(7, {100, 100}, {130, 80}).Arcs.at(0); // above and right
     EXPECT_EQ(QRect(QPoint(up.X1, up.Y1), QPoint(up.X2, up.Y2)), QRect(QPoint(70, 60), QPoint(130, 100)));
     EXPECT_EQ(up.Extra, (std::vector<QPoint>{{100, 100}, {100, 60}}));
 }
@@ -80,14 +82,14 @@ TEST(ToolPreview, GoldenSectionLevelsInsideThePlot)
     ASSERT_EQ(d.Lines.size(), 9u);
     EXPECT_EQ(d.Lines[0], (Seg{0, 200, 500, 200, PenStyle::Solid}));
     EXPECT_EQ(d.Lines[1], (Seg{0, 100, 500, 100, PenStyle::Solid}));
-    EXPECT_EQ(d.Lines[2], (Seg{0, 176, 500, 176, PenStyle::Dot}));   // 23.6%: 112.36
-    EXPECT_EQ(d.Lines[8], (Seg{0, 38, 500, 38, PenStyle::Dot}));     // 161.8%: 126.18
+    EXPECT_EQ(d.Lines[2], (Seg{0, 176, 500, 176, PenStyle::Dot})); // 23.6%: 112.36
+    EXPECT_EQ(d.Lines[8], (Seg{0, 38, 500, 38, PenStyle::Dot}));   // 161.8%: 126.18
     ASSERT_EQ(d.Texts.size(), 9u);
     EXPECT_EQ(d.Texts[0], "  Base 110.000");
     EXPECT_EQ(d.Texts[1], "100.0% 120.000");
     EXPECT_EQ(d.Texts[2], " 23.6% 112.360");
 
-    EXPECT_EQ(Preview(11, {50, 200}, {300, 100}).Lines.size(), 5u);  // 25%, 33.3%, 50%
+    EXPECT_EQ(Preview(11, {50, 200}, {300, 100}).Lines.size(), 5u); // 25%, 33.3%, 50%
 }
 
 TEST(ToolPreview, FibonacciTimeZonesFromTheBarUnderTheSecondPoint)
@@ -110,7 +112,7 @@ TEST(ToolPreview, SpeedLinesAndGannAnglesOnlyRightwards)
     EXPECT_EQ(speed.Lines[0].Style, PenStyle::Dot);
     EXPECT_EQ(speed.Lines[1].Style, PenStyle::Dot);
     EXPECT_EQ(speed.Lines[2].Style, PenStyle::Solid);
-    EXPECT_EQ(speed.Lines[2].X2, 300);  // through P1 to the top row
+    EXPECT_EQ(speed.Lines[2].X2, 300); // through P1 to the top row
     EXPECT_EQ(speed.Lines[2].Y2, 0);
 
     const Drawn gann = Preview(20, {100, 200}, {200, 100});

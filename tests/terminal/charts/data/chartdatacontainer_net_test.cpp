@@ -109,9 +109,8 @@ int arrivals(TChartDataContainer &c)
 
 void countArrivals(TChartDataContainer &c)
 {
-    QObject::connect(&c, &TChartDataContainer::OnDataArrived, &c, [](TChartDataContainer *s) {
-        s->setProperty("arrivals", s->property("arrivals").toInt() + 1);
-    });
+    QObject::connect(&c, &TChartDataContainer::OnDataArrived, &c,
+                     [](TChartDataContainer *s) { s->setProperty("arrivals", s->property("arrivals").toInt() + 1); });
 }
 
 TEST(ChartDataContainerNet, RequestGoesOutAfterAnAsynchronousConnectAndTheReplyFillsTheBars)
@@ -282,7 +281,8 @@ TEST(ChartDataContainerNet, AServerThatComesBackIsAskedByTheRetry)
 TEST(ChartDataContainerNet, LostRepliesAreAskedAgainOnAFreshConnection)
 {
     // A closed connection is noticed at once: those cases get no reply wait to fall back on.
-    const struct {
+    const struct
+    {
         const char *What;
         int Cut;
         bool Drop;

@@ -100,8 +100,9 @@ TEST(ChartDataContainer, ReplyOfJustTheHeaderEmptiesTheList)
     TChartDataContainer c;
     Events events(c);
     c.SetRequest(request("EURUSD", 30));
-    deliver(c, replyHeader("EURUSD", 30) + bar(hms(9, 0, 0), 1.1, 1.0, 1.2, 1.15, 1)
-                   + bar(hms(9, 30, 0), 1.1, 1.0, 1.2, 1.15, 1));
+    deliver(c,
+            replyHeader("EURUSD", 30) + bar(hms(9, 0, 0), 1.1, 1.0, 1.2, 1.15, 1)
+                + bar(hms(9, 30, 0), 1.1, 1.0, 1.2, 1.15, 1));
     EXPECT_EQ(c.Count(), 2);
 
     deliver(c, replyHeader("eurusd", 30));
@@ -120,11 +121,11 @@ TEST(ChartDataContainer, RepliesThatDoNotMatchAreIgnored)
     ASSERT_EQ(events.arrived, 1);
 
     const QByteArray other = bar(hms(9, 0, 0), 2.1, 2.0, 2.2, 2.15, 1) + bar(hms(9, 30, 0), 2.1, 2.0, 2.2, 2.15, 1);
-    for (const auto &[what, reply] : {std::pair{"other symbol", replyHeader("GBPUSD", 30) + other},
-                                      std::pair{"other period", replyHeader("EURUSD", 60) + other},
-                                      std::pair{"longer symbol", replyHeader("EURUSDX", 30) + other},
-                                      std::pair{"short of the header", good.left(147)},
-                                      std::pair{"empty", QByteArray()}}) {
+    for (const auto &[what, reply] :
+         {std::pair{"other symbol", replyHeader("GBPUSD", 30) + other},
+          std::pair{"other period", replyHeader("EURUSD", 60) + other},
+          std::pair{"longer symbol", replyHeader("EURUSDX", 30) + other},
+          std::pair{"short of the header", good.left(147)}, std::pair{"empty", QByteArray()}}) {
         SCOPED_TRACE(what);
         deliver(c, reply);
         EXPECT_EQ(events.arrived, 1);
@@ -253,9 +254,9 @@ TEST_F(FilledContainer, TicksWithoutAUsablePriceChangeNoBar)
     TTickRec badAsk = tick("EURUSD", hms(10, 5, 0), 1.1003, nan);
     TTickRec badHigh = tick("EURUSD", hms(10, 20, 0), 1.1003, 1.1005);
     badHigh.High = inf;
-    for (const TTickRec &t : {tick("EURUSD", hms(10, 5, 0), nan, 1.1005), tick("EURUSD", hms(10, 20, 0), nan, nan),
-                              tick("EURUSD", hms(10, 5, 0), -inf, 1.1005), tick("EURUSD", hms(10, 5, 0), 0, 1.1005),
-                              badAsk, badHigh})
+    for (const TTickRec &t :
+         {tick("EURUSD", hms(10, 5, 0), nan, 1.1005), tick("EURUSD", hms(10, 20, 0), nan, nan),
+          tick("EURUSD", hms(10, 5, 0), -inf, 1.1005), tick("EURUSD", hms(10, 5, 0), 0, 1.1005), badAsk, badHigh})
         c.ApplyTick(t);
     ASSERT_EQ(c.Count(), 1);
     EXPECT_EQ(c.LastBar()->Close, 1.1005);

@@ -21,8 +21,8 @@ TEST(ChartPeriodTable, PositionsMinutesAndLabels)
     {
         int minutes;
         const char *label;
-    } table[] = {{1, "M1"},    {5, "M5"},    {10, "M10"},  {15, "M15"},   {30, "M30"}, {60, "H1"},
-                 {120, "H2"},  {240, "H4"},  {1440, "D1"}, {10080, "W1"}, {43200, "MN"}};
+    } table[] = {{1, "M1"},   {5, "M5"},   {10, "M10"},  {15, "M15"},   {30, "M30"},  {60, "H1"},
+                 {120, "H2"}, {240, "H4"}, {1440, "D1"}, {10080, "W1"}, {43200, "MN"}};
     for (int pos = 0; pos < ChartPeriod::Count; ++pos) {
         EXPECT_EQ(ChartPeriod::MinutesAt(pos), table[pos].minutes);
         EXPECT_EQ(ChartPeriod::PositionOf(table[pos].minutes), pos);
@@ -39,15 +39,14 @@ TEST(ChartPeriodTable, PositionsMinutesAndLabels)
 struct TickCase
 {
     int period;
-    const char *bar;  // start of the current last bar
-    const char *tick; // time of the new tick
-    bool same;        // the tick updates the bar
+    const char *bar;   // start of the current last bar
+    const char *tick;  // time of the new tick
+    bool same;         // the tick updates the bar
     const char *opens; // otherwise: the start of the bar the tick opens
 };
 
 class TickGroupingTest : public ::testing::TestWithParam<TickCase>
-{
-};
+{};
 
 TEST_P(TickGroupingTest, TickJoinsOrOpensABar)
 {

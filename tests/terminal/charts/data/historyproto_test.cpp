@@ -29,8 +29,8 @@ TEST(HistoryRequest, MessageGoldenVector)
     const char symbol[] = "EURUSD";
     for (int i = 0; i < 6; ++i)
         expected[4 + 68 + i] = symbol[i];
-    expected[4 + 80] = 0x1E;                       // period 30
-    expected[4 + 84] = 0x05;                       // 5 digits
+    expected[4 + 80] = 0x1E; // period 30
+    expected[4 + 84] = 0x05; // 5 digits
     for (int i = 0; i < 4; ++i)
         expected[4 + 88 + i] = static_cast<char>(i == 0 ? 0xFB : 0xFF); // time zone -5
 
@@ -122,17 +122,17 @@ TEST(HistoryReply, DropsOldAndZeroPricedBarsAndSorts)
     const quint32 oldest = 1500000000;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     QByteArray reply = replyHeader("EURUSD", 30);
-    reply += bar(1700000300, 1.3, 1.2, 1.4, 1.35, 0);   // kept, volume 0 is fine
-    reply += bar(1700000100, 1.1, 1.0, 1.2, 1.15, 10);  // kept
-    reply += bar(oldest - 1, 1.1, 1.0, 1.2, 1.15, 10);  // too old
-    reply += bar(oldest, 1.1, 1.0, 1.2, 1.15, 10);      // exactly the oldest time: kept
-    reply += bar(1700000200, 0, 1.0, 1.2, 1.15, 10);    // open 0
-    reply += bar(1700000200, 1.1, 0, 1.2, 1.15, 10);    // low 0
-    reply += bar(1700000200, 1.1, 1.0, 0, 1.15, 10);    // high 0
-    reply += bar(1700000200, 1.1, 1.0, 1.2, 0, 10);     // close 0
-    reply += bar(1700000200, 1.1, nan, 1.2, 1.15, 10);  // not a number
-    reply += bar(1700000200, 1.1, 1.0, 1.2, 1.15, 20);  // kept
-    reply += QByteArray(43, '\x01');                     // a partial bar at the end is not a bar
+    reply += bar(1700000300, 1.3, 1.2, 1.4, 1.35, 0);  // kept, volume 0 is fine
+    reply += bar(1700000100, 1.1, 1.0, 1.2, 1.15, 10); // kept
+    reply += bar(oldest - 1, 1.1, 1.0, 1.2, 1.15, 10); // too old
+    reply += bar(oldest, 1.1, 1.0, 1.2, 1.15, 10);     // exactly the oldest time: kept
+    reply += bar(1700000200, 0, 1.0, 1.2, 1.15, 10);   // open 0
+    reply += bar(1700000200, 1.1, 0, 1.2, 1.15, 10);   // low 0
+    reply += bar(1700000200, 1.1, 1.0, 0, 1.15, 10);   // high 0
+    reply += bar(1700000200, 1.1, 1.0, 1.2, 0, 10);    // close 0
+    reply += bar(1700000200, 1.1, nan, 1.2, 1.15, 10); // not a number
+    reply += bar(1700000200, 1.1, 1.0, 1.2, 1.15, 20); // kept
+    reply += QByteArray(43, '\x01');                   // a partial bar at the end is not a bar
 
     const THistoryReply parsed = THistoryReply::ReadBars(reply.constData(), reply.size(), oldest);
     std::vector<quint32> times;
@@ -146,8 +146,8 @@ TEST(HistoryReply, DropsOldAndZeroPricedBarsAndSorts)
 TEST(HistoryReply, KeepsTheNewest1489BarsInTimeOrder)
 {
     // Sent newest first: a reply cut before it is sorted would keep the oldest bars.
-    for (const auto &[sent, kept, ignored] : {std::tuple{1489, 1489, 0}, std::tuple{1490, 1489, 1},
-                                              std::tuple{3000, 1489, 1511}, std::tuple{0, 0, 0}}) {
+    for (const auto &[sent, kept, ignored] :
+         {std::tuple{1489, 1489, 0}, std::tuple{1490, 1489, 1}, std::tuple{3000, 1489, 1511}, std::tuple{0, 0, 0}}) {
         SCOPED_TRACE(sent);
         QByteArray reply = replyHeader("EURUSD", 1);
         for (int i = sent - 1; i >= 0; --i)

@@ -1,9 +1,8 @@
 // Indicator definitions: the text form handed to the formula editor and engine.
 #include <gtest/gtest.h>
 
-
-#include "terminal/charts/data/indicators.h"
 #include "public/gbktext.h"
+#include "terminal/charts/data/indicators.h"
 
 namespace {
 
@@ -20,8 +19,7 @@ struct ParaLineCase
 };
 
 class ParaLineTest : public ::testing::TestWithParam<ParaLineCase>
-{
-};
+{};
 
 TEST_P(ParaLineTest, ReadsTheFourValuesInTheirOrder)
 {
@@ -36,13 +34,13 @@ TEST_P(ParaLineTest, ReadsTheFourValuesInTheirOrder)
     EXPECT_EQ(para.Value, c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ParaLineTest,
-    ::testing::Values(ParaLineCase{"N:=INPUT(1,100,12,26);", "N", "1", "100", "12", "26"},
-                      ParaLineCase{"  LONG := INPUT( 2 , 200 ,26, 30 ) ;  ", "LONG", "2", "200", "26", "30"},
-                      ParaLineCase{"M:=INPUT(1,50);", "M", "1", "50", "", ""},
-                      ParaLineCase{"P:=INPUT();", "P", "", "", "", ""},
-                      ParaLineCase{"Q:=INPUT(0.5,1.5,0.8,0.9", "Q", "", "", "", ""}));
+INSTANTIATE_TEST_SUITE_P(Lines, ParaLineTest,
+                         ::testing::Values(ParaLineCase{"N:=INPUT(1,100,12,26);", "N", "1", "100", "12", "26"},
+                                           ParaLineCase{"  LONG := INPUT( 2 , 200 ,26, 30 ) ;  ", "LONG", "2", "200",
+                                                        "26", "30"},
+                                           ParaLineCase{"M:=INPUT(1,50);", "M", "1", "50", "", ""},
+                                           ParaLineCase{"P:=INPUT();", "P", "", "", "", ""},
+                                           ParaLineCase{"Q:=INPUT(0.5,1.5,0.8,0.9", "Q", "", "", "", ""}));
 
 TEST(IndParaText, WritesTheLineItReads)
 {
@@ -84,25 +82,31 @@ TIndicator macd()
 TEST(IndicatorText, FullFormFollowsTheLineOrder)
 {
     const QByteArray expected = "TECHNAME:=MACD;\r\n"
-                                "TECHTITLE:=" + gbk("平滑异同移动平均线") + ";\r\n"
-                                "TECHGROUP:=" + gbk("趋势指标") + ";\r\n"
-                                "TECHWIN:=1;\r\n"
-                                "SHORT:=INPUT(2,200,12,12);\r\n"
-                                "LONG:=INPUT(2,200,26,30);\r\n"
-                                "DIFF:=EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\r\n"
-                                "DEA:=EMA(DIFF,9);\r\n"
-                                + gbk("*指数平滑异同平均线\r\n");
+                                "TECHTITLE:="
+        + gbk("平滑异同移动平均线")
+        + ";\r\n"
+          "TECHGROUP:="
+        + gbk("趋势指标")
+        + ";\r\n"
+          "TECHWIN:=1;\r\n"
+          "SHORT:=INPUT(2,200,12,12);\r\n"
+          "LONG:=INPUT(2,200,26,30);\r\n"
+          "DIFF:=EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\r\n"
+          "DEA:=EMA(DIFF,9);\r\n"
+        + gbk("*指数平滑异同平均线\r\n");
     EXPECT_EQ(macd().ToText(), expected);
 }
 
 TEST(IndicatorText, FormulaFormLeavesOutGroupPaneAndRemarks)
 {
     const QByteArray expected = "TECHNAME:=MACD;\r\n"
-                                "TECHTITLE:=" + gbk("平滑异同移动平均线") + ";\r\n"
-                                "SHORT:=INPUT(2,200,12,12);\r\n"
-                                "LONG:=INPUT(2,200,26,30);\r\n"
-                                "DIFF:=EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\r\n"
-                                "DEA:=EMA(DIFF,9);\r\n";
+                                "TECHTITLE:="
+        + gbk("平滑异同移动平均线")
+        + ";\r\n"
+          "SHORT:=INPUT(2,200,12,12);\r\n"
+          "LONG:=INPUT(2,200,26,30);\r\n"
+          "DIFF:=EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\r\n"
+          "DEA:=EMA(DIFF,9);\r\n";
     EXPECT_EQ(macd().ToFormulaText(), expected);
 }
 
@@ -171,9 +175,9 @@ TEST(IndicatorText, ReadingSortsLinesByTheirMarks)
 
 TEST(IndicatorText, PaneLineTable)
 {
-    for (const auto &[line, mainWin] : {std::pair{"TECHWIN:=0;", true}, std::pair{"TECHWIN:=1;", false},
-                                        std::pair{"TECHWIN:=2;", false}, std::pair{"TECHWIN:=;", true},
-                                        std::pair{"TECHWIN:= -1 ;", false}}) {
+    for (const auto &[line, mainWin] :
+         {std::pair{"TECHWIN:=0;", true}, std::pair{"TECHWIN:=1;", false}, std::pair{"TECHWIN:=2;", false},
+          std::pair{"TECHWIN:=;", true}, std::pair{"TECHWIN:= -1 ;", false}}) {
         TIndicator ind;
         ind.MainWin = !mainWin;
         ind.FromText(line);

@@ -8,8 +8,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "public/log.h"
 #include "public/gbktext.h"
+#include "public/log.h"
 #include "terminal/charts/data/indicators.h"
 #include "terminal/charts/data/indicatorxml.h"
 #include "tests/support/tempdir.h"
@@ -44,7 +44,8 @@ TIndicators richList()
     macd.SName = "MACD";
     macd.STitle = gbk("平滑异同移动平均线");
     macd.MainWin = false;
-    macd.SProgram = gbk("DIFF:=EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\r\nDEA:=EMA(DIFF,M);\r\n{注释} A:=IF(C<O && H>L,1,0);\r\n");
+    macd.SProgram =
+        gbk("DIFF:=EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\r\nDEA:=EMA(DIFF,M);\r\n{注释} A:=IF(C<O && H>L,1,0);\r\n");
     macd.Remark = gbk("*指数平滑异同平均线\r\n*用法：金叉买入\r\n");
     for (const char *name : {"SHORT", "LONG", "M"}) {
         TIndPara &p = macd.Parameters.Add();
@@ -89,7 +90,8 @@ TEST(IndicatorXml, FileIsRealUtf8InTheDocumentLayout)
 {
     const QByteArray file = TIndicatorXml::Write(richList());
 
-    EXPECT_TRUE(file.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<StyleSheets>")) << file.left(80).constData();
+    EXPECT_TRUE(file.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<StyleSheets>"))
+        << file.left(80).constData();
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8(file);
     EXPECT_FALSE(utf8.hasError());
@@ -106,8 +108,8 @@ TEST(IndicatorXml, FileIsRealUtf8InTheDocumentLayout)
     const qsizetype remark = file.indexOf("<Remark>");
     const qsizetype params = file.indexOf("<Parameters>(TIndParas)");
     const qsizetype series = file.indexOf("<Serieses>(TIndSeries)");
-    EXPECT_TRUE(group >= 0 && group < name && name < title && title < mainWin && mainWin < program
-                && program < remark && remark < params && params < series);
+    EXPECT_TRUE(group >= 0 && group < name && name < title && title < mainWin && mainWin < program && program < remark
+                && remark < params && params < series);
 
     const qsizetype empty = file.indexOf("<SName>EMPTY</SName>");
     const QByteArray emptyDef = file.mid(empty, file.indexOf("</TIndicator>", empty) - empty);
@@ -134,7 +136,8 @@ TEST(IndicatorXml, ReadsCurrentAndLegacyEncodings)
         EXPECT_EQ(macd.SName, "MACD");
         EXPECT_EQ(macd.STitle, gbk("平滑异同移动平均线"));
         EXPECT_FALSE(macd.MainWin);
-        EXPECT_EQ(macd.SProgram, "DIFF:=EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\r\nDEA:=EMA(DIFF,M);\r\nMACD:=2*(DIFF-DEA),COLORSTICK;");
+        EXPECT_EQ(macd.SProgram,
+                  "DIFF:=EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\r\nDEA:=EMA(DIFF,M);\r\nMACD:=2*(DIFF-DEA),COLORSTICK;");
         EXPECT_EQ(macd.Remark, gbk("*指数平滑异同平均线\r\n*用法：DIFF上穿DEA为买入信号"));
         ASSERT_EQ(macd.Parameters.Count(), 2) << "the parameter without a name is dropped";
         const TIndPara &longPara = *macd.Parameters.Items(1);
@@ -154,7 +157,8 @@ TEST(IndicatorXml, ReadsCurrentAndLegacyEncodings)
         EXPECT_TRUE(ma.GroupName.isEmpty());
         ASSERT_EQ(ma.Parameters.Count(), 1);
         EXPECT_EQ(ma.Parameters.Items(0)->Value, "5");
-        EXPECT_EQ(ma.ToFormulaText(), "TECHNAME:=MA;\r\nTECHTITLE:=;\r\nN1:=INPUT(1,250,5,5);\r\nMA1:MA(CLOSE,N1),COLORWHITE;");
+        EXPECT_EQ(ma.ToFormulaText(),
+                  "TECHNAME:=MA;\r\nTECHTITLE:=;\r\nN1:=INPUT(1,250,5,5);\r\nMA1:MA(CLOSE,N1),COLORWHITE;");
     }
 }
 
@@ -185,21 +189,31 @@ const QByteArray kSecond = "<TIndicator><SName>SECOND</SName><SProgram>B:=2;</SP
 std::vector<DamagedCase> damagedCases()
 {
     return {
-        {"cut inside the second definition", kHead + kFirst + "<TIndicator><SName>SECOND</SName><SProg", false, true,
+        {"cut inside the second definition",
+         kHead + kFirst + "<TIndicator><SName>SECOND</SName><SProg",
+         false,
+         true,
          {"FIRST"}},
         {"cut after a whole definition", kHead + kFirst + kSecond, false, true, {"FIRST", "SECOND"}},
         {"mismatched tag in the first definition",
-         kHead + "<TIndicator><SName>BAD</Name></TIndicator>" + kSecond + "</ChartIndicators></StyleSheets>", false,
-         true, {}},
+         kHead + "<TIndicator><SName>BAD</Name></TIndicator>" + kSecond + "</ChartIndicators></StyleSheets>",
+         false,
+         true,
+         {}},
         {"undefined entity", kHead + kFirst + "<TIndicator><SName>&nope;</SName></TIndicator>", false, true, {"FIRST"}},
         {"not XML at all", QByteArray("MZ\x90\x00 binary junk", 17), false, false, {"OLD"}},
         {"empty file", "", false, false, {"OLD"}},
         {"root without the list", "<StyleSheets><Other/></StyleSheets>", true, false, {"OLD"}},
         {"list one level too deep",
-         "<StyleSheets><X><ChartIndicators>" + kFirst + "</ChartIndicators></X></StyleSheets>", true, false, {"OLD"}},
+         "<StyleSheets><X><ChartIndicators>" + kFirst + "</ChartIndicators></X></StyleSheets>",
+         true,
+         false,
+         {"OLD"}},
         {"second list is ignored",
-         kHead + kFirst + "</ChartIndicators><ChartIndicators>" + kSecond + "</ChartIndicators></StyleSheets>", true,
-         true, {"FIRST"}},
+         kHead + kFirst + "</ChartIndicators><ChartIndicators>" + kSecond + "</ChartIndicators></StyleSheets>",
+         true,
+         true,
+         {"FIRST"}},
     };
 }
 
@@ -275,7 +289,9 @@ TEST(IndicatorXml, SaveReplacesTheFileAndKeepsTheRememberedName)
 {
     vlmtest::ScratchDir dir;
     const QString path = dir.file("Chart.ind");
-    vlmtest::WriteFile(path, "<StyleSheets><ChartIndicators><TIndicator><SName>GONE</SName></TIndicator></ChartIndicators></StyleSheets>");
+    vlmtest::WriteFile(
+        path,
+        "<StyleSheets><ChartIndicators><TIndicator><SName>GONE</SName></TIndicator></ChartIndicators></StyleSheets>");
 
     TIndicators list;
     ASSERT_TRUE(list.LoadFromXml(path));
@@ -313,7 +329,7 @@ TEST(IndicatorXml, SaveCutShortKeepsTheOldFileWholeAndFails)
         ind.SName = "IND" + QByteArray::number(i);
         ind.SProgram = "X:MA(CLOSE," + QByteArray::number(i + 2) + ");";
     }
-    struct rlimit old {};
+    struct rlimit old = {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;

@@ -42,9 +42,10 @@ int CountPixels(const QImage &image, QRgb colour)
 // round(k * 255 / n), k counted from 0 at a top or left start and from 1 at a bottom or right one.
 TEST(FlatGP, GradientLinesForEachStartSide)
 {
-    const struct {
+    const struct
+    {
         TFlatGP::TFlatX Side;
-        int Width, Height;   // of the gradient picture
+        int Width, Height; // of the gradient picture
         bool Rows;
     } cases[] = {
         {TFlatGP::FxTop, 5, 20, true},
@@ -187,7 +188,7 @@ TEST(FlatGP, HighlightMovesBetweenButtonsAndClearsOnLeave)
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QApplication::sendEvent(&a, &enter);
     EXPECT_TRUE(a.Highlighted());
-    QApplication::sendEvent(&b, &enter);  // no leave for a reached it
+    QApplication::sendEvent(&b, &enter); // no leave for a reached it
     EXPECT_FALSE(a.Highlighted());
     EXPECT_TRUE(b.Highlighted());
     QEvent leave(QEvent::Leave);
@@ -225,7 +226,7 @@ TEST(AddStr, HandsBackColourTextAndSize)
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("添加文字"));
         EXPECT_EQ(dialog->Edit1->value(), 8);
         dialog->Memo1->setPlainText(QStringLiteral("支撑位"));
-        dialog->Edit1->setValue(150);  // beyond the spin box's range
+        dialog->Edit1->setValue(150); // beyond the spin box's range
         dialog->FColor->Click();
         EXPECT_EQ(dialog->Color(), RGBToColor(0x12, 0x34, 0x56));
         dialog->btnOK->Click();

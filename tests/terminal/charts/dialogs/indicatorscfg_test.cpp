@@ -57,17 +57,16 @@ TEST(IndicatorsCfgModel, ParameterValuesMustBeWholeNumbers)
 {
     TIndicatorsCfgModel model(TwoDefinitions());
     ASSERT_NE(model.Show("macd"), nullptr);
-    const struct {
+    const struct
+    {
         const char *Typed;
         bool Taken;
         const char *Stays;
     } cases[] = {
-        {"26", true, "26"},          {" 30 ", true, "30"},       {"-5", false, "30"},
-        {"abc", false, "30"},        {"12);X:=1", false, "30"},  {"", false, "30"},
-        {"1.5", false, "30"},        {"2147483648", false, "30"}, {"201", false, "30"},
-        {"1", false, "30"},          {"0", false, "30"},         {"200", true, "200"},
-        {"2", true, "2"},            {"+7", true, "+7"},
-        {"1 2", false, "+7"},        {"-", false, "+7"},
+        {"26", true, "26"},        {" 30 ", true, "30"}, {"-5", false, "30"},  {"abc", false, "30"},
+        {"12);X:=1", false, "30"}, {"", false, "30"},    {"1.5", false, "30"}, {"2147483648", false, "30"},
+        {"201", false, "30"},      {"1", false, "30"},   {"0", false, "30"},   {"200", true, "200"},
+        {"2", true, "2"},          {"+7", true, "+7"},   {"1 2", false, "+7"}, {"-", false, "+7"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(model.SetParamValue("LONG", c.Typed), c.Taken) << c.Typed;
@@ -96,7 +95,7 @@ TEST(IndicatorsCfgModel, RefusalNamesTheParameterAndItsRange)
     EXPECT_EQ(model.Current()->Parameters.Items(2)->Value, "9");
     EXPECT_FALSE(model.SetParamValueAt(3, "9")) << "no such row";
 
-    model.Show("KDJ");  // N has no range
+    model.Show("KDJ"); // N has no range
     EXPECT_TRUE(model.SetParamValueAt(0, "2147483647"));
     EXPECT_FALSE(model.SetParamValueAt(0, "x", &why));
     EXPECT_EQ(why, QStringLiteral("参数 N 的值须为整数。"));
@@ -149,7 +148,7 @@ TEST(IndicatorsCfgDialog, ChangedValueIsKeptOnlyByOk)
             ASSERT_EQ(dialog->grdParms->rowCount(), 3);
             EXPECT_EQ(dialog->grdParms->item(1, 0)->text(), QStringLiteral("LONG"));
             Type(dialog->grdParms, 1, 1, QStringLiteral("26"));
-            Type(dialog->grdParms, 2, 1, QStringLiteral("12);X:=1"));  // refused, the cell reverts
+            Type(dialog->grdParms, 2, 1, QStringLiteral("12);X:=1")); // refused, the cell reverts
             EXPECT_EQ(dialog->grdParms->item(2, 1)->text(), QStringLiteral("12"));
             (ok ? dialog->btnOK : dialog->btnCancel)->click();
         });
@@ -187,8 +186,9 @@ TEST(IndicatorsCfgDialog, ParameterCellsWorkByRowAndRefusalsAreShown)
     for (const auto &box : driver.boxes)
         texts << box.text;
     texts.sort();
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("参数 M 的值须为 2 到 200 之间的整数。"),
-                                  QStringLiteral("参数 短期 的值须为 2 到 200 之间的整数。")}));
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("参数 M 的值须为 2 到 200 之间的整数。"),
+                           QStringLiteral("参数 短期 的值须为 2 到 200 之间的整数。")}));
 }
 
 TEST(IndicatorsCfgDialog, ClickingARowShowsThatDefinition)
@@ -211,7 +211,7 @@ TEST(IndicatorsCfgDialog, EditingAddsAsksBeforeDeletingAndEditsTitles)
         EXPECT_FALSE(dialog->btnAdd->isHidden());
         Type(dialog->grdInds, 0, 1, QStringLiteral("新标题"));
         Type(dialog->grdInds, 1, 2, QStringLiteral("摆动"));
-        dialog->AddIndicator();  // the input box is answered below
+        dialog->AddIndicator(); // the input box is answered below
         ASSERT_EQ(dialog->grdInds->rowCount(), 3);
         EXPECT_EQ(dialog->grdInds->item(2, 0)->text(), QStringLiteral("BOLL"));
 
@@ -265,18 +265,15 @@ TEST(IndicatorsCfgDialog, DoubleClickEditsTheFullText)
 
 TEST(IndContent, CompileCheckHasOnlyCloseDateAndTime)
 {
-    const struct {
+    const struct
+    {
         const char *Text;
         bool Passes;
     } cases[] = {
-        {"X:MA(CLOSE,3);", true},
-        {"X:=C-REF(C,1);\r\nY:IF(X>0,DATE,TIME);", true},
-        {"X:MA(HIGH,3);", false},
-        {"X:=H-L;", false},
-        {"X:MA(VOL,3);", false},
-        {"X:=MA(CLOSE,3", false},
-        {"X:WINNER(C);", false},
-        {"", false},
+        {"X:MA(CLOSE,3);", true}, {"X:=C-REF(C,1);\r\nY:IF(X>0,DATE,TIME);", true},
+        {"X:MA(HIGH,3);", false}, {"X:=H-L;", false},
+        {"X:MA(VOL,3);", false},  {"X:=MA(CLOSE,3", false},
+        {"X:WINNER(C);", false},  {"", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TfrmIndContent::CheckFormula(QString::fromUtf8(c.Text)), c.Passes) << c.Text;
@@ -341,8 +338,8 @@ protected:
 TEST_F(ChartDialogsInEnglish, SettingsAndTheirTextEditorSayWhyAndAskInEnglish)
 {
     TIndicators list = TwoDefinitions();
-    list.Items(0)->Parameters.Items(1)->VRangeE.clear();  // LONG: no upper bound
-    list.Items(0)->Parameters.Items(2)->VRangeS.clear();  // M: no lower bound
+    list.Items(0)->Parameters.Items(1)->VRangeE.clear(); // LONG: no upper bound
+    list.Items(0)->Parameters.Items(2)->VRangeS.clear(); // M: no lower bound
     vlmtest::ModalDriver driver;
     driver.onWindow<TfrmIndicatorsCfg>([&driver](TfrmIndicatorsCfg *dialog) {
         EXPECT_EQ(dialog->grdParms->horizontalHeaderItem(1)->text(), QStringLiteral("Value"));
@@ -370,10 +367,11 @@ TEST_F(ChartDialogsInEnglish, SettingsAndTheirTextEditorSayWhyAndAskInEnglish)
     for (const auto &box : driver.boxes)
         texts << box.text;
     texts.sort();
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Delete this indicator?"),
-                                  QStringLiteral("The value of parameter LONG must be a whole number not below 2."),
-                                  QStringLiteral("The value of parameter M must be a whole number not above 200."),
-                                  QStringLiteral("The value of parameter SHORT must be a whole number from 2 to 200.")}));
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("Delete this indicator?"),
+                           QStringLiteral("The value of parameter LONG must be a whole number not below 2."),
+                           QStringLiteral("The value of parameter M must be a whole number not above 200."),
+                           QStringLiteral("The value of parameter SHORT must be a whole number from 2 to 200.")}));
 }
 
 TEST_F(ChartDialogsInEnglish, CompileCheckAndObjectListRowsSpeakEnglish)

@@ -43,8 +43,9 @@ TEST(ChartDialogs, OwnerDeletedWhileTheDialogRuns)
 {
     // Each site runs its dialog on owner and arranges for owner to go while a dialog's loop
     // runs: the dialog's own, or that of a box the dialog opened. True when it reported OK.
-    using Run = std::function<bool(QWidget *owner, vlmtest::ModalDriver &driver)>;
-    const struct {
+    using Run = std::function<bool(QWidget * owner, vlmtest::ModalDriver & driver)>;
+    const struct
+    {
         const char *Site;
         Run RunOn;
     } cases[] = {

@@ -51,8 +51,7 @@ inline std::vector<double> Values(TGS &gs, const std::string &name)
 }
 
 // Element-wise combination of two bar arrays, for expected values written as formulas.
-template<typename F>
-std::vector<double> Each(const std::array<double, 10> &a, const std::array<double, 10> &b, F f)
+template <typename F> std::vector<double> Each(const std::array<double, 10> &a, const std::array<double, 10> &b, F f)
 {
     std::vector<double> out;
     for (size_t i = 0; i < a.size(); ++i)
@@ -66,11 +65,10 @@ inline ::testing::AssertionResult SeriesNear(const std::vector<double> &actual, 
     if (actual.size() != expected.size())
         return ::testing::AssertionFailure() << "size " << actual.size() << ", expected " << expected.size();
     for (size_t i = 0; i < actual.size(); ++i) {
-        const bool same = (std::isnan(actual[i]) && std::isnan(expected[i]))
-                          || std::fabs(actual[i] - expected[i]) <= tolerance;
+        const bool same =
+            (std::isnan(actual[i]) && std::isnan(expected[i])) || std::fabs(actual[i] - expected[i]) <= tolerance;
         if (!same)
-            return ::testing::AssertionFailure()
-                   << "bar " << i << ": " << actual[i] << ", expected " << expected[i];
+            return ::testing::AssertionFailure() << "bar " << i << ": " << actual[i] << ", expected " << expected[i];
     }
     return ::testing::AssertionSuccess();
 }

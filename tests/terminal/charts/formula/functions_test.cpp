@@ -12,12 +12,14 @@ using namespace formulatest;
 
 namespace {
 
-struct FunctionCase {
+struct FunctionCase
+{
     const char *Source;
     std::vector<double> Expected;
 };
 
-class Functions : public ::testing::TestWithParam<FunctionCase> {};
+class Functions : public ::testing::TestWithParam<FunctionCase>
+{};
 
 TEST_P(Functions, ComputeTheirSeries)
 {
@@ -28,43 +30,71 @@ TEST_P(Functions, ComputeTheirSeries)
 }
 
 // Period and statistics families and SMA.
-INSTANTIATE_TEST_SUITE_P(Script, Functions, ::testing::Values(
-    FunctionCase{"X:=MA(C,3)", {10.5, 10.75, 10.7666666667, 10.6666666667, 10.4666666667, 10.5333333333, 11, 11.4, 11.2666666667, 11.2333333333}},
-    FunctionCase{"X:=MA(C,1)", {10.5, 11, 10.8, 10.2, 10.4, 11, 11.6, 11.6, 10.6, 11.5}},
-    FunctionCase{"X:=EMA(C,3)", {10.5, 11, 10.8666666667, 10.5333333333, 10.4666666667, 10.7333333333, 11.1666666667, 11.3833333333, 10.9916666667, 11.2458333333}},
-    FunctionCase{"X:=EXPMA(C,4)", {10.5, 11, 10.8666666667, 10.5333333333, 10.48, 10.688, 11.0528, 11.27168, 11.003008, 11.2018048}},
-    FunctionCase{"X:=WMA(C,3)", {10.5, 10.8333333333, 10.8166666667, 10.5333333333, 10.4, 10.6666666667, 11.2, 11.5, 11.1, 11.2166666667}},
-    FunctionCase{"X:=FORECAST(C,3)", {10.5, 11, 10.9166666667, 10.2666666667, 10.2666666667, 10.9333333333, 11.6, 11.7, 10.7666666667, 11.1833333333}},
-    FunctionCase{"X:=XMA(C,5)", {10.7666666667, 10.625, 10.58, 10.68, 10.8, 10.96, 11.04, 11.26, 11.325, 11.2333333333}},
-    FunctionCase{"X:=XMA(C,4)", {10.75, 10.7666666667, 10.6666666667, 10.4666666667, 10.5333333333, 11, 11.4, 11.2666666667, 11.2333333333, 11.05}},
-    FunctionCase{"X:=DMA(C,0.5)", {10.5, 10.75, 10.775, 10.4875, 10.44375, 10.721875, 11.1609375, 11.38046875, 10.990234375, 11.2451171875}},
-    FunctionCase{"X:=SLOPE(C,3)", {10.5, 21.5, 12.92, 32.3, 32, 31.4, 31.6, 33, 34.2, 33.8}},
-    FunctionCase{"X:=SLOPE(C,4)", {10.5, 21.5, 12.92, 14.1666666667, 14.1666666667, 14.1333333333, 14.1333333333, 14.4, 14.8666666667, 14.9333333333}},
-    FunctionCase{"X:=SUM(V,3)", {100, 300, 450, 650, 700, 950, 1000, 950, 730, 600}},
-    FunctionCase{"X:=SUM(V,0)", {100, 300, 450, 750, 1000, 1400, 1750, 1950, 2130, 2350}},
-    FunctionCase{"X:=COUNT(C>O,3)", {1, 2, 2, 1, 1, 2, 3, 2, 1, 1}},
-    FunctionCase{"X:=COUNT(C>O,0)", {1, 2, 2, 2, 3, 4, 5, 5, 5, 6}},
-    FunctionCase{"X:=REF(C,1)", {10.5, 10.5, 11, 10.8, 10.2, 10.4, 11, 11.6, 11.6, 10.6}},
-    FunctionCase{"X:=REF(C,3)", {10.5, 10.5, 10.5, 10.5, 11, 10.8, 10.2, 10.4, 11, 11.6}},
-    FunctionCase{"X:=HHV(H,2)", {11, 12, 12, 12, 11.5, 11.2, 11.8, 11.8, 11.8, 11.7}},
-    FunctionCase{"X:=HHV(H,0)", {11, 12, 11.5, 11, 10.6, 11.2, 11.8, 11.7, 11.3, 11.5}},
-    FunctionCase{"X:=LLV(L,3)", {9, 9, 9, 9, 9.8, 9.8, 9.8, 9.8, 10.3, 10.5}},
-    FunctionCase{"X:=HHVBARS(H,2)", {0, 1, 1, 1, 2, 5, 6, 6, 6, 7}},
-    FunctionCase{"X:=HHVBARS(H,0)", {0, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
-    FunctionCase{"X:=LLVBARS(L,3)", {0, 0, 0, 0, 4, 4, 4, 4, 5, 8}},
-    FunctionCase{"X:=LLVBARS(L,0)", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-    FunctionCase{"X:=SUMBARS(V,1000)", {0, 1, 2, 3, 4, 3, 3, 3, 3, 4}},
-    FunctionCase{"X:=FILTER(C>O,2)", {1, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-    FunctionCase{"X:=FILTER(C>O,0)", {1, 1, 0, 0, 1, 1, 1, 0, 0, 1}},
-    FunctionCase{"X:=BACKSET(C=O,2)", {0, 0, 0, 0, 0, 1, 1, 1, 0, 0}},
-    FunctionCase{"X:=BACKSET(C>O,1)", {1, 1, 0, 1, 1, 1, 1, 0, 1, 1}},
-    FunctionCase{"X:=STD(C,5)", {0.3651483717, 0.3651483717, 0.3651483717, 0.3651483717, 0.3651483717, 0.3651483717, 0.632455532, 0.5744562647, 0.4898979486, 0.4856267428}},
-    FunctionCase{"X:=STDP(C,5)", {0.316227766, 0.316227766, 0.316227766, 0.316227766, 0.316227766, 0.316227766, 0.5477225575, 0.4974937186, 0.4242640687, 0.420565096}},
-    FunctionCase{"X:=VAR(C,4)", {0.1733333333, 0.1733333333, 0.1733333333, 0.1733333333, 0.0933333333, 0.1733333333, 0.36, 0.12, 0.3333333333, 0.3033333333}},
-    FunctionCase{"X:=VARP(C,4)", {0.1155555556, 0.1155555556, 0.1155555556, 0.1155555556, 0.0622222222, 0.1155555556, 0.24, 0.08, 0.2222222222, 0.2022222222}},
-    FunctionCase{"X:=DEVSQ(C,5)", {0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 1.2, 0.99, 0.72, 0.7075}},
-    FunctionCase{"X:=AVEDEV(C,5)", {1.2, 1.2, 1.2, 1.2, 1.2, 1.2, 2, 1.8, 1.6, 1.45}},
-    FunctionCase{"X:=SMA(C,3,1)", {3.5, 6, 7.6, 8.4666666667, 9.1111111111, 9.7407407407, 10.3604938272, 10.7736625514, 10.7157750343, 10.9771833562}}));
+INSTANTIATE_TEST_SUITE_P(
+    Script, Functions,
+    ::testing::Values(
+        FunctionCase{"X:=MA(C,3)",
+                     {10.5, 10.75, 10.7666666667, 10.6666666667, 10.4666666667, 10.5333333333, 11, 11.4, 11.2666666667,
+                      11.2333333333}},
+        FunctionCase{"X:=MA(C,1)", {10.5, 11, 10.8, 10.2, 10.4, 11, 11.6, 11.6, 10.6, 11.5}},
+        FunctionCase{"X:=EMA(C,3)",
+                     {10.5, 11, 10.8666666667, 10.5333333333, 10.4666666667, 10.7333333333, 11.1666666667,
+                      11.3833333333, 10.9916666667, 11.2458333333}},
+        FunctionCase{"X:=EXPMA(C,4)",
+                     {10.5, 11, 10.8666666667, 10.5333333333, 10.48, 10.688, 11.0528, 11.27168, 11.003008, 11.2018048}},
+        FunctionCase{
+            "X:=WMA(C,3)",
+            {10.5, 10.8333333333, 10.8166666667, 10.5333333333, 10.4, 10.6666666667, 11.2, 11.5, 11.1, 11.2166666667}},
+        FunctionCase{"X:=FORECAST(C,3)",
+                     {10.5, 11, 10.9166666667, 10.2666666667, 10.2666666667, 10.9333333333, 11.6, 11.7, 10.7666666667,
+                      11.1833333333}},
+        FunctionCase{"X:=XMA(C,5)",
+                     {10.7666666667, 10.625, 10.58, 10.68, 10.8, 10.96, 11.04, 11.26, 11.325, 11.2333333333}},
+        FunctionCase{"X:=XMA(C,4)",
+                     {10.75, 10.7666666667, 10.6666666667, 10.4666666667, 10.5333333333, 11, 11.4, 11.2666666667,
+                      11.2333333333, 11.05}},
+        FunctionCase{
+            "X:=DMA(C,0.5)",
+            {10.5, 10.75, 10.775, 10.4875, 10.44375, 10.721875, 11.1609375, 11.38046875, 10.990234375, 11.2451171875}},
+        FunctionCase{"X:=SLOPE(C,3)", {10.5, 21.5, 12.92, 32.3, 32, 31.4, 31.6, 33, 34.2, 33.8}},
+        FunctionCase{"X:=SLOPE(C,4)",
+                     {10.5, 21.5, 12.92, 14.1666666667, 14.1666666667, 14.1333333333, 14.1333333333, 14.4,
+                      14.8666666667, 14.9333333333}},
+        FunctionCase{"X:=SUM(V,3)", {100, 300, 450, 650, 700, 950, 1000, 950, 730, 600}},
+        FunctionCase{"X:=SUM(V,0)", {100, 300, 450, 750, 1000, 1400, 1750, 1950, 2130, 2350}},
+        FunctionCase{"X:=COUNT(C>O,3)", {1, 2, 2, 1, 1, 2, 3, 2, 1, 1}},
+        FunctionCase{"X:=COUNT(C>O,0)", {1, 2, 2, 2, 3, 4, 5, 5, 5, 6}},
+        FunctionCase{"X:=REF(C,1)", {10.5, 10.5, 11, 10.8, 10.2, 10.4, 11, 11.6, 11.6, 10.6}},
+        FunctionCase{"X:=REF(C,3)", {10.5, 10.5, 10.5, 10.5, 11, 10.8, 10.2, 10.4, 11, 11.6}},
+        FunctionCase{"X:=HHV(H,2)", {11, 12, 12, 12, 11.5, 11.2, 11.8, 11.8, 11.8, 11.7}},
+        FunctionCase{"X:=HHV(H,0)", {11, 12, 11.5, 11, 10.6, 11.2, 11.8, 11.7, 11.3, 11.5}},
+        FunctionCase{"X:=LLV(L,3)", {9, 9, 9, 9, 9.8, 9.8, 9.8, 9.8, 10.3, 10.5}},
+        FunctionCase{"X:=HHVBARS(H,2)", {0, 1, 1, 1, 2, 5, 6, 6, 6, 7}},
+        FunctionCase{"X:=HHVBARS(H,0)", {0, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        FunctionCase{"X:=LLVBARS(L,3)", {0, 0, 0, 0, 4, 4, 4, 4, 5, 8}},
+        FunctionCase{"X:=LLVBARS(L,0)", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        FunctionCase{"X:=SUMBARS(V,1000)", {0, 1, 2, 3, 4, 3, 3, 3, 3, 4}},
+        FunctionCase{"X:=FILTER(C>O,2)", {1, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        FunctionCase{"X:=FILTER(C>O,0)", {1, 1, 0, 0, 1, 1, 1, 0, 0, 1}},
+        FunctionCase{"X:=BACKSET(C=O,2)", {0, 0, 0, 0, 0, 1, 1, 1, 0, 0}},
+        FunctionCase{"X:=BACKSET(C>O,1)", {1, 1, 0, 1, 1, 1, 1, 0, 1, 1}},
+        FunctionCase{"X:=STD(C,5)",
+                     {0.3651483717, 0.3651483717, 0.3651483717, 0.3651483717, 0.3651483717, 0.3651483717, 0.632455532,
+                      0.5744562647, 0.4898979486, 0.4856267428}},
+        FunctionCase{"X:=STDP(C,5)",
+                     {0.316227766, 0.316227766, 0.316227766, 0.316227766, 0.316227766, 0.316227766, 0.5477225575,
+                      0.4974937186, 0.4242640687, 0.420565096}},
+        FunctionCase{"X:=VAR(C,4)",
+                     {0.1733333333, 0.1733333333, 0.1733333333, 0.1733333333, 0.0933333333, 0.1733333333, 0.36, 0.12,
+                      0.3333333333, 0.3033333333}},
+        FunctionCase{"X:=VARP(C,4)",
+                     {0.1155555556, 0.1155555556, 0.1155555556, 0.1155555556, 0.0622222222, 0.1155555556, 0.24, 0.08,
+                      0.2222222222, 0.2022222222}},
+        FunctionCase{"X:=DEVSQ(C,5)", {0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 1.2, 0.99, 0.72, 0.7075}},
+        FunctionCase{"X:=AVEDEV(C,5)", {1.2, 1.2, 1.2, 1.2, 1.2, 1.2, 2, 1.8, 1.6, 1.45}},
+        FunctionCase{"X:=SMA(C,3,1)",
+                     {3.5, 6, 7.6, 8.4666666667, 9.1111111111, 9.7407407407, 10.3604938272, 10.7736625514,
+                      10.7157750343, 10.9771833562}}));
 
 std::vector<double> Map(const std::array<double, 10> &a, double (*f)(double))
 {
@@ -77,58 +107,59 @@ std::vector<double> Map(const std::array<double, 10> &a, double (*f)(double))
 constexpr double Pi = 3.14159265358979323846;
 
 // One-argument and pair families, and the single functions, by hand.
-INSTANTIATE_TEST_SUITE_P(Hand, Functions, ::testing::Values(
-    FunctionCase{"X:=ABS(C-11)", {0.5, 0, 0.2, 0.8, 0.6, 0, 0.6, 0.6, 0.4, 0.5}},
-    FunctionCase{"X:=REVERSE(O)", Map(Open, [](double v) { return -v; })},
-    FunctionCase{"X:=SQRT(V)", Map(Vol, [](double v) { return std::sqrt(v); })},
-    FunctionCase{"X:=EXP(C/10)", Map(Close, [](double v) { return std::exp(v / 10); })},
-    FunctionCase{"X:=LOG(V)", Map(Vol, [](double v) { return std::log10(v); })},
-    FunctionCase{"X:=LN(V)", Map(Vol, [](double v) { return std::log10(v); })},
-    FunctionCase{"X:=SIN(90)", std::vector<double>(10, 1.0)},
-    FunctionCase{"X:=COS(60)", std::vector<double>(10, 0.5)},
-    FunctionCase{"X:=TAN(45)", std::vector<double>(10, 1.0)},
-    FunctionCase{"X:=ATAN(45)", std::vector<double>(10, std::atan(Pi / 4))},
-    FunctionCase{"X:=ASIN(30)", std::vector<double>(10, std::asin(Pi / 6))},
-    FunctionCase{"X:=ACOS(30)", std::vector<double>(10, std::acos(Pi / 6))},
-    FunctionCase{"X:=LOG(100)+LN(100)", std::vector<double>(10, 4.0)},
-    FunctionCase{"X:=NOT(C>O)", {0, 0, 1, 1, 0, 0, 0, 1, 1, 0}},
-    FunctionCase{"X:=SGN(C-O)", {1, 1, -1, -1, 1, 1, 1, 0, -1, 1}},
-    FunctionCase{"X:=FLOOR(C-11)", {-1, 0, -1, -1, -1, 0, 0, 0, -1, 0}},
-    FunctionCase{"X:=CEILING(C-11)", {0, 0, 0, 0, 0, 0, 1, 1, 0, 1}},
-    FunctionCase{"X:=INTPART(C-11)", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-    FunctionCase{"X:=INTPART(C*-1)", {-10, -11, -10, -10, -10, -11, -11, -11, -10, -11}},
-    FunctionCase{"X:=BARSCOUNT(C)", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-    // The distance to the previous rising bar, not counting the bar itself.
-    FunctionCase{"X:=BARSLAST(C>O)", {0, 1, 1, 2, 3, 1, 1, 1, 2, 3}},
-    FunctionCase{"X:=BARSLAST(C=O)", {0, 0, 0, 0, 0, 0, 0, 0, 1, 2}},
-    // The bar number of the first rising bar before the current one.
-    FunctionCase{"X:=BARSSINCE(C<O)", {0, 0, 0, 2, 2, 2, 2, 2, 2, 2}},
-    FunctionCase{"X:=MAX(C,O)", {10.5, 11, 11, 10.8, 10.4, 11, 11.6, 11.6, 11.2, 11.5}},
-    FunctionCase{"X:=MIN(H,11.2)", {11, 11.2, 11.2, 11, 10.6, 11.2, 11.2, 11.2, 11.2, 11.2}},
-    FunctionCase{"X:=POW(2,10)", std::vector<double>(10, 1024)},
-    FunctionCase{"X:=POW(C,2)", Map(Close, [](double v) { return v * v; })},
-    FunctionCase{"X:=MOD(V,7)", {2, 4, 3, 6, 5, 1, 0, 4, 5, 3}},
-    FunctionCase{"X:=MOD(-7,3)", std::vector<double>(10, -1)},
-    FunctionCase{"X:=MOD(7.9,2)", std::vector<double>(10, 1)},
-    FunctionCase{"X:=MOD(7,0)", std::vector<double>(10, 0)},
-    // CROSS needs the left side strictly below on the bar before.
-    FunctionCase{"X:=CROSS(C,10.7)", {0, 1, 0, 0, 0, 1, 0, 0, 0, 1}},
-    FunctionCase{"X:=CROSS(C,11)", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
-    FunctionCase{"X:=IF(C>O,H,L)", {11, 12, 10.2, 10, 10.6, 11.2, 11.8, 11, 10.5, 11.5}},
-    FunctionCase{"X:=IF(C>O,1,-1)", {1, 1, -1, -1, 1, 1, 1, -1, -1, 1}},
-    FunctionCase{"X:=BETWEEN(C,L,H)", {1, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
-    FunctionCase{"X:=BETWEEN(11,C,O)", {0, 0, 0, 0, 0, 0, 0, 0, 1, 1}},
-    FunctionCase{"X:=BARSLASTCOUNT(C>O)", {1, 2, 0, 0, 1, 2, 3, 0, 0, 1}},
-    FunctionCase{"X:=EXIST(C=O,3)", {0, 0, 0, 0, 0, 0, 0, 1, 1, 1}},
-    FunctionCase{"X:=EXIST(C<O,1)", {0, 0, 1, 1, 0, 0, 0, 0, 1, 0}},
-    FunctionCase{"X:=DOWNNDAY(C,2)", {0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
-    FunctionCase{"X:=UPNDAY(C,2)", {0, 0, 0, 0, 0, 1, 1, 0, 0, 0}},
-    FunctionCase{"X:=NDAY(C,O,2)", {0, 1, 0, 0, 0, 1, 1, 0, 0, 0}},
-    FunctionCase{"X:=NDAY(H,L,10)", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
-    // EVERY marks the bar where the run has exactly N bars, from bar N on.
-    FunctionCase{"X:=EVERY(C>O,2)", {0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
-    FunctionCase{"X:=EVERY(C>O,1)", {0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-    FunctionCase{"X:=LAST(C>O,3,1)", {0, 0, 0, 0, 0, 1, 0, 0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Hand, Functions,
+    ::testing::Values(FunctionCase{"X:=ABS(C-11)", {0.5, 0, 0.2, 0.8, 0.6, 0, 0.6, 0.6, 0.4, 0.5}},
+                      FunctionCase{"X:=REVERSE(O)", Map(Open, [](double v) { return -v; })},
+                      FunctionCase{"X:=SQRT(V)", Map(Vol, [](double v) { return std::sqrt(v); })},
+                      FunctionCase{"X:=EXP(C/10)", Map(Close, [](double v) { return std::exp(v / 10); })},
+                      FunctionCase{"X:=LOG(V)", Map(Vol, [](double v) { return std::log10(v); })},
+                      FunctionCase{"X:=LN(V)", Map(Vol, [](double v) { return std::log10(v); })},
+                      FunctionCase{"X:=SIN(90)", std::vector<double>(10, 1.0)},
+                      FunctionCase{"X:=COS(60)", std::vector<double>(10, 0.5)},
+                      FunctionCase{"X:=TAN(45)", std::vector<double>(10, 1.0)},
+                      FunctionCase{"X:=ATAN(45)", std::vector<double>(10, std::atan(Pi / 4))},
+                      FunctionCase{"X:=ASIN(30)", std::vector<double>(10, std::asin(Pi / 6))},
+                      FunctionCase{"X:=ACOS(30)", std::vector<double>(10, std::acos(Pi / 6))},
+                      FunctionCase{"X:=LOG(100)+LN(100)", std::vector<double>(10, 4.0)},
+                      FunctionCase{"X:=NOT(C>O)", {0, 0, 1, 1, 0, 0, 0, 1, 1, 0}},
+                      FunctionCase{"X:=SGN(C-O)", {1, 1, -1, -1, 1, 1, 1, 0, -1, 1}},
+                      FunctionCase{"X:=FLOOR(C-11)", {-1, 0, -1, -1, -1, 0, 0, 0, -1, 0}},
+                      FunctionCase{"X:=CEILING(C-11)", {0, 0, 0, 0, 0, 0, 1, 1, 0, 1}},
+                      FunctionCase{"X:=INTPART(C-11)", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                      FunctionCase{"X:=INTPART(C*-1)", {-10, -11, -10, -10, -10, -11, -11, -11, -10, -11}},
+                      FunctionCase{"X:=BARSCOUNT(C)", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                      // The distance to the previous rising bar, not counting the bar itself.
+                      FunctionCase{"X:=BARSLAST(C>O)", {0, 1, 1, 2, 3, 1, 1, 1, 2, 3}},
+                      FunctionCase{"X:=BARSLAST(C=O)", {0, 0, 0, 0, 0, 0, 0, 0, 1, 2}},
+                      // The bar number of the first rising bar before the current one.
+                      FunctionCase{"X:=BARSSINCE(C<O)", {0, 0, 0, 2, 2, 2, 2, 2, 2, 2}},
+                      FunctionCase{"X:=MAX(C,O)", {10.5, 11, 11, 10.8, 10.4, 11, 11.6, 11.6, 11.2, 11.5}},
+                      FunctionCase{"X:=MIN(H,11.2)", {11, 11.2, 11.2, 11, 10.6, 11.2, 11.2, 11.2, 11.2, 11.2}},
+                      FunctionCase{"X:=POW(2,10)", std::vector<double>(10, 1024)},
+                      FunctionCase{"X:=POW(C,2)", Map(Close, [](double v) { return v * v; })},
+                      FunctionCase{"X:=MOD(V,7)", {2, 4, 3, 6, 5, 1, 0, 4, 5, 3}},
+                      FunctionCase{"X:=MOD(-7,3)", std::vector<double>(10, -1)},
+                      FunctionCase{"X:=MOD(7.9,2)", std::vector<double>(10, 1)},
+                      FunctionCase{"X:=MOD(7,0)", std::vector<double>(10, 0)},
+                      // CROSS needs the left side strictly below on the bar before.
+                      FunctionCase{"X:=CROSS(C,10.7)", {0, 1, 0, 0, 0, 1, 0, 0, 0, 1}},
+                      FunctionCase{"X:=CROSS(C,11)", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+                      FunctionCase{"X:=IF(C>O,H,L)", {11, 12, 10.2, 10, 10.6, 11.2, 11.8, 11, 10.5, 11.5}},
+                      FunctionCase{"X:=IF(C>O,1,-1)", {1, 1, -1, -1, 1, 1, 1, -1, -1, 1}},
+                      FunctionCase{"X:=BETWEEN(C,L,H)", {1, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
+                      FunctionCase{"X:=BETWEEN(11,C,O)", {0, 0, 0, 0, 0, 0, 0, 0, 1, 1}},
+                      FunctionCase{"X:=BARSLASTCOUNT(C>O)", {1, 2, 0, 0, 1, 2, 3, 0, 0, 1}},
+                      FunctionCase{"X:=EXIST(C=O,3)", {0, 0, 0, 0, 0, 0, 0, 1, 1, 1}},
+                      FunctionCase{"X:=EXIST(C<O,1)", {0, 0, 1, 1, 0, 0, 0, 0, 1, 0}},
+                      FunctionCase{"X:=DOWNNDAY(C,2)", {0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
+                      FunctionCase{"X:=UPNDAY(C,2)", {0, 0, 0, 0, 0, 1, 1, 0, 0, 0}},
+                      FunctionCase{"X:=NDAY(C,O,2)", {0, 1, 0, 0, 0, 1, 1, 0, 0, 0}},
+                      FunctionCase{"X:=NDAY(H,L,10)", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+                      // EVERY marks the bar where the run has exactly N bars, from bar N on.
+                      FunctionCase{"X:=EVERY(C>O,2)", {0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+                      FunctionCase{"X:=EVERY(C>O,1)", {0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+                      FunctionCase{"X:=LAST(C>O,3,1)", {0, 0, 0, 0, 0, 1, 0, 0, 0, 0}}));
 
 // The examples given with the function descriptions, on their own small fixtures.
 TEST(FunctionExamples, OnFourCloses)
@@ -247,13 +278,15 @@ TEST(Functions, InputFillsOnlyFreeSlots)
     EXPECT_EQ(e.gs.ConstValue("p51"), "2");
 }
 
-struct FailureCase {
+struct FailureCase
+{
     const char *Source;
     int StopsAt;
     const char *ErrorText;
 };
 
-class FunctionFailures : public ::testing::TestWithParam<FailureCase> {};
+class FunctionFailures : public ::testing::TestWithParam<FailureCase>
+{};
 
 TEST_P(FunctionFailures, StopTheRunWithTheirText)
 {
@@ -265,38 +298,26 @@ TEST_P(FunctionFailures, StopTheRunWithTheirText)
     EXPECT_TRUE(e.Shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, FunctionFailures, ::testing::Values(
-    FailureCase{"X:=MA(C,FOO)", 0, "foo未定义!"},
-    FailureCase{"X:=MA(FOO,FOO)", 0, "foo未定义!"},
-    FailureCase{"X:=EMA(FOO,5)", 0, "foo未定义!"},
-    FailureCase{"X:=STD(FOO,5)", 0, "foo未定义!"},
-    FailureCase{"X:=STD(C,BAR)", 0, "bar未定义!"},
-    FailureCase{"X:=SMA(C,FOO,1)", 0, "foo没有定义!"},
-    FailureCase{"X:=SMA(C,3,BAR)", 0, "bar没有定义!"},
-    FailureCase{"X:=SMA(FOO,3,1)", 0, ""},
-    FailureCase{"A:=1;X:=EXIST(C>O,0)", 2, "EXIST(X,N) N不能小于1!"},
-    FailureCase{"X:=EXIST(FOO,3)", 0, "foo未定义!"},
-    FailureCase{"X:=EVERY(C>O,FOO)", 1, "foo未定义!"},
-    FailureCase{"X:=LAST(C,1,FOO)", 0, "foo未定义!"},
-    FailureCase{"X:=NDAY(C,FOO,2)", 0, "foo未定义!"},
-    FailureCase{"X:=UPNDAY(FOO,2)", 0, "foo未定义!"},
-    FailureCase{"X:=BARSLASTCOUNT(FOO)", 0, "foo未定义!"},
-    FailureCase{"X:=CONST(FOO)", 0, "foo未定义!"},
-    FailureCase{"X:=RGB(1,FOO,2)", 0, "foo未定义!"},
-    FailureCase{"X:=REFDATE(FOO,1240105)", 0, "foo未定义!"},
-    FailureCase{"X:=IF(1,C,O)", 0, ""},
-    FailureCase{"X:=IF(C,FOO,O)", 0, ""},
-    FailureCase{"X:=ABS(FOO)", 0, ""},
-    FailureCase{"X:=MAX(C,FOO)", 0, ""},
-    FailureCase{"X:=BETWEEN(C,FOO,O)", 0, ""},
-    FailureCase{"X:=FINANCE(7)", 0, ""},
-    FailureCase{"X:=INPUT(1,100,20,1.5)", 0, "1.5未定义!"},
-    FailureCase{"X:=INPUT(1,100,x,2)", 0, "x未定义!"},
-    FailureCase{"X:=INPUT(1,100,20,99999999999)", 0, "99999999999未定义!"},
-    FailureCase{"X:=WINNER(C)", 0, "尚不支持: winner函数 !"},
-    FailureCase{"COST(C)", 0, "尚不支持: cost函数 !"},
-    FailureCase{"X:=PEAK(C,1,1)", 0, "尚不支持: peak函数 !"},
-    FailureCase{"X:=TROUGH(C,1,1)", 0, "尚不支持: trough函数 !"}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FunctionFailures,
+    ::testing::Values(
+        FailureCase{"X:=MA(C,FOO)", 0, "foo未定义!"}, FailureCase{"X:=MA(FOO,FOO)", 0, "foo未定义!"},
+        FailureCase{"X:=EMA(FOO,5)", 0, "foo未定义!"}, FailureCase{"X:=STD(FOO,5)", 0, "foo未定义!"},
+        FailureCase{"X:=STD(C,BAR)", 0, "bar未定义!"}, FailureCase{"X:=SMA(C,FOO,1)", 0, "foo没有定义!"},
+        FailureCase{"X:=SMA(C,3,BAR)", 0, "bar没有定义!"}, FailureCase{"X:=SMA(FOO,3,1)", 0, ""},
+        FailureCase{"A:=1;X:=EXIST(C>O,0)", 2, "EXIST(X,N) N不能小于1!"},
+        FailureCase{"X:=EXIST(FOO,3)", 0, "foo未定义!"}, FailureCase{"X:=EVERY(C>O,FOO)", 1, "foo未定义!"},
+        FailureCase{"X:=LAST(C,1,FOO)", 0, "foo未定义!"}, FailureCase{"X:=NDAY(C,FOO,2)", 0, "foo未定义!"},
+        FailureCase{"X:=UPNDAY(FOO,2)", 0, "foo未定义!"}, FailureCase{"X:=BARSLASTCOUNT(FOO)", 0, "foo未定义!"},
+        FailureCase{"X:=CONST(FOO)", 0, "foo未定义!"}, FailureCase{"X:=RGB(1,FOO,2)", 0, "foo未定义!"},
+        FailureCase{"X:=REFDATE(FOO,1240105)", 0, "foo未定义!"}, FailureCase{"X:=IF(1,C,O)", 0, ""},
+        FailureCase{"X:=IF(C,FOO,O)", 0, ""}, FailureCase{"X:=ABS(FOO)", 0, ""}, FailureCase{"X:=MAX(C,FOO)", 0, ""},
+        FailureCase{"X:=BETWEEN(C,FOO,O)", 0, ""}, FailureCase{"X:=FINANCE(7)", 0, ""},
+        FailureCase{"X:=INPUT(1,100,20,1.5)", 0, "1.5未定义!"}, FailureCase{"X:=INPUT(1,100,x,2)", 0, "x未定义!"},
+        FailureCase{"X:=INPUT(1,100,20,99999999999)", 0, "99999999999未定义!"},
+        FailureCase{"X:=WINNER(C)", 0, "尚不支持: winner函数 !"}, FailureCase{"COST(C)", 0, "尚不支持: cost函数 !"},
+        FailureCase{"X:=PEAK(C,1,1)", 0, "尚不支持: peak函数 !"},
+        FailureCase{"X:=TROUGH(C,1,1)", 0, "尚不支持: trough函数 !"}));
 
 TEST(Functions, FinanceIndexOutsideItsRangeFails)
 {
@@ -331,8 +352,8 @@ TEST(Functions, AResultThatIsAlsoTheInputReadsTheInputAsItWas)
 {
     TenBarEngine e;
     ASSERT_TRUE(e.gs.Compile("X:=C;X:=MA(X,3);Y:=C;Y:=REF(Y,1);Z:=C;Z:=HHVBARS(Z,2)"));
-    EXPECT_TRUE(SeriesNear(Values(e.gs, "x"), {10.5, 10.75, 32.3 / 3, 10.0 + 2.0 / 3, 31.4 / 3, 31.6 / 3, 11, 11.4,
-                                              33.8 / 3, 33.7 / 3}));
+    EXPECT_TRUE(SeriesNear(Values(e.gs, "x"),
+                           {10.5, 10.75, 32.3 / 3, 10.0 + 2.0 / 3, 31.4 / 3, 31.6 / 3, 11, 11.4, 33.8 / 3, 33.7 / 3}));
     EXPECT_TRUE(SeriesNear(Values(e.gs, "y"), {10.5, 10.5, 11, 10.8, 10.2, 10.4, 11, 11.6, 11.6, 10.6}));
     EXPECT_TRUE(SeriesNear(Values(e.gs, "z"), {0, 1, 1, 1, 2, 5, 6, 6, 6, 7}));
 }
@@ -343,16 +364,51 @@ TEST(Functions, OutOfDomainArgumentsGiveDefinedValues)
     // one must give finite values without faulting.
     TenBarEngine e;
     const char *sources[] = {
-        "X:=MA(C,0)",        "X:=MA(C,-3)",       "X:=EMA(C,0)",       "X:=WMA(C,-1)",      "X:=XMA(C,0)",
-        "X:=FORECAST(C,0)",  "X:=SLOPE(C,1)",     "X:=SLOPE(C,0)",     "X:=SLOPE(C,-2)",    "X:=REF(C,-2)",
-        "X:=HHV(C,-1)",      "X:=LLVBARS(C,-4)",  "X:=SUM(C,-1)",      "X:=COUNT(C>O,-1)",  "X:=FILTER(C,-1)",
-        "X:=BACKSET(C>O,-5)", "X:=STD(C,2)",      "X:=STD(C,1)",       "X:=VAR(C,0)",       "X:=AVEDEV(C,-9)",
-        "X:=SMA(C,0,1)",     "X:=SQRT(0-C)",      "X:=LOG(0)",         "X:=LN(0-C)",        "X:=ASIN(1000)",
-        "X:=ACOS(-1000)",    "X:=POW(0-2,0.5)",   "X:=POW(10,400)",    "X:=EXP(1000)",      "X:=MOD(C,0.5)",
-        "X:=CEILING(1E10)",  "X:=FLOOR(C*99999999999)", "X:=MA(C,99999999999)", "X:=HHV(C,99999999999)",
-        "X:=BACKSET(C>O,99999999999)", "X:=MOD(0-99999999999999999999,0-1)", "X:=BARSLAST(5)",
-        "X:=BARSSINCE(0)",   "X:=EVERY(C>O,-1)",  "X:=LAST(C>O,99999999999,1)", "X:=NDAY(C,O,0)",
-        "X:=DOWNNDAY(C,0)",  "X:=SUMBARS(C,-1)",  "X:=DMA(C,99999)",   "X:=XMA(C,99999999999)",
+        "X:=MA(C,0)",
+        "X:=MA(C,-3)",
+        "X:=EMA(C,0)",
+        "X:=WMA(C,-1)",
+        "X:=XMA(C,0)",
+        "X:=FORECAST(C,0)",
+        "X:=SLOPE(C,1)",
+        "X:=SLOPE(C,0)",
+        "X:=SLOPE(C,-2)",
+        "X:=REF(C,-2)",
+        "X:=HHV(C,-1)",
+        "X:=LLVBARS(C,-4)",
+        "X:=SUM(C,-1)",
+        "X:=COUNT(C>O,-1)",
+        "X:=FILTER(C,-1)",
+        "X:=BACKSET(C>O,-5)",
+        "X:=STD(C,2)",
+        "X:=STD(C,1)",
+        "X:=VAR(C,0)",
+        "X:=AVEDEV(C,-9)",
+        "X:=SMA(C,0,1)",
+        "X:=SQRT(0-C)",
+        "X:=LOG(0)",
+        "X:=LN(0-C)",
+        "X:=ASIN(1000)",
+        "X:=ACOS(-1000)",
+        "X:=POW(0-2,0.5)",
+        "X:=POW(10,400)",
+        "X:=EXP(1000)",
+        "X:=MOD(C,0.5)",
+        "X:=CEILING(1E10)",
+        "X:=FLOOR(C*99999999999)",
+        "X:=MA(C,99999999999)",
+        "X:=HHV(C,99999999999)",
+        "X:=BACKSET(C>O,99999999999)",
+        "X:=MOD(0-99999999999999999999,0-1)",
+        "X:=BARSLAST(5)",
+        "X:=BARSSINCE(0)",
+        "X:=EVERY(C>O,-1)",
+        "X:=LAST(C>O,99999999999,1)",
+        "X:=NDAY(C,O,0)",
+        "X:=DOWNNDAY(C,0)",
+        "X:=SUMBARS(C,-1)",
+        "X:=DMA(C,99999)",
+        "X:=XMA(C,99999999999)",
     };
     for (const char *source : sources) {
         ASSERT_TRUE(e.gs.Compile(source)) << source;
@@ -367,7 +423,7 @@ TEST(Functions, StartBarLimitsTheFunctionsThatHonourIt)
     TenBarEngine e;
     ASSERT_TRUE(e.gs.Compile("A:=IF(C>O,1,2);B:=ABS(C);D:=MA(C,1)"));
     e.gs.SetStartBar(5);
-    ASSERT_TRUE(e.gs.Compile("A:=IF(C>O,1,2);B:=ABS(C);D:=MA(C,1)"));  // a compile resets it to 0
+    ASSERT_TRUE(e.gs.Compile("A:=IF(C>O,1,2);B:=ABS(C);D:=MA(C,1)")); // a compile resets it to 0
     EXPECT_EQ(e.gs.StartBar(), 0);
     e.gs.SetStartBar(8);
     e.gs.BinaryOp("c", "c", "2", "*");

@@ -100,7 +100,7 @@ Series Input(const std::string &name)
         return w.Vol;
     if (name == "C-O")
         return Minus(w.Close, w.Open);
-    return Greater(w.Close, w.Open);  // "C>O"
+    return Greater(w.Close, w.Open); // "C>O"
 }
 
 // ---- References, each straight from its rule ----
@@ -117,7 +117,7 @@ Series RefMa(const Series &x, int n)
 {
     Series r(x.size());
     for (int b = 0; b < Bars; ++b) {
-        const int lo = n >= 1 ? std::max(0, b - n + 1) : 0;  // below 1: all bars so far
+        const int lo = n >= 1 ? std::max(0, b - n + 1) : 0; // below 1: all bars so far
         r[b] = WindowSum(x, lo, b) / (b - lo + 1);
     }
     return r;
@@ -127,7 +127,7 @@ Series RefSum(const Series &x, int n)
 {
     Series r(x.size());
     for (int b = 0; b < Bars; ++b)
-        r[b] = n < 0 ? 0 : WindowSum(x, n == 0 ? 0 : b - n + 1, b);  // a negative N: empty window
+        r[b] = n < 0 ? 0 : WindowSum(x, n == 0 ? 0 : b - n + 1, b); // a negative N: empty window
     return r;
 }
 
@@ -260,7 +260,7 @@ Series RefNday(const Series &x, const Series &y, int n)
         int holds = 0;
         for (int k = std::max(0, b - n + 1); k <= b; ++k)
             holds += x[k] > y[k] ? 1 : 0;
-        r[b] = n >= 0 && holds == n ? 1 : 0;  // N = 0: the empty window holds
+        r[b] = n >= 0 && holds == n ? 1 : 0; // N = 0: the empty window holds
     }
     return r;
 }
@@ -269,7 +269,7 @@ enum class Stat { Std, Var, AveDev };
 
 Series RefStat(const Series &x, int n, Stat stat)
 {
-    const int m = n - 1;  // window length
+    const int m = n - 1; // window length
     Series r(x.size(), 0.0);
     if (m < 1)
         return r;
@@ -415,7 +415,7 @@ Series Evaluate(TGS &gs, const std::string &source, const std::string &result = 
 
 struct Case
 {
-    std::string Function;  // called as Function(Input,N)
+    std::string Function; // called as Function(Input,N)
     std::string Input;
     std::vector<int> Periods;
     std::function<Series(const Series &, int)> Reference;
@@ -466,7 +466,8 @@ TEST(FunctionReference, WindowedAndRecursiveFunctionsFollowTheirRules)
 
     // Thresholds between the cents of the prices: a sum that lands exactly on the threshold
     // would depend on the order of the additions.
-    const struct {
+    const struct
+    {
         const char *Input;
         const char *Threshold;
     } sumBars[] = {{"C-O", "0.005"}, {"C-O", "0.015"}, {"C-O", "-0.005"}, {"C", "1000.005"}, {"C", "100000000"}};
@@ -520,13 +521,14 @@ TEST(FunctionReference, CentredMeanOfAPeriodAboveTheCapacity)
     gs.AddValues("close", ramp.data(), 10000);
     gs.AddValues("close", ramp.data() + 10000, 10000);
     ASSERT_EQ(gs.BarCount(), 20000);
-    const struct {
+    const struct
+    {
         const char *Source;
         double AtBar0, AtBar19999;
     } cases[] = {
-        {"X:=XMA(C,30001)", 7500, (4999 + 19999) / 2.0},  // d = 15000
-        {"X:=XMA(C,20003)", 5000.5, (9998 + 19999) / 2.0},  // d = 10001
-        {"X:=XMA(C,99999999999)", 9999.5, 9999.5},      // every bar
+        {"X:=XMA(C,30001)", 7500, (4999 + 19999) / 2.0},   // d = 15000
+        {"X:=XMA(C,20003)", 5000.5, (9998 + 19999) / 2.0}, // d = 10001
+        {"X:=XMA(C,99999999999)", 9999.5, 9999.5},         // every bar
     };
     for (const auto &c : cases) {
         const Series x = Evaluate(gs, c.Source);
@@ -606,12 +608,12 @@ TEST(FunctionReference, ExponentialAverageStaysWithinRoundingOfTheDividedForm)
     double price = 50;
     for (int b = 0; b < Long; ++b) {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        const double u = static_cast<double>(state >> 11) / 9007199254740992.0;  // [0, 1)
+        const double u = static_cast<double>(state >> 11) / 9007199254740992.0; // [0, 1)
         if (b % 1000 == 500)
             price *= 40;
         else if (b % 1000 == 900)
             price /= 40;
-        else if (b % 17 != 0)  // every 17th bar repeats the price
+        else if (b % 17 != 0) // every 17th bar repeats the price
             price *= 1 + (u - 0.5) * 0.1;
         close[b] = price;
         open[b] = price * (1 + (0.5 - u) * 0.02);
@@ -638,7 +640,8 @@ TEST(FunctionReference, ExponentialAverageStaysWithinRoundingOfTheDividedForm)
     for (double m : move)
         largestMove = std::max(largestMove, std::fabs(m));
 
-    const struct {
+    const struct
+    {
         const char *Input;
         const Series &Values;
         bool CrossesZero;

@@ -15,7 +15,8 @@ using namespace formulatest;
 
 namespace {
 
-struct OperatorCase {
+struct OperatorCase
+{
     const char *Source;
     std::vector<double> Expected;
 };
@@ -25,7 +26,8 @@ std::vector<double> Repeat(double v)
     return std::vector<double>(10, v);
 }
 
-class Operators : public ::testing::TestWithParam<OperatorCase> {};
+class Operators : public ::testing::TestWithParam<OperatorCase>
+{};
 
 TEST_P(Operators, ComputeEveryBar)
 {
@@ -36,42 +38,38 @@ TEST_P(Operators, ComputeEveryBar)
     EXPECT_TRUE(e.Shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(TenBars, Operators, ::testing::Values(
-    OperatorCase{"X:=C+O", Each(Close, Open, [](double c, double o) { return c + o; })},
-    OperatorCase{"X:=C-O", Each(Close, Open, [](double c, double o) { return c - o; })},
-    OperatorCase{"X:=H*L", Each(High, Low, [](double h, double l) { return h * l; })},
-    OperatorCase{"X:=H/L", Each(High, Low, [](double h, double l) { return h / l; })},
-    OperatorCase{"X:=C/0", Repeat(0)},
-    OperatorCase{"X:=C/(C-C)", Repeat(0)},
-    OperatorCase{"X:=C>O", Rising},
-    OperatorCase{"X:=C>=O", {1, 1, 0, 0, 1, 1, 1, 1, 0, 1}},
-    OperatorCase{"X:=C<O", {0, 0, 1, 1, 0, 0, 0, 0, 1, 0}},
-    OperatorCase{"X:=C<=O", {0, 0, 1, 1, 0, 0, 0, 1, 1, 0}},
-    OperatorCase{"X:=C=O", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0}},
-    OperatorCase{"X:=2&1", Repeat(0)},
-    OperatorCase{"X:=1|2", Repeat(3)},
-    OperatorCase{"X:=3&6", Repeat(2)},
-    OperatorCase{"X:=(C>O)|(C<O)", {1, 1, 1, 1, 1, 1, 1, 0, 1, 1}},
-    OperatorCase{"X:=C>O AND C>10.6", {0, 1, 0, 0, 0, 1, 1, 0, 0, 1}},
-    OperatorCase{"X:=C<O OR V>300", {0, 0, 1, 1, 0, 1, 1, 0, 1, 0}},
-    OperatorCase{"X:=V*-2", Each(Vol, Vol, [](double v, double) { return -2 * v; })},
-    OperatorCase{"X:=VOL;X:=X+1", Each(Vol, Vol, [](double v, double) { return v + 1; })},
-    OperatorCase{"X:=C>O*1.05", {0, 0, 0, 0, 0, 1, 1, 0, 0, 1}},
-    // A series name where a number is expected is its first value; a number on both sides
-    // fills every bar.
-    OperatorCase{"X:=2+3", Repeat(5)},
-    OperatorCase{"X:=0-5", Repeat(-5)},
-    OperatorCase{"N:=5;X:=C*N", Each(Close, Close, [](double c, double) { return 5 * c; })},
-    OperatorCase{"N=5;X:=C*N", Each(Close, Close, [](double c, double) { return 5 * c; })},
-    // A constant copied from another constant is a number.
-    OperatorCase{"N:=5;M:=N;X:=C*M", Each(Close, Close, [](double c, double) { return 5 * c; })},
-    // The last assignment wins, for constants and for a constant after a series.
-    OperatorCase{"N:=5;N:=7;X:=C*N", Each(Close, Close, [](double c, double) { return 7 * c; })},
-    OperatorCase{"N:=C;N:=2;X:=C*N", Each(Close, Close, [](double c, double) { return 2 * c; })},
-    // A plain name copies the series.
-    OperatorCase{"X:=LOW", std::vector<double>(Low.begin(), Low.end())},
-    // Derived series take part like any other.
-    OperatorCase{"X:=HOUR*100+MINUTE", std::vector<double>(Time.begin(), Time.end())}));
+INSTANTIATE_TEST_SUITE_P(
+    TenBars, Operators,
+    ::testing::Values(OperatorCase{"X:=C+O", Each(Close, Open, [](double c, double o) { return c + o; })},
+                      OperatorCase{"X:=C-O", Each(Close, Open, [](double c, double o) { return c - o; })},
+                      OperatorCase{"X:=H*L", Each(High, Low, [](double h, double l) { return h * l; })},
+                      OperatorCase{"X:=H/L", Each(High, Low, [](double h, double l) { return h / l; })},
+                      OperatorCase{"X:=C/0", Repeat(0)}, OperatorCase{"X:=C/(C-C)", Repeat(0)},
+                      OperatorCase{"X:=C>O", Rising}, OperatorCase{"X:=C>=O", {1, 1, 0, 0, 1, 1, 1, 1, 0, 1}},
+                      OperatorCase{"X:=C<O", {0, 0, 1, 1, 0, 0, 0, 0, 1, 0}},
+                      OperatorCase{"X:=C<=O", {0, 0, 1, 1, 0, 0, 0, 1, 1, 0}},
+                      OperatorCase{"X:=C=O", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0}}, OperatorCase{"X:=2&1", Repeat(0)},
+                      OperatorCase{"X:=1|2", Repeat(3)}, OperatorCase{"X:=3&6", Repeat(2)},
+                      OperatorCase{"X:=(C>O)|(C<O)", {1, 1, 1, 1, 1, 1, 1, 0, 1, 1}},
+                      OperatorCase{"X:=C>O AND C>10.6", {0, 1, 0, 0, 0, 1, 1, 0, 0, 1}},
+                      OperatorCase{"X:=C<O OR V>300", {0, 0, 1, 1, 0, 1, 1, 0, 1, 0}},
+                      OperatorCase{"X:=V*-2", Each(Vol, Vol, [](double v, double) { return -2 * v; })},
+                      OperatorCase{"X:=VOL;X:=X+1", Each(Vol, Vol, [](double v, double) { return v + 1; })},
+                      OperatorCase{"X:=C>O*1.05", {0, 0, 0, 0, 0, 1, 1, 0, 0, 1}},
+                      // A series name where a number is expected is its first value; a number on both sides
+                      // fills every bar.
+                      OperatorCase{"X:=2+3", Repeat(5)}, OperatorCase{"X:=0-5", Repeat(-5)},
+                      OperatorCase{"N:=5;X:=C*N", Each(Close, Close, [](double c, double) { return 5 * c; })},
+                      OperatorCase{"N=5;X:=C*N", Each(Close, Close, [](double c, double) { return 5 * c; })},
+                      // A constant copied from another constant is a number.
+                      OperatorCase{"N:=5;M:=N;X:=C*M", Each(Close, Close, [](double c, double) { return 5 * c; })},
+                      // The last assignment wins, for constants and for a constant after a series.
+                      OperatorCase{"N:=5;N:=7;X:=C*N", Each(Close, Close, [](double c, double) { return 7 * c; })},
+                      OperatorCase{"N:=C;N:=2;X:=C*N", Each(Close, Close, [](double c, double) { return 2 * c; })},
+                      // A plain name copies the series.
+                      OperatorCase{"X:=LOW", std::vector<double>(Low.begin(), Low.end())},
+                      // Derived series take part like any other.
+                      OperatorCase{"X:=HOUR*100+MINUTE", std::vector<double>(Time.begin(), Time.end())}));
 
 // The operators over a long series with every awkward value: each bar must be exactly what the
 // operator gives for that bar alone (same bits; any NaN for a NaN), whether a side is a series
@@ -92,7 +90,8 @@ TEST(Run, OperatorsGiveEachBarItsOwnExactValue)
     gs.AddValues("open", c.data(), Bars);
     ASSERT_EQ(gs.BarCount(), Bars);
 
-    const struct {
+    const struct
+    {
         const char *Op;
         double (*Apply)(double, double);
     } ops[] = {
@@ -106,9 +105,10 @@ TEST(Run, OperatorsGiveEachBarItsOwnExactValue)
         {"<=", [](double x, double y) { return x <= y ? 1.0 : 0.0; }},
         {"=", [](double x, double y) { return x == y ? 1.0 : 0.0; }},
     };
-    const struct {
+    const struct
+    {
         const char *Left, *Right;
-        double Number;  // the number side, when there is one
+        double Number; // the number side, when there is one
     } sides[] = {{"C", "O", 0}, {"C", "0", 0}, {"C", "2.5", 2.5}, {"0", "O", 0}, {"7", "O", 7}};
     for (const auto &op : ops) {
         for (const auto &side : sides) {
@@ -121,10 +121,10 @@ TEST(Run, OperatorsGiveEachBarItsOwnExactValue)
                 const double right = side.Right[0] == 'O' ? c[b] : side.Number;
                 const double expected = op.Apply(left, right);
                 const double actual = x->Value(b);
-                const bool same = std::isnan(expected) ? std::isnan(actual)
-                                                       : std::memcmp(&expected, &actual, sizeof actual) == 0;
-                ASSERT_TRUE(same) << source << " bar " << b << ": " << left << " " << op.Op << " " << right
-                                  << " gives " << actual << ", expected " << expected;
+                const bool same =
+                    std::isnan(expected) ? std::isnan(actual) : std::memcmp(&expected, &actual, sizeof actual) == 0;
+                ASSERT_TRUE(same) << source << " bar " << b << ": " << left << " " << op.Op << " " << right << " gives "
+                                  << actual << ", expected " << expected;
             }
         }
     }
@@ -143,9 +143,9 @@ TEST(Run, PrecedenceOverMixedOperators)
 TEST(Run, ReturnValues)
 {
     TGS empty;
-    EXPECT_EQ(empty.Run(), -1);  // no program
+    EXPECT_EQ(empty.Run(), -1); // no program
     ASSERT_TRUE(empty.Compile("X:=C+1"));
-    EXPECT_EQ(empty.Run(), -1);  // no data
+    EXPECT_EQ(empty.Run(), -1); // no data
 
     TenBarEngine e;
     // A statement that begins with "*" is skipped but counts.
@@ -155,18 +155,18 @@ TEST(Run, ReturnValues)
     ASSERT_TRUE(e.gs.Compile("A:=C+1;B:=A*Q;D:=A*2"));
     EXPECT_EQ(e.gs.Run(), 1);
     ASSERT_TRUE(e.gs.Compile("X:=ABC(1);Y:=C"));
-    EXPECT_EQ(e.gs.Run(), 0);  // a name without handler stops the run silently
-    EXPECT_TRUE(e.Shown.size() == 1u);  // only the operator failure was shown
+    EXPECT_EQ(e.gs.Run(), 0);          // a name without handler stops the run silently
+    EXPECT_TRUE(e.Shown.size() == 1u); // only the operator failure was shown
 }
 
 TEST(Run, OutputRecordsAndThePalette)
 {
     TenBarEngine e;
     ASSERT_TRUE(e.gs.Compile("A:C;B:O,COLORRED;C1:H;D:L;E:C;F:O;G:H;H1:L,LINETHICK2"));
-    EXPECT_EQ(e.gs.Outputs(), (std::vector<std::string>{
-        "syline=a::colorwhite,", "syline=b::colorred", "syline=c1::coloryellow,", "syline=d::colormagenta,",
-        "syline=e::colorgreen,", "syline=f::colorgray,", "syline=g::colorblue,",
-        "syline=h1::colorwhite,linethick2"}));
+    EXPECT_EQ(e.gs.Outputs(),
+              (std::vector<std::string>{"syline=a::colorwhite,", "syline=b::colorred", "syline=c1::coloryellow,",
+                                        "syline=d::colormagenta,", "syline=e::colorgreen,", "syline=f::colorgray,",
+                                        "syline=g::colorblue,", "syline=h1::colorwhite,linethick2"}));
     // The turn starts again on every run.
     e.gs.Run();
     EXPECT_EQ(e.gs.Outputs().front(), "syline=a::colorwhite,");
@@ -178,9 +178,9 @@ TEST(Run, BareOperandsAreDrawnWithoutComputing)
 {
     TenBarEngine e;
     ASSERT_TRUE(e.gs.Compile("C,COLORRED;50;NOSUCHNAME;MA5:MA(C,5),COLORRED"));
-    EXPECT_EQ(e.gs.Outputs(), (std::vector<std::string>{"syline=c::colorred", "syline=50::colorwhite,",
-                                                        "syline=ma5::colorred"}));
-    EXPECT_EQ(e.gs.CalcSeries().Size(), 1);  // only the output MA5
+    EXPECT_EQ(e.gs.Outputs(),
+              (std::vector<std::string>{"syline=c::colorred", "syline=50::colorwhite,", "syline=ma5::colorred"}));
+    EXPECT_EQ(e.gs.CalcSeries().Size(), 1); // only the output MA5
 }
 
 TEST(Run, GeneratedTargetsAndDrawingRecords)
@@ -270,8 +270,8 @@ TEST(Run, FunctionFailureStopsTheRunAndKeepsEarlierRecords)
     ASSERT_TRUE(e.gs.Compile("A:C;B:O;W:WINNER(C);D:H"));
     EXPECT_EQ(e.gs.Run(), 2);
     EXPECT_EQ(e.gs.ErrorText(), "尚不支持: winner函数 !");
-    EXPECT_EQ(e.gs.Outputs(), (std::vector<std::string>{"syline=a::colorwhite,", "syline=b::coloryellow,",
-                                                        "syline=w::colormagenta,"}));
+    EXPECT_EQ(e.gs.Outputs(),
+              (std::vector<std::string>{"syline=a::colorwhite,", "syline=b::coloryellow,", "syline=w::colormagenta,"}));
     EXPECT_TRUE(e.Shown.empty());
 }
 
@@ -322,7 +322,7 @@ TEST(Run, MarketFigures)
     EXPECT_EQ(v, 10);
     EXPECT_TRUE(e.gs.GetValue("decline", v));
     EXPECT_EQ(v, 20);
-    EXPECT_FALSE(e.gs.GetValue("indexc", v));  // a zero figure falls through to the other lookups
+    EXPECT_FALSE(e.gs.GetValue("indexc", v)); // a zero figure falls through to the other lookups
     EXPECT_TRUE(e.gs.GetValue("c", v));
     EXPECT_EQ(v, Close[0]);
     ASSERT_TRUE(e.gs.Compile("K:=CAPITAL;X:=C*K"));
@@ -333,14 +333,15 @@ TEST(Run, MarketFigures)
 TEST(GetValue, Numbers)
 {
     TGS gs;
-    struct Case {
+    struct Case
+    {
         const char *Text;
         bool Ok;
         double Value;
     };
-    const Case cases[] = {{"5", true, 5},    {"-5", true, -5},   {"0.25", true, 0.25}, {".5", true, 0.5},
-                          {"", false, 0},    {"-", false, 0},    {"1.2.3", false, 0},  {"1e5", false, 0},
-                          {"+5", false, 0},  {"5-", false, 0},   {"abc", false, 0},    {"1,5", false, 0}};
+    const Case cases[] = {{"5", true, 5},   {"-5", true, -5}, {"0.25", true, 0.25}, {".5", true, 0.5},
+                          {"", false, 0},   {"-", false, 0},  {"1.2.3", false, 0},  {"1e5", false, 0},
+                          {"+5", false, 0}, {"5-", false, 0}, {"abc", false, 0},    {"1,5", false, 0}};
     for (const Case &c : cases) {
         double v = 99;
         EXPECT_EQ(gs.GetValue(c.Text, v), c.Ok) << c.Text;

@@ -54,7 +54,7 @@ TEST(Tbian, AssignAndSetValues)
     EXPECT_EQ(b.Name(), "a");
     EXPECT_EQ(b.Count(), 3);
     EXPECT_EQ(b.Value(2), 3);
-    EXPECT_EQ(b.Value(7), 9);  // beyond the count the block keeps what it held
+    EXPECT_EQ(b.Value(7), 9); // beyond the count the block keeps what it held
 }
 
 TEST(Tbian, IndexOfHalvesAndAlwaysEnds)
@@ -102,7 +102,7 @@ TEST(SeriesStore, AliasesAndCloseStandingInForMissingPrices)
     EXPECT_EQ(gs.GetSeries("v"), nullptr);
     Tbian *high = gs.AddValues("high", v, 2);
     EXPECT_EQ(gs.GetSeries("H"), high);
-    EXPECT_EQ(gs.FindSeries("h"), nullptr);  // the exact lookup knows no aliases
+    EXPECT_EQ(gs.FindSeries("h"), nullptr); // the exact lookup knows no aliases
 }
 
 TEST(SeriesStore, DerivedDateAndTimeSeries)
@@ -169,8 +169,8 @@ TEST(SeriesStore, NewSeriesReusesAnyFoundSeriesAndKeepsItsValues)
 TEST(SeriesStore, AppendValueCapacity)
 {
     TGS gs;
-    EXPECT_EQ(gs.AppendValue("close", false, 4.0)->Count(), 1);  // an empty series takes the value
-    EXPECT_EQ(gs.AppendValue("close", false, 5.0)->Count(), 1);  // then the last one is replaced
+    EXPECT_EQ(gs.AppendValue("close", false, 4.0)->Count(), 1); // an empty series takes the value
+    EXPECT_EQ(gs.AppendValue("close", false, 5.0)->Count(), 1); // then the last one is replaced
     EXPECT_EQ(gs.FindSeries("close")->Value(0), 5.0);
 
     const std::vector<double> many = Filled(19997, 1.0);
@@ -232,7 +232,7 @@ TEST(SeriesStore, ClearProgramAndClearData)
     EXPECT_TRUE(e.gs.Outputs().empty());
     EXPECT_EQ(e.gs.TechName(), "");
     EXPECT_EQ(e.gs.Title(), "");
-    EXPECT_EQ(e.gs.Code().size(), 3u);  // the program stays
+    EXPECT_EQ(e.gs.Code().size(), 3u); // the program stays
 
     LoadTenBars(e.gs);
     EXPECT_EQ(e.gs.Run(), 3);
@@ -257,7 +257,7 @@ TEST(SeriesStore, ChildEnginesShareTheParentsData)
         EXPECT_EQ(child.GetSeries("close"), parent.GetSeries("close"));
         EXPECT_EQ(child.FinanceInfo().size(), 101u);
         ASSERT_TRUE(child.Compile("X:C*2"));
-        EXPECT_EQ(parent.FindSeries("x"), nullptr);  // computed series stay with each engine
+        EXPECT_EQ(parent.FindSeries("x"), nullptr); // computed series stay with each engine
 
         // Data fed to the parent later is seen by the child.
         parent.AppendValue("date", true, 20240116);
@@ -299,12 +299,12 @@ TEST(FunctionTable, DuplicatesAreShownAndTheTableIsCapped)
     f.Add("ma", "", handler);
     f.Add("MA", "", nullptr);
     EXPECT_EQ(shown, std::vector<std::string>{"函数表已存在:MA"});
-    EXPECT_NE(f.Find("ma"), nullptr);  // the first registration stays
+    EXPECT_NE(f.Find("ma"), nullptr); // the first registration stays
 
     for (int i = 0; i < 500; ++i)
         f.Add("f" + std::to_string(i), "", handler);
     EXPECT_EQ(f.Names().size(), static_cast<size_t>(TFunclist::MaxNames));
-    EXPECT_EQ(shown.size(), 1u);  // the extra names are dropped silently
+    EXPECT_EQ(shown.size(), 1u); // the extra names are dropped silently
     EXPECT_EQ(f.Find("f499"), nullptr);
 }
 
@@ -342,7 +342,7 @@ TEST_F(Adjustment, ForwardAdjustsTheBarsBeforeTheEventOnce)
     EXPECT_TRUE(gs.SetAdjustMode(qsBefore));
     EXPECT_TRUE(SeriesNear(Values(gs, "close"), forward, 0));
     EXPECT_TRUE(SeriesNear(Values(gs, "high"), forward, 0));
-    EXPECT_TRUE(SeriesNear(Values(gs, "x"), forward, 0));  // the program ran on the new prices
+    EXPECT_TRUE(SeriesNear(Values(gs, "x"), forward, 0)); // the program ran on the new prices
     EXPECT_TRUE(gs.SetAdjustMode(qsBefore));
     EXPECT_TRUE(SeriesNear(Values(gs, "open"), forward, 0));
     // Recompiling drops the computed series but not the unadjusted copies.
@@ -377,10 +377,10 @@ TEST_F(Adjustment, EventsThatDoNotApply)
     ExRightItem e;
     e.Flag = 1;
     e.Cash = 5;
-    e.Date = 20991231;  // not among the bars
+    e.Date = 20991231; // not among the bars
     gs.SetExRights({e});
     EXPECT_FALSE(gs.SetAdjustMode(qsBefore));
-    e.Date = 20240102;  // bar 0
+    e.Date = 20240102; // bar 0
     gs.SetExRights({e});
     EXPECT_FALSE(gs.SetAdjustMode(qsBack));
     EXPECT_TRUE(SeriesNear(Values(gs, "close"), {10, 11, 12, 13}, 0));
@@ -402,7 +402,7 @@ TEST(AdjustmentInput, LiveBarsAfterAdjustingAreKeptByTheUnadjustedCopy)
     ExRightItem e;
     e.Flag = 1;
     e.Date = 20240103;
-    e.Bonus = 10;  // scale 2, shift 0
+    e.Bonus = 10; // scale 2, shift 0
     gs.SetExRights({e});
     ASSERT_TRUE(gs.SetAdjustMode(qsBefore));
     gs.AppendValue("date", true, 20240105);
@@ -418,7 +418,7 @@ TEST(AdjustmentInput, APriceSeriesStandingInForAnotherIsAdjustedOnce)
     const double dates[] = {20240102, 20240103};
     const double close[] = {10, 20};
     gs.AddValues("date", dates, 2);
-    gs.AddValues("close", close, 2);  // no open, high or low: close stands in for them
+    gs.AddValues("close", close, 2); // no open, high or low: close stands in for them
     ExRightItem e;
     e.Flag = 1;
     e.Date = 20240103;

@@ -188,7 +188,7 @@ TEST_F(ChartsOnDemoBroker, TabsClosedWhileTheirHistoryIsComing)
 {
     QTcpServer holding;
     ASSERT_TRUE(holding.listen(QHostAddress::LocalHost, 0));
-    std::set<QTcpSocket *> asked;  // connections whose request came
+    std::set<QTcpSocket *> asked; // connections whose request came
     std::vector<std::unique_ptr<QTcpSocket>> held;
     QObject::connect(&holding, &QTcpServer::newConnection, [&] {
         while (QTcpSocket *s = holding.nextPendingConnection()) {

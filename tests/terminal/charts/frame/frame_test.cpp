@@ -20,8 +20,8 @@
 #include "terminal/charts/frame/frmstockchart.h"
 #include "terminal/charts/frame/zkchartxmng.h"
 #include "terminal/charts/frame/zklivechart.h"
-#include "terminal/core/net/ipclient.h"
 #include "terminal/core/config/sysresources.h"
+#include "terminal/core/net/ipclient.h"
 #include "terminal/core/net/tickcontainer.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testpeer.h"
@@ -35,7 +35,7 @@ using namespace historybytes;
 quint32 At(int h, int m, int s = 0)
 {
     const QDate day = QDate::currentDate().addDays(-30);
-    return static_cast<quint32>(QDateTime(day, QTime(h, m, s), Qt::UTC).toSecsSinceEpoch()) ;
+    return static_cast<quint32>(QDateTime(day, QTime(h, m, s), Qt::UTC).toSecsSinceEpoch());
 }
 
 TTickRec Tick(const char *symbol, quint32 time, double bid)
@@ -65,17 +65,26 @@ std::vector<double> Series(TGP *chart, const char *name)
 
 TEST(StockChart, PeriodTablesAndTimeParts)
 {
-    const struct {
+    const struct
+    {
         int Period;
         int Index;
         TWeekStyle Style;
         const char *Label;
     } cases[] = {
-        {1, 0, wsMin1, "M1"},        {5, 1, wsMin5, "M5"},       {15, 3, wsMin15, "M15"},
-        {30, 4, wsMin30, "M30"},     {60, 5, wsH1, "H1"},        {240, ChartPeriod::PositionOf(240), wsH4, "H4"},
-        {1440, ChartPeriod::PositionOf(1440), wsDay, "D1"},     {10080, ChartPeriod::PositionOf(10080), wsWeek, "W1"},
-        {43200, ChartPeriod::PositionOf(43200), wsMonth, "MN"}, {120, ChartPeriod::PositionOf(120), wsNone, "H2"},
-        {10, 2, wsMin10, "M10"},     {7, 4, wsMin30, ""},        {0, 4, wsMin30, ""},
+        {1, 0, wsMin1, "M1"},
+        {5, 1, wsMin5, "M5"},
+        {15, 3, wsMin15, "M15"},
+        {30, 4, wsMin30, "M30"},
+        {60, 5, wsH1, "H1"},
+        {240, ChartPeriod::PositionOf(240), wsH4, "H4"},
+        {1440, ChartPeriod::PositionOf(1440), wsDay, "D1"},
+        {10080, ChartPeriod::PositionOf(10080), wsWeek, "W1"},
+        {43200, ChartPeriod::PositionOf(43200), wsMonth, "MN"},
+        {120, ChartPeriod::PositionOf(120), wsNone, "H2"},
+        {10, 2, wsMin10, "M10"},
+        {7, 4, wsMin30, ""},
+        {0, 4, wsMin30, ""},
     };
     TfrmStockChart frame;
     for (const auto &c : cases) {
@@ -114,8 +123,9 @@ TEST_F(FrameTest, HistoryFillsTheSixSeriesAndOpensTrading)
     frame.btnBuyClick();
     EXPECT_TRUE(trades.empty());
 
-    Deliver(frame.Container(), replyHeader("EURUSD", 15) + bar(At(10, 0), 1.1, 1.09, 1.11, 1.105, 5)
-                                   + bar(At(10, 15), 1.105, 1.1, 1.12, 1.115, 7));
+    Deliver(frame.Container(),
+            replyHeader("EURUSD", 15) + bar(At(10, 0), 1.1, 1.09, 1.11, 1.105, 5)
+                + bar(At(10, 15), 1.105, 1.1, 1.12, 1.115, 7));
     ASSERT_TRUE(frame.DataReady);
     const auto [day, hhmm] = TfrmStockChart::TimeParts(At(10, 15));
     EXPECT_EQ(Series(frame.Chart, "date"), (std::vector<double>{double(day), double(day)}));
@@ -154,9 +164,13 @@ TEST_F(FrameTest, TheProductsDecimalsReachThePricePanes)
     for (TGS *gs : frame.Chart->AllEngines())
         EXPECT_EQ(gs->Display().ValueDigits, 4);
 
-    struct Case { const char *format; int decimals; };
-    const Case cases[] = {{"%7.5f", 5}, {"%7.0f", 0}, {"%.2f", 2}, {"x%7.3fy", 3}, {"%7.2e", -1},
-                          {"%7f", -1}, {"%d", -1}, {"%7.2f%s", -1}, {"", -1}};
+    struct Case
+    {
+        const char *format;
+        int decimals;
+    };
+    const Case cases[] = {{"%7.5f", 5}, {"%7.0f", 0}, {"%.2f", 2},     {"x%7.3fy", 3}, {"%7.2e", -1},
+                          {"%7f", -1},  {"%d", -1},   {"%7.2f%s", -1}, {"", -1}};
     for (const Case &c : cases)
         EXPECT_EQ(PriceFormatDecimals(QString::fromLatin1(c.format)), c.decimals) << c.format;
 }
@@ -251,8 +265,9 @@ TEST_F(FrameTest, PriceStoreTickReachesTheLiveBarFromTheHistoryOn)
     ticks->AddTick(Tick("EURUSD", At(10, 20), 1.13));
     frame.TickContainer = &store;
 
-    Deliver(frame.Container(), replyHeader("EURUSD", 15) + bar(At(10, 0), 1.1, 1.09, 1.11, 1.105, 5)
-                                   + bar(At(10, 15), 1.105, 1.1, 1.12, 1.115, 7));
+    Deliver(frame.Container(),
+            replyHeader("EURUSD", 15) + bar(At(10, 0), 1.1, 1.09, 1.11, 1.105, 5)
+                + bar(At(10, 15), 1.105, 1.1, 1.12, 1.115, 7));
     EXPECT_EQ(Series(frame.Chart, "close"), (std::vector<double>{1.105, 1.13}));
     EXPECT_EQ(Series(frame.Chart, "high").back(), 1.13);
     EXPECT_EQ(Series(frame.Chart, "low").back(), 1.1);
@@ -329,7 +344,7 @@ TEST(LiveChart, StoresATickOnlyWhenTimeOrPriceDiffer)
     TZKLiveChart line;
     line.Symbol = "EURUSD";
     line.ApplyTick(Tick("EURUSD", 100, 1.23456));
-    line.ApplyTick(Tick("EURUSD", 100, 1.23457));  // fifth decimal only
+    line.ApplyTick(Tick("EURUSD", 100, 1.23457)); // fifth decimal only
     line.ApplyTick(Tick("eurusd", 100, 1.2347));
     line.ApplyTick(Tick("EURUSD", 101, 1.2347));
     line.ApplyTick(Tick("GBPUSD", 102, 1.5));
@@ -376,7 +391,12 @@ TEST(LiveChart, ThePriceStripIsAsWideAsItsWidestLabel)
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     const QFontMetrics fm(font);
-    struct Case { int digits; double low, high; const char *widest; };
+    struct Case
+    {
+        int digits;
+        double low, high;
+        const char *widest;
+    };
     const Case cases[] = {
         {5, 1.08312, 1.08456, "1.08456"},
         {2, 2011.35, 2027.97, "2027.97"},
@@ -425,8 +445,9 @@ TEST(LiveChart, HistoryReplacesThePoints)
     line.LoadLive("EUR/USD", "EURUSD", "EURUSD", 4);
     EXPECT_EQ(line.Container()->Request().Period, 0);
     line.ApplyTick(Tick("EURUSD", At(9, 0), 1.3));
-    Deliver(line.Container(), replyHeader("EURUSD", 0) + bar(At(10, 0), 1.1, 1.0, 1.2, 1.15, 0)
-                                  + bar(At(10, 0, 5), 1.12, 1.0, 1.2, 1.15, 0));
+    Deliver(line.Container(),
+            replyHeader("EURUSD", 0) + bar(At(10, 0), 1.1, 1.0, 1.2, 1.15, 0)
+                + bar(At(10, 0, 5), 1.12, 1.0, 1.2, 1.15, 0));
     ASSERT_EQ(line.Ticks().size(), 2u);
     EXPECT_EQ(line.Ticks()[0].Bid, 1.1);
     EXPECT_EQ(line.Ticks()[1].Bid, 1.12);
@@ -535,7 +556,7 @@ TEST_F(ManagerTest, TicksReachEveryTab)
 TEST_F(ManagerTest, TabClosedWhileItsHistoryConnects)
 {
     mng->TickCenter_Host = QStringLiteral("127.0.0.1");
-    mng->TickCenter_Port = 1;  // nothing listens: the connects fail from the event loop
+    mng->TickCenter_Port = 1; // nothing listens: the connects fail from the event loop
     mng->OpenChart("EUR/USD", "EURUSD", "EURUSD", 4, 30);
     mng->OpenChart("GBP/USD", "GBPUSD", "GBPUSD", 4, 30);
     TChartDataContainer *container = mng->Tab(1)->StockChart->Container();
@@ -600,7 +621,8 @@ TEST(ChartsInEnglish, CompilerMessagesOfEveryEngine)
     english.LoadFromFile();
     TGP chart;
     chart.SetTexts(TChartTexts(english));
-    const struct {
+    const struct
+    {
         const char *Program;
         const char *Message;
     } cases[] = {

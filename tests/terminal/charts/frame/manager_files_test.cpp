@@ -98,9 +98,10 @@ protected:
 
 TEST_F(ManagerFiles, TemplateGivesTheShownIndicatorsAndMaWhenItHasNone)
 {
-    const struct {
+    const struct
+    {
         const char *What;
-        QByteArray Bytes;  // empty with Missing: no file at all
+        QByteArray Bytes; // empty with Missing: no file at all
         bool Missing;
         QList<QByteArray> Shown;
     } cases[] = {
@@ -127,7 +128,7 @@ TEST_F(ManagerFiles, TemplateIsReadToOneMebibyteOfWholeLinesAndTheCutIsLogged)
         bytes += "N" + QByteArray::number(lines) + "\r\n";
         ++lines;
     }
-    bytes += "MACD\r\n";  // a repeat past the cut
+    bytes += "MACD\r\n"; // a repeat past the cut
     WriteTemplate(bytes);
     const QByteArray kept = bytes.left(1 << 20);
     const qsizetype wholeLines = kept.count('\n');
@@ -172,7 +173,7 @@ TEST_F(ManagerFiles, ConfiguredParametersThatCannotBeSavedAreNotApplied)
     History(frame);
     const QByteArray before = vlmtest::ReadFile(dir.file("Chart.ind"));
 
-    struct rlimit old {};
+    struct rlimit old = {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;

@@ -46,7 +46,7 @@ struct History
                 c = o;
             double h = std::max(o, c) + next();
             double l = std::min(o, c) - next();
-            if (i >= 200 && i < 204)  // flat bars: no range at all
+            if (i >= 200 && i < 204) // flat bars: no range at all
                 h = l = c = o;
             date.push_back(20240102 + i / 24);
             time.push_back((i % 24) * 100);

@@ -20,8 +20,8 @@ QByteArray hex(const char *h)
     return QByteArray::fromHex(h);
 }
 const QByteArray SimplifiedChinese = hex("BCF2CCE5D6D0CEC4"); // 简体中文
-const QByteArray GbkPassword = hex("C3DCC2EB") + "x9";     // 密码x9
-const QByteArray GbkUser = hex("D5C5C8FD");                 // 张三
+const QByteArray GbkPassword = hex("C3DCC2EB") + "x9";        // 密码x9
+const QByteArray GbkUser = hex("D5C5C8FD");                   // 张三
 
 // Sets the DEBUG switch for one test.
 class DebugSwitch final
@@ -96,17 +96,18 @@ TEST_F(ClientConfigTest, DefaultsWithoutFiles)
 TEST_F(ClientConfigTest, DebugSwitchReadsServerSettingsButFirewallComesFromUserCfg)
 {
     DebugSwitch on(true);
-    write("CntConfig.ini", "[SvrConfig]\r\n"
-                           "VLM_Host=trade.debug\r\n"
-                           "Trade_Port=0\r\n"
-                           "Tick_Port=$1F40\r\n"
-                           "TickCenter_Host=history.debug\r\n"
-                           "TickCenter_Port=abc\r\n"
-                           "ProxyIs=2\r\n"
-                           "ProxyHost=proxy.debug\r\n"
-                           "ProxyPort=3128\r\n"
-                           "ProxyUser=debuguser\r\n"
-                           "[Client]\r\nDebug=1\r\n");
+    write("CntConfig.ini",
+          "[SvrConfig]\r\n"
+          "VLM_Host=trade.debug\r\n"
+          "Trade_Port=0\r\n"
+          "Tick_Port=$1F40\r\n"
+          "TickCenter_Host=history.debug\r\n"
+          "TickCenter_Port=abc\r\n"
+          "ProxyIs=2\r\n"
+          "ProxyHost=proxy.debug\r\n"
+          "ProxyPort=3128\r\n"
+          "ProxyUser=debuguser\r\n"
+          "[Client]\r\nDebug=1\r\n");
     write("user.cfg", "[NetSetting]\r\nFirewallHost=\r\nFirewallUser=netuser\r\n");
     const TClientConfig c = loaded();
     EXPECT_EQ(c.VLM_Host, "trade.debug");
@@ -172,22 +173,31 @@ TEST_F(ClientConfigTest, SaveAndLoadRoundTripWithGbkValues)
     EXPECT_TRUE(userPw.startsWith("VLMPW1:"));
     EXPECT_TRUE(firePw.startsWith("VLMPW1:"));
     const QByteArray expected = "[userConfig]\r\n"
-                                "SYSResourceFile=" + SimplifiedChinese + "\r\n"
-                                "lastuser=8001\r\n"
-                                "LastUserType=1\r\n"
-                                "LastServer=3\r\n"
-                                "LastNet=2\r\n"
-                                "savepassword=1\r\n"
-                                "userpassword=" + userPw + "\r\n"
-                                "[userlisg]\r\n"
-                                "8000=8000\r\n" + GbkUser + "=" + GbkUser + "\r\n"
-                                "8001=8001\r\n"
-                                "[NetSetting]\r\n"
-                                "FirewallTypes=2\r\n"
-                                "FirewallHost=proxy.local\r\n"
-                                "FirewallPort=3128\r\n"
-                                "FirewallUser=" + GbkUser + "\r\n"
-                                "FirewallPassword=" + firePw + "\r\n";
+                                "SYSResourceFile="
+        + SimplifiedChinese
+        + "\r\n"
+          "lastuser=8001\r\n"
+          "LastUserType=1\r\n"
+          "LastServer=3\r\n"
+          "LastNet=2\r\n"
+          "savepassword=1\r\n"
+          "userpassword="
+        + userPw
+        + "\r\n"
+          "[userlisg]\r\n"
+          "8000=8000\r\n"
+        + GbkUser + "=" + GbkUser
+        + "\r\n"
+          "8001=8001\r\n"
+          "[NetSetting]\r\n"
+          "FirewallTypes=2\r\n"
+          "FirewallHost=proxy.local\r\n"
+          "FirewallPort=3128\r\n"
+          "FirewallUser="
+        + GbkUser
+        + "\r\n"
+          "FirewallPassword="
+        + firePw + "\r\n";
     EXPECT_EQ(text, expected);
     EXPECT_FALSE(text.contains(GbkPassword));
     EXPECT_FALSE(text.contains("fw-secret"));
@@ -221,29 +231,32 @@ TEST_F(ClientConfigTest, SaveAndLoadRoundTripWithGbkValues)
 
 TEST_F(ClientConfigTest, ValuesReadFromAHandWrittenFile)
 {
-    write("user.cfg", "[userConfig]\r\n"
-                      "LastServer=abc\r\n"
-                      "LastNet=$2\r\n"
-                      "savepassword=01\r\n"
-                      "[userlisg]\r\n"
-                      "b=b\r\n"
-                      "a[x=a[x\r\n"
-                      "a=a\r\n"
-                      "c=\r\n"
-                      "[NetSetting]\r\n"
-                      "FirewallPort=eighty\r\n");
+    write("user.cfg",
+          "[userConfig]\r\n"
+          "LastServer=abc\r\n"
+          "LastNet=$2\r\n"
+          "savepassword=01\r\n"
+          "[userlisg]\r\n"
+          "b=b\r\n"
+          "a[x=a[x\r\n"
+          "a=a\r\n"
+          "c=\r\n"
+          "[NetSetting]\r\n"
+          "FirewallPort=eighty\r\n");
     const TClientConfig c = loaded();
     EXPECT_EQ(c.LastServer, 0);
     EXPECT_EQ(c.LastNet, 2);
     EXPECT_FALSE(c.savepassword) << "only the value 1 means True";
     EXPECT_EQ(c.ProxyPort, 1080);
-    EXPECT_EQ(c.UserList, (QByteArrayList{"b", "a", "c"})) << "file order; a key that cannot be written back is dropped";
+    EXPECT_EQ(c.UserList, (QByteArrayList{"b", "a", "c"}))
+        << "file order; a key that cannot be written back is dropped";
 }
 
 TEST_F(ClientConfigTest, ClearPasswordsOfAnOldFileAreSavedProtected)
 {
-    write("user.cfg", "[userConfig]\r\nsavepassword=1\r\nuserpassword=abc123\r\n"
-                      "[NetSetting]\r\nFirewallPassword=fwpass\r\n");
+    write("user.cfg",
+          "[userConfig]\r\nsavepassword=1\r\nuserpassword=abc123\r\n"
+          "[NetSetting]\r\nFirewallPassword=fwpass\r\n");
     TClientConfig c = loaded();
     EXPECT_TRUE(c.savepassword);
     EXPECT_EQ(c.userpassword, "abc123");
@@ -398,8 +411,9 @@ TEST_F(ClientConfigTest, UnwritableFileIsReported)
     QString error;
     EXPECT_FALSE(c.Save(error));
     // With the system's reason for it.
-    EXPECT_EQ(error, QStringLiteral("Unable to write to %1: %2")
-                         .arg(dir.file("missing/folder/user.cfg"), QString::fromLocal8Bit(std::strerror(ENOENT))));
+    EXPECT_EQ(error,
+              QStringLiteral("Unable to write to %1: %2")
+                  .arg(dir.file("missing/folder/user.cfg"), QString::fromLocal8Bit(std::strerror(ENOENT))));
 }
 
 } // namespace

@@ -14,9 +14,9 @@ QByteArray hex(const char *h)
 {
     return QByteArray::fromHex(h);
 }
-const QByteArray Bid = hex("C2F4BCDB");                    // 卖价
-const QByteArray Live = hex("D5E6CAB5D5CBBBA7");           // 真实账户
-const QByteArray Practice = hex("C4A3C4E2D5CBBBA7");       // 模拟账户
+const QByteArray Bid = hex("C2F4BCDB");                               // 卖价
+const QByteArray Live = hex("D5E6CAB5D5CBBBA7");                      // 真实账户
+const QByteArray Practice = hex("C4A3C4E2D5CBBBA7");                  // 模拟账户
 const QByteArray ConfirmExit = hex("C4E3C8B7B6A8CDCBB3F6202573203F"); // 你确定退出 %s ?
 const QByteArray NoConnection = hex("CDF8C2E7C1ACBDD3CEDED0A7BBF2B2D9D7F7B3ACCAB1"
                                     "CDF8C2E7C1ACBDD3CEDED0A7BBF2B2D9D7F7B3ACCAB1");
@@ -166,17 +166,18 @@ TEST(SYSResources, LanguageFileRecordBytes)
     res.AddResource("", "Bid", Bid, false);
     res.FileName = dir.file("Simplified.lng");
     res.SaveToFile();
-    EXPECT_EQ(fileBytes(res.FileName), hex("00000000"
-                                          "03000000426964"
-                                          "04000000C2F4BCDB"));
+    EXPECT_EQ(fileBytes(res.FileName),
+              hex("00000000"
+                  "03000000426964"
+                  "04000000C2F4BCDB"));
 }
 
 TEST(SYSResources, LoadFromFileReplacesAddsMissingBuiltInsAndSorts)
 {
     vlmtest::ScratchDir dir;
     const QString file = dir.file("English.lng");
-    vlmtest::WriteFile(file, record("TfrmMain", "Caption", "Main") + record("", "Bid", "Bid")
-                        + record("", "PRACTICE", "Practice"));
+    vlmtest::WriteFile(
+        file, record("TfrmMain", "Caption", "Main") + record("", "Bid", "Bid") + record("", "PRACTICE", "Practice"));
     TSYSResources res;
     res.GetResource("TfrmGone", "Label", "dropped by the load");
     res.FileName = file;
@@ -261,15 +262,15 @@ TEST(SYSResources, ApplyToCaptionsTranslatesOnlyTranslatableCaptions)
     form.Name = "TfrmOrder";
     form.Caption = hex("CFC2B5A5"); // 下单
     form.Components = {
-        {"btnOK", 0, false, true, hex("C8B7B6A8")},      // translated
-        {"lblEmpty", 0, false, true, "Design"},            // empty translation: kept
-        {"Sep1", 0, false, true, "-"},                     // menu separator
-        {"btnKeep", 99, false, true, "Keep"},              // tag 99
-        {"actBtn", 0, true, true, "Action"},               // caption from its action
-        {"", 0, false, true, "No name"},                   // no name
-        {"edtQty", 0, false, false, {}},                   // no caption at all
-        {"lblNew", 0, false, true, "New label"},           // unknown: added with design text
-        {"lblBlank", 0, false, true, {}},                  // empty caption
+        {"btnOK", 0, false, true, hex("C8B7B6A8")}, // translated
+        {"lblEmpty", 0, false, true, "Design"},     // empty translation: kept
+        {"Sep1", 0, false, true, "-"},              // menu separator
+        {"btnKeep", 99, false, true, "Keep"},       // tag 99
+        {"actBtn", 0, true, true, "Action"},        // caption from its action
+        {"", 0, false, true, "No name"},            // no name
+        {"edtQty", 0, false, false, {}},            // no caption at all
+        {"lblNew", 0, false, true, "New label"},    // unknown: added with design text
+        {"lblBlank", 0, false, true, {}},           // empty caption
     };
     const int before = res.Count();
     res.ApplyToCaptions(form);

@@ -145,7 +145,13 @@ TEST_F(IPClientTest, UnpacksAHandBuiltPackedFrame)
     connectClient();
     // zlib stream of "AAAA" stored uncompressed: header 78 01, a final stored block of 4 bytes,
     // then the Adler-32 of "AAAA" (b = 66 + 131 + 196 + 261 = 0x28E, a = 1 + 4 * 65 = 0x105).
-    const QByteArray frame = QByteArray::fromHex("04000000" "7801" "01" "0400" "fbff" "41414141" "028e0105")
+    const QByteArray frame = QByteArray::fromHex("04000000"
+                                                 "7801"
+                                                 "01"
+                                                 "0400"
+                                                 "fbff"
+                                                 "41414141"
+                                                 "028e0105")
         + "SendOK";
     peer.sendRaw(frame);
     ASSERT_TRUE(TestPeer::waitUntil([&] { return rx.messages.size() == 1; }));
@@ -167,10 +173,8 @@ TEST_F(IPClientTest, DropsBadPackedMessagesAndGoesOn)
     QByteArray liar = TestPeer::pack("twelve bytes");
     qToLittleEndian<qint32>(100, liar.data()); // announces more than it inflates to
     const QList<Case> cases = {
-        {"shorter than the size field", "ab"},
-        {"size above the cap", huge + "xxxx"},
-        {"negative size", negative + "xxxx"},
-        {"not a zlib stream", QByteArray::fromHex("05000000") + "hello"},
+        {"shorter than the size field", "ab"}, {"size above the cap", huge + "xxxx"},
+        {"negative size", negative + "xxxx"},  {"not a zlib stream", QByteArray::fromHex("05000000") + "hello"},
         {"size field that lies", liar},
     };
     client.Compress = true;
@@ -454,9 +458,9 @@ TEST(IPClientX, CutsTheFiveByteHeader)
     };
     client.SetActive(true);
     ASSERT_TRUE(TestPeer::waitUntil([&] { return peer.connectionCount() == 1; }));
-    peer.sendRaw("abcdSendOK");                                          // 4 bytes: dropped
-    peer.sendRaw(QByteArray::fromHex("9101ffff07") + "SendOK");           // header only
-    peer.sendRaw(QByteArray::fromHex("0203000000") + "xyzSendOK");          // command 0x0302
+    peer.sendRaw("abcdSendOK");                                    // 4 bytes: dropped
+    peer.sendRaw(QByteArray::fromHex("9101ffff07") + "SendOK");    // header only
+    peer.sendRaw(QByteArray::fromHex("0203000000") + "xyzSendOK"); // command 0x0302
     peer.sendMessage(TestPeer::priceMessage(401, "payload"));
     ASSERT_TRUE(TestPeer::waitUntil([&] { return got.size() == 3; }));
     TestPeer::pump(10);
@@ -507,8 +511,11 @@ TEST(MessageSplitter, CapOnAnUnfinishedMessage)
         {"cap and a begun mark", 11, {"12345678Sen", "dOK"}, {"12345678"}, false},
         {"one byte past the cap", 8, {"123456789"}, {}, true},
         {"a begun mark past the cap", 8, {"12345678S"}, {}, true},
-        {"whole messages do not add up", 8, {"1234SendOK5678SendOK", "abcdefghSendOK"},
-         {"1234", "5678", "abcdefgh"}, false},
+        {"whole messages do not add up",
+         8,
+         {"1234SendOK5678SendOK", "abcdefghSendOK"},
+         {"1234", "5678", "abcdefgh"},
+         false},
         {"after an overflow the next message is whole", 4, {"123456", "abSendOK"}, {"ab"}, true},
     };
     for (const Case &c : cases) {
@@ -551,8 +558,8 @@ TEST_F(IPClientTest, WrongStateErrorIsNotLogged)
     peer.dropConnections();
     ASSERT_TRUE(TestPeer::waitUntil([&] { return !client.Connected(); }));
     ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines()[0].startsWith(
-        QStringLiteral("!!Error: %1").arg(int(QAbstractSocket::RemoteHostClosedError))));
+    EXPECT_TRUE(
+        log.lines()[0].startsWith(QStringLiteral("!!Error: %1").arg(int(QAbstractSocket::RemoteHostClosedError))));
 }
 
 // Silence: a live connection that receives nothing during SilencePeriods keep-alive ticks in a

@@ -113,12 +113,9 @@ TEST_F(TickStoreTest, MessageLengthDecidesHowManyTicks)
     };
     const QByteArray one = tickBytes("EURUSD", 1.1);
     const QList<Case> cases = {
-        {"45 bytes: one tick", one, 401, 1, 0},
-        {"90 bytes: two ticks", one + tickBytes("EURUSD", 1.2), 401, 2, 0},
-        {"44 bytes: none", one.left(44), 401, 0, 1},
-        {"46 bytes: none", one + "x", 401, 0, 1},
-        {"empty payload: ignored", {}, 401, 0, 0},
-        {"another command: ignored", one, 402, 0, 0},
+        {"45 bytes: one tick", one, 401, 1, 0},      {"90 bytes: two ticks", one + tickBytes("EURUSD", 1.2), 401, 2, 0},
+        {"44 bytes: none", one.left(44), 401, 0, 1}, {"46 bytes: none", one + "x", 401, 0, 1},
+        {"empty payload: ignored", {}, 401, 0, 0},   {"another command: ignored", one, 402, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +276,7 @@ TEST_F(TickStoreTest, KeepsTheNewestThirtyTicks)
     ASSERT_TRUE(store.FindSymbol("eurusd", s));
     EXPECT_EQ(s->MaxTicks, 30);
     ASSERT_EQ(s->Count(), 30);
-    EXPECT_EQ(s->Ticks(0).Bid, 2);  // the first tick is gone
+    EXPECT_EQ(s->Ticks(0).Bid, 2); // the first tick is gone
     EXPECT_EQ(s->Ticks(29).Bid, 31);
     TTickRec last;
     ASSERT_TRUE(s->GetLastTick(last));
@@ -317,9 +314,30 @@ TEST(TickStore, MaxTicksZeroKeepsEverything)
 // The symbol indexes point at the records: the list's own operations that would free or move
 // one (a delete and an add leave the count as it was) are closed to callers.
 template <class T>
-concept ListOpen = requires(T &t) { t.Delete(0); } || requires(T &t) { t.Add(); } || requires(T &t) { t.Clear(); }
-                   || requires(T &t) { t.Move(0, 1); } || requires(T &t) { t.Extract(0); }
-                   || requires(T &t) { t.ReadFromBuf(nullptr, 0, true, false); };
+concept ListOpen = requires(T &t)
+{
+    t.Delete(0);
+}
+|| requires(T &t)
+{
+    t.Add();
+}
+|| requires(T &t)
+{
+    t.Clear();
+}
+|| requires(T &t)
+{
+    t.Move(0, 1);
+}
+|| requires(T &t)
+{
+    t.Extract(0);
+}
+|| requires(T &t)
+{
+    t.ReadFromBuf(nullptr, 0, true, false);
+};
 static_assert(!ListOpen<TTickContainer>);
 static_assert(ListOpen<TProducts>); // the check itself sees the operations where they are open
 
@@ -649,8 +667,14 @@ TEST(TickStore, TicksReachTheProductOfTheirSymbolThroughChangesOfEitherList)
             switch (change) {
             case 0: setUp(list->Add(), symbol); break;
             case 1: setUp(list->Insert(at), symbol); break;
-            case 2: if (at < int(n)) list->Delete(at); break;
-            case 3: if (at < int(n) && to < int(n)) list->Move(at, to); break;
+            case 2:
+                if (at < int(n))
+                    list->Delete(at);
+                break;
+            case 3:
+                if (at < int(n) && to < int(n))
+                    list->Move(at, to);
+                break;
             case 4:
                 if (at < int(n)) {
                     list->Items(at)->Symbol = symbol;

@@ -58,14 +58,14 @@ struct RecalcCase
 
 TEST_F(BillsFixture, RecalcGivesClosePricePointsAndFloatingResult)
 {
-    const double jpyRate = 0.0091;  // 1 / 110.03 = 0.0090884 to 4 decimals
+    const double jpyRate = 0.0091; // 1 / 110.03 = 0.0090884 to 4 decimals
     const RecalcCase cases[] = {
         {"buy closes at the bid", "EURUSD", 1, 100000, 0, 1.2000, 0.0001, 1.2050, 50, 500.0, 10.0},
         {"sell closes at the ask", "EURUSD", 0, 100000, 0, 1.2000, 0.0001, 1.2052, -52, -520.0, 10.0},
         {"sell in profit", "EURUSD", 0, 50000, 0, 1.2100, 0.0001, 1.2052, 48, 240.0, 5.0},
         {"partly closed buy", "EURUSD", 1, 100000, 40000, 1.2000, 0.0001, 1.2050, 50, 300.0, 6.0},
-        {"quote currency converted", "USDJPY", 1, 100000, 0, 109.50, 0.01, 110.00, 50,
-         100000 * jpyRate * 0.5, 100000 * 0.01 * jpyRate},
+        {"quote currency converted", "USDJPY", 1, 100000, 0, 109.50, 0.01, 110.00, 50, 100000 * jpyRate * 0.5,
+         100000 * 0.01 * jpyRate},
         {"no point size: no points", "EURUSD", 1, 100000, 0, 1.2000, 0.0, 1.2050, 0, 500.0, 0.0},
         {"side 2 counts as a buy", "EURUSD", 2, 100000, 0, 1.2000, 0.0001, 1.2052, 52, 520.0, 10.0},
     };
@@ -88,7 +88,11 @@ TEST_F(BillsFixture, PointsRoundHalfToEven)
     // Exact binary halves: a buy at the bid 10.000 with a point of 0.25.
     AddProduct(products, "TIE", 1, 3, 0.25);
     PriceTick(products, "TIE", 10.0, 10.5);
-    struct Case { double Open; qint32 Pips; };
+    struct Case
+    {
+        double Open;
+        qint32 Pips;
+    };
     const Case cases[] = {{9.375, 2}, {9.125, 4}, {10.625, -2}, {10.875, -4}, {9.0, 4}};
     for (const Case &c : cases) {
         TCustBillItem *b = AddBill(open, "B", "TIE", 1, 4, c.Open, 0.25);
@@ -123,7 +127,7 @@ TEST_F(BillsFixture, TickRecalculatesThePositionsOfItsSymbol)
     EXPECT_EQ(eur->ClosePrice, 1.2070);
     EXPECT_EQ(eur->pips, 70);
     EXPECT_NEAR(eur->MTMpl, 700.0, 1e-8);
-    EXPECT_EQ(jpy->ClosePrice, 0.0);  // not this tick's symbol
+    EXPECT_EQ(jpy->ClosePrice, 0.0); // not this tick's symbol
 
     // A tick of a symbol without positions recalculates nothing and leaves the list's flag to
     // the customer, who has not taken the change in yet.
@@ -242,8 +246,8 @@ TEST_F(BillsFixture, TickReachesTheRecordsTheListHoldsNow)
 TEST_F(BillsFixture, PendingOrderShowsItsOpeningPriceAfterATick)
 {
     TCustBills pushed(1);
-    AddBill(pushed, "P1", "EURUSD", 1, 100000, 1.1900);  // buy stop entry
-    AddBill(pushed, "P2", "EURUSD", 0, 100000, 1.2200);  // sell limit entry
+    AddBill(pushed, "P1", "EURUSD", 1, 100000, 1.1900); // buy stop entry
+    AddBill(pushed, "P2", "EURUSD", 0, 100000, 1.2200); // sell limit entry
     pending.Merge(pushed);
     ASSERT_EQ(pending.Count(), 2);
     // After the merge the recalculation shows the closing side: the bid for a buy.
@@ -266,12 +270,12 @@ TEST_F(BillsFixture, MergeAddsOverwritesAndRemoves)
 
     // The push travels as bytes and is decoded into a temporary list, as the session does.
     TCustBills source(0);
-    TCustBillItem *b1 = AddBill(source, "b1", "EURUSD", 1, 200000, 1.1950);  // id case differs
+    TCustBillItem *b1 = AddBill(source, "b1", "EURUSD", 1, 200000, 1.1950); // id case differs
     b1->Stop = 1.1900;
-    AddBill(source, "B2", "EURUSD", 0, 100000, 1.2100)->State = 3;          // closed: leaves
-    AddBill(source, "B9", "EURUSD", 0, 100000, 1.2100)->State = 3;          // not here: nothing
-    AddBill(source, "B4", "EURUSD", 0, 30000, 1.2082);                      // new
-    AddBill(source, "B4", "EURUSD", 0, 40000, 1.2092);                      // same id again
+    AddBill(source, "B2", "EURUSD", 0, 100000, 1.2100)->State = 3; // closed: leaves
+    AddBill(source, "B9", "EURUSD", 0, 100000, 1.2100)->State = 3; // not here: nothing
+    AddBill(source, "B4", "EURUSD", 0, 30000, 1.2082);             // new
+    AddBill(source, "B4", "EURUSD", 0, 40000, 1.2092);             // same id again
     QByteArray buf(4096, '\0');
     qsizetype len = 0;
     ASSERT_TRUE(source.WriteToBuf(buf.data(), buf.size(), len));
@@ -289,12 +293,12 @@ TEST_F(BillsFixture, MergeAddsOverwritesAndRemoves)
     EXPECT_EQ(bill->Amount, 200000);
     EXPECT_EQ(bill->Stop, 1.1900);
     EXPECT_EQ(bill->OpenPrice, 1.1950);
-    EXPECT_NEAR(bill->MTMpl, 200000 * (1.2050 - 1.1950), 1e-8);  // recalculated
+    EXPECT_NEAR(bill->MTMpl, 200000 * (1.2050 - 1.1950), 1e-8); // recalculated
     EXPECT_NEAR(bill->PointValue, 20.0, 1e-12);
     EXPECT_FALSE(open.Find("B2", bill));
     EXPECT_EQ(open.Items(1)->BillId, "B3");
     ASSERT_TRUE(open.Find("B4", bill));
-    EXPECT_EQ(bill->Amount, 40000);      // the second record overwrote the first
+    EXPECT_EQ(bill->Amount, 40000); // the second record overwrote the first
     EXPECT_EQ(bill->OpenPrice, 1.2092);
     EXPECT_EQ(bill->pips, 40);
     EXPECT_NEAR(bill->MTMpl, 40000 * (1.2092 - 1.2052), 1e-8);
@@ -304,7 +308,7 @@ TEST_F(BillsFixture, MergeKeepsOnlyTheStateOfTheList)
 {
     TCustBills source(1);
     AddBill(source, "P1", "EURUSD", 1, 10000, 1.19)->State = 2;
-    AddBill(source, "P2", "EURUSD", 1, 10000, 1.19)->State = 1;  // became a position
+    AddBill(source, "P2", "EURUSD", 1, 10000, 1.19)->State = 1; // became a position
     AddBill(pending, "P2", "EURUSD", 1, 10000, 1.19);
     pending.Merge(source);
     ASSERT_EQ(pending.Count(), 1);
@@ -329,14 +333,14 @@ TEST_F(BillsFixture, LookupsAndDeleteByBillId)
 
     int index = -7;
     EXPECT_FALSE(open.IndexOf(QByteArray("Z"), index));
-    EXPECT_EQ(index, -7);  // written only when found
+    EXPECT_EQ(index, -7); // written only when found
     EXPECT_TRUE(open.IndexOf(QByteArray("B"), index));
     EXPECT_EQ(index, 1);
     TCustBillItem *bill = nullptr;
     EXPECT_FALSE(open.Find("Z", bill));
     EXPECT_EQ(bill, nullptr);
 
-    open.DeleteByBillId("B");  // the last one of that id goes
+    open.DeleteByBillId("B"); // the last one of that id goes
     ASSERT_EQ(open.Count(), 3);
     EXPECT_EQ(open.Items(1)->Amount, 2);
     EXPECT_EQ(open.Items(2)->Amount, 4);
@@ -364,8 +368,8 @@ TEST_F(BillsFixture, DataSetExportFillsSameNamedFieldsAndLimitUnderscore)
     EXPECT_EQ(report.FindField("ClosePrice")->AsFloat(), 1.2050);
     EXPECT_EQ(report.FindField("pips")->AsInteger(), 50);
     EXPECT_EQ(report.FindField("dtOpen")->AsDateTime(), 45000.5);
-    EXPECT_EQ(report.FindField("Limit"), nullptr);   // the definition has no limit field
-    EXPECT_TRUE(report.FindField("TradeNum")->IsNull());  // the report builder fills it
+    EXPECT_EQ(report.FindField("Limit"), nullptr);       // the definition has no limit field
+    EXPECT_TRUE(report.FindField("TradeNum")->IsNull()); // the report builder fills it
 
     TMemTable withLimit;
     withLimit.FieldDefs().Add("BillId", TFieldType::String, 20);

@@ -40,11 +40,11 @@ protected:
 
 TEST_F(SummsFixture, OneRowPerSymbolAndSide)
 {
-    TCustBillItem *a = AddBill(bills, "B1", "EURUSD", 1, 20000, 1.2000);   // 2 units
+    TCustBillItem *a = AddBill(bills, "B1", "EURUSD", 1, 20000, 1.2000); // 2 units
     a->CustId = "C001";
-    TCustBillItem *b = AddBill(bills, "B2", "eurusd", 1, 30000, 1.2010);   // 3 units, same row
+    TCustBillItem *b = AddBill(bills, "B2", "eurusd", 1, 30000, 1.2010); // 3 units, same row
     b->CustId = "C002";
-    AddBill(bills, "B3", "EURUSD", 0, 10000, 1.2100);                    // the sell side
+    AddBill(bills, "B3", "EURUSD", 0, 10000, 1.2100); // the sell side
     AddBill(bills, "B4", "USDJPY", 1, 10000, 109.0, 0.01);
     for (int i = 0; i < bills.Count(); ++i)
         bills.Recalc(*bills.Items(i));
@@ -54,7 +54,7 @@ TEST_F(SummsFixture, OneRowPerSymbolAndSide)
     TCustBillSummItem *buy = nullptr;
     ASSERT_TRUE(summs.Find("EURUSD", 1, buy));
     EXPECT_EQ(buy->Symbol, "EURUSD");
-    EXPECT_EQ(buy->CustId, "C001");  // of the position that created the row
+    EXPECT_EQ(buy->CustId, "C001"); // of the position that created the row
     EXPECT_EQ(buy->Qty, 5);
     EXPECT_EQ(buy->Amount, 50000);
     EXPECT_DOUBLE_EQ(buy->OpenPriceSum, 1.2000 + 1.2010);
@@ -89,7 +89,7 @@ TEST_F(SummsFixture, TickRecomputesTheRowsOfItsSymbol)
     EXPECT_EQ(buy->ClosePrice, 1.2080);
     EXPECT_NEAR(buy->MTMpl, 20000 * 0.0080, 1e-8);
     EXPECT_EQ(sell->ClosePrice, 1.2083);
-    EXPECT_EQ(jpy->ClosePrice, 0.0);  // positions not yet recalculated: nothing to take
+    EXPECT_EQ(jpy->ClosePrice, 0.0); // positions not yet recalculated: nothing to take
 
     AddProduct(products, "GBPUSD", 1, 4, 0.0001);
     EXPECT_FALSE(TickAll("GBPUSD", 1.3, 1.3002));
@@ -104,8 +104,8 @@ TEST_F(SummsFixture, TickTotalsThePositionsAsTheyNowStand)
     summs.Refresh();
     TickAll("EURUSD", 1.2080, 1.2083);
 
-    AddBill(bills, "B3", "eurusd", 1, 30000, 1.2010);  // same row, not refreshed
-    AddBill(bills, "B4", "EURUSD", 0, 10000, 1.2100);  // a side without a row yet
+    AddBill(bills, "B3", "eurusd", 1, 30000, 1.2010); // same row, not refreshed
+    AddBill(bills, "B4", "EURUSD", 0, 10000, 1.2100); // a side without a row yet
     TickAll("EURUSD", 1.2090, 1.2093);
     TCustBillSummItem *buy = nullptr;
     ASSERT_TRUE(summs.Find("EURUSD", 1, buy));
@@ -148,7 +148,7 @@ TEST_F(SummsFixture, RefreshGivesEachRowItsOwnTotals)
         b->CustId = "C" + QByteArray::number(i);
     }
     summs.Refresh();
-    ASSERT_EQ(summs.Count(), 6);  // three symbols, two sides
+    ASSERT_EQ(summs.Count(), 6); // three symbols, two sides
     for (int r = 0; r < summs.Count(); ++r) {
         const TCustBillSummItem built = *summs.Items(r);
         summs.RecalcSumm(built.Symbol, built.itype);
@@ -181,7 +181,7 @@ TEST_F(SummsFixture, RefreshFollowsTheCurrentPositions)
     EXPECT_EQ(summs.Items(0)->Symbol, "USDJPY");
     EXPECT_EQ(summs.Items(0)->itype, 0);
 
-    summs.RecalcSumm("NOSUCH", 1);  // no row: nothing happens
+    summs.RecalcSumm("NOSUCH", 1); // no row: nothing happens
     EXPECT_EQ(summs.Count(), 1);
 
     TCustBillSumms unlinked;

@@ -85,7 +85,12 @@ TEST_F(AccountFixture, PendingOrdersCountWhenAskedOrWhenTheServerSaysSo)
     Position(-250.5, -10, 0, 1000);
     AddBill(pending, "P1", "EURUSD", 1, 50000, 1.1)->usedMrg = 500;
 
-    struct Case { bool Flag, Include; double Used; qint32 Trades; };
+    struct Case
+    {
+        bool Flag, Include;
+        double Used;
+        qint32 Trades;
+    };
     const Case cases[] = {
         {false, false, 1000, 1},
         {true, false, 1500, 2},
@@ -97,7 +102,7 @@ TEST_F(AccountFixture, PendingOrdersCountWhenAskedOrWhenTheServerSaysSo)
         customer.Recalc(c.Include);
         EXPECT_EQ(customer.usedMrg, c.Used) << c.Flag << c.Include;
         EXPECT_EQ(customer.OpenTrades, c.Trades) << c.Flag << c.Include;
-        EXPECT_EQ(customer.Equity, 9739.5);  // pending orders never change equity
+        EXPECT_EQ(customer.Equity, 9739.5); // pending orders never change equity
     }
 }
 
@@ -131,8 +136,8 @@ TEST_F(AccountFixture, OnlyTheCustomersOwnOpenPartsCount)
     own->CloseAmount = 30000;
     own->Qty = 10;
     own->CloseQty = 3;
-    Position(50, 0, 0, 100)->CustId = "c001";   // the same account in other letter case
-    Position(999, 0, 0, 999)->CustId = "C002";  // another customer's
+    Position(50, 0, 0, 100)->CustId = "c001";  // the same account in other letter case
+    Position(999, 0, 0, 999)->CustId = "C002"; // another customer's
     customer.MinMC = 50;
     customer.Mnmt = 7;
     customer.Recalc(false);
@@ -156,11 +161,9 @@ struct RiskCase
 TEST(Customer, RiskRateRoundsEquityThenThePercentage)
 {
     const RiskCase cases[] = {
-        {9739.5, 1000, 973.95},
-        {1234.5678, 1000, 123.46},    // equity 1234.57 first
-        {100.125, 100, 100.12},       // equity to 2 decimals ties to even: 100.12
-        {-500, 1000, -50.0},
-        {5000, 0, 0.0},
+        {9739.5, 1000, 973.95},   {1234.5678, 1000, 123.46}, // equity 1234.57 first
+        {100.125, 100, 100.12},                              // equity to 2 decimals ties to even: 100.12
+        {-500, 1000, -50.0},      {5000, 0, 0.0},
         {3333.333, 3000, 111.11},
     };
     for (const RiskCase &c : cases) {
@@ -201,7 +204,7 @@ TEST_F(CustomerOnTicks, TickRecomputesOnlyWhenAPositionWasRecalculated)
     EXPECT_TRUE(customer.Changed);
     EXPECT_NEAR(customer.Equity, 10500.0, 1e-8);
 
-    Feed("USDJPY", 110.0, 110.03);  // no position in it
+    Feed("USDJPY", 110.0, 110.03); // no position in it
     EXPECT_FALSE(customer.Changed);
     EXPECT_NEAR(customer.Equity, 10500.0, 1e-8);
 
@@ -229,8 +232,8 @@ TEST_F(CustomerOnTicks, FiguresOnTicksEqualAFullRecalculation)
 {
     customer.MC = 12.5;
     for (int i = 0; i < 12; ++i) {
-        TCustBillItem *b = AddBill(bills, "B" + QByteArray::number(i), i % 3 ? "EURUSD" : "USDJPY", i % 2, 10000 * (i + 1),
-                                   i % 3 ? 1.2 + i * 0.0003 : 109.5, i % 3 ? 0.0001 : 0.01);
+        TCustBillItem *b = AddBill(bills, "B" + QByteArray::number(i), i % 3 ? "EURUSD" : "USDJPY", i % 2,
+                                   10000 * (i + 1), i % 3 ? 1.2 + i * 0.0003 : 109.5, i % 3 ? 0.0001 : 0.01);
         b->CustId = i % 4 == 3 ? "C002" : (i % 2 ? "c001" : "C001");
         b->Prms = -0.13 * i;
         b->Comm = -1.7;

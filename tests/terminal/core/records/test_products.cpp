@@ -53,15 +53,11 @@ struct RoundCase
 TEST(Products, TickPricesAreRoundedToTheProductDecimalsTiesToEven)
 {
     const RoundCase cases[] = {
-        {0, 2.5, 2.0},
-        {0, 3.5, 4.0},
-        {0, -2.5, -2.0},
-        {2, 1.2345, 1.23},
-        {4, 1.20504, 1.2050},
-        {4, 0.88015, 0.8801},     // the double lies just below the half: 0.8802 in plain double
-        {5, 0.088015, 0.08801},
-        {12, 1.123456789012, 1.123456789},  // clamped to 10 decimals
-        {-3, 2.5, 2.0},                     // clamped to 0 decimals
+        {0, 2.5, 2.0},          {0, 3.5, 4.0},
+        {0, -2.5, -2.0},        {2, 1.2345, 1.23},
+        {4, 1.20504, 1.2050},   {4, 0.88015, 0.8801}, // the double lies just below the half: 0.8802 in plain double
+        {5, 0.088015, 0.08801}, {12, 1.123456789012, 1.123456789}, // clamped to 10 decimals
+        {-3, 2.5, 2.0},                                            // clamped to 0 decimals
     };
     for (const RoundCase &c : cases) {
         TProducts products;
@@ -124,16 +120,16 @@ TEST(Products, CrossRatesComeFromTheReferenceSymbols)
     TProductItem *usdjpy = AddProduct(products, "USDJPY", 2, 2, 0.01);
     TProductItem *eurusd = AddProduct(products, "EURUSD", 1, 5, 0.00001);
     TProductItem *cross = AddProduct(products, "EURJPY", 3, 2, 0.01);
-    cross->RefSymbol = "usdjpy";       // looked up without regard to case
+    cross->RefSymbol = "usdjpy"; // looked up without regard to case
     cross->CurrRefSymbol = "EURUSD";
     PriceTick(products, "USDJPY", 109.98, 110.00);
     PriceTick(products, "EURUSD", 1.08450, 1.08455);
     EXPECT_EQ(usdjpy->Rate, 0.0091);
-    EXPECT_EQ(eurusd->MRate, 1.08452);  // the double of mid 1.084525 lies below the half
+    EXPECT_EQ(eurusd->MRate, 1.08452); // the double of mid 1.084525 lies below the half
 
     PriceTick(products, "EURJPY", 119.30, 119.34);
     EXPECT_EQ(cross->Bid, 119.30);
-    EXPECT_EQ(cross->Rate, 0.0091);     // 1 / 110.00 to 4 decimals
+    EXPECT_EQ(cross->Rate, 0.0091); // 1 / 110.00 to 4 decimals
     // The reference mid is rounded to 4 decimals (1.0845), then to the cross symbol's own 2.
     EXPECT_EQ(cross->MRate, 1.08);
 }
@@ -147,7 +143,7 @@ TEST(Products, CrossRateMidIsRoundedTwice)
     cross->CurrRefSymbol = "EURUSD";
     PriceTick(products, "EURUSD", 1.08450, 1.08455);
     PriceTick(products, "EURJPY", 119.30, 119.34);
-    EXPECT_EQ(cross->Rate, 1.0845);     // type-1 reference: its bid to 4 decimals
+    EXPECT_EQ(cross->Rate, 1.0845); // type-1 reference: its bid to 4 decimals
     EXPECT_EQ(cross->MRate, 1.08);
 }
 
@@ -173,8 +169,8 @@ TEST(Products, BadReferenceGivesZeroAndIsLoggedOncePerSymbol)
     AddProduct(products, "XAUUSD", 4, 2, 0.01);
     AddProduct(products, "USDJPY", 2, 2, 0.01);
     TProductItem *cross = AddProduct(products, "XAUJPY", 3, 2, 0.01);
-    cross->RefSymbol = "XAUUSD";      // type 4: no conversion price
-    cross->CurrRefSymbol = "USDJPY";  // type 2: no cross mid price
+    cross->RefSymbol = "XAUUSD";     // type 4: no conversion price
+    cross->CurrRefSymbol = "USDJPY"; // type 2: no cross mid price
     cross->Rate = 5;
     cross->MRate = 5;
     for (int i = 0; i < 3; ++i)
@@ -196,11 +192,11 @@ TEST(Products, ConversionPricesOfSymbols)
     a->Ask = 0.7015;
     j->Ask = 0;
     EXPECT_EQ(products.GetSymbolUSDPrice("audusd"), 0.7012);
-    EXPECT_EQ(products.GetSymbolUSDPrice("USDJPY"), 1.0);  // ask 0: 1 / 1
+    EXPECT_EQ(products.GetSymbolUSDPrice("USDJPY"), 1.0); // ask 0: 1 / 1
     j->Ask = 8.0;
     EXPECT_EQ(products.GetSymbolUSDPrice("USDJPY"), 0.125);
     EXPECT_EQ(products.GetSymbolUSDPrice("NONE"), 0.0);
-    EXPECT_EQ(products.GetCrossSymbolMUSDPrice("AUDUSD"), 0.7014);  // mid 0.70135, ties to even
+    EXPECT_EQ(products.GetCrossSymbolMUSDPrice("AUDUSD"), 0.7014); // mid 0.70135, ties to even
     EXPECT_EQ(products.GetCrossSymbolMUSDPrice("NONE"), 0.0);
 }
 
@@ -210,7 +206,7 @@ TEST(Products, TickReachesOnlyTheFirstProductOfItsSymbol)
     EXPECT_TRUE(products.ReceiveAllTicks);
     TProductItem *first = AddProduct(products, "EURUSD", 1, 4, 0.0001);
     TProductItem *second = AddProduct(products, "EURUSD", 1, 4, 0.0001);
-    TProductItem *full = AddProduct(products, "ABCDEFGH", 1, 2, 0.01);  // all 8 symbol bytes used
+    TProductItem *full = AddProduct(products, "ABCDEFGH", 1, 2, 0.01); // all 8 symbol bytes used
 
     PriceTick(products, "eurusd", 1.1001, 1.1003);
     EXPECT_EQ(first->Bid, 1.1001);
@@ -219,7 +215,7 @@ TEST(Products, TickReachesOnlyTheFirstProductOfItsSymbol)
     PriceTick(products, "ABCDEFGH", 1.5, 1.6);
     EXPECT_EQ(full->Bid, 1.5);
 
-    PriceTick(products, "GBPUSD", 1.3, 1.31);  // unknown: nothing changes
+    PriceTick(products, "GBPUSD", 1.3, 1.31); // unknown: nothing changes
     EXPECT_EQ(first->Bid, 1.1001);
     EXPECT_EQ(full->Bid, 1.5);
 }
@@ -244,9 +240,18 @@ TEST(Products, LookupsFollowEveryChangeOfTheList)
         const int n = products.Count();
         switch (next() % 6) {
         case 0: AddProduct(products, symbol, 1, 4, 0.0001); break;
-        case 1: products.Insert(int(next() % quint64(n + 1)))->Symbol = symbol; products.Changed(); break;
-        case 2: if (n > 0) products.Delete(int(next() % quint64(n))); break;
-        case 3: if (n > 1) products.Move(int(next() % quint64(n)), int(next() % quint64(n))); break;
+        case 1:
+            products.Insert(int(next() % quint64(n + 1)))->Symbol = symbol;
+            products.Changed();
+            break;
+        case 2:
+            if (n > 0)
+                products.Delete(int(next() % quint64(n)));
+            break;
+        case 3:
+            if (n > 1)
+                products.Move(int(next() % quint64(n)), int(next() % quint64(n)));
+            break;
         case 4:
             if (n > 0) {
                 TProductItem copy;
@@ -350,7 +355,7 @@ TEST(Products, LookupsNamesAndLots)
 {
     TProducts products;
     TProductItem *p = AddProduct(products, "EURUSD", 1, 4, 0.0001);
-    p->sName = "\xC5\xB7\xD4\xAA";  // GBK display name
+    p->sName = "\xC5\xB7\xD4\xAA"; // GBK display name
     TProductItem *item = reinterpret_cast<TProductItem *>(1);
     EXPECT_FALSE(products.Find("USDJPY", item));
     EXPECT_EQ(item, nullptr);
@@ -434,10 +439,10 @@ TEST(Products, StopAndLimitBoundsOfEverySide)
     p.StopPips = 30;
     p.LimitPips = 20;
     const BoundCase cases[] = {
-        {true, true, 0.8896, true},    // sell stop: ask + 30 points, at or above
-        {true, false, 0.8846, false},  // sell limit: ask - 20 points, at or below
-        {false, true, 0.8834, false},  // buy stop: bid - 30 points, at or below
-        {false, false, 0.8884, true},  // buy limit: bid + 20 points, at or above
+        {true, true, 0.8896, true},   // sell stop: ask + 30 points, at or above
+        {true, false, 0.8846, false}, // sell limit: ask - 20 points, at or below
+        {false, true, 0.8834, false}, // buy stop: bid - 30 points, at or below
+        {false, false, 0.8884, true}, // buy limit: bid + 20 points, at or above
     };
     for (const BoundCase &c : cases) {
         bool above = !c.MustBeAbove;
@@ -463,8 +468,8 @@ TEST(Products, EntryBoundOfABuyLimitAtOneHundred)
 
 TEST(Products, ServerValuesWithoutAPointSizeGiveTheMarketAsBound)
 {
-    for (double unit : {0.0, -0.01, std::numeric_limits<double>::quiet_NaN(),
-                        std::numeric_limits<double>::infinity()}) {
+    for (double unit :
+         {0.0, -0.01, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         TProductItem p;
         p.Digit = 2;
         p.dUnit = unit;
@@ -491,16 +496,19 @@ TEST(CompParams, SymbolsOfACompanyWithoutEntriesAreAllowed)
     add("C1", "EURUSD", 2);
     add("C1", "USDJPY", 1);
     add("C1", "GBPUSD", 0);
-    add("c1", "gbpusd", 1);  // a later entry does not count
+    add("c1", "gbpusd", 1); // a later entry does not count
     add("C2", "XAUUSD", 0);
 
-    struct Case { const char *Comp, *Symbol; bool Allowed; };
+    struct Case
+    {
+        const char *Comp, *Symbol;
+        bool Allowed;
+    };
     const Case cases[] = {
-        {"C9", "EURUSD", true},   // no entries for the company
-        {"C1", "EURUSD", false},  // CanTrade 2
-        {"C1", "USDJPY", true},
-        {"c1", "gbpusd", false},  // first match decides, case ignored
-        {"C1", "XAUUSD", true},   // the entry is another company's
+        {"C9", "EURUSD", true},                           // no entries for the company
+        {"C1", "EURUSD", false},                          // CanTrade 2
+        {"C1", "USDJPY", true},  {"c1", "gbpusd", false}, // first match decides, case ignored
+        {"C1", "XAUUSD", true},                           // the entry is another company's
         {"C2", "XAUUSD", false},
     };
     for (const Case &c : cases)

@@ -35,8 +35,7 @@ bool KindsAgree(TFieldType type, TFieldKind kind)
 }
 
 class ReportDefinition : public ::testing::TestWithParam<Definition>
-{
-};
+{};
 
 // Every data-set field but the computed "TradeNum" has a record field of its name (letters
 // without regard to case) and of a matching type, so that no column stays empty by a typo.
@@ -69,11 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Definition{"TCustomers", TCustomers::DefineFields, &TCustomerItem::StaticFields(), 43},
                       Definition{"TCompanys", TCompanys::DefineFields, &TCompanyItem::StaticFields(), 21},
                       Definition{"TCustFunds", TCustFunds::DefineFields, &TCustFundItem::StaticFields(), 20},
-                      Definition{"TCustFundSumms", TCustFundSumms::DefineFields, &TCustFundSummItem::StaticFields(), 21}),
+                      Definition{"TCustFundSumms", TCustFundSumms::DefineFields, &TCustFundSummItem::StaticFields(),
+                                 21}),
     [](const ::testing::TestParamInfo<Definition> &param) { return std::string(param.param.List); });
 
-template <class List, class Item>
-std::unique_ptr<TMemTable> OneRow(const Item &record)
+template <class List, class Item> std::unique_ptr<TMemTable> OneRow(const Item &record)
 {
     auto table = std::make_unique<TMemTable>();
     List::DefineFields(table->FieldDefs());
@@ -102,7 +101,7 @@ TEST(ReportDataSets, PasswordKeysNeverReachAReport)
 
     TCompanyItem company;
     company.CompId = "root";
-    company.CName = "\xB9\xAB\xCB\xBE";  // GBK
+    company.CName = "\xB9\xAB\xCB\xBE"; // GBK
     company.Password = "secret";
     auto companies = OneRow<TCompanys>(company);
     EXPECT_EQ(companies->FindField("CName")->AsString(), "\xB9\xAB\xCB\xBE");
@@ -168,9 +167,13 @@ TEST(ReportDataSets, HistoryAndFundRecordsFillFieldsOfOtherLetterCase)
 
 TEST(FundTypes, CodesAndNames)
 {
-    struct Case { const char *Code; const char *Name; };
+    struct Case
+    {
+        const char *Code;
+        const char *Name;
+    };
     const Case cases[] = {
-        {"DP", "存款"}, {"WH", "取款"}, {"PL", "盈亏"}, {"PF", "仓息"},
+        {"DP", "存款"},   {"WH", "取款"},     {"PL", "盈亏"}, {"PF", "仓息"},
         {"CF", "加工费"}, {"FC", "财务费用"}, {"AD", "调整"}, {"DV", "红利"},
     };
     ASSERT_EQ(FundTypes().size(), std::size(cases));

@@ -39,13 +39,14 @@ TEST(SysParams, IntParamReadsDecimalTextOrGivesTheDefault)
         {"-2147483648", 1, -2147483647 - 1},
         {"2147483648", 1, 99},
         {"99999999999999999999", 1, 99},
-        {"8", 0, 99},   // not in force
+        {"8", 0, 99}, // not in force
         {"8", 2, 99},
     };
     for (const IntCase &c : cases) {
         TSYSParams params;
         AddParam(params, "Account_ForceSell", c.Value, c.State);
-        EXPECT_EQ(params.GetIntParam("Account_ForceSell", 99), c.Expected) << c.Value.constData() << " state " << c.State;
+        EXPECT_EQ(params.GetIntParam("Account_ForceSell", 99), c.Expected)
+            << c.Value.constData() << " state " << c.State;
     }
 }
 
@@ -60,13 +61,10 @@ struct BoolCase
 TEST(SysParams, BoolParamIsTrueOnlyForTheTextOne)
 {
     const BoolCase cases[] = {
-        {"1", 1, false, true},
-        {"0", 1, true, false},
-        {"01", 1, true, false},   // a counted parameter with another value is False, not the default
-        {" 1", 1, true, false},
-        {"true", 1, true, false},
-        {"", 1, true, false},
-        {"1", 0, false, false},   // not in force: the default
+        {"1", 1, false, true},  {"0", 1, true, false},
+        {"01", 1, true, false}, // a counted parameter with another value is False, not the default
+        {" 1", 1, true, false}, {"true", 1, true, false},
+        {"", 1, true, false},   {"1", 0, false, false}, // not in force: the default
         {"1", 0, true, true},
     };
     for (const BoolCase &c : cases) {
@@ -83,13 +81,13 @@ TEST(SysParams, StrParamGivesTheValueEvenWhenEmpty)
     TSYSParams params;
     QByteArray value = "old";
     params.GetStrParam("SYSBalancePF", "dflt", value);
-    EXPECT_EQ(value, "dflt");  // empty list
+    EXPECT_EQ(value, "dflt"); // empty list
 
     AddParam(params, "SYSBalancePF", "");
     params.GetStrParam("SYSBalancePF", "dflt", value);
     EXPECT_EQ(value, "");
 
-    AddParam(params, "Other", "\xB9\xFA", 1);  // GBK bytes come back as they are
+    AddParam(params, "Other", "\xB9\xFA", 1); // GBK bytes come back as they are
     params.GetStrParam("other", "", value);
     EXPECT_EQ(value, "\xB9\xFA");
 
@@ -113,9 +111,9 @@ TEST(SysParams, LookupIgnoresCaseAndTheFirstEntryAnswers)
 TEST(SysParams, ServerTimeZoneDefaultsToMinusFiveAndIsCached)
 {
     TSYSParams params;
-    EXPECT_EQ(params.GetServerTimeZone(), -5);  // before the parameters arrived
+    EXPECT_EQ(params.GetServerTimeZone(), -5); // before the parameters arrived
     AddParam(params, "ServerTimeZone", "8");
-    EXPECT_EQ(params.GetServerTimeZone(), -5);  // the first non-zero answer stays
+    EXPECT_EQ(params.GetServerTimeZone(), -5); // the first non-zero answer stays
     EXPECT_EQ(params.TimeZone, -5);
 
     TSYSParams bad;
@@ -132,7 +130,7 @@ TEST(SysParams, ServerTimeZoneDefaultsToMinusFiveAndIsCached)
 
 TEST(SysParams, LocalTimeIsShiftedByTheDifferenceOfTheZones)
 {
-    const double t = 45000.25;  // 15 March 2023, 06:00
+    const double t = 45000.25; // 15 March 2023, 06:00
     TSYSParams params;
     AddParam(params, "ServerTimeZone", "8");
 

@@ -1,7 +1,8 @@
 // The data module: creation and links, configuration, the updater's replacement, the price feed
 // and the end of the program.
 #include "public/programfiles.h"
-#include "terminal/core/session/clienttrading.h"
+#include "terminal/core/config/sysresources.h"
+#include "terminal/core/net/tickcontainer.h"
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/compparams.h"
 #include "terminal/core/records/custbills.h"
@@ -11,11 +12,10 @@
 #include "terminal/core/records/mails.h"
 #include "terminal/core/records/products.h"
 #include "terminal/core/records/sysparams.h"
-#include "terminal/core/config/sysresources.h"
-#include "terminal/core/net/tickcontainer.h"
+#include "terminal/core/session/clienttrading.h"
+#include "tests/support/tempdir.h"
 #include "tests/support/testpeer.h"
 #include "tests/terminal/core/test_appdm_support.h"
-#include "tests/support/tempdir.h"
 
 #include <QDir>
 #include <QFileInfo>

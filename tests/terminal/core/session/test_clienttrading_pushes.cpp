@@ -54,8 +54,7 @@ TCustHistoryItem closed(const QByteArray &id)
     return h;
 }
 
-template <class List>
-QByteArrayList historyIds(const List &list)
+template <class List> QByteArrayList historyIds(const List &list)
 {
     QByteArrayList ids;
     for (int i = 0; i < list.Count(); ++i)
@@ -91,7 +90,10 @@ void nothing(TradingRig &) {}
 QList<PushCase> pushCases()
 {
     auto resultRow = [](const char *name, quint16 code) {
-        return PushCase{name, nothing, code, [] { return orderResult("B100", 1.3456, 5001, 0); },
+        return PushCase{name,
+                        nothing,
+                        code,
+                        [] { return orderResult("B100", 1.3456, 5001, 0); },
                         [](TradingRig &r) {
                             ASSERT_EQ(r.dialog.results.size(), 1);
                             const TTradeResultRec &res = r.dialog.results[0];
@@ -132,42 +134,66 @@ QList<PushCase> pushCases()
     return {
         // Customer and company: the online flag is the terminal's; a record that does not decode
         // changes nothing.
-        {"customer", prepCustomer, 301, [] { return customerRecord(1000, 100).Encode(); },
+        {"customer",
+         prepCustomer,
+         301,
+         [] { return customerRecord(1000, 100).Encode(); },
          [](TradingRig &r) {
              EXPECT_EQ(r.customer.bOnline, 1);
              EXPECT_EQ(r.customer.Balance, 1000);
              EXPECT_EQ(r.customer.Address, "New Street 1");
-             EXPECT_EQ(r.customer.Equity, 900); // recalculated: balance less MC, no positions
+             EXPECT_EQ(r.customer.Equity, 900);                  // recalculated: balance less MC, no positions
              EXPECT_EQ(r.customer.password, "0123456789abcdef"); // sent blank: ours is kept
          },
          {"Customer"}},
-        {"customer with a new password key", prepCustomer, 301,
+        {"customer with a new password key",
+         prepCustomer,
+         301,
          [] {
              TCustomerItem c = customerRecord(1000, 100);
              c.password = "fedcba9876543210";
              return c.Encode();
          },
-         [](TradingRig &r) { EXPECT_EQ(r.customer.password, "fedcba9876543210"); }, {"Customer"}},
-        {"customer that does not decode", prepCustomer, 301,
-         [] { const QByteArray full = customerRecord(1000, 100).Encode(); return full.left(full.size() / 2); },
+         [](TradingRig &r) { EXPECT_EQ(r.customer.password, "fedcba9876543210"); },
+         {"Customer"}},
+        {"customer that does not decode",
+         prepCustomer,
+         301,
+         [] {
+             const QByteArray full = customerRecord(1000, 100).Encode();
+             return full.left(full.size() / 2);
+         },
          [](TradingRig &r) {
              EXPECT_EQ(r.customer.Address, "Old Lane 2");
              EXPECT_EQ(r.customer.Balance, 5);
          },
          {}},
-        {"company", prepCompany, 2001, [] { return companyRecord("ACME").Encode(); },
+        {"company",
+         prepCompany,
+         2001,
+         [] { return companyRecord("ACME").Encode(); },
          [](TradingRig &r) {
              EXPECT_EQ(r.company.Online, 1);
              EXPECT_EQ(r.company.CName, "ACME");
          },
          {"Company"}},
-        {"company that does not decode", prepCompany, 2001,
-         [] { const QByteArray full = companyRecord("ACME").Encode(); return full.left(full.size() / 2); },
-         [](TradingRig &r) { EXPECT_EQ(r.company.Address, "Old Quay"); }, {}},
+        {"company that does not decode",
+         prepCompany,
+         2001,
+         [] {
+             const QByteArray full = companyRecord("ACME").Encode();
+             return full.left(full.size() / 2);
+         },
+         [](TradingRig &r) { EXPECT_EQ(r.company.Address, "Old Quay"); },
+         {}},
 
         // Products: replaced, and their symbols made known to the tick store.
-        {"products", [](TradingRig &r) { r.products.Add()->Symbol = "OLD"; }, 2012,
-         [] { return encodeList<TProducts>({product("EURUSD"), product("XAUUSD")}); },
+        {"products",
+         [](TradingRig &r) { r.products.Add()->Symbol = "OLD"; },
+         2012,
+         [] {
+             return encodeList<TProducts>({product("EURUSD"), product("XAUUSD")});
+         },
          [](TradingRig &r) {
              ASSERT_EQ(r.products.Count(), 2);
              EXPECT_EQ(r.products.Items(1)->Symbol, "XAUUSD");
@@ -186,7 +212,10 @@ QList<PushCase> pushCases()
                  p->CanTrade = QByteArray(symbol) == "EURUSD" ? 1 : 0;
              }
          },
-         2012, [] { return encodeList<TProducts>({product("EURUSD"), product("XAUUSD"), product("GBPUSD")}); },
+         2012,
+         [] {
+             return encodeList<TProducts>({product("EURUSD"), product("XAUUSD"), product("GBPUSD")});
+         },
          [](TradingRig &r) {
              QByteArrayList symbols;
              for (int i = 0; i < r.products.Count(); ++i)
@@ -196,9 +225,15 @@ QList<PushCase> pushCases()
              EXPECT_TRUE(r.ticks.FindSymbol("XAUUSD", sym)); // still priced
          },
          {"Products"}},
-        {"products that do not decode", nothing, 2012, [] { return Garbage; },
-         [](TradingRig &r) { EXPECT_EQ(r.ticks.Count(), 0); }, {}},
-        {"server parameters", [](TradingRig &r) { r.sysParams.Add()->ParamId = "OLD"; }, 2041,
+        {"products that do not decode",
+         nothing,
+         2012,
+         [] { return Garbage; },
+         [](TradingRig &r) { EXPECT_EQ(r.ticks.Count(), 0); },
+         {}},
+        {"server parameters",
+         [](TradingRig &r) { r.sysParams.Add()->ParamId = "OLD"; },
+         2041,
          [] {
              TSYSParamItem p;
              p.ParamId = "ServerTimeZone";
@@ -213,8 +248,12 @@ QList<PushCase> pushCases()
          {}},
 
         // Positions: merged (5105) or replaced (6030), summaries rebuilt.
-        {"positions merged", prepBills, 5105,
-         [] { return encodeList<TCustBills>({withQty(bill("B1", 1), 5), bill("B2", 1), bill("B3", 3)}); },
+        {"positions merged",
+         prepBills,
+         5105,
+         [] {
+             return encodeList<TCustBills>({withQty(bill("B1", 1), 5), bill("B2", 1), bill("B3", 3)});
+         },
          [](TradingRig &r) {
              EXPECT_EQ(billIds(r.bills), (QByteArrayList{"B1", "B2"}));
              EXPECT_EQ(r.bills.Items(0)->Qty, 5);
@@ -240,44 +279,86 @@ QList<PushCase> pushCases()
              EXPECT_EQ(r.customer.GetRiskRate(), 2005);
          },
          {"Bills", "Customer"}},
-        {"positions that do not decode", prepBills, 5105,
+        {"positions that do not decode",
+         prepBills,
+         5105,
          [] { return encodeList<TCustBills>({bill("B2", 1)}) + Garbage; },
-         [](TradingRig &r) { EXPECT_EQ(billIds(r.bills), (QByteArrayList{"B1", "B3"})); }, {}},
-        {"positions replaced", prepBills, 6030,
-         [] { return encodeList<TCustBills>({bill("B7", 1), bill("B8", 1, "USDJPY", 0)}); },
+         [](TradingRig &r) {
+             EXPECT_EQ(billIds(r.bills), (QByteArrayList{"B1", "B3"}));
+         },
+         {}},
+        {"positions replaced",
+         prepBills,
+         6030,
+         [] {
+             return encodeList<TCustBills>({bill("B7", 1), bill("B8", 1, "USDJPY", 0)});
+         },
          [](TradingRig &r) {
              EXPECT_EQ(billIds(r.bills), (QByteArrayList{"B7", "B8"}));
              EXPECT_EQ(r.summs.Count(), 2);
          },
          {"Bills", "Customer"}},
-        {"positions replaced by a list that does not decode whole", prepBills, 6030,
+        {"positions replaced by a list that does not decode whole",
+         prepBills,
+         6030,
          [] { return encodeList<TCustBills>({bill("B7", 1)}) + Garbage; },
-         [](TradingRig &r) { EXPECT_EQ(billIds(r.bills), QByteArrayList{"B7"}); }, {"Bills", "Customer"}},
+         [](TradingRig &r) { EXPECT_EQ(billIds(r.bills), QByteArrayList{"B7"}); },
+         {"Bills", "Customer"}},
 
         // Pending orders: merged (5106), or cleared first (6031).
-        {"pending orders merged", prepPending, 5106, [] { return encodeList<TCustBills>({bill("P2", 2)}); },
-         expectPending({"P1", "P2"}), {"Pending", "Customer"}},
-        {"pending merge of nothing", prepPending, 5106, [] { return QByteArray(); }, expectPending({"P1"}),
+        {"pending orders merged",
+         prepPending,
+         5106,
+         [] { return encodeList<TCustBills>({bill("P2", 2)}); },
+         expectPending({"P1", "P2"}),
+         {"Pending", "Customer"}},
+        {"pending merge of nothing",
+         prepPending,
+         5106,
+         [] { return QByteArray(); },
+         expectPending({"P1"}),
          {"Pending", "Customer"}},
         {"pending merge that does not decode", prepPending, 5106, [] { return Garbage; }, expectPending({"P1"}), {}},
-        {"pending orders replaced", prepPending, 6031, [] { return encodeList<TCustBills>({bill("P2", 2)}); },
-         expectPending({"P2"}), {"Pending", "Customer"}},
-        {"pending orders replaced by nothing", prepPending, 6031, [] { return QByteArray(); }, expectPending({}),
+        {"pending orders replaced",
+         prepPending,
+         6031,
+         [] { return encodeList<TCustBills>({bill("P2", 2)}); },
+         expectPending({"P2"}),
          {"Pending", "Customer"}},
-        {"pending replacement that does not decode", prepPending, 6031,
-         [] { return encodeList<TCustBills>({bill("P2", 2)}) + Garbage; }, expectPending({}),
+        {"pending orders replaced by nothing",
+         prepPending,
+         6031,
+         [] { return QByteArray(); },
+         expectPending({}),
+         {"Pending", "Customer"}},
+        {"pending replacement that does not decode",
+         prepPending,
+         6031,
+         [] { return encodeList<TCustBills>({bill("P2", 2)}) + Garbage; },
+         expectPending({}),
          {"Pending", "Customer"}},
 
         // History: appended (5108) or replaced (6022); the grid hears of it even when the list
         // did not decode.
-        {"history appended", prepHistory, 5108, [] { return encodeList<TCustHistorys>({closed("H1"), closed("H2")}); },
-         expectHistory({"H0", "H1", "H2"}), {"History"}},
-        {"history replaced", prepHistory, 6022, [] { return encodeList<TCustHistorys>({closed("H1")}); },
-         expectHistory({"H1"}), {"History"}},
-        {"history that does not decode", prepHistory, 5108, [] { return Garbage; }, expectHistory({"H0"}),
+        {"history appended",
+         prepHistory,
+         5108,
+         [] {
+             return encodeList<TCustHistorys>({closed("H1"), closed("H2")});
+         },
+         expectHistory({"H0", "H1", "H2"}),
          {"History"}},
+        {"history replaced",
+         prepHistory,
+         6022,
+         [] { return encodeList<TCustHistorys>({closed("H1")}); },
+         expectHistory({"H1"}),
+         {"History"}},
+        {"history that does not decode", prepHistory, 5108, [] { return Garbage; }, expectHistory({"H0"}), {"History"}},
 
-        {"mails", nothing, 6514,
+        {"mails",
+         nothing,
+         6514,
          [] {
              TMailItem m;
              m.subject = "Holiday hours";
@@ -288,19 +369,33 @@ QList<PushCase> pushCases()
              EXPECT_EQ(r.mails.Items(0)->subject, "Holiday hours");
          },
          {"Mail"}},
-        {"raw data", nothing, 6600, [] { return QByteArray("\x00\x01raw", 5); },
-         [](TradingRig &r) { EXPECT_EQ(r.raw, QList<QByteArray>{QByteArray("\x00\x01raw", 5)}); }, {"Raw"}},
+        {"raw data",
+         nothing,
+         6600,
+         [] { return QByteArray("\x00\x01raw", 5); },
+         [](TradingRig &r) { EXPECT_EQ(r.raw, QList<QByteArray>{QByteArray("\x00\x01raw", 5)}); },
+         {"Raw"}},
 
         // Order results.
         resultRow("new order result", 5302),
         resultRow("new order result (second code)", 5303),
         resultRow("close order result", 5305),
         resultRow("close order result (second code)", 5306),
-        {"order result of 23 bytes", nothing, 5302, [] { return orderResult("B100", 1, 5001, 0).left(23); },
-         [](TradingRig &r) { EXPECT_TRUE(r.dialog.results.isEmpty()); }, {}},
-        {"order result of 25 bytes", nothing, 5305, [] { return orderResult("B100", 1, 5001, 0) + '\0'; },
-         [](TradingRig &r) { EXPECT_TRUE(r.dialog.results.isEmpty()); }, {}},
-        {"order result whose id fills all 12 bytes", nothing, 5302,
+        {"order result of 23 bytes",
+         nothing,
+         5302,
+         [] { return orderResult("B100", 1, 5001, 0).left(23); },
+         [](TradingRig &r) { EXPECT_TRUE(r.dialog.results.isEmpty()); },
+         {}},
+        {"order result of 25 bytes",
+         nothing,
+         5305,
+         [] { return orderResult("B100", 1, 5001, 0) + '\0'; },
+         [](TradingRig &r) { EXPECT_TRUE(r.dialog.results.isEmpty()); },
+         {}},
+        {"order result whose id fills all 12 bytes",
+         nothing,
+         5302,
          [] { return orderResult("ABCDEFGHIJKL", 2.5, 5002, 30008); },
          [](TradingRig &r) {
              ASSERT_EQ(r.dialog.results.size(), 1);
@@ -309,7 +404,10 @@ QList<PushCase> pushCases()
              EXPECT_EQ(r.dialog.results[0].ErrorCode, 30008);
          },
          {}},
-        {"order result with a high error code", nothing, 5306, [] { return orderResult("B1", 0, 5002, 60009); },
+        {"order result with a high error code",
+         nothing,
+         5306,
+         [] { return orderResult("B1", 0, 5002, 60009); },
          [](TradingRig &r) {
              ASSERT_EQ(r.dialog.results.size(), 1);
              EXPECT_EQ(r.dialog.results[0].ErrorCode, 60009);
@@ -317,10 +415,18 @@ QList<PushCase> pushCases()
          {}},
 
         // 5304 is a request, never a push; unknown codes are ignored.
-        {"unknown code", prepBills, 4444, [] { return encodeList<TCustBills>({bill("B9", 1)}); },
-         expectBills({"B1", "B3"}), {}},
-        {"close request code", prepBills, 5304, [] { return orderResult("B1", 1, 5001, 0); },
-         [](TradingRig &r) { EXPECT_TRUE(r.dialog.results.isEmpty()); }, {}},
+        {"unknown code",
+         prepBills,
+         4444,
+         [] { return encodeList<TCustBills>({bill("B9", 1)}); },
+         expectBills({"B1", "B3"}),
+         {}},
+        {"close request code",
+         prepBills,
+         5304,
+         [] { return orderResult("B1", 1, 5001, 0); },
+         [](TradingRig &r) { EXPECT_TRUE(r.dialog.results.isEmpty()); },
+         {}},
     };
 }
 
@@ -469,8 +575,8 @@ protected:
     {
         const int accepted = rig.peer.acceptedCount();
         rig.peer.dropConnections();
-        return TestPeer::waitUntil(
-            [&] { return rig.peer.acceptedCount() == accepted + 1 && rig.session.Connected(); }, 5000);
+        return TestPeer::waitUntil([&] { return rig.peer.acceptedCount() == accepted + 1 && rig.session.Connected(); },
+                                   5000);
     }
 
     QObject mainWindow;

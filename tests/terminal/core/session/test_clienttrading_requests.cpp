@@ -121,42 +121,98 @@ struct WireCase
 const QList<WireCase> &wireCases()
 {
     static const QList<WireCase> cases = {
-        {"ChangePassword", [](TradingRig &r) { QByteArray e; r.session.ChangePassword("C1001", 0, "0123456789abcdef", e); },
+        {"ChangePassword",
+         [](TradingRig &r) {
+             QByteArray e;
+             r.session.ChangePassword("C1001", 0, "0123456789abcdef", e);
+         },
          20, true,
          [](TradingRig &) {
              return Bytes().raw("C1001").zeros(15).raw(QByteArray(1, '\0')).raw("0123456789abcdef").zeros(4).data();
          }},
         {"ChangePassword with kind 1 and a 19-character id",
-         [](TradingRig &r) { QByteArray e; r.session.ChangePassword("ABCDEFGHIJKLMNOPQRS", 1, "k", e); }, 20, true,
+         [](TradingRig &r) {
+             QByteArray e;
+             r.session.ChangePassword("ABCDEFGHIJKLMNOPQRS", 1, "k", e);
+         },
+         20, true,
          [](TradingRig &) {
              return Bytes().raw("ABCDEFGHIJKLMNOPQRS").zeros(1).raw("\x01").raw("k").zeros(19).data();
          }},
-        {"QueryCustomer", [](TradingRig &r) { QByteArray e; r.session.QueryCustomer("C1001", r.customer, e); }, 301,
-         true, [](TradingRig &) { return QByteArray("C1001"); }},
-        {"RegisterAccount", [](TradingRig &r) { QByteArray e; r.session.RegisterAccount(r.customer, e); }, 303, true,
-         [](TradingRig &r) { return r.customer.Encode(); }},
-        {"LoginCustomer", [](TradingRig &r) { int c = 0; r.session.LoginCustomer(r.customer, c); }, 306, true,
-         [](TradingRig &r) { return r.customer.Encode(); }},
-        {"ReLoginCustomer", [](TradingRig &r) { QByteArray e; r.session.ReLoginCustomer(r.customer, e); }, 307, true,
-         [](TradingRig &r) { return r.customer.Encode(); }},
+        {"QueryCustomer",
+         [](TradingRig &r) {
+             QByteArray e;
+             r.session.QueryCustomer("C1001", r.customer, e);
+         },
+         301, true, [](TradingRig &) { return QByteArray("C1001"); }},
+        {"RegisterAccount",
+         [](TradingRig &r) {
+             QByteArray e;
+             r.session.RegisterAccount(r.customer, e);
+         },
+         303, true, [](TradingRig &r) { return r.customer.Encode(); }},
+        {"LoginCustomer",
+         [](TradingRig &r) {
+             int c = 0;
+             r.session.LoginCustomer(r.customer, c);
+         },
+         306, true, [](TradingRig &r) { return r.customer.Encode(); }},
+        {"ReLoginCustomer",
+         [](TradingRig &r) {
+             QByteArray e;
+             r.session.ReLoginCustomer(r.customer, e);
+         },
+         307, true, [](TradingRig &r) { return r.customer.Encode(); }},
         {"RequestRefresh", [](TradingRig &r) { r.session.RequestRefresh("C1001"); }, 323, false,
          [](TradingRig &) { return QByteArray("C1001"); }},
-        {"QueryCompany", [](TradingRig &r) { QByteArray e; r.session.QueryCompany("CO1", r.company, e); }, 2001, true,
-         [](TradingRig &) { return QByteArray("CO1"); }},
-        {"QueryProducts", [](TradingRig &r) { QByteArray e; r.session.QueryProducts(r.products, e); }, 2012, true,
-         [](TradingRig &) { return QByteArray(); }},
-        {"QuerySysParams", [](TradingRig &r) { QByteArray e; r.session.QuerySysParams(r.sysParams, e); }, 2041, true,
-         [](TradingRig &) { return QByteArray(); }},
-        {"QueryCompParams", [](TradingRig &r) { QByteArray e; r.session.QueryCompParams("CO1", r.compParams, e); },
+        {"QueryCompany",
+         [](TradingRig &r) {
+             QByteArray e;
+             r.session.QueryCompany("CO1", r.company, e);
+         },
+         2001, true, [](TradingRig &) { return QByteArray("CO1"); }},
+        {"QueryProducts",
+         [](TradingRig &r) {
+             QByteArray e;
+             r.session.QueryProducts(r.products, e);
+         },
+         2012, true, [](TradingRig &) { return QByteArray(); }},
+        {"QuerySysParams",
+         [](TradingRig &r) {
+             QByteArray e;
+             r.session.QuerySysParams(r.sysParams, e);
+         },
+         2041, true, [](TradingRig &) { return QByteArray(); }},
+        {"QueryCompParams",
+         [](TradingRig &r) {
+             QByteArray e;
+             r.session.QueryCompParams("CO1", r.compParams, e);
+         },
          2501, true, [](TradingRig &) { return QByteArray("CO1"); }},
-        {"DeletePendingOrder", [](TradingRig &r) { QByteArray e; r.session.DeletePendingOrder(bill("P7", 2), e); },
+        {"DeletePendingOrder",
+         [](TradingRig &r) {
+             QByteArray e;
+             r.session.DeletePendingOrder(bill("P7", 2), e);
+         },
          5203, true, [](TradingRig &) { return bill("P7", 2).Encode(); }},
-        {"ModifyOrder", [](TradingRig &r) { QByteArray e; r.session.ModifyOrder(bill("B7", 1), e); }, 5205, true,
-         [](TradingRig &) { return bill("B7", 1).Encode(); }},
-        {"NewOrder", [](TradingRig &r) { QByteArray e; r.session.NewOrder(bill("", 0), e); }, 5301, false,
-         [](TradingRig &) { return bill("", 0).Encode(); }},
-        {"CloseOrder", [](TradingRig &r) { QByteArray e; r.session.CloseOrder(bill("", 0, "GBPUSD", 0), e); }, 5304,
-         false, [](TradingRig &) { return bill("", 0, "GBPUSD", 0).Encode(); }},
+        {"ModifyOrder",
+         [](TradingRig &r) {
+             QByteArray e;
+             r.session.ModifyOrder(bill("B7", 1), e);
+         },
+         5205, true, [](TradingRig &) { return bill("B7", 1).Encode(); }},
+        {"NewOrder",
+         [](TradingRig &r) {
+             QByteArray e;
+             r.session.NewOrder(bill("", 0), e);
+         },
+         5301, false, [](TradingRig &) { return bill("", 0).Encode(); }},
+        {"CloseOrder",
+         [](TradingRig &r) {
+             QByteArray e;
+             r.session.CloseOrder(bill("", 0, "GBPUSD", 0), e);
+         },
+         5304, false, [](TradingRig &) { return bill("", 0, "GBPUSD", 0).Encode(); }},
         {"CloseAll", [](TradingRig &r) { r.session.CloseAll("C1001"); }, 5307, false,
          [](TradingRig &) { return QByteArray("C1001"); }},
         // Query records: fields in name order (BillState, CompId, CustId, CustiType, dtEnd,
@@ -173,21 +229,44 @@ const QList<WireCase> &wireCases()
          }},
         {"QueryBills", [](TradingRig &r) { r.session.QueryBills(billQuery(), r.bills); }, 6021, true,
          [](TradingRig &) {
-             return Bytes().i32(1).str("CO1").str("C1001").i32(0).f64(45100.75).f64(45000.5).i32(0).str("EURUSD").data();
+             return Bytes()
+                 .i32(1)
+                 .str("CO1")
+                 .str("C1001")
+                 .i32(0)
+                 .f64(45100.75)
+                 .f64(45000.5)
+                 .i32(0)
+                 .str("EURUSD")
+                 .data();
          }},
-        {"QueryBillsByState", [](TradingRig &r) { QByteArray e; r.session.QueryBillsByState("C1001", 2, e, r.pendBills); },
+        {"QueryBillsByState",
+         [](TradingRig &r) {
+             QByteArray e;
+             r.session.QueryBillsByState("C1001", 2, e, r.pendBills);
+         },
          6021, true,
          [](TradingRig &) { return Bytes().i32(2).str("").str("C1001").i32(-1).f64(0).f64(0).i32(1).str("").data(); }},
         {"QueryHistory", [](TradingRig &r) { r.session.QueryHistory(billQuery(), r.historys); }, 6022, true,
          [](TradingRig &) {
-             return Bytes().i32(1).str("CO1").str("C1001").i32(0).f64(45100.75).f64(45000.5).i32(0).str("EURUSD").data();
+             return Bytes()
+                 .i32(1)
+                 .str("CO1")
+                 .str("C1001")
+                 .i32(0)
+                 .f64(45100.75)
+                 .f64(45000.5)
+                 .i32(0)
+                 .str("EURUSD")
+                 .data();
          }},
-        {"QueryHistoryByDate", [](TradingRig &r) { r.session.QueryHistoryByDate("C1001", 3, 45000.5, 45031.25, r.historys); },
-         6022, true,
+        {"QueryHistoryByDate",
+         [](TradingRig &r) { r.session.QueryHistoryByDate("C1001", 3, 45000.5, 45031.25, r.historys); }, 6022, true,
          [](TradingRig &) {
              return Bytes().i32(3).str("").str("C1001").i32(-1).f64(45031.25).f64(45000.5).i32(1).str("").data();
          }},
-        {"Subscribe", [](TradingRig &r) { r.session.Subscribe(); }, 6501, false, [](TradingRig &) { return QByteArray(); }},
+        {"Subscribe", [](TradingRig &r) { r.session.Subscribe(); }, 6501, false,
+         [](TradingRig &) { return QByteArray(); }},
     };
     return cases;
 }
@@ -326,8 +405,7 @@ void prefillLists(TradingRig &r)
     r.historys.Add()->OPENBILLID = "OLD";
 }
 
-template <class List>
-auto countIs(List TradingRig::*list, int n)
+template <class List> auto countIs(List TradingRig::*list, int n)
 {
     return [list, n](TradingRig &r) { EXPECT_EQ((r.*list).Count(), n); };
 }
@@ -380,8 +458,14 @@ QList<OutcomeCase> outcomeCases()
 
         // 2001: another code is a silent failure.
         {"company", 2001,
-         reply(2001, [] { TCompanyItem c; c.CompId = "CO1"; c.CName = "ACME"; return c.Encode(); }()), queryCompany,
-         true, Untouched,
+         reply(2001,
+               [] {
+                   TCompanyItem c;
+                   c.CompId = "CO1";
+                   c.CName = "ACME";
+                   return c.Encode();
+               }()),
+         queryCompany, true, Untouched,
          [](TradingRig &r) {
              EXPECT_EQ(r.company.CName, "ACME");
              EXPECT_EQ(r.events, QStringList{"Company"});
@@ -418,7 +502,13 @@ QList<OutcomeCase> outcomeCases()
 
         // 2501: every failure is silent.
         {"company symbol settings", 2501,
-         reply(2501, [] { TCompParamItem p; p.CompId = "CO1"; p.Symbol = "EURUSD"; return encodeList<TCompParams>({p}); }()),
+         reply(2501,
+               [] {
+                   TCompParamItem p;
+                   p.CompId = "CO1";
+                   p.Symbol = "EURUSD";
+                   return encodeList<TCompParams>({p});
+               }()),
          queryCompParams, true, Untouched, countIs(&TradingRig::compParams, 1)},
         {"company symbol settings answered with another code", 2501, reply(101), queryCompParams, false, Untouched},
         {"company symbol settings no reply", 2501, TradeAnswer::silent(), queryCompParams, false, Untouched},
@@ -465,11 +555,20 @@ QList<OutcomeCase> outcomeCases()
         {"history no reply", 6022, TradeAnswer::silent(), queryHistory, false, Untouched,
          countIs(&TradingRig::historys, 0)},
         {"history by date", 6022, reply(6022, twoHistorys()), historyByDate, true, Untouched,
-         [](TradingRig &r) { EXPECT_EQ(r.historys.Count(), 2); EXPECT_EQ(r.historys.Items(0)->OPENBILLID, "H1"); }},
-        {"history by date does not decode", 6022, reply(6022, twoHistorys() + Garbage), historyByDate, false,
-         Untouched, [](TradingRig &r) { ASSERT_EQ(r.historys.Count(), 1); EXPECT_EQ(r.historys.Items(0)->OPENBILLID, "OLD"); }},
+         [](TradingRig &r) {
+             EXPECT_EQ(r.historys.Count(), 2);
+             EXPECT_EQ(r.historys.Items(0)->OPENBILLID, "H1");
+         }},
+        {"history by date does not decode", 6022, reply(6022, twoHistorys() + Garbage), historyByDate, false, Untouched,
+         [](TradingRig &r) {
+             ASSERT_EQ(r.historys.Count(), 1);
+             EXPECT_EQ(r.historys.Items(0)->OPENBILLID, "OLD");
+         }},
         {"history by date no reply", 6022, TradeAnswer::silent(), historyByDate, false, Untouched,
-         [](TradingRig &r) { ASSERT_EQ(r.historys.Count(), 1); EXPECT_EQ(r.historys.Items(0)->OPENBILLID, "OLD"); }},
+         [](TradingRig &r) {
+             ASSERT_EQ(r.historys.Count(), 1);
+             EXPECT_EQ(r.historys.Items(0)->OPENBILLID, "OLD");
+         }},
     };
 }
 
@@ -564,8 +663,11 @@ TEST(ClientTradingRequests, PasswordRecordRefusesTextsThatDoNotFit)
 {
     const QList<std::pair<QByteArray, QByteArray>> cases = {
         {"ABCDEFGHIJKLMNOPQRST", "0123456789abcdef"}, // 20 characters
-        {QByteArray("C10\0" "01", 6), "0123456789abcdef"}, // a terminator inside the id
-        {"C1001", "0123456789abcdef0123"},               // key of 20 characters
+        {QByteArray("C10\0"
+                    "01",
+                    6),
+         "0123456789abcdef"},              // a terminator inside the id
+        {"C1001", "0123456789abcdef0123"}, // key of 20 characters
     };
     TradingRig rig;
     markTexts(rig.resources);

@@ -2,11 +2,11 @@
 // test against scripted servers on 127.0.0.1 (line A) and 127.0.0.2 (line B); then pushes and
 // ticks keep the account current.
 #include "public/md5.h"
-#include "terminal/core/session/clienttrading.h"
-#include "terminal/core/records/custbillsumms.h"
-#include "terminal/core/net/ipclienttrading.h"
 #include "terminal/core/config/sysresources.h"
+#include "terminal/core/net/ipclienttrading.h"
 #include "terminal/core/net/tickcontainer.h"
+#include "terminal/core/records/custbillsumms.h"
+#include "terminal/core/session/clienttrading.h"
 #include "tests/terminal/core/test_appdm_support.h"
 #include "tests/terminal/core/test_login_server.h"
 
@@ -94,8 +94,7 @@ TEST(LoginEndToEnd, FasterLineLoginLoadingPushesAndTicks)
         << error.constData();
     EXPECT_EQ(progress, QList<int>({-9, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_TRUE(done);
-    EXPECT_EQ(serverB.requests,
-              QStringList({"306", "2041", "2001", "301", "2001", "2012", "2501", "6021", "6021"}));
+    EXPECT_EQ(serverB.requests, QStringList({"306", "2041", "2001", "301", "2001", "2012", "2501", "6021", "6021"}));
 
     EXPECT_EQ(dm->PendBillUseMrg, 1);
     EXPECT_TRUE(dm->BatchCloseAll);
@@ -106,7 +105,8 @@ TEST(LoginEndToEnd, FasterLineLoginLoadingPushesAndTicks)
     EXPECT_EQ(dm->Company().CompId, "C1");
     EXPECT_EQ(dm->Products().Count(), 6);
     for (int i = 0; i < dm->Products().Count(); ++i)
-        EXPECT_NE(dm->Products().Items(i)->Symbol.right(1).toInt() % 3, 0) << dm->Products().Items(i)->Symbol.constData();
+        EXPECT_NE(dm->Products().Items(i)->Symbol.right(1).toInt() % 3, 0)
+            << dm->Products().Items(i)->Symbol.constData();
     TSymbolTicks *known = nullptr;
     EXPECT_TRUE(dm->TickContainer().FindSymbol("P003", known)); // filtered out, still priced
     EXPECT_EQ(dm->Bills().Count(), 2);

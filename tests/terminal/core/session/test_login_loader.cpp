@@ -24,8 +24,12 @@ struct LoaderRig
     bool run(QByteArray &error)
     {
         TSessionLoader loader(&sender, "no reply");
-        loader.OnStart = [this](QObject *s, int v) { events << QStringLiteral("start %1%2").arg(v).arg(s == &sender ? "" : "?"); };
-        loader.OnStep = [this](QObject *s, int v) { events << QStringLiteral("step %1%2").arg(v).arg(s == &sender ? "" : "?"); };
+        loader.OnStart = [this](QObject *s, int v) {
+            events << QStringLiteral("start %1%2").arg(v).arg(s == &sender ? "" : "?");
+        };
+        loader.OnStep = [this](QObject *s, int v) {
+            events << QStringLiteral("step %1%2").arg(v).arg(s == &sender ? "" : "?");
+        };
         loader.OnDone = [this](QObject *s) { events << QStringLiteral("done%1").arg(s == &sender ? "" : "?"); };
         std::vector<TLoadStep> steps;
         for (int i = 0; i < 8; ++i) {
@@ -38,7 +42,8 @@ struct LoaderRig
                                  return true;
                              }});
         }
-        return loader.Run(steps, [this] { events << "summarise"; }, [this] { events << "finish"; }, error);
+        return loader.Run(
+            steps, [this] { events << "summarise"; }, [this] { events << "finish"; }, error);
     }
 };
 
@@ -50,9 +55,9 @@ TEST(SessionLoader, ProgressSequenceOfASmoothLoad)
     QByteArray error = "kept";
     EXPECT_TRUE(rig.run(error));
     EXPECT_EQ(error, "kept");
-    EXPECT_EQ(rig.events, QStringList({"start 9", "step 1", "q1", "step 2", "q2", "step 3", "q3", "step 4", "q4",
-                                       "step 5", "q5", "step 6", "q6", "step 7", "q7", "step 8", "q8", "summarise",
-                                       "step 9", "finish", "done"}));
+    EXPECT_EQ(rig.events, QStringList({"start 9", "step 1", "q1",     "step 2",    "q2",     "step 3", "q3",
+                                       "step 4",  "q4",     "step 5", "q5",        "step 6", "q6",     "step 7",
+                                       "q7",      "step 8", "q8",     "summarise", "step 9", "finish", "done"}));
 }
 
 TEST(SessionLoader, RetriesAndFailures)
@@ -60,9 +65,9 @@ TEST(SessionLoader, RetriesAndFailures)
     struct Case
     {
         const char *name;
-        int query;        // 1-based, the one that fails
-        int failures;     // times it fails
-        QByteArray text;  // its text on a failure
+        int query;       // 1-based, the one that fails
+        int failures;    // times it fails
+        QByteArray text; // its text on a failure
         bool ok;
         QByteArray error;
         QString lastEvent;

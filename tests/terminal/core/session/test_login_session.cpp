@@ -1,15 +1,15 @@
 // The data module's login and loading with the session and the ping behind stand-ins: what is
 // asked in which order, what the records hold afterwards, the progress and the failures.
 #include "public/md5.h"
+#include "terminal/core/net/tickcontainer.h"
 #include "terminal/core/records/company.h"
 #include "terminal/core/records/compparams.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/custbillsumms.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/products.h"
-#include "terminal/core/session/sessionlink.h"
 #include "terminal/core/records/sysparams.h"
-#include "terminal/core/net/tickcontainer.h"
+#include "terminal/core/session/sessionlink.h"
 #include "tests/terminal/core/test_appdm_support.h"
 
 #include <QStringList>
@@ -213,7 +213,8 @@ protected:
     bool load(QByteArray &error)
     {
         return dm->LoadSessionData(
-            error, [this](QObject *s, int v) { events << QStringLiteral("start %1%2").arg(v).arg(s == dm.get() ? "" : "?"); },
+            error,
+            [this](QObject *s, int v) { events << QStringLiteral("start %1%2").arg(v).arg(s == dm.get() ? "" : "?"); },
             [this](QObject *s) { events << QStringLiteral("done%1").arg(s == dm.get() ? "" : "?"); },
             [this](QObject *s, int v) { events << QStringLiteral("step %1%2").arg(v).arg(s == dm.get() ? "" : "?"); });
     }
@@ -245,8 +246,9 @@ TEST_F(AppDMSessionTest, LoginPreparesTheCustomerAndPointsTheConfigurationAtTheS
     EXPECT_EQ(line, 2);
     EXPECT_EQ(server, 2);
     const QString key = QString::fromLatin1(HashPassword(QByteArray("SECRET")));
-    EXPECT_EQ(events, QStringList({"ping a2.example:7002", "ping b2.example:7002",
-                                   "connect b2.example:7002/7102 history-b.example:7200", "login u100 " + key + " 1"}));
+    EXPECT_EQ(events,
+              QStringList({"ping a2.example:7002", "ping b2.example:7002",
+                           "connect b2.example:7002/7102 history-b.example:7200", "login u100 " + key + " 1"}));
     EXPECT_EQ(dm->Customer().CustId, "u100");
     EXPECT_EQ(dm->Customer().itype, 1);
     EXPECT_EQ(dm->Customer().bOnline, 1);
@@ -262,8 +264,9 @@ TEST_F(AppDMSessionTest, LoginPreparesTheCustomerAndPointsTheConfigurationAtTheS
     ASSERT_TRUE(dm->Login("u100", "Secret", 0, line, server, error));
     EXPECT_EQ(line, 2);
     EXPECT_EQ(server, 1);
-    EXPECT_EQ(events, QStringList({"disconnect", "connect b1.example:7001/7101 history-b.example:7200",
-                                   "login u100 " + key + " 0"}));
+    EXPECT_EQ(
+        events,
+        QStringList({"disconnect", "connect b1.example:7001/7101 history-b.example:7200", "login u100 " + key + " 0"}));
 }
 
 TEST_F(AppDMSessionTest, RefusedLoginReportsTheServersText)
@@ -294,10 +297,10 @@ TEST_F(AppDMSessionTest, LoadsTheAccountInNineSteps)
     QByteArray error = "kept";
     ASSERT_TRUE(load(error));
     EXPECT_EQ(error, "kept");
-    EXPECT_EQ(events, QStringList({"start 9", "step 1", "sysparams", "step 2", "company root", "step 3",
-                                   "customer u100", "step 4", "company C1", "step 5", "products", "step 6",
-                                   "compparams C1", "step 7", "bills u100 1", "step 8", "bills u100 2", "step 9",
-                                   "done"}));
+    EXPECT_EQ(events,
+              QStringList({"start 9", "step 1", "sysparams", "step 2", "company root", "step 3", "customer u100",
+                           "step 4", "company C1", "step 5", "products", "step 6", "compparams C1", "step 7",
+                           "bills u100 1", "step 8", "bills u100 2", "step 9", "done"}));
 
     EXPECT_EQ(dm->PendBillUseMrg, 1);
     EXPECT_TRUE(dm->BatchCloseAll);

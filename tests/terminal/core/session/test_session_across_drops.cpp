@@ -1,9 +1,9 @@
 // The trading session across dropped connections, over 127.0.0.1 against the scriptable peer:
 // nothing is written before the re-login is answered, a drop ends every wait, the account is
 // reloaded after every re-login, a silent server is noticed, and the line state follows it all.
+#include "tests/support/xorshift.h"
 #include "tests/terminal/core/clienttradingfixture.h"
 #include "tests/terminal/core/netlogcapture.h"
-#include "tests/support/xorshift.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -106,8 +106,7 @@ protected:
     {
         rig.session.IPClient()->SetKeepAliveInterval(KeepAliveMs);
         rig.session.SetMainWindow(&mainWindow);
-        QObject::connect(&rig.session, &TClientTrading::LineStateChanged,
-                         [this](TLineState s) { states.append(s); });
+        QObject::connect(&rig.session, &TClientTrading::LineStateChanged, [this](TLineState s) { states.append(s); });
         rig.peer.setTradeHandler([this](const TradePacket &rq) { return Serve(rq); });
         ASSERT_TRUE(rig.connect());
         int code = 0;
@@ -125,8 +124,7 @@ protected:
         }
         switch (rq.code) {
         case TClientTrading::rqLoginCustomer:
-        case TClientTrading::rqReLoginCustomer:
-            return TradeAnswer::reply(TClientTrading::rpLoggedIn);
+        case TClientTrading::rqReLoginCustomer: return TradeAnswer::reply(TClientTrading::rpLoggedIn);
         case TClientTrading::rqRequestRefresh:
             rig.peer.sendTrade(0, TClientTrading::psCustomer, server.customerRecord(), rq.connection);
             return TradeAnswer::silent();
@@ -134,8 +132,7 @@ protected:
             return TradeAnswer::reply(TClientTrading::psCustomer, server.customerRecord());
         case TClientTrading::rqQueryBills:
             return TradeAnswer::reply(TClientTrading::rqQueryBills, server.list(billStateOf(rq.payload)));
-        default:
-            return TradeAnswer::silent();
+        default: return TradeAnswer::silent();
         }
     }
 
@@ -150,9 +147,8 @@ protected:
     {
         const int accepted = rig.peer.acceptedCount();
         rig.peer.dropConnections();
-        return TestPeer::waitUntil([&] {
-            return rig.peer.acceptedCount() > accepted && rig.session.LineState() == TLineState::Connected;
-        });
+        return TestPeer::waitUntil(
+            [&] { return rig.peer.acceptedCount() > accepted && rig.session.LineState() == TLineState::Connected; });
     }
 
     // Trade packets of the peer, pings left out.
@@ -467,7 +463,8 @@ TEST_F(SessionAcrossDrops, TheLineStateFollowsDropsAndReLogins)
     rig.peer.dropConnections();
     ASSERT_TRUE(TestPeer::waitUntil([&] { return rig.events.contains("ReLoginFailed"); }));
     TestPeer::pump(4 * KeepAliveMs);
-    EXPECT_EQ(states, (QList<TLineState>{TLineState::Disconnected, TLineState::Reconnecting, TLineState::Disconnected}));
+    EXPECT_EQ(states,
+              (QList<TLineState>{TLineState::Disconnected, TLineState::Reconnecting, TLineState::Disconnected}));
     EXPECT_EQ(rig.received(TClientTrading::rqReLoginCustomer).size(), 2);
     EXPECT_TRUE(rig.session.Connected());
     EXPECT_FALSE(rig.session.LoggedIn());
@@ -486,8 +483,9 @@ TEST_F(SessionAcrossDrops, TheLineStateFollowsDropsAndReLogins)
     EXPECT_EQ(relogins, 2);
     EXPECT_EQ(rig.peer.acceptedCount(), accepted + 2);
     // (Disconnected since the refusal.)
-    EXPECT_EQ(states, (QList<TLineState>{TLineState::Reconnecting, TLineState::Disconnected,
-                                         TLineState::Reconnecting, TLineState::Connected}));
+    EXPECT_EQ(states,
+              (QList<TLineState>{TLineState::Reconnecting, TLineState::Disconnected, TLineState::Reconnecting,
+                                 TLineState::Connected}));
     EXPECT_TRUE(rig.session.LoggedIn());
 }
 
@@ -594,9 +592,8 @@ TEST_F(SessionAcrossDrops, SoakTwentyDropsEveryOrderAccountedFor)
             dropAll();
             break;
         }
-        ASSERT_TRUE(TestPeer::waitUntil([&] {
-            return rig.peer.acceptedCount() > accepted && rig.session.LineState() == TLineState::Connected;
-        }));
+        ASSERT_TRUE(TestPeer::waitUntil(
+            [&] { return rig.peer.acceptedCount() > accepted && rig.session.LineState() == TLineState::Connected; }));
         moment = Between;
         // After the recovery: the server's lists and figures.
         EXPECT_EQ(billIds(rig.bills), server.ids(1));

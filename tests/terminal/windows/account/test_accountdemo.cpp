@@ -3,14 +3,14 @@
 // welcome mail reaches the broadcast viewer.
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/mails.h"
-#include "terminal/core/session/clienttrading.h"
 #include "terminal/core/session/appdm.h"
+#include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/account/frmaccountpwd.h"
 #include "terminal/windows/account/frmbroadcastdlg.h"
 #include "terminal/windows/login/appdmloginactions.h"
-#include "tests/terminal/core/test_appdm_support.h"
 #include "tests/support/projectpeer.h"
 #include "tests/support/testpeer.h"
+#include "tests/terminal/core/test_appdm_support.h"
 #include "tests/terminal/windows/modaldriver.h"
 
 #include <QFileInfo>
@@ -35,8 +35,9 @@ protected:
         if (!QFileInfo::exists(program))
             VLM_PROJECT_PEER_MISSING("the demo broker is not built");
         broker.setProcessChannelMode(QProcess::MergedChannels);
-        broker.start(program, {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--exit-after",
-                               "120", "--history-days", "1", "--quiet"});
+        broker.start(program,
+                     {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--exit-after", "120",
+                      "--history-days", "1", "--quiet"});
         ASSERT_TRUE(broker.waitForStarted(5000));
         const QRegularExpression ports(QStringLiteral("trade (\\d+), price (\\d+)"));
         QByteArray output;

@@ -37,7 +37,8 @@ TEST(About, VersionLineWritesMinorAndReleaseTogether)
 
 TEST(About, EveryPlaceholderSpellingIsReplaced)
 {
-    const QString statement = QStringLiteral("<p>本软件由<CompShortName>提供。</p><p>&copy; <compshortname> <COMPSHORTNAME></p>");
+    const QString statement =
+        QStringLiteral("<p>本软件由<CompShortName>提供。</p><p>&copy; <compshortname> <COMPSHORTNAME></p>");
     EXPECT_TRUE(TfrmAbout::StatementIsMarkup(statement));
     EXPECT_EQ(TfrmAbout::StatementText(statement, QStringLiteral("演示经纪"), true),
               QStringLiteral("<p>本软件由演示经纪提供。</p><p>&copy; 演示经纪 演示经纪</p>"));

@@ -58,15 +58,17 @@ TEST_F(AccountFigures, FourteenFiguresWithTheirFormats)
 {
     auto d = TfrmBaseDlgEx::CreateWith<TfrmAccountDlgX>(env);
     const QStringList expected = {
-        "D100", QStringLiteral("张三"),
-        "",        // Comm zero: blank
-        "-1.50",   // Prms
-        "",        // MTMpl zero: blank
-        "12.35",   // Netpl
-        "3",       // OpenTrades without decimals
-        "0.00",    // Balance zero shown
-        "12,345.68", "100.00", "0.81", "12,245.68", "99.19",
-        "0.00",    // MC zero shown
+        "D100",      QStringLiteral("张三"),
+        "",      // Comm zero: blank
+        "-1.50", // Prms
+        "",      // MTMpl zero: blank
+        "12.35", // Netpl
+        "3",     // OpenTrades without decimals
+        "0.00",  // Balance zero shown
+        "12,345.68", "100.00",
+        "0.81",      "12,245.68",
+        "99.19",
+        "0.00", // MC zero shown
     };
     EXPECT_EQ(shown(*d), expected);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("账户信息"));
@@ -113,7 +115,7 @@ TEST_F(AccountFigures, AValueLongerThanItsFieldShowsItsStartAndAllOfItInTheToolT
     for (const int i : {0, 8}) {
         SCOPED_TRACE(i);
         const QLineEdit *e = d->Edits[i];
-        ASSERT_GT(e->fontMetrics().horizontalAdvance(e->text()), e->width());  // it cannot fit
+        ASSERT_GT(e->fontMetrics().horizontalAdvance(e->text()), e->width()); // it cannot fit
         EXPECT_EQ(e->cursorPosition(), 0);
         EXPECT_EQ(e->toolTip(), texts[i]);
     }

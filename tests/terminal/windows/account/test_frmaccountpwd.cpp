@@ -96,7 +96,7 @@ struct PwdCase
     const char16_t *storedKeyOf; // the customer's key is made from this password
     bool storedUpper;            // and stored in upper-case hex
     const char16_t *oldPwd, *newPwd, *confirm;
-    const char16_t *sentKeyOf;   // nullptr: nothing may be sent
+    const char16_t *sentKeyOf; // nullptr: nothing may be sent
     bool oldRed, newRed;
 };
 
@@ -115,8 +115,7 @@ const PwdCase pwdCases[] = {
 };
 
 class PasswordTable : public PasswordChange, public ::testing::WithParamInterface<PwdCase>
-{
-};
+{};
 
 TEST_P(PasswordTable, ChecksThenSendsTheKeyOfTheTrimmedNewPassword)
 {
@@ -163,10 +162,8 @@ TEST_F(PasswordChange, ANewPasswordWithACharacterWithoutAGbkCodeIsRefused)
         QString password;
         bool sent;
     } cases[] = {
-        {"emoji", QStringLiteral("😀😀"), false},
-        {"emoji among letters", QStringLiteral("ab😀cd"), false},
-        {"Korean", QStringLiteral("비밀"), false},
-        {"a question mark itself", QStringLiteral("??"), true},
+        {"emoji", QStringLiteral("😀😀"), false},        {"emoji among letters", QStringLiteral("ab😀cd"), false},
+        {"Korean", QStringLiteral("비밀"), false},     {"a question mark itself", QStringLiteral("??"), true},
         {"Chinese", QStringLiteral("中文密码"), true},
     };
     for (const auto &c : cases) {

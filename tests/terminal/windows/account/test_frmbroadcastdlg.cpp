@@ -87,7 +87,12 @@ TEST_F(Broadcast, StepsBackAndForthThroughThreeMessages)
     EXPECT_FALSE(d->Button2->isEnabled());
 
     // (button clicked, subject shown, "<<" on, ">>" on)
-    struct Step { QPushButton *button; const char *subject; bool back, forward; };
+    struct Step
+    {
+        QPushButton *button;
+        const char *subject;
+        bool back, forward;
+    };
     const Step steps[] = {
         {d->Button1, "second", true, true},
         {d->Button1, "first", false, true},
@@ -104,12 +109,13 @@ TEST_F(Broadcast, StepsBackAndForthThroughThreeMessages)
 
 TEST_F(Broadcast, EachLineOfTheTextIsAMemoLine)
 {
-    const struct { const char *content; QStringList lines; } cases[] = {
-        {"a\r\nb\r\nc", {"a", "b", "c"}},
-        {"a\nb", {"a", "b"}},
-        {"a\rb", {"a", "b"}},
-        {"a\r\n\r\nb", {"a", "", "b"}},
-        {"one line", {"one line"}},
+    const struct
+    {
+        const char *content;
+        QStringList lines;
+    } cases[] = {
+        {"a\r\nb\r\nc", {"a", "b", "c"}}, {"a\nb", {"a", "b"}},       {"a\rb", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},   {"one line", {"one line"}},
     };
     for (const auto &c : cases) {
         mails.Clear();

@@ -65,11 +65,15 @@ TEST(AppStyle, DesignFontsFallBackToAChineseFontOfTheMachine)
 TEST(AppStyle, DesignFontsTheMachineLacksResolveToFontsOfCloseMetrics)
 {
     InstallFontSubstitutes();
-    struct Case { const char *design; const char *installed; };
+    struct Case
+    {
+        const char *design;
+        const char *installed;
+    };
     // The packages of scripts/install-deps.sh provide these.
-    const Case cases[] = {{"Tahoma", "Nimbus Sans"}, {"Arial", "Nimbus Sans"}, {"Verdana", "DejaVu Sans"},
-                          {"宋体", "WenQuanYi Micro Hei"}, {"SimSun", "WenQuanYi Micro Hei"},
-                          {"微软雅黑", "WenQuanYi Micro Hei"}};
+    const Case cases[] = {{"Tahoma", "Nimbus Sans"},         {"Arial", "Nimbus Sans"},
+                          {"Verdana", "DejaVu Sans"},        {"宋体", "WenQuanYi Micro Hei"},
+                          {"SimSun", "WenQuanYi Micro Hei"}, {"微软雅黑", "WenQuanYi Micro Hei"}};
     for (const Case &c : cases) {
         const QString design = QString::fromUtf8(c.design);
         EXPECT_TRUE(FontSubstitutesFor(design).contains(QString::fromUtf8(c.installed))) << c.design;

@@ -1,6 +1,6 @@
+#include "public/gbktext.h"
 #include "terminal/core/config/sysresources.h"
 #include "terminal/windows/base/captionadapter.h"
-#include "public/gbktext.h"
 #include "tests/support/fifowatch.h"
 #include "tests/support/tempdir.h"
 
@@ -66,8 +66,7 @@ public:
         childLabel->setObjectName("Label1x");
     }
 
-    template <class W>
-    W *add(const char *name, const char *text)
+    template <class W> W *add(const char *name, const char *text)
     {
         auto *w = new W(QString::fromUtf8(text), this);
         w->setObjectName(name);

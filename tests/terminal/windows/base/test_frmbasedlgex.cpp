@@ -1,9 +1,9 @@
+#include "public/gbktext.h"
 #include "public/tickrec.h"
-#include "terminal/core/session/clienttrading.h"
 #include "terminal/core/config/sysresources.h"
 #include "terminal/core/net/tickcontainer.h"
+#include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/base/frmbasedlgex.h"
-#include "public/gbktext.h"
 #include "tests/support/testpeer.h"
 
 #include <QComboBox>
@@ -21,9 +21,7 @@ namespace {
 class TfrmProbe final : public TfrmBaseDlgEx
 {
 public:
-    explicit TfrmProbe(bool wantTicks, QWidget *parent = nullptr)
-        : TfrmBaseDlgEx(parent)
-        , m_wantTicks(wantTicks)
+    explicit TfrmProbe(bool wantTicks, QWidget *parent = nullptr) : TfrmBaseDlgEx(parent), m_wantTicks(wantTicks)
     {
         setObjectName("frmProbe");
         setWindowTitle("Probe");
@@ -215,7 +213,8 @@ TEST_F(BaseDialog, ResourceTextsComeFromTheTableWithDefaultsAddedAndSafeFormatti
     EXPECT_EQ(dlg->FormatResText("RegistCustSuccess", QStringLiteral("ok %s %s"), {QString("7"), QString("8")}),
               QStringLiteral("Id 7 pw 8"));
     res.AddResource("", "Custom", "%n%s", true);
-    EXPECT_EQ(dlg->FormatResText("Custom", QStringLiteral("fallback %s"), {QString("x")}), QStringLiteral("fallback x"));
+    EXPECT_EQ(dlg->FormatResText("Custom", QStringLiteral("fallback %s"), {QString("x")}),
+              QStringLiteral("fallback x"));
 
     // Without a text table: the defaults.
     auto bare = TfrmBaseDlgEx::CreateWith<TfrmProbe>(TDlgEnv(), false);

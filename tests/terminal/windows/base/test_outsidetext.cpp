@@ -61,11 +61,12 @@ QList<Hostile> HostileTexts(const QString &pipe, const QString &relative)
         {"picture by relative name", "before" + img.arg(relative) + "after", both},
         {"4,000 pictures", "before" + repeated(img.arg(pipe), 4000) + "after", both},
         {"style sheet link", "<link rel=\"stylesheet\" href=\"" + pipe + "\">before after", both},
-        {"style addresses", "<body background=\"" + pipe + "\"><p style=\"background-image:url(" + pipe +
-                                ")\">before</p><table background=\"" + pipe + "\"><tr><td>after</td></tr></table>",
+        {"style addresses",
+         "<body background=\"" + pipe + "\"><p style=\"background-image:url(" + pipe
+             + ")\">before</p><table background=\"" + pipe + "\"><tr><td>after</td></tr></table>",
          both},
-        {"style element", "<style>@import url(\"" + pipe + "\"); p { background: url(" + pipe + ") }</style>before after",
-         both},
+        {"style element",
+         "<style>@import url(\"" + pipe + "\"); p { background: url(" + pipe + ") }</style>before after", both},
         {"script link", "<a href=\"javascript:alert(1)\">before</a> after", both},
         {"24 nested tables", "before" + repeated("<table><tr><td>", 24) + "after" + repeated("</td></tr></table>", 24),
          both},

@@ -16,8 +16,7 @@ void PrintTo(const ColorCase &c, std::ostream *os)
 }
 
 class ColorConversion : public ::testing::TestWithParam<ColorCase>
-{
-};
+{};
 
 // Values are $BBGGRR: the low byte is red.
 TEST_P(ColorConversion, GivesTheColourOfTheValue)
@@ -42,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // system colours have fixed values
                       ColorCase{clWindow, 255, 255, 255, 255}, ColorCase{clWindowText, 0, 0, 0, 255},
                       ColorCase{clBtnFace, 240, 240, 240, 255}, ColorCase{clInfoBk, 255, 255, 225, 255},
-                      ColorCase{clHighlight, 0x33, 0x99, 0xFF, 255},
-                      ColorCase{clGrayText, 0x6D, 0x6D, 0x6D, 255},
+                      ColorCase{clHighlight, 0x33, 0x99, 0xFF, 255}, ColorCase{clGrayText, 0x6D, 0x6D, 0x6D, 255},
                       // an unknown system index and clDefault give black, clNone is transparent
                       ColorCase{TColor(0xFF000019u), 0, 0, 0, 255}, ColorCase{TColor(0xFF0000FFu), 0, 0, 0, 255},
                       ColorCase{clDefault, 0, 0, 0, 255}, ColorCase{clNone, 0, 0, 0, 0}));

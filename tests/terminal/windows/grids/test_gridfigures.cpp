@@ -34,13 +34,16 @@ namespace {
 constexpr double kBigLoss = -12345678.91;
 constexpr double kGoldPrice = 2027.97;
 constexpr double kEuroPrice = 1.08456;
-constexpr const char *kLongTicket = "10000123456789012345";  // 20 characters
-constexpr qint64 kTenThousandLots = 1000000;                 // with 100 units a lot
+constexpr const char *kLongTicket = "10000123456789012345"; // 20 characters
+constexpr qint64 kTenThousandLots = 1000000;                // with 100 units a lot
 
 void addProducts(TProducts &products)
 {
-    const struct { const char *symbol, *name; int digit, lot; } list[] = {
-        {"EURUSD", "欧元美元", 5, 100000}, {"XAUUSD", "黄金", 2, 100}, {"USDJPY", "美元日元", 3, 100000}};
+    const struct
+    {
+        const char *symbol, *name;
+        int digit, lot;
+    } list[] = {{"EURUSD", "欧元美元", 5, 100000}, {"XAUUSD", "黄金", 2, 100}, {"USDJPY", "美元日元", 3, 100000}};
     for (const auto &l : list) {
         TProductItem *p = products.Add();
         p->Symbol = l.symbol;
@@ -127,8 +130,7 @@ protected:
         addPositions(bills);
     }
 
-    template <class Grid>
-    void prepare(Grid &grid, int width)
+    template <class Grid> void prepare(Grid &grid, int width)
     {
         grid.ApplyStandardLook();
         grid.SetSYSResources(&resources);
@@ -150,10 +152,21 @@ using M = TZKOrderGridModel;
 TEST(GridFittedText, ANumberThatCannotFitBecomesMarksAndTextIsCutAtItsEnd)
 {
     const QFontMetrics fm(TZKColGrid::GridFont(QStringLiteral("Tahoma"), 8));
-    struct Case { const char *text; bool figure; };
-    const Case cases[] = {{"-12,345,678.91", true}, {"2027.97", true}, {"1.08456", true}, {"10,000.0", true},
-                          {"10000123456789012345", true}, {"(2,345,678.91)", true}, {"123.46%", true},
-                          {"2025.12.17 09:30", true}, {"买入止损", false}, {"Limit order", false}};
+    struct Case
+    {
+        const char *text;
+        bool figure;
+    };
+    const Case cases[] = {{"-12,345,678.91", true},
+                          {"2027.97", true},
+                          {"1.08456", true},
+                          {"10,000.0", true},
+                          {"10000123456789012345", true},
+                          {"(2,345,678.91)", true},
+                          {"123.46%", true},
+                          {"2025.12.17 09:30", true},
+                          {"买入止损", false},
+                          {"Limit order", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         const QString text = QString::fromUtf8(c.text);
@@ -267,9 +280,13 @@ TEST_F(TradeGridFigures, PendingOrdersAndHistoryShowEveryFigureWhole)
     EXPECT_GE(sectionsWidth(pend), pend.viewport()->width());
 
     TCustHistorys history;
-    const struct { const char *id, *symbol; qint64 amount; double open, profit; } trades[] = {
-        {kLongTicket, "XAUUSD", kTenThousandLots, kGoldPrice, kBigLoss},
-        {"H2", "EURUSD", 100000, kEuroPrice, 12345678.91}};
+    const struct
+    {
+        const char *id, *symbol;
+        qint64 amount;
+        double open, profit;
+    } trades[] = {{kLongTicket, "XAUUSD", kTenThousandLots, kGoldPrice, kBigLoss},
+                  {"H2", "EURUSD", 100000, kEuroPrice, 12345678.91}};
     for (const auto &t : trades) {
         TCustHistoryItem *h = history.Add();
         h->OPENBILLID = t.id;
@@ -297,7 +314,10 @@ TEST_F(TradeGridFigures, ColumnsOfALongHistoryMeasureAsEveryTextMeasuredOneByOne
     // Profits of every length and sign, ids with and without the arrow's room, in no order.
     TCustHistorys history;
     std::uint32_t seed = 20261218;
-    const auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
     for (int i = 0; i < 3000; ++i) {
         TCustHistoryItem *h = history.Add();
         h->OPENBILLID = QByteArray::number(next() % 100000000u) + (i % 7 ? "" : "A");

@@ -17,16 +17,36 @@ namespace {
 
 std::vector<double> dirtyValues()
 {
-    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, 0.125, 2.675, 1.005, -1.005, 0.004999,
-                                  -0.004, 999.995, 1234567.891, -1234567.891, 1e15, -1e15, 9.007199254740993e15,
-                                  1e300, -1e-300, 5e-324, std::numeric_limits<double>::quiet_NaN(),
-                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  -0.5,
+                                  1.5,
+                                  2.5,
+                                  0.125,
+                                  2.675,
+                                  1.005,
+                                  -1.005,
+                                  0.004999,
+                                  -0.004,
+                                  999.995,
+                                  1234567.891,
+                                  -1234567.891,
+                                  1e15,
+                                  -1e15,
+                                  9.007199254740993e15,
+                                  1e300,
+                                  -1e-300,
+                                  5e-324,
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity()};
     std::mt19937_64 random(20261217);
     std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
     std::uniform_int_distribution<int> exponent(-8, 14);
     for (int i = 0; i < 4000; ++i) {
         double v = mantissa(random) * std::pow(10.0, exponent(random));
-        if (i % 4 == 0)  // ties of the last shown decimal
+        if (i % 4 == 0) // ties of the last shown decimal
             v = std::round(v * 1000.0) / 1000.0 + 0.0005;
         values.push_back(v);
     }
@@ -40,8 +60,10 @@ void expectSameTexts()
     for (const double v : dirtyValues())
         for (const int digits : {-1, 0, 1, 2, 3, 5, 7, 9})
             for (const bool blank : {false, true}) {
-                ASSERT_EQ(texts.Amount(digits, blank, v).toStdString(), FormatAmount(digits, blank, v).toStdString()) << v << " digits " << digits;
-                ASSERT_EQ(texts.Price(digits, blank, v).toStdString(), FormatPrice(digits, blank, v).toStdString()) << v << " digits " << digits;
+                ASSERT_EQ(texts.Amount(digits, blank, v).toStdString(), FormatAmount(digits, blank, v).toStdString())
+                    << v << " digits " << digits;
+                ASSERT_EQ(texts.Price(digits, blank, v).toStdString(), FormatPrice(digits, blank, v).toStdString())
+                    << v << " digits " << digits;
             }
 }
 
@@ -50,9 +72,12 @@ void expectSameTexts()
 TEST(GridNumbers, SameTextsAsTheFormatterInEveryLocale)
 {
     const QLocale saved;
-    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
-                               QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France),
-                               QLocale(QLocale::Hindi, QLocale::India), QLocale(QLocale::Arabic, QLocale::Egypt)};
+    const QLocale locales[] = {QLocale::c(),
+                               QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::French, QLocale::France),
+                               QLocale(QLocale::Hindi, QLocale::India),
+                               QLocale(QLocale::Arabic, QLocale::Egypt)};
     for (const QLocale &locale : locales) {
         SCOPED_TRACE(locale.name().toStdString());
         QLocale::setDefault(locale);

@@ -85,10 +85,12 @@ TEST(GridsAgainstTheDemoBroker, AMarketOrderAppearsAndItsProfitFollowsThePrice)
     dm->TickContainer().AddObserver(&observer);
     dm->SetTickConnection(true);
 
-    ASSERT_TRUE(TestPeer::waitUntil([&] {
-        TProductItem *p = dm->Products().FindItem("EURUSD");
-        return p && p->Bid > 0 && p->Ask > 0;
-    }, 10000));
+    ASSERT_TRUE(TestPeer::waitUntil(
+        [&] {
+            TProductItem *p = dm->Products().FindItem("EURUSD");
+            return p && p->Bid > 0 && p->Ask > 0;
+        },
+        10000));
     // The tile of EURUSD shows live prices.
     TZKTickControl *tile = tiles.Tile(tiles.IndexOfSymbol("EURUSD"));
     ASSERT_NE(tile, nullptr);
@@ -96,8 +98,7 @@ TEST(GridsAgainstTheDemoBroker, AMarketOrderAppearsAndItsProfitFollowsThePrice)
 
     // A market buy of one unit, as the new-order dialog sends it.
     const TProductItem product = *dm->Products().FindItem("EURUSD");
-    const TCustBillItem order =
-        MarketBuy(product, dm->Customer(), int(dm->Customer().GetLotScale() * product.DAmount));
+    const TCustBillItem order = MarketBuy(product, dm->Customer(), int(dm->Customer().GetLotScale() * product.DAmount));
     const int before = dm->Bills().Count();
     QSet<QByteArray> known;
     for (int i = 0; i < before; ++i)
@@ -118,11 +119,14 @@ TEST(GridsAgainstTheDemoBroker, AMarketOrderAppearsAndItsProfitFollowsThePrice)
 
     // The profit cell follows the list's floating profit as the price moves.
     const QString firstProfit = cell(orders, TZKOrderGridModel::colProfit, row);
-    EXPECT_TRUE(TestPeer::waitUntil([&] { return cell(orders, TZKOrderGridModel::colProfit, row) != firstProfit; }, 20000))
+    EXPECT_TRUE(
+        TestPeer::waitUntil([&] { return cell(orders, TZKOrderGridModel::colProfit, row) != firstProfit; }, 20000))
         << firstProfit.toStdString();
-    EXPECT_TRUE(TestPeer::waitUntil([&] {
-        return cell(orders, TZKOrderGridModel::colProfit, row) == FormatAmount(2, dm->Bills().Items(row)->MTMpl);
-    }, 5000));
+    EXPECT_TRUE(TestPeer::waitUntil(
+        [&] {
+            return cell(orders, TZKOrderGridModel::colProfit, row) == FormatAmount(2, dm->Bills().Items(row)->MTMpl);
+        },
+        5000));
     EXPECT_EQ(cell(account, TZKAccountInfoGrid::colTitle, 0), FromGbk(dm->Customer().CustId));
 
     dm->SetTickConnection(false);

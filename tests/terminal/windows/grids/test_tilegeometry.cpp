@@ -27,16 +27,23 @@ TEST(TileLayout, PlacementRules)
         std::vector<QPoint> expected;
     };
     const Case cases[] = {
-        {"one column: tradable first, each group in order", 220, true,
+        {"one column: tradable first, each group in order",
+         220,
+         true,
          {at(0, 0), at(0, 4), at(0, 1), at(0, 2), at(0, 5), at(0, 3)}},
-        {"one column without grouping is the same", 220, false,
+        {"one column without grouping is the same",
+         220,
+         false,
          {at(0, 0), at(0, 4), at(0, 1), at(0, 2), at(0, 5), at(0, 3)}},
-        {"two columns grouped by tradability", 400, true,
-         {at(0, 0), at(1, 0), at(0, 1), at(0, 2), at(1, 1), at(0, 3)}},
-        {"two columns without grouping: row by row", 400, false,
+        {"two columns grouped by tradability", 400, true, {at(0, 0), at(1, 0), at(0, 1), at(0, 2), at(1, 1), at(0, 3)}},
+        {"two columns without grouping: row by row",
+         400,
+         false,
          {at(0, 0), at(1, 0), at(0, 1), at(1, 1), at(0, 2), at(1, 2)}},
         {"three per row", 600, true, {at(0, 0), at(1, 0), at(2, 0), at(0, 1), at(1, 1), at(2, 1)}},
-        {"narrower than a tile: one per row from row 1", 150, true,
+        {"narrower than a tile: one per row from row 1",
+         150,
+         true,
          {at(0, 1), at(0, 2), at(0, 3), at(0, 4), at(0, 5), at(0, 6)}},
         {"no width at all", 0, true, {at(0, 1), at(0, 2), at(0, 3), at(0, 4), at(0, 5), at(0, 6)}},
     };
@@ -80,7 +87,7 @@ TEST(TileLayout, PriceSplit)
         const char *head, *large, *small;
     };
     const Case cases[] = {
-        {5, 1.23456, "1.23", "45", "6"}, {1, 1234.5, "1234", ".5", ""}, {0, 1235, "12", "35", ""},
+        {5, 1.23456, "1.23", "45", "6"}, {1, 1234.5, "1234", ".5", ""},   {0, 1235, "12", "35", ""},
         {2, 0, "0", ".0", "0"},          {3, 150.256, "150.", "25", "6"}, {0, 7, "", "7", ""},
     };
     for (const Case &c : cases) {

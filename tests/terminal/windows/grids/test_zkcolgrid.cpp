@@ -58,7 +58,7 @@ TEST(ZKColGrid, EmptyGridKeepsOneBlankRowUnderTheHeader)
     ModelCheck check(grid.model());
     EXPECT_EQ(grid.DataRowCount(), 0);
     EXPECT_EQ(grid.DataColCount(), 0);
-    EXPECT_EQ(grid.RowCount(), 2);  // header + one blank data row
+    EXPECT_EQ(grid.RowCount(), 2); // header + one blank data row
     EXPECT_EQ(grid.ColCount(), 1);
     EXPECT_EQ(grid.model()->rowCount(), 1);
 
@@ -127,7 +127,7 @@ TEST(ZKColGrid, RebuildIsOneResetWhateverChangesInside)
             TZKColGridModel::TRebuild inner(*grid.GridModel());
             grid.SetDataRowCount(8);
         }
-        EXPECT_EQ(reset.count(), 0);  // still inside the outer rebuild
+        EXPECT_EQ(reset.count(), 0); // still inside the outer rebuild
         grid.SetDataCell(1, 7, "last");
     }
     EXPECT_EQ(reset.count(), 1);
@@ -158,15 +158,14 @@ TEST(ZKColGrid, DoubleClickReachesDataCellsRightOfColumnZeroOnly)
 {
     struct Case
     {
-        int ARow, ACol;           // grid coordinates
+        int ARow, ACol; // grid coordinates
         bool reported;
         int dataRow, dataCol;
     };
     const Case cases[] = {
-        {0, 1, false, 0, 0},  // header row
-        {0, 0, false, 0, 0},
-        {1, 0, false, 0, 0},  // data column 0: no fixed columns, so never reported
-        {1, 1, true, 0, 1},   // first data row
+        {0, 1, false, 0, 0},                      // header row
+        {0, 0, false, 0, 0}, {1, 0, false, 0, 0}, // data column 0: no fixed columns, so never reported
+        {1, 1, true, 0, 1},                       // first data row
         {4, 2, true, 3, 2},
     };
     for (const Case &c : cases) {
@@ -205,7 +204,7 @@ TEST(ZKColGrid, NewCurrentRowIsReportedForDataRowsOnly)
     ModelCheck check(grid.model());
     fill(grid, 2, 5);
     grid.setCurrentIndex(grid.model()->index(3, 1));
-    grid.setCurrentIndex(grid.model()->index(3, 0));  // same row: no report
+    grid.setCurrentIndex(grid.model()->index(3, 0)); // same row: no report
     grid.setCurrentIndex(grid.model()->index(0, 0));
     EXPECT_EQ(grid.selected, (std::vector<int>{3, 0}));
 
@@ -262,8 +261,7 @@ TEST(ZKColGrid, DirectionColoursTheTextOfMarkedColumns)
     grid.SetFlickerUpColor(0x112233);
     grid.SetFlickerDownColor(0x445566);
     grid.directions = {-1, 1, 100, 0, 7};
-    const TColor expected[] = {0x445566, 0x112233, clInactiveCaption, clWindowText,
-                               clWindowText};
+    const TColor expected[] = {0x445566, 0x112233, clInactiveCaption, clWindowText, clWindowText};
     for (int r = 0; r < 5; ++r) {
         EXPECT_EQ(grid.CellColors(1, r + TZKColGrid::FixedRows, {}).FontColor, expected[r]) << "data row " << r;
         // An unmarked column keeps its colour whatever the direction.
@@ -301,7 +299,7 @@ TEST(ZKColGrid, StandardLookBandsTheRowsAndPaintsThem)
     const QImage image = gridtest::PaintedCells(grid);
     const auto sample = [&](int row) {
         const QRect r = grid.visualRect(grid.model()->index(row, 1));
-        return Bgr(image.pixelColor(r.right() - 4, r.top() + 3));  // away from text and lines
+        return Bgr(image.pixelColor(r.right() - 4, r.top() + 3)); // away from text and lines
     };
     EXPECT_EQ(sample(1), 0xF5F2EE);
     EXPECT_EQ(sample(2), 0xFFFFFF);
@@ -321,12 +319,10 @@ TEST(ZKColGrid, PresetsSetTheirColours)
     const Case cases[] = {
         {"dark", &TZKColGrid::ApplyDarkLook, glOffice2007, 0x008000, 0x7BE3F2, 0x1B1B1B, 0x000000, 0xFFFFFF, false},
         {"silver", &TZKColGrid::ApplySilverLook, glSoft, 0x0000FF, 0x008000, 0x008080, 0xC0C0C0, 0xFF0000, true},
-        {"system", &TZKColGrid::ApplySystemLook, glSoft, 0x0000FF, 0x008000, 0xC0C0C0, clWindow,
-         clWindowText, true},
-        {"dark large", &TZKColGrid::ApplyDarkLargeLook, glOffice2007, 0x00FF00, 0x0000FF, 0x1B1B1B, 0x000000,
-         0xFFFFFF, false},
-        {"standard", &TZKColGrid::ApplyStandardLook, glTMS, 0x0000FF, 0x008000, 0xC0C0C0, clWindow,
-         clWindowText, true},
+        {"system", &TZKColGrid::ApplySystemLook, glSoft, 0x0000FF, 0x008000, 0xC0C0C0, clWindow, clWindowText, true},
+        {"dark large", &TZKColGrid::ApplyDarkLargeLook, glOffice2007, 0x00FF00, 0x0000FF, 0x1B1B1B, 0x000000, 0xFFFFFF,
+         false},
+        {"standard", &TZKColGrid::ApplyStandardLook, glTMS, 0x0000FF, 0x008000, 0xC0C0C0, clWindow, clWindowText, true},
     };
     for (const Case &c : cases) {
         TZKColGrid grid;
@@ -462,9 +458,9 @@ TEST(ZKColGrid, StretchSharesTheRoomAmongColumnsWithoutALimit)
         int expected[3];
     };
     const Case cases[] = {
-        {234, {16, 140, 78}},  // 78 more: 90/140 and 50/140 of it, the remainder to the last
-        {156, {16, 90, 50}},   // exactly the widths
-        {100, {16, 90, 50}},   // narrower: the widths as they are
+        {234, {16, 140, 78}}, // 78 more: 90/140 and 50/140 of it, the remainder to the last
+        {156, {16, 90, 50}},  // exactly the widths
+        {100, {16, 90, 50}},  // narrower: the widths as they are
     };
     for (const Case &c : cases) {
         grid.resize(c.width, 120);

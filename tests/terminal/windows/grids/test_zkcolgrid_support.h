@@ -2,8 +2,8 @@
 
 // Helpers shared by the grid tests: a model checker whose findings fail the test instead of
 // aborting the program, GBK text, and pixel sampling of a painted grid.
-#include "terminal/windows/grids/zkcolgrid.h"
 #include "public/gbktext.h"
+#include "terminal/windows/grids/zkcolgrid.h"
 
 #include <QAbstractItemModelTester>
 #include <QImage>
@@ -27,8 +27,8 @@ public:
         QMutexLocker lock(&mutex());
         active() = this;
         m_previous = qInstallMessageHandler(&ModelCheck::handler);
-        m_tester = std::make_unique<QAbstractItemModelTester>(
-            model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        m_tester =
+            std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Warning);
     }
     ~ModelCheck()
     {

@@ -65,8 +65,9 @@ TEST(HistoryGrid, RowsAndArrows)
 
     ASSERT_EQ(grid.DataRowCount(), 3);
     using H = TZKHistOrderGrid;
-    const QStringList first = {"H1", "黄金", "卖出", "15,000.0", "2025.12.17 12:00", "1,234.50", "", "1,300.00",
-                               "2025.12.18 18:00", "", "-0.01", "", "-2.00"};
+    const QStringList first = {"H1",       "黄金", "卖出",     "15,000.0",         "2025.12.17 12:00",
+                               "1,234.50", "",     "1,300.00", "2025.12.18 18:00", "",
+                               "-0.01",    "",     "-2.00"};
     for (int c = 0; c < H::ColumnCount; ++c)
         EXPECT_EQ(cell(grid, c, 0), first[c]) << "column " << c;
 

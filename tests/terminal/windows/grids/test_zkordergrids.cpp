@@ -55,7 +55,7 @@ TCustBillItem *addBill(TCustBills &bills, const BillData &d)
     b->MTMpl = d.mtmpl;
     b->Comm = -3.5;
     b->Prms = 1234.567;
-    b->dtOpen = 46008.395833333336;  // 2025.12.17 09:30
+    b->dtOpen = 46008.395833333336; // 2025.12.17 09:30
     return b;
 }
 
@@ -108,15 +108,15 @@ TEST_F(PositionsGrid, RowsShowTheRecordsAsFormatted)
     ModelCheck check(grid.model());
     grid.SetBills(&bills);
     ASSERT_EQ(grid.DataRowCount(), 4);
-    const QStringList first = {"B1", "欧元美元", "买入", "1.5", "1.10000", "1.10234", "", "1.20000",
-                               "1,000.00", "12.50", "-3.50", "1,234.57", "2025.12.17 09:30"};
+    const QStringList first = {"B1",      "欧元美元", "买入",  "1.5",   "1.10000",  "1.10234",         "",
+                               "1.20000", "1,000.00", "12.50", "-3.50", "1,234.57", "2025.12.17 09:30"};
     for (int c = 0; c < M::ColumnCount; ++c)
         EXPECT_EQ(cell(grid, c, 0), first[c]) << "column " << c;
     // Zero prices: an open price of 0 prints as zeros, a close price of 0 as nothing.
     EXPECT_EQ(cell(grid, M::colOpenPrice, 2), "0.00000");
     EXPECT_EQ(cell(grid, M::colClosePrice, 2), "");
     EXPECT_EQ(cell(grid, M::colType, 1), "卖出");
-    EXPECT_EQ(cell(grid, M::colName, 1), "美元日元");  // symbol found without regard to case
+    EXPECT_EQ(cell(grid, M::colName, 1), "美元日元"); // symbol found without regard to case
     // The product of B4 is missing: its row stays blank.
     for (int c = 0; c < M::ColumnCount; ++c)
         EXPECT_EQ(cell(grid, c, 3), "") << "column " << c;
@@ -126,8 +126,12 @@ TEST_F(PositionsGrid, RowsShowTheRecordsAsFormatted)
 
 TEST_F(PositionsGrid, LotsHaveTwoDecimalsBelowATenthAndOneAbove)
 {
-    struct Case { int amount, closeAmount; const char *lots; };
-    const Case cases[] = {{5000, 0, "0.05"}, {150000, 0, "1.5"}, {200000, 0, "2.0"},
+    struct Case
+    {
+        int amount, closeAmount;
+        const char *lots;
+    };
+    const Case cases[] = {{5000, 0, "0.05"},      {150000, 0, "1.5"},      {200000, 0, "2.0"},
                           {250000, 50000, "2.0"}, {100000, 95000, "0.05"}, {10000, 0, "0.1"}};
     TCustBills list(0);
     for (const Case &c : cases)
@@ -143,9 +147,13 @@ TEST_F(PositionsGrid, DoubleClicksAskForStopLimitOrClose)
     QSignalSpy stopLimit(&grid, &TZKOrderGridS::OnBillStopLimit);
     QSignalSpy close(&grid, &TZKOrderGridS::OnBillCloseTradeEvent);
     enum Expect { Nothing, Stop, Limit, Close };
-    struct Case { int aRow, aCol; Expect expect; };
-    std::vector<Case> cases = {{2, 6, Stop}, {2, 7, Limit}, {2, 0, Nothing}, {0, 6, Nothing},
-                               {5, 9, Nothing} /* beyond the list */};
+    struct Case
+    {
+        int aRow, aCol;
+        Expect expect;
+    };
+    std::vector<Case> cases = {
+        {2, 6, Stop}, {2, 7, Limit}, {2, 0, Nothing}, {0, 6, Nothing}, {5, 9, Nothing} /* beyond the list */};
     for (int c = 1; c < M::ColumnCount; ++c)
         if (c != 6 && c != 7)
             cases.push_back({2, c, Close});
@@ -157,7 +165,7 @@ TEST_F(PositionsGrid, DoubleClicksAskForStopLimitOrClose)
         EXPECT_EQ(stopLimit.size(), (c.expect == Stop || c.expect == Limit) ? 1 : 0);
         EXPECT_EQ(close.size(), c.expect == Close ? 1 : 0);
         if (!stopLimit.isEmpty()) {
-            EXPECT_EQ(stopLimit[0][1].toByteArray(), "B2");  // grid row 2 is data row 1
+            EXPECT_EQ(stopLimit[0][1].toByteArray(), "B2"); // grid row 2 is data row 1
             EXPECT_EQ(stopLimit[0][2].value<TTradePendType>(), c.expect == Stop ? tpStop : tpLimit);
         }
         if (!close.isEmpty()) {
@@ -210,7 +218,7 @@ TEST_F(PositionsGrid, EveryReloadSelectsAndReportsTheFirstPosition)
     ASSERT_EQ(selected.size(), 2);
     EXPECT_EQ(selected[1][1].toByteArray(), "B3");
     selected.clear();
-    bills.Move(0, 1);  // B2 first now
+    bills.Move(0, 1); // B2 first now
     grid.Reload();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0][1].toByteArray(), "B2");
@@ -257,7 +265,8 @@ TEST_F(PositionsGrid, ATickRewritesCloseMarginAndProfitOfItsSymbolOnly)
     for (int r = 0; r < grid.DataRowCount(); ++r)
         for (int c = 0; c < M::ColumnCount; ++c) {
             const int i = r * M::ColumnCount + c;
-            const bool mayChange = (r == 0 || r == 2) && (c == M::colClosePrice || c == M::colMargin || c == M::colProfit);
+            const bool mayChange =
+                (r == 0 || r == 2) && (c == M::colClosePrice || c == M::colMargin || c == M::colProfit);
             EXPECT_EQ(before[i] != after[i], mayChange) << "row " << r << ", column " << c;
         }
     EXPECT_EQ(cell(grid, M::colClosePrice, 0), "1.11234");
@@ -270,8 +279,8 @@ TEST_F(PositionsGrid, ATickRewritesCloseMarginAndProfitOfItsSymbolOnly)
         const QModelIndex br = signal[1].toModelIndex();
         EXPECT_EQ(tl.row(), br.row());
         EXPECT_TRUE(tl.row() == 0 || tl.row() == 2);
-        EXPECT_TRUE((tl.column() == M::colClosePrice && br.column() == M::colClosePrice) ||
-                    (tl.column() == M::colMargin && br.column() == M::colProfit))
+        EXPECT_TRUE((tl.column() == M::colClosePrice && br.column() == M::colClosePrice)
+                    || (tl.column() == M::colMargin && br.column() == M::colProfit))
             << tl.column() << ".." << br.column();
     }
 
@@ -295,7 +304,7 @@ TEST_F(PositionsGrid, ATickAfterAPushWithoutReloadSkipsRowsWhoseBillMoved)
     tick.SetSymbol("EURUSD");
     grid.UpdateTick(tick);
     EXPECT_EQ(cell(grid, M::colBillId, 0), "B1");
-    EXPECT_EQ(cell(grid, M::colProfit, 0), "12.50");  // not B0's 99.00
+    EXPECT_EQ(cell(grid, M::colProfit, 0), "12.50"); // not B0's 99.00
 }
 
 TEST(PendingGrid, LotsAreThePartNotYetClosed)
@@ -315,9 +324,14 @@ TEST(PendingGrid, TypeTextsCellsAndEvents)
 {
     TProducts products;
     addProduct(products, "EURUSD", "欧元美元", 5);
-    struct Case { int itype; const char *stype; const char *text; };
+    struct Case
+    {
+        int itype;
+        const char *stype;
+        const char *text;
+    };
     const Case cases[] = {{1, "ES", "买入止损"}, {1, "EL", "买入止盈"}, {0, "ES", "卖出止损"},
-                          {0, "EL", "卖出止盈"}, {0, "CT", ""},        {1, "es", ""}};
+                          {0, "EL", "卖出止盈"}, {0, "CT", ""},         {1, "es", ""}};
     TCustBills pending(1);
     for (const Case &c : cases)
         addBill(pending, {c.stype, "EURUSD", c.itype, c.stype, 20000, 0, 1.25, 1.2, 1.1, 0, 50, 7});
@@ -331,7 +345,7 @@ TEST(PendingGrid, TypeTextsCellsAndEvents)
     QSignalSpy selected(&grid, &TZKPendOrderGridS::OnPendBillSelected);
     QSignalSpy view(&grid, &TZKPendOrderGridS::OnBillPendViewEvent);
     grid.SetBills(&pending);
-    EXPECT_TRUE(selected.isEmpty());  // a reload selects nothing
+    EXPECT_TRUE(selected.isEmpty()); // a reload selects nothing
     ASSERT_EQ(grid.DataRowCount(), int(std::size(cases)));
     for (int i = 0; i < int(std::size(cases)); ++i)
         EXPECT_EQ(cell(grid, TZKPendOrderGridS::colType, i), QString::fromUtf8(cases[i].text))
@@ -346,7 +360,7 @@ TEST(PendingGrid, TypeTextsCellsAndEvents)
     for (int c = 1; c < TZKPendOrderGridS::ColumnCount; ++c)
         grid.DblClickCell(&grid, 3, c);
     EXPECT_EQ(view.size(), TZKPendOrderGridS::ColumnCount - 1);
-    EXPECT_EQ(view[0][1].toByteArray(), "ES");  // data row 2 is the third order ("ES" again)
+    EXPECT_EQ(view[0][1].toByteArray(), "ES"); // data row 2 is the third order ("ES" again)
     view.clear();
     grid.DblClickCell(&grid, 3, 0);
     grid.DblClickCell(&grid, 0, 4);

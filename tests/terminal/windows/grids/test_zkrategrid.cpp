@@ -2,8 +2,8 @@
 // ageing, trade/chart/selection events, and rebuilding after a product push.
 #include "terminal/windows/grids/zkrategrid.h"
 
-#include "terminal/core/records/products.h"
 #include "terminal/core/config/sysresources.h"
+#include "terminal/core/records/products.h"
 #include "tests/terminal/windows/grids/test_zkcolgrid_support.h"
 
 #include <QDir>
@@ -28,7 +28,7 @@ namespace {
 struct ProductData
 {
     const char *symbol;
-    const char *name;  // UTF-8 here, GBK in the product
+    const char *name; // UTF-8 here, GBK in the product
     int state;
     int digit;
 };
@@ -123,7 +123,7 @@ TEST_F(QuoteBoard, FreshBoardShowsNamesAndIconsButNoPrices)
         EXPECT_TRUE(cell(board, colAsk, r).isEmpty());
         EXPECT_EQ(board.Rows()[size_t(r)].Direction, 0);
         const bool hasIcon = !board.GridModel()->Cell(colChart, r)->Picture.isNull();
-        EXPECT_EQ(hasIcon, r < 4);  // USDX and USDCNY have none
+        EXPECT_EQ(hasIcon, r < 4); // USDX and USDCNY have none
     }
     EXPECT_TRUE(board.FlickerActive());
     EXPECT_TRUE(board.FlickerTimer().isActive());
@@ -139,7 +139,7 @@ TEST(QuoteBoardLoad, FirstRowIsReportedOnceAndABoardWithoutProductsStaysIdle)
 {
     TZKRateGrid board;
     QSignalSpy selected(&board, &TZKRateGrid::OnSymbolSelected);
-    board.LoadProducts();  // no product list yet
+    board.LoadProducts(); // no product list yet
     EXPECT_FALSE(board.FlickerActive());
     EXPECT_FALSE(board.FlickerTimer().isActive());
     EXPECT_EQ(selected.count(), 0);
@@ -221,9 +221,9 @@ TEST_F(QuoteBoard, PricesUseTheProductsDecimalsAndAZeroAskIsBlank)
     };
     const Case cases[] = {
         {"EURUSD", 1.1, 1.10002, "1.10000", "1.10002"},
-        {"EURUSD", 0, 0, "0.00000", ""},  // a zero bid prints as zeros, a zero ask as nothing
-        {"HKG33", 22450.4, 22452.5, "22450", "22452"},  // no decimals: ties go to even
-        {"XAUUSD", 1931.125, 0, "1931.12", ""},  // an exact tie goes to the even neighbour
+        {"EURUSD", 0, 0, "0.00000", ""},               // a zero bid prints as zeros, a zero ask as nothing
+        {"HKG33", 22450.4, 22452.5, "22450", "22452"}, // no decimals: ties go to even
+        {"XAUUSD", 1931.125, 0, "1931.12", ""},        // an exact tie goes to the even neighbour
     };
     for (const Case &c : cases) {
         board.UpdateTick(tick(c.symbol, c.bid, c.ask, 0));
@@ -271,11 +271,11 @@ TEST(QuoteBoardSymbols, FullEightByteTickSymbolsAndLongSymbolsMatchExactly)
     TProducts products;
     addProduct(products, {"ABCDEFGH", "八字符", 1, 2});
     addProduct(products, {"LONGSYMBOL", "长代码", 1, 2});
-    addProduct(products, {"abcdefgh", "重复", 1, 2});  // the first row of a symbol wins
+    addProduct(products, {"abcdefgh", "重复", 1, 2}); // the first row of a symbol wins
     TZKRateGrid board;
     board.SetProducts(&products);
 
-    TTickRec t = tick("ABCDEFGH", 1.5, 1.6, 1);  // all 8 bytes used, no NUL
+    TTickRec t = tick("ABCDEFGH", 1.5, 1.6, 1); // all 8 bytes used, no NUL
     ASSERT_EQ(t.Symbol[7], 'H');
     board.UpdateTick(t);
     EXPECT_EQ(board.Rows()[0].FlickerTime, 1200);
@@ -300,12 +300,12 @@ TEST_F(QuoteBoard, RisingTickIsInvertedThenAgesIntoTheRiseColour)
     }
 
     QSignalSpy changed(board.model(), &QAbstractItemModel::dataChanged);
-    board.OnFlickerTimer();  // 700 ms left: still inverted, nothing to repaint
+    board.OnFlickerTimer(); // 700 ms left: still inverted, nothing to repaint
     EXPECT_EQ(board.Rows()[0].FlickerTime, 700);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(colors(colBid, row).Brush, board.FlickerUpColor());
 
-    board.OnFlickerTimer();  // 200: the inversion ends, the two price cells are repainted
+    board.OnFlickerTimer(); // 200: the inversion ends, the two price cells are repainted
     EXPECT_EQ(board.Rows()[0].FlickerTime, 200);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toModelIndex(), board.model()->index(row, colBid));
@@ -314,7 +314,7 @@ TEST_F(QuoteBoard, RisingTickIsInvertedThenAgesIntoTheRiseColour)
     EXPECT_EQ(colors(colAsk, row).Brush, 0xE8E8FF);
     EXPECT_EQ(colors(colBid, row).FontColor, board.FlickerUpColor());
 
-    board.OnFlickerTimer();  // the highlight rests at 200
+    board.OnFlickerTimer(); // the highlight rests at 200
     EXPECT_EQ(board.Rows()[0].FlickerTime, 200);
     EXPECT_EQ(changed.count(), 1);
 }
@@ -364,7 +364,7 @@ TEST_F(QuoteBoard, WireDirectionsBeyondOneCountByTheirSign)
 
 TEST_F(QuoteBoard, RowDirectionAndColoursFollowTheProductState)
 {
-    board.UpdateTick(tick("XAUUSD", 1900, 1901, 1));  // State 0
+    board.UpdateTick(tick("XAUUSD", 1900, 1901, 1));   // State 0
     board.UpdateTick(tick("HKG33", 22000, 22001, -1)); // State 2
     board.UpdateTick(tick("EURUSD", 1.1, 1.2, -1));
     EXPECT_EQ(board.GetRowDirection(0), -1);
@@ -391,22 +391,22 @@ TEST_F(QuoteBoard, DoubleClicksRaiseTradeAndChartRequests)
         const char *symbol;
         int col;
         bool chartHandler;
-        std::optional<TTradeType> trade;  // the trade request, if any
-        bool chart;                       // a chart request
+        std::optional<TTradeType> trade; // the trade request, if any
+        bool chart;                      // a chart request
     };
     const Case cases[] = {
         {"EURUSD", colBid, false, ttSell, false},
         {"EURUSD", colAsk, true, ttBuy, false},
         {"EURUSD", colName, true, ttAll, false},
-        {"XAUUSD", colBid, false, std::nullopt, false},  // State 0: nothing
+        {"XAUUSD", colBid, false, std::nullopt, false}, // State 0: nothing
         {"XAUUSD", colName, false, std::nullopt, false},
-        {"HKG33", colName, false, ttAll, false},  // State 2 still asks
+        {"HKG33", colName, false, ttAll, false}, // State 2 still asks
         {"HKG33", colBid, false, ttSell, false},
         {"USDJPY", colChart, true, std::nullopt, true},
-        {"USDJPY", colChart, false, ttAll, false},  // no chart handler: a trade request
+        {"USDJPY", colChart, false, ttAll, false}, // no chart handler: a trade request
         {"USDX", colChart, true, std::nullopt, false},
         {"USDCNY", colChart, true, std::nullopt, false},
-        {"XAUUSD", colChart, true, std::nullopt, true},  // charts do not depend on the state
+        {"XAUUSD", colChart, true, std::nullopt, true}, // charts do not depend on the state
     };
     for (const Case &c : cases) {
         TZKRateGrid grid;
@@ -439,8 +439,8 @@ TEST_F(QuoteBoard, DoubleClickOutsideTheRowsOrOnTheArrowRaisesNothing)
     QSignalSpy trade(&board, &TZKRateGrid::OnSymbolTrade);
     board.DataCellDblClick(6, colBid);
     board.DataCellDblClick(-1, colBid);
-    board.DblClickCell(&board, 1, colArrow);  // grid coordinates: data column 0
-    board.DblClickCell(&board, 0, colBid);    // header
+    board.DblClickCell(&board, 1, colArrow); // grid coordinates: data column 0
+    board.DblClickCell(&board, 0, colBid);   // header
     EXPECT_EQ(trade.count(), 0);
 }
 
@@ -526,7 +526,7 @@ TEST_F(QuoteBoard, ATickRepaintsItsRowOnlyAndAHiddenRowNothing)
 
     board.UpdateTick(tick("S2", 1.5, 1.6, 1));
     board.UpdateTick(tick("S3", 1.5, 1.6, 1));
-    EXPECT_TRUE(spy.regions.isEmpty());  // gathered, not painted per tick
+    EXPECT_TRUE(spy.regions.isEmpty()); // gathered, not painted per tick
     ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.regions.isEmpty(); }, 1000));
     QRegion painted;
     for (const QRegion &r : spy.regions)
@@ -535,7 +535,7 @@ TEST_F(QuoteBoard, ATickRepaintsItsRowOnlyAndAHiddenRowNothing)
     EXPECT_EQ(painted.boundingRect(), rows);
 
     spy.regions.clear();
-    board.UpdateTick(tick("S50", 1.5, 1.6, 1));  // far below the visible rows
+    board.UpdateTick(tick("S50", 1.5, 1.6, 1)); // far below the visible rows
     QTest::qWait(4 * TZKColGrid::RepaintInterval);
     EXPECT_TRUE(spy.regions.isEmpty());
     EXPECT_EQ(cell(board, colBid, 50), "1.5000");
@@ -688,7 +688,7 @@ TEST_F(QuoteBoard, StandardLookOfTheBoard)
 
 TEST_F(QuoteBoard, PaintedBoardAfterTicks)
 {
-    board.resize(300, 260);  // about the width of the main window's quote panel
+    board.resize(300, 260); // about the width of the main window's quote panel
     board.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
     {
@@ -704,7 +704,7 @@ TEST_F(QuoteBoard, PaintedBoardAfterTicks)
     board.UpdateTick(tick("XAUUSD", 2031.15, 2031.65, 1));
     board.UpdateTick(tick("HKG33", 16950, 16958, 1));
     board.OnFlickerTimer();
-    board.OnFlickerTimer();  // the first three have aged
+    board.OnFlickerTimer(); // the first three have aged
     board.UpdateTick(tick("USDX", 104.125, 104.135, 1));
     board.UpdateTick(tick("USDCNY", 7.2301, 7.2311, -1));
     board.setCurrentIndex(board.model()->index(3, colName));
@@ -720,7 +720,7 @@ TEST_F(QuoteBoard, PaintedBoardAfterTicks)
         const QRect r = board.visualRect(board.model()->index(row, col));
         return Bgr(image.pixelColor(r.right() - 2, r.top() + 2));
     };
-    EXPECT_EQ(background(0, colBid), 0xFBE6C8);                 // aged
+    EXPECT_EQ(background(0, colBid), 0xFBE6C8); // aged
     EXPECT_EQ(background(0, colAsk), 0xE8E8FF);
     EXPECT_EQ(background(4, colBid), board.FlickerUpColor());   // fresh rise: inverted
     EXPECT_EQ(background(5, colAsk), board.FlickerDownColor()); // fresh fall: inverted
@@ -779,8 +779,10 @@ TEST(QuoteBoardPrices, ShowEveryDigitAtTheNarrowestWidth)
         SCOPED_TRACE(c.bid);
         board.UpdateTick(tick(c.symbol, c.bid, c.ask, 1));
         QCoreApplication::processEvents();
-        EXPECT_TRUE(showsWhole(TZKRateGridModel::colBid, c.row)) << cell(board, TZKRateGridModel::colBid, c.row).toStdString();
-        EXPECT_TRUE(showsWhole(TZKRateGridModel::colAsk, c.row)) << cell(board, TZKRateGridModel::colAsk, c.row).toStdString();
+        EXPECT_TRUE(showsWhole(TZKRateGridModel::colBid, c.row))
+            << cell(board, TZKRateGridModel::colBid, c.row).toStdString();
+        EXPECT_TRUE(showsWhole(TZKRateGridModel::colAsk, c.row))
+            << cell(board, TZKRateGridModel::colAsk, c.row).toStdString();
         EXPECT_EQ(board.ColumnsWidth(2), designWidth);
     }
 }

@@ -32,9 +32,12 @@ struct ProductData
 // Six products: two that cannot trade (State 0 and 2), the two symbols without a chart, and one
 // symbol listed twice.
 const ProductData kProducts[] = {
-    {"EURUSD", "欧元美元", 1, 5, 1.23456, 1.23476}, {"XAUUSD", "黄金", 2, 2, 2000.5, 2001},
-    {"USDJPY", "美元日元", 1, 3, 150.25, 150.28},   {"USDX", "美元指数", 1, 3, 104.5, 104.6},
-    {"HKG33", "恒指", 0, 0, 17235, 17240},          {"USDCNY", "美元人民币", 1, 4, 7.1, 7.2},
+    {"EURUSD", "欧元美元", 1, 5, 1.23456, 1.23476},
+    {"XAUUSD", "黄金", 2, 2, 2000.5, 2001},
+    {"USDJPY", "美元日元", 1, 3, 150.25, 150.28},
+    {"USDX", "美元指数", 1, 3, 104.5, 104.6},
+    {"HKG33", "恒指", 0, 0, 17235, 17240},
+    {"USDCNY", "美元人民币", 1, 4, 7.1, 7.2},
     {"eurusd", "again", 1, 5, 9, 9},
 };
 
@@ -76,8 +79,7 @@ bool isWhite(const QImage &image, int x, int y)
 
 // Whether some pixel of the area passes the test (text is anti-aliased: its colour shows as a
 // blend with the dark face, so the tests look at the character of a colour, not its exact value).
-template <class Test>
-bool hasPixel(const QImage &image, const QRect &area, Test test)
+template <class Test> bool hasPixel(const QImage &image, const QRect &area, Test test)
 {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -119,7 +121,7 @@ protected:
 
 TEST_F(QuoteTiles, OneTilePerSymbolWithItsProductCopied)
 {
-    ASSERT_EQ(panel.TileCount(), 6);  // "eurusd" is EURUSD again
+    ASSERT_EQ(panel.TileCount(), 6); // "eurusd" is EURUSD again
     EXPECT_EQ(panel.SelectedSymbol(), "EURUSD");
     EXPECT_EQ(panel.IndexOfSymbol("usdjpy"), 2);
     EXPECT_EQ(panel.IndexOfSymbol("GBPUSD"), -1);
@@ -173,7 +175,11 @@ TEST_F(QuoteTiles, BeforeAnyTickAndAfterTicks)
 
     // Face, frame, picture and arrows, pixel by pixel: rising picture reddish, falling greenish;
     // down arrows have a flat top edge, up arrows a flat bottom edge.
-    struct Case { int direction; bool rise; };
+    struct Case
+    {
+        int direction;
+        bool rise;
+    };
     for (const Case c : {Case{-1, false}, Case{0, false}, Case{1, true}, Case{-1, false}}) {
         SCOPED_TRACE(c.direction);
         panel.UpdateTick(tick("eurusd", 1.3, c.direction));
@@ -221,13 +227,18 @@ TEST_F(QuoteTiles, ClicksAndCursor)
     QSignalSpy chart(&panel, &TZKRatePanel::OnSymbolNewChart);
     const QPoint sell(50, 30), buy(150, 30), title(50, 10), chartBox(188, 10), nowhere(50, 90);
     enum Event { None, Sell, Buy, Selected, Chart };
-    struct Case { const char *symbol; QPoint pos; Event event; bool hand; };
+    struct Case
+    {
+        const char *symbol;
+        QPoint pos;
+        Event event;
+        bool hand;
+    };
     const Case cases[] = {
-        {"EURUSD", sell, Sell, true},      {"EURUSD", buy, Buy, true},          {"EURUSD", title, Selected, false},
-        {"EURUSD", chartBox, Chart, true}, {"EURUSD", nowhere, None, false},
-        {"XAUUSD", sell, None, false},     {"XAUUSD", buy, None, false},        {"XAUUSD", title, Selected, false},
-        {"XAUUSD", chartBox, Chart, true}, {"USDX", chartBox, None, true},      {"USDCNY", chartBox, None, true},
-        {"HKG33", buy, None, false},
+        {"EURUSD", sell, Sell, true},      {"EURUSD", buy, Buy, true},         {"EURUSD", title, Selected, false},
+        {"EURUSD", chartBox, Chart, true}, {"EURUSD", nowhere, None, false},   {"XAUUSD", sell, None, false},
+        {"XAUUSD", buy, None, false},      {"XAUUSD", title, Selected, false}, {"XAUUSD", chartBox, Chart, true},
+        {"USDX", chartBox, None, true},    {"USDCNY", chartBox, None, true},   {"HKG33", buy, None, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.symbol << " at " << c.pos.x() << "," << c.pos.y());
@@ -238,12 +249,14 @@ TEST_F(QuoteTiles, ClicksAndCursor)
         chart.clear();
         QTest::mouseMove(t, c.pos);
         EXPECT_EQ(t->cursor().shape() == Qt::PointingHandCursor, c.hand);
-        QTest::mouseClick(t, Qt::RightButton, {}, c.pos);  // any button
+        QTest::mouseClick(t, Qt::RightButton, {}, c.pos); // any button
         EXPECT_EQ(trade.size(), (c.event == Sell || c.event == Buy) ? 1 : 0);
         EXPECT_EQ(selected.size(), c.event == Selected ? 1 : 0);
         EXPECT_EQ(chart.size(), c.event == Chart ? 1 : 0);
-        const QList<QVariant> args = !trade.isEmpty() ? trade[0] : !selected.isEmpty() ? selected[0]
-                                   : !chart.isEmpty() ? chart[0] : QList<QVariant>();
+        const QList<QVariant> args = !trade.isEmpty() ? trade[0]
+            : !selected.isEmpty()                     ? selected[0]
+            : !chart.isEmpty()                        ? chart[0]
+                                                      : QList<QVariant>();
         if (!args.isEmpty()) {
             EXPECT_EQ(args[0].value<QObject *>(), t);
             EXPECT_EQ(args[1].toByteArray(), c.symbol);
@@ -273,8 +286,8 @@ TEST_F(QuoteTiles, TilesOutliveTheProductRecords)
     }
     panel.UpdateTick(tick("EURUSD", 1.5, 1));
     EXPECT_EQ(tile("EURUSD")->CaptionText(), "欧元美元");
-    EXPECT_EQ(trade.size(), 2 * 4);  // the halves of the four tradable tiles
-    EXPECT_EQ(chart.size(), 4);      // all but USDX and USDCNY
+    EXPECT_EQ(trade.size(), 2 * 4); // the halves of the four tradable tiles
+    EXPECT_EQ(chart.size(), 4);     // all but USDX and USDCNY
 }
 
 TEST(QuoteTilesGrab, SixTilesAtTwoWidths)

@@ -1,7 +1,7 @@
 // The registration and agreement dialogs, driven through their widgets.
 #include "terminal/windows/base/fieldmark.h"
-#include "terminal/windows/login/frmcustregister.h"
 #include "terminal/windows/base/frmwarningdlg.h"
+#include "terminal/windows/login/frmcustregister.h"
 #include "tests/terminal/windows/loginfixture.h"
 #include "tests/terminal/windows/modaldriver.h"
 
@@ -252,8 +252,7 @@ TEST_F(Registration, ExecuteRegisterGivesNothingWhenItsOwnerGoesMeanwhile)
 }
 
 class Agreement : public ::testing::Test, public LoginFolder
-{
-};
+{};
 
 TEST_F(Agreement, ShowsTheFileOrItsBuiltInText)
 {

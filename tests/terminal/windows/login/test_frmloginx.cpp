@@ -1,12 +1,12 @@
 // The login window on the offscreen platform, driven through its widgets, with scripted login
 // actions behind it.
-#include "terminal/windows/base/clicklabel.h"
 #include "public/gui/apptitle.h"
+#include "terminal/windows/base/clicklabel.h"
 #include "terminal/windows/base/fieldmark.h"
+#include "terminal/windows/base/frmwarningdlg.h"
 #include "terminal/windows/base/passwordcharset.h"
 #include "terminal/windows/login/frmcustregister.h"
 #include "terminal/windows/login/frmloginx.h"
-#include "terminal/windows/base/frmwarningdlg.h"
 #include "tests/terminal/windows/loginfixture.h"
 #include "tests/terminal/windows/modaldriver.h"
 #include "tests/terminal/windows/widgetinput.h"
@@ -14,12 +14,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTest>
-#include <QElapsedTimer>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -259,7 +259,9 @@ TEST_F(LoginWindow, ASuccessfulLoginKeepsTheChoicesShowsProgressAndCloses)
     w->Edit4->setText("pass");
 
     QList<std::pair<bool, int>> progress;
-    actions.duringStep = [&](int) { progress.append({w->ProgressBar1->isVisibleTo(w.get()), w->ProgressBar1->value()}); };
+    actions.duringStep = [&](int) {
+        progress.append({w->ProgressBar1->isVisibleTo(w.get()), w->ProgressBar1->value()});
+    };
     bool busyInLogin = false, closeEnabledInLogin = false;
     actions.duringLogin = [&] {
         busyInLogin = !w->RzPanel1->isEnabled() && !w->pnOption->isEnabled();

@@ -25,8 +25,7 @@ void PrintTo(const PlainCase &c, std::ostream *os)
 }
 
 class RtfPlainText : public ::testing::TestWithParam<PlainCase>
-{
-};
+{};
 
 TEST_P(RtfPlainText, ReadsTheVisibleText)
 {
@@ -74,10 +73,9 @@ TEST(RtfFormatting, GroupsKeepTheirFormattingToThemselves)
     const TRtfText t = TRtfReader::Parse("{\\rtf1 a{\\b b{\\i c}d}e\\ul f\\ulnone g\\b h\\b0 i\\i\\ul j\\plain k}");
     ASSERT_EQ(t.Paragraphs.size(), 1);
     const QList<TRtfRun> expected = {
-        {"a", false, false, false}, {"b", true, false, false}, {"c", true, true, false},
-        {"d", true, false, false},  {"e", false, false, false}, {"f", false, false, true},
-        {"g", false, false, false}, {"h", true, false, false},  {"i", false, false, false},
-        {"j", false, true, true},   {"k", false, false, false},
+        {"a", false, false, false}, {"b", true, false, false}, {"c", true, true, false},   {"d", true, false, false},
+        {"e", false, false, false}, {"f", false, false, true}, {"g", false, false, false}, {"h", true, false, false},
+        {"i", false, false, false}, {"j", false, true, true},  {"k", false, false, false},
     };
     EXPECT_EQ(t.Paragraphs[0].Runs, expected);
 }
@@ -103,8 +101,7 @@ void PrintTo(const DamagedCase &c, std::ostream *os)
 }
 
 class RtfDamaged : public ::testing::TestWithParam<DamagedCase>
-{
-};
+{};
 
 TEST_P(RtfDamaged, GivesWhatCouldBeRead)
 {
@@ -189,7 +186,13 @@ int FragmentsOf(const QTextBlock &block)
 // changes; a text beyond MaxShownChars is cut and says so.
 TEST(RtfDocument, ShownTextIsCapped)
 {
-    struct Case { const char *name; int runs; qsizetype runLength; bool cut; };
+    struct Case
+    {
+        const char *name;
+        int runs;
+        qsizetype runLength;
+        bool cut;
+    };
     const Case cases[] = {
         {"within the caps", 100, 10, false},
         {"too many format changes in one paragraph", TRtfReader::MaxRunsPerParagraph + 50, 2, false},

@@ -62,8 +62,7 @@ public:
         return true;
     }
     void RefreshAccount() override { journal << "RefreshAccount"; }
-    bool QueryHistoryByDate(const QByteArray &CustId, int BillState, double Start, double End,
-                            TCustHistorys &) override
+    bool QueryHistoryByDate(const QByteArray &CustId, int BillState, double Start, double End, TCustHistorys &) override
     {
         journal << QStringLiteral("QueryHistory %1 %2").arg(QString::fromLatin1(CustId)).arg(BillState);
         historyStart = Start;
@@ -114,12 +113,13 @@ public:
 
     void Note(const char *What, const QByteArray &Arg = {})
     {
-        journal << (Arg.isEmpty() ? QString::fromLatin1(What) : QString::fromLatin1(What) + ' ' + QString::fromUtf8(Arg));
+        journal << (Arg.isEmpty() ? QString::fromLatin1(What)
+                                  : QString::fromLatin1(What) + ' ' + QString::fromUtf8(Arg));
     }
 
     Journal &journal;
     bool throwOnPendView = false;
-    bool browser = true;  // the build has the embedded browser
+    bool browser = true; // the build has the embedded browser
     bool rangeOk = true;
 };
 
@@ -148,13 +148,12 @@ public:
     bool FileExists(const QString &Path) const override { return QFile::exists(Path); }
 
     Journal &journal;
-    QStringList programs;  // the names FindProgram finds
+    QStringList programs; // the names FindProgram finds
     bool browserStarts = true;
 };
 
 // The areas of other windows: each call that matters is written into the journal.
-template <class Base>
-class FakePart : public Base
+template <class Base> class FakePart : public Base
 {
 public:
     FakePart(QWidget *Parent, const char *Name, Journal &J) : journal(J), m_widget(new QWidget(Parent))
@@ -335,8 +334,7 @@ public:
     FakeBroadcast *broadcast = nullptr;
 
 private:
-    template <class T>
-    static std::unique_ptr<T> Keep(T *&Slot, std::unique_ptr<T> Part)
+    template <class T> static std::unique_ptr<T> Keep(T *&Slot, std::unique_ptr<T> Part)
     {
         Slot = Part.get();
         return Part;
@@ -493,8 +491,8 @@ protected:
     std::unique_ptr<TAppDM> dm;
     std::unique_ptr<LogFileRedirect> log;
     QString newsHost;
-    QStringList programs;  // what the program finder finds on the path
-    bool browser = true;   // the build has the embedded browser
+    QStringList programs; // what the program finder finds on the path
+    bool browser = true;  // the build has the embedded browser
     Journal journal;
     RecordingSession *session = nullptr;
     FakeParts *parts = nullptr;

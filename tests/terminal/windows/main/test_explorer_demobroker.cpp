@@ -107,8 +107,7 @@ TEST_F(MainWindowAgainstTheDemoBroker, PricesMoveFiguresMatchAndADoubleClickOpen
     EXPECT_TRUE(main->btnSell->text().startsWith(QStringLiteral("卖出 ")));
 
     // A position opened at the broker moves the figures; they follow the prices.
-    TCustBillItem order =
-        MarketBuy(*AppDM->Products().Items(0), AppDM->Customer(), AppDM->Customer().UnitSize);
+    TCustBillItem order = MarketBuy(*AppDM->Products().Items(0), AppDM->Customer(), AppDM->Customer().UnitSize);
     QByteArray err;
     ASSERT_TRUE(AppDM->Trading().NewOrder(order, err)) << err.toStdString();
     ASSERT_TRUE(WaitFor([&] { return AppDM->Bills().Count() == 1; }, 5000));

@@ -24,7 +24,7 @@ struct ActionRow
     const char *name;
     const char *category;
     QString caption;
-    QString hint;  // empty: none
+    QString hint; // empty: none
     int tag;
     QKeySequence shortcut;
     bool checked;
@@ -93,9 +93,7 @@ QStringList Entries(const QList<QAction *> &Actions)
 {
     QStringList out;
     for (const QAction *a : Actions) {
-        QString name = a->isSeparator() ? QStringLiteral("-")
-                       : a->menu()     ? a->menu()->objectName()
-                                       : a->objectName();
+        QString name = a->isSeparator() ? QStringLiteral("-") : a->menu() ? a->menu()->objectName() : a->objectName();
         if (!a->isSeparator() && !a->isVisible())
             name = '[' + name + ']';
         out << name;
@@ -114,7 +112,7 @@ TEST(ExplorerActionTable, EveryActionAsDesigned)
         ASSERT_NE(a, nullptr);
         all.removeAll(a);
         EXPECT_EQ(a->text(), row.caption);
-        EXPECT_EQ(a->toolTip(), row.hint.isEmpty() ? a->text() : row.hint);  // Qt's tool tip falls back to the text
+        EXPECT_EQ(a->toolTip(), row.hint.isEmpty() ? a->text() : row.hint); // Qt's tool tip falls back to the text
         EXPECT_EQ(a->statusTip(), row.hint);
         EXPECT_EQ(a->property("category").toString(), QLatin1String(row.category));
         EXPECT_EQ(TagOf(a), row.tag);
@@ -163,7 +161,7 @@ TEST(ExplorerActionTable, MenusAndToolBarsHoldTheirActionsInOrder)
         const char *name;
         QString caption;
     } items[] = {{"miPay2", u"农行托管"_s}, {"miPay", u"银商转账"_s}, {"N17", u"计算器"_s},
-                 {"N18", u"记事本"_s},      {"pmgame1", u"游戏1"_s}, {"pmgame4", u"游戏4"_s}};
+                 {"N18", u"记事本"_s},      {"pmgame1", u"游戏1"_s},  {"pmgame4", u"游戏4"_s}};
     for (const auto &i : items)
         EXPECT_EQ(window.findChild<QAction *>(QString::fromLatin1(i.name))->text(), i.caption) << i.name;
 
@@ -204,7 +202,10 @@ TEST_F(ChartCommand, OpensTheBoardsSymbolButNeverTheIndexOrTheYuan)
         const char *symbol;
         QStringList charts;
     } cases[] = {
-        {"USDX", {}}, {"USDCNY", {}}, {"USDXY", {"chart.OpenChart USDXY 30"}}, {"EURUSD", {"chart.OpenChart EURUSD 30"}},
+        {"USDX", {}},
+        {"USDCNY", {}},
+        {"USDXY", {"chart.OpenChart USDXY 30"}},
+        {"EURUSD", {"chart.OpenChart EURUSD 30"}},
     };
     for (const auto &c : cases) {
         window->RateGrid->DataRowSelected(window->RateGrid->IndexOfSymbol(c.symbol));

@@ -20,13 +20,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QMenu>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimeEdit>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -38,14 +38,16 @@ using Commands = ExplorerFixture;
 
 TEST_F(Commands, CloseAndModifyFollowTheSelectionOrTheFirstPosition)
 {
-    struct Case { const char *selected; int positions; QStringList close; QStringList modify; };
+    struct Case
+    {
+        const char *selected;
+        int positions;
+        QStringList close;
+        QStringList modify;
+    };
     const Case cases[] = {
-        {"", 0, {}, {}},
-        {"", 2, {"OpenClose B1"}, {"OpenModify B1"}},
-        {"B2", 2, {"OpenClose B2"}, {"OpenModify B2"}},
-        {"B2", 0, {}, {}},
-        {"P1", 0, {}, {"OpenPendView P1"}},
-        {"P1", 2, {}, {"OpenPendView P1"}},
+        {"", 0, {}, {}},   {"", 2, {"OpenClose B1"}, {"OpenModify B1"}}, {"B2", 2, {"OpenClose B2"}, {"OpenModify B2"}},
+        {"B2", 0, {}, {}}, {"P1", 0, {}, {"OpenPendView P1"}},           {"P1", 2, {}, {"OpenPendView P1"}},
         {"X9", 2, {}, {}},
     };
     for (const Case &c : cases) {
@@ -75,7 +77,7 @@ TEST_F(Commands, NewOrderActionsUseTheirSelections)
     window->SelectedSymbol = "USDJPY"; // the tiles chose another symbol since
     a.actTrade_New->trigger();
     a.actTradePend_New->trigger();
-    a.actTrade_New2->trigger();  // no bill selected: as actTrade_New
+    a.actTrade_New2->trigger(); // no bill selected: as actTrade_New
     window->SelectedBillId = "B1";
     a.actTrade_New2->trigger();
     a.actTradePend_New2->trigger();
@@ -140,9 +142,16 @@ TEST_F(Commands, BankTransferMenuOpensOnlyFilledWebAddresses)
 
 TEST_F(Commands, CustodyMenuFollowsItsTwoModeFields)
 {
-    struct Case { const char *host5; const char *host4b; const char *address; TPaymentStep::TKind kind; const char *opened; };
+    struct Case
+    {
+        const char *host5;
+        const char *host4b;
+        const char *address;
+        TPaymentStep::TKind kind;
+        const char *opened;
+    };
     const Case cases[] = {
-        {"2", "1", "https://bank/in?c=%s", TPaymentStep::Refused, ""},  // unchanged: not an address
+        {"2", "1", "https://bank/in?c=%s", TPaymentStep::Refused, ""}, // unchanged: not an address
         {"2", "1", "https://bank/in", TPaymentStep::OpenUrl, "https://bank/in"},
         {"2", "", "file:///etc/passwd", TPaymentStep::Refused, ""},
         {"9", "0", "https://bank/x", TPaymentStep::FundPage, "https://bank/x"},
@@ -150,7 +159,7 @@ TEST_F(Commands, CustodyMenuFollowsItsTwoModeFields)
         {"1", "", "bank/in?c=%s", TPaymentStep::OpenUrl, "http://bank/in?c=AB12"},
         {"9", "1", "https://bank/%s", TPaymentStep::OpenUrl, "https://bank/AB12"},
         {"9", "9", "https://bank/x", TPaymentStep::None, ""},
-        {"1", "", "", TPaymentStep::None, ""},  // no address
+        {"1", "", "", TPaymentStep::None, ""}, // no address
     };
     TSoftDistribution dist;
     TCustomerItem customer;
@@ -219,8 +228,8 @@ TEST_F(Commands, WithoutTheBrowserTheDepositPageEntriesAreDisabled)
     struct Case
     {
         bool browser;
-        int payType;        // "银商转账": 0 is the deposit window
-        const char *host5;  // "农行托管": "0" is the deposit window, "2" the outside browser
+        int payType;       // "银商转账": 0 is the deposit window
+        const char *host5; // "农行托管": "0" is the deposit window, "2" the outside browser
         bool payEnabled, pay2Enabled;
     };
     const Case cases[] = {
@@ -231,7 +240,7 @@ TEST_F(Commands, WithoutTheBrowserTheDepositPageEntriesAreDisabled)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "browser " << c.browser << ", " << c.payType << "/" << c.host5);
-        dm->Customer().itype = 0;  // also for a practice account, which the menus would ignore
+        dm->Customer().itype = 0; // also for a practice account, which the menus would ignore
         dm->Distribution().CustPayType = c.payType;
         dm->Distribution().CustPayUrl = "https://pay.example/in";
         dm->Distribution().TradeHost5 = c.host5;
@@ -242,7 +251,8 @@ TEST_F(Commands, WithoutTheBrowserTheDepositPageEntriesAreDisabled)
         const QByteArray written = logText().mid(logged);
         EXPECT_EQ(window->Actions()->miPay->isEnabled(), c.payEnabled);
         EXPECT_EQ(window->Actions()->miPay2->isEnabled(), c.pay2Enabled);
-        EXPECT_EQ(written.contains("miPay: disabled, this build has no web browser"), !c.payEnabled) << written.toStdString();
+        EXPECT_EQ(written.contains("miPay: disabled, this build has no web browser"), !c.payEnabled)
+            << written.toStdString();
         EXPECT_EQ(written.contains("miPay2: disabled, this build has no web browser"), !c.pay2Enabled);
         window.reset();
     }
@@ -250,11 +260,12 @@ TEST_F(Commands, WithoutTheBrowserTheDepositPageEntriesAreDisabled)
 
 TEST_F(Commands, ToolsMenuComesFromGameIni)
 {
-    folder.writeFile("game.ini", ToGbk(QStringLiteral("[g1]\nname=扫雷\nexec=games/mines\n"
-                                                      "[g2]\nname=Browser\nruns=2\nexec=games.example/play\n"
-                                                      "[g3]\nname=Shell\nruns=0\nexec=\"my game\" --level 2\n"
-                                                      "[g4]\nname=Missing\nexec=games/none\n"
-                                                      "[g5]\nname=Five\n[g6]\nname=Six\n")));
+    folder.writeFile("game.ini",
+                     ToGbk(QStringLiteral("[g1]\nname=扫雷\nexec=games/mines\n"
+                                          "[g2]\nname=Browser\nruns=2\nexec=games.example/play\n"
+                                          "[g3]\nname=Shell\nruns=0\nexec=\"my game\" --level 2\n"
+                                          "[g4]\nname=Missing\nexec=games/none\n"
+                                          "[g5]\nname=Five\n[g6]\nname=Six\n")));
     QDir(folder.path()).mkdir("games");
     folder.writeFile("games/mines", "#!/bin/sh\n");
     open();
@@ -268,9 +279,9 @@ TEST_F(Commands, ToolsMenuComesFromGameIni)
     EXPECT_TRUE(a.pmgame->menuAction()->isVisible());
     for (QAction *item : a.pmgameItems)
         item->trigger();
-    EXPECT_EQ(journal, QStringList({"Start " + folder.file("games/mines") + " in " + folder.path(),
-                                    "OpenUrl http://games.example/play",
-                                    "Start my game|--level|2 in " + folder.path()}));
+    EXPECT_EQ(journal,
+              QStringList({"Start " + folder.file("games/mines") + " in " + folder.path(),
+                           "OpenUrl http://games.example/play", "Start my game|--level|2 in " + folder.path()}));
 }
 
 TEST_F(Commands, ToolsMenuIsHiddenWithoutEntries)
@@ -304,8 +315,9 @@ TEST_F(Commands, CalculatorAndEditorAreFoundOrDisabled)
     journal.clear();
     window->Actions()->N17->trigger();
     window->Actions()->N18->trigger();
-    EXPECT_EQ(journal, QStringList({"Start /usr/bin/kcalc in " + folder.path(),
-                                    "Start /opt/editor|--new-window in " + folder.path()}));
+    EXPECT_EQ(journal,
+              QStringList(
+                  {"Start /usr/bin/kcalc in " + folder.path(), "Start /opt/editor|--new-window in " + folder.path()}));
 }
 
 TEST_F(Commands, PeriodsAndBarStylesDriveTheActiveChart)
@@ -358,9 +370,7 @@ TEST_F(Commands, TheAboutBoxShowsTheDistributionAndGoesWithAMainWindowClosedUnde
         QString softName;
         QWidget *owner = nullptr;
     };
-    const auto see = [](Seen &seen, TfrmAbout *box) {
-        seen = {box, box->lblSoftName->text(), box->parentWidget()};
-    };
+    const auto see = [](Seen &seen, TfrmAbout *box) { seen = {box, box->lblSoftName->text(), box->parentWidget()}; };
 
     // Closed with its button: the box goes, the main window stays.
     Seen closed;
@@ -434,7 +444,8 @@ TEST_F(Commands, HistorySearchSendsTheWholeDaysAndWaitsWithTheButtonOff)
     EXPECT_TRUE(window->AdvGlowButton1->isEnabled());
     EXPECT_DOUBLE_EQ(session->historyStart, 45296.0);
     EXPECT_NEAR(session->historyEnd, 45297.0 + (86399.0 / 86400.0), 1e-9);
-    EXPECT_EQ(journal.filter(QRegularExpression("^(Query|history)")), QStringList({"QueryHistory U100 0", "history.Reload"}));
+    EXPECT_EQ(journal.filter(QRegularExpression("^(Query|history)")),
+              QStringList({"QueryHistory U100 0", "history.Reload"}));
     // A failed search leaves the grid as it was.
     session->historyOk = false;
     journal.clear();

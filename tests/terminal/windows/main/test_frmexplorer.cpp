@@ -1,21 +1,21 @@
 // The main window: creation, the session's events, the tick path, the status line and the start.
 #include "public/gbktext.h"
 #include "public/tools.h"
-#include "terminal/core/config/sysresources.h"
-#include "terminal/core/records/mails.h"
 #include "terminal/core/config/clientconfig.h"
+#include "terminal/core/config/sysresources.h"
 #include "terminal/core/net/ipclienttrading.h"
+#include "terminal/core/records/mails.h"
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/grids/zkrategrid.h"
 #include "terminal/windows/main/exploreractions.h"
-#include "tests/terminal/windows/main/explorerfixture.h"
 #include "tests/support/fifowatch.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testpeer.h"
+#include "tests/terminal/windows/main/explorerfixture.h"
 
 #include <QAction>
-#include <QDateEdit>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -32,8 +32,13 @@ using MainWindow = ExplorerFixture;
 TEST_F(MainWindow, CaptionNamesTheAccountTypeAndTheCustomer)
 {
     // The type's text comes from the text table, which translates both keys.
-    struct Case { int itype; QString type; };
-    const Case cases[] = {{0, QStringLiteral("模拟账户")}, {1, QStringLiteral("真实账户")}, {7, QStringLiteral("真实账户")}};
+    struct Case
+    {
+        int itype;
+        QString type;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("模拟账户")}, {1, QStringLiteral("真实账户")}, {7, QStringLiteral("真实账户")}};
     for (const Case &c : cases) {
         dm->Customer().itype = c.itype;
         window.reset();
@@ -50,7 +55,12 @@ TEST_F(MainWindow, CaptionNamesTheAccountTypeAndTheCustomer)
 
 TEST_F(MainWindow, StatusLineTurnsRedCloseToTheForcedSale)
 {
-    struct Case { double rate; int forceSell; bool red; };
+    struct Case
+    {
+        double rate;
+        int forceSell;
+        bool red;
+    };
     const Case cases[] = {{89.99, 70, true}, {90, 70, false}, {0, 70, false}, {50, 10, false}, {29.9, 10, true}};
     for (const Case &c : cases) {
         const QString line = TfrmExplorer::StatusLineText("U1", 1, 2, 3, 4, 5, c.rate, c.forceSell);
@@ -58,10 +68,11 @@ TEST_F(MainWindow, StatusLineTurnsRedCloseToTheForcedSale)
     }
     // The values in their order, each bold, the risk rate with "%".
     const QString line = TfrmExplorer::StatusLineText("U1", 10000, 11495.8, 1495.8, 9495.8, 2000, 574.79, 70);
-    EXPECT_EQ(line, QStringLiteral("账户 <B>U1</B>&nbsp;&nbsp;&nbsp;&nbsp;余额 <B>10,000.00</B>&nbsp;&nbsp;&nbsp;&nbsp;"
-                                   "净值 <B>11,495.80</B>&nbsp;&nbsp;&nbsp;&nbsp;浮动盈亏 <B>1,495.80</B>"
-                                   "&nbsp;&nbsp;&nbsp;&nbsp;可用预付款 <B>9,495.80</B>&nbsp;&nbsp;&nbsp;&nbsp;"
-                                   "已用预付款 <B>2,000.00</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>574.79%</B>"));
+    EXPECT_EQ(line,
+              QStringLiteral("账户 <B>U1</B>&nbsp;&nbsp;&nbsp;&nbsp;余额 <B>10,000.00</B>&nbsp;&nbsp;&nbsp;&nbsp;"
+                             "净值 <B>11,495.80</B>&nbsp;&nbsp;&nbsp;&nbsp;浮动盈亏 <B>1,495.80</B>"
+                             "&nbsp;&nbsp;&nbsp;&nbsp;可用预付款 <B>9,495.80</B>&nbsp;&nbsp;&nbsp;&nbsp;"
+                             "已用预付款 <B>2,000.00</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>574.79%</B>"));
     // An account id from the server is text, not markup.
     EXPECT_TRUE(TfrmExplorer::StatusLineText("<i>x</i>", 0, 0, 0, 0, 0, 0, 70).contains("<B>&lt;i&gt;x&lt;/i&gt;</B>"));
 }
@@ -71,7 +82,7 @@ TEST_F(MainWindow, StatusLineReadsTheServersForcedSaleLevel)
     SetParam("Account_ForceSell", "10");
     AddPosition("B1", "EURUSD", 1.1, 0);
     dm->Bills().Items(0)->usedMrg = 10000;
-    dm->Customer().Balance = 2990;  // risk rate 29.90: red only below 10 + 20
+    dm->Customer().Balance = 2990; // risk rate 29.90: red only below 10 + 20
     open().show();
     EXPECT_TRUE(window->lblCustInfo->text().startsWith(QStringLiteral("<font color=\"#FF0000\">")))
         << window->lblCustInfo->text().toStdString();
@@ -121,15 +132,20 @@ TEST_F(MainWindow, OrderMenuEntriesActOnTheBoardsFirstRowFromTheStart)
 
 TEST_F(MainWindow, TradeRightsDecideActionsAndDoubleClicks)
 {
-    struct Case { int bCanTrade; bool actionsEnabled; bool doubleClickTrades; };
+    struct Case
+    {
+        int bCanTrade;
+        bool actionsEnabled;
+        bool doubleClickTrades;
+    };
     for (const Case c : {Case{0, false, false}, Case{1, true, true}, Case{2, true, false}}) {
         dm->Customer().bCanTrade = c.bCanTrade;
         window.reset();
         journal.clear();
         open();
         TExplorerActions &a = *window->Actions();
-        for (QAction *action : {a.actTrade_New, a.actTradePend_New, a.actTrade_Close, a.actTrade_Sell,
-                                a.actTrade_Buy, a.actTrade_StopLimitDel})
+        for (QAction *action : {a.actTrade_New, a.actTradePend_New, a.actTrade_Close, a.actTrade_Sell, a.actTrade_Buy,
+                                a.actTrade_StopLimitDel})
             EXPECT_EQ(action->isEnabled(), c.actionsEnabled) << c.bCanTrade << action->objectName().toStdString();
         // Selecting works for everybody.
         TZKRateGrid &board = *window->RateGrid;
@@ -182,8 +198,9 @@ TEST_F(MainWindow, ATickWithoutOrdersReachesBoardTilesAndChartsOnly)
     // A tick that moves a position updates the grids, the account and the status line too.
     journal.clear();
     tick("EURUSD", 1.10100, 1.10120);
-    EXPECT_EQ(journal, QStringList({"tiles.UpdateTick EURUSD", "chart.UpdateTick EURUSD", "orders.UpdateTick EURUSD",
-                                    "pending.UpdateTick EURUSD", "account.RefreshValues"}));
+    EXPECT_EQ(journal,
+              QStringList({"tiles.UpdateTick EURUSD", "chart.UpdateTick EURUSD", "orders.UpdateTick EURUSD",
+                           "pending.UpdateTick EURUSD", "account.RefreshValues"}));
 }
 
 TEST_F(MainWindow, TradeButtonsShowThePricesOfTheActiveChart)
@@ -215,8 +232,9 @@ TEST_F(MainWindow, StartTimerJoinsTheFeedOpensTheFirstChartAndStartsTheNews)
         EXPECT_EQ(window->Timer_Idle.interval(), 2000);
         journal.clear();
         window->Timer_IdleTimer();
-        EXPECT_EQ(journal, QStringList({"RegisterTickObservers", "AddObserver", "SetTickConnection 1", "Subscribe",
-                                        "chart.OpenChart EURUSD 30", "news.SetActive 1"}));
+        EXPECT_EQ(journal,
+                  QStringList({"RegisterTickObservers", "AddObserver", "SetTickConnection 1", "Subscribe",
+                               "chart.OpenChart EURUSD 30", "news.SetActive 1"}));
         EXPECT_FALSE(window->Timer_Idle.isActive());
         EXPECT_EQ(window->Actions()->actTrade_CloseALL->isVisible(), batch);
     }
@@ -252,10 +270,11 @@ TEST_F(MainWindow, SessionEventsReloadTheirViews)
     TClientTrading &t = dm->Trading();
     t.OnPendingChanged(&t);
     t.OnHistoryChanged(&t);
-    t.OnMailArrived(&t);  // no mail: nothing shown
+    t.OnMailArrived(&t); // no mail: nothing shown
     dm->Mails().Add()->subject = "hello";
     t.OnMailArrived(&t);
-    EXPECT_EQ(journal, QStringList({"pending.Reload", "account.RefreshValues", "history.Reload", "broadcast.ShowMails"}));
+    EXPECT_EQ(journal,
+              QStringList({"pending.Reload", "account.RefreshValues", "history.Reload", "broadcast.ShowMails"}));
     // A product push rebuilds the board.
     AddProduct("GBPUSD", "Pound", 5, 1.3, 1.3002, 1);
     t.OnProductsChanged(&t);
@@ -294,17 +313,14 @@ TEST_F(MainWindow, StatusLineShowsTheTradeLineAndClearsAFailureOnceItIsBack)
     bool refuse = true;
     peer.setTradeHandler([&](const TradePacket &rq) {
         switch (rq.code) {
-        case TClientTrading::rqLoginCustomer:
-            return TradeAnswer::reply(TClientTrading::rpLoggedIn);
+        case TClientTrading::rqLoginCustomer: return TradeAnswer::reply(TClientTrading::rpLoggedIn);
         case TClientTrading::rqReLoginCustomer:
             return refuse ? TradeAnswer::reply(102, QByteArray("\x95\x4e\0\0", 4)) // 20005
                           : TradeAnswer::reply(TClientTrading::rpLoggedIn);
-        case TClientTrading::rqQueryBills:
-            return TradeAnswer::reply(TClientTrading::rqQueryBills);
+        case TClientTrading::rqQueryBills: return TradeAnswer::reply(TClientTrading::rqQueryBills);
         case TClientTrading::rqQueryCustomer:
             return TradeAnswer::reply(TClientTrading::psCustomer, dm->Customer().Encode());
-        default:
-            return TradeAnswer::silent();
+        default: return TradeAnswer::silent();
         }
     });
     TClientTrading &trading = dm->Trading();

@@ -33,10 +33,7 @@ public:
         static Answer drip(QByteArray body, int ms) { return {Drip, 200, std::move(body), ms}; }
     };
 
-    FeedServer()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, &FeedServer::onNewConnection);
-    }
+    FeedServer() { connect(&m_server, &QTcpServer::newConnection, this, &FeedServer::onNewConnection); }
 
     bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
     quint16 port() const { return m_server.serverPort(); }
@@ -45,8 +42,8 @@ public:
     void queue(const Answer &a) { m_script.append(a); }
     void setDefault(const Answer &a) { m_default = a; }
 
-    QList<QByteArray> paths;   // of every request, in order
-    int clientCloses = 0;      // connections the client closed before the server did
+    QList<QByteArray> paths; // of every request, in order
+    int clientCloses = 0;    // connections the client closed before the server did
 
 private:
     void onNewConnection()
@@ -81,7 +78,7 @@ private:
     static QByteArray head(int status, qint64 length)
     {
         return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/rss+xml\r\n"
-               + "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+            + "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
     }
 
     void closeByServer(const QPointer<QAbstractSocket> &socket)
@@ -95,8 +92,7 @@ private:
     void answer(const QPointer<QAbstractSocket> &socket, const Answer &a)
     {
         switch (a.kind) {
-        case Answer::Stall:
-            return;
+        case Answer::Stall: return;
         case Answer::CloseEarly:
             socket->write(head(a.status, a.body.size() * 4) + a.body);
             closeByServer(socket);

@@ -14,7 +14,11 @@ namespace {
 
 TEST(NewsDate, ReadsTheFeedsFormatAndFallsBackPartByPart)
 {
-    const struct { const char *text; const char *shown; } cases[] = {
+    const struct
+    {
+        const char *text;
+        const char *shown;
+    } cases[] = {
         {"March 5, 2012 14:30:00", "2012.03.05 14:30"},
         {"  march 5, 2012 9:05:00 ", "2012.03.05 09:05"},
         {"DECEMBER 31, 1999 23:59:59", "1999.12.31 23:59"},
@@ -53,17 +57,20 @@ TEST(NewsDate, IsReadWithoutAnyZoneShift)
 
 TEST(NewsTitle, AgencyPrefixGoesOnlyNearTheStart)
 {
-    const struct { const char16_t *title, *shown; } cases[] = {
+    const struct
+    {
+        const char16_t *title, *shown;
+    } cases[] = {
         {u"DJ Dollar", u" Dollar"},
         {u"DJDollar", u"Dollar"},
-        {u"abcDJ rest", u" rest"},       // first "DJ" at the fourth byte: five go
+        {u"abcDJ rest", u" rest"},        // first "DJ" at the fourth byte: five go
         {u"abcdDJ rest", u"abcdDJ rest"}, // at the fifth: whole
         {u"dj x", u"dj x"},               // case-sensitive
         {u"Dollar", u"Dollar"},
         {u"", u""},
         {u"x DJ y DJ z", u" y DJ z"},     // only the first occurrence counts
-        {u"中DJ 美元", u" 美元"},          // one Chinese character is two bytes: "DJ" at byte 3
-        {u"中文DJ 美元", u"中文DJ 美元"},  // two of them: "DJ" at byte 5
+        {u"中DJ 美元", u" 美元"},         // one Chinese character is two bytes: "DJ" at byte 3
+        {u"中文DJ 美元", u"中文DJ 美元"}, // two of them: "DJ" at byte 5
         {u"a中DJ", u""},                  // "DJ" at byte 4
     };
     for (const auto &c : cases)
@@ -75,16 +82,20 @@ TEST(NewsTitle, OneLineWithoutDirectionControlsAndCapped)
 {
     const QString longTitle = QString(20000, u'长');
     const QString cut = QString(MaxNewsTitleChars - 1, u'长') + QChar(0x2026);
-    const struct { QString title, shown; } cases[] = {
+    const struct
+    {
+        QString title, shown;
+    } cases[] = {
         {QStringLiteral("Dollar rises"), QStringLiteral("Dollar rises")},
-        {QStringLiteral("美元\u202E指数\u202C走高"), QStringLiteral("美元指数走高")},         // right-to-left override
+        {QStringLiteral("美元\u202E指数\u202C走高"), QStringLiteral("美元指数走高")}, // right-to-left override
         {QStringLiteral("\u202Aa\u202Bb\u202Dc\u2066d\u2067e\u2068f\u2069\u200E\u200F\u061Cg"),
-         QStringLiteral("abcdefg")},                                                          // embeddings, isolates, marks
+         QStringLiteral("abcdefg")}, // embeddings, isolates, marks
         {QStringLiteral("line one\r\nline two\ttab\u2028x\u0085y"), QStringLiteral("line one  line two tab x y")},
         {QStringLiteral("<img src=\"/tmp/x\">"), QStringLiteral("<img src=\"/tmp/x\">")}, // text stays text
         {longTitle, cut},
         {QString(MaxNewsTitleChars, u'x'), QString(MaxNewsTitleChars, u'x')},
-        {QString(MaxNewsTitleChars - 2, u'x') + QStringLiteral("😀😀"), QString(MaxNewsTitleChars - 2, u'x') + QChar(0x2026)},
+        {QString(MaxNewsTitleChars - 2, u'x') + QStringLiteral("😀😀"),
+         QString(MaxNewsTitleChars - 2, u'x') + QChar(0x2026)},
         {QString(), QString()},
     };
     for (const auto &c : cases) {
@@ -129,16 +140,18 @@ TEST(NewsSchedule, FirstCycleThenAfter900ThenEvery901)
 QByteArray feed(const QByteArray &items)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\"><channel><title>t</title>" + items
-           + "</channel></rss>";
+        + "</channel></rss>";
 }
 
 TEST(RssFeed, ItemsInOrderWithTextAndCdata)
 {
-    const QByteArray xml = feed(QStringLiteral(
-        "<item><title>美元 &amp; 欧元</title><link>x</link><pubDate>March 5, 2012 14:30:00</pubDate>"
-        "<description><![CDATA[<p>正文 &amp; <b>粗体</b></p>]]></description></item>"
-        "<item><title>Second</title><description>&lt;p&gt;escaped&lt;/p&gt;</description><extra><a>1</a></extra></item>"
-        "<item/>").toUtf8());
+    const QByteArray xml = feed(
+        QStringLiteral("<item><title>美元 &amp; 欧元</title><link>x</link><pubDate>March 5, 2012 14:30:00</pubDate>"
+                       "<description><![CDATA[<p>正文 &amp; <b>粗体</b></p>]]></description></item>"
+                       "<item><title>Second</title><description>&lt;p&gt;escaped&lt;/p&gt;</description><extra><a>1</"
+                       "a></extra></item>"
+                       "<item/>")
+            .toUtf8());
     TNewsItems items;
     QString error;
     ASSERT_TRUE(ParseRssFeed(xml, items, error)) << error.toStdString();
@@ -165,12 +178,12 @@ TEST(RssFeed, AnythingNotWellFormedFailsAndLeavesTheItems)
     const QByteArray bad[] = {
         "",
         "not xml at all",
-        feed("<item><title>a</title></item>").replace("</channel>", ""),  // unclosed
+        feed("<item><title>a</title></item>").replace("</channel>", ""), // unclosed
         feed("<item><title>a</titel></item>"),
-        feed("<item><title>a</title></item>") + "<trailing/>",          // a second root
-        "<html><body>404</body></html>",                                  // not a feed
+        feed("<item><title>a</title></item>") + "<trailing/>", // a second root
+        "<html><body>404</body></html>",                       // not a feed
         feed("<item><title>&undefined;</title></item>"),
-        feed("<item><title>a</title></item>").left(60),                  // cut short
+        feed("<item><title>a</title></item>").left(60), // cut short
     };
     for (const QByteArray &xml : bad) {
         TNewsItems items{TNewsItem{"kept", "", ""}};
@@ -187,7 +200,8 @@ TEST(RssFeed, EntityExpansionIsBounded)
     // Nested entities that would expand to gigabytes.
     QByteArray xml = "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY a \"aaaaaaaaaa\">";
     for (char c = 'b'; c <= 'j'; ++c)
-        xml += "<!ENTITY " + QByteArray(1, c) + " \"" + QByteArray(10, '&').replace("&", "&" + QByteArray(1, char(c - 1)) + ";") + "\">";
+        xml += "<!ENTITY " + QByteArray(1, c) + " \""
+            + QByteArray(10, '&').replace("&", "&" + QByteArray(1, char(c - 1)) + ";") + "\">";
     xml += "]><rss><channel><item><title>&j;</title></item></channel></rss>";
     TNewsItems items;
     QString error;

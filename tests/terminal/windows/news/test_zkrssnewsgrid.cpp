@@ -13,9 +13,9 @@
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -40,7 +40,7 @@ QByteArray rss(const QList<Item> &items)
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\"><channel><title>t</title>\n";
     for (const Item &i : items)
         xml += "<item><title>" + i.title.toHtmlEscaped().toUtf8() + "</title><pubDate>" + i.date.toUtf8()
-               + "</pubDate><description><![CDATA[" + i.description.toUtf8() + "]]></description></item>\n";
+            + "</pubDate><description><![CDATA[" + i.description.toUtf8() + "]]></description></item>\n";
     return xml + "</channel></rss>\n";
 }
 
@@ -134,7 +134,8 @@ TEST_F(NewsGrid, TitlesFromTheTextTable)
 TEST_F(NewsGrid, ChineseTitlesAndCdataDescriptionsArriveExactly)
 {
     const QList<Item> items = {
-        {QStringLiteral("DJ 美元指数 & 欧元"), "March 5, 2012 14:30:00", QStringLiteral("<p>正文 &amp; <b>粗体</b>]]</p>")},
+        {QStringLiteral("DJ 美元指数 & 欧元"), "March 5, 2012 14:30:00",
+         QStringLiteral("<p>正文 &amp; <b>粗体</b>]]</p>")},
         {QStringLiteral("黄金价格"), "Mon, 05 Mar 2012 14:30:00 GMT", QStringLiteral("<p>第二条</p>")},
     };
     QByteArray body = rss(items);
@@ -156,11 +157,11 @@ TEST_F(NewsGrid, FailedFetchesKeepTheRowsAndTheNextGoodOneReplacesThem)
     QByteArray big = rss(numbered(200));
     server.queue(Answer::ok(rss(numbered(3))));
     server.queue(Answer::status_(404));
-    server.queue(Answer::ok("<rss><channel><item><title>cut"));          // malformed
-    server.queue(Answer::ok("<html><body>maintenance</body></html>"));   // not a feed
-    server.queue(Answer::stall());                                        // past the time-out
-    server.queue(Answer::drip(rss(numbered(3)), 150));                    // too slow as a whole
-    server.queue(Answer::ok(big));                                        // over the cap
+    server.queue(Answer::ok("<rss><channel><item><title>cut"));        // malformed
+    server.queue(Answer::ok("<html><body>maintenance</body></html>")); // not a feed
+    server.queue(Answer::stall());                                     // past the time-out
+    server.queue(Answer::drip(rss(numbered(3)), 150));                 // too slow as a whole
+    server.queue(Answer::ok(big));                                     // over the cap
     server.queue(Answer::closeEarly(rss(numbered(3)).left(100)));
     server.queue(Answer::status_(500));
     server.queue(Answer::ok(rss(numbered(2, "Fresh"))));
@@ -264,7 +265,8 @@ TEST_F(NewsGrid, ArticlesOpenByDoubleClickAndKeepTheirTextUntilTheNextOne)
 {
     server.queue(Answer::ok(rss({{QStringLiteral("第一条"), "March 5, 2012 14:30:00", QStringLiteral("<p>甲</p>")},
                                  {QStringLiteral("第二条"), "March 5, 2012 15:00:00", QStringLiteral("<p>乙</p>")}})));
-    server.setDefault(Answer::ok(rss({{QStringLiteral("新的"), "March 6, 2012 09:00:00", QStringLiteral("<p>丙</p>")}})));
+    server.setDefault(
+        Answer::ok(rss({{QStringLiteral("新的"), "March 6, 2012 09:00:00", QStringLiteral("<p>丙</p>")}})));
     auto grid = make(5000, 1 << 20, 1000000);
     grid->resize(502, 300);
     grid->show();
@@ -299,11 +301,12 @@ TEST_F(NewsGrid, ArticlesOpenByDoubleClickAndKeepTheirTextUntilTheNextOne)
 
 TEST_F(NewsGrid, AnArticleLoadsNothingFromOutsideAndRunsNoScript)
 {
-    const QString html = QStringLiteral(
-        "<html><head><link rel=\"stylesheet\" href=\"%1/style.css\"><script>document.write('ran')</script></head>"
-        "<body><p>文章</p><img src=\"%1/picture.png\"><img src=\"file:///etc/hostname\">"
-        "<a href=\"%1/link\">link</a></body></html>")
-                             .arg(server.base());
+    const QString html =
+        QStringLiteral(
+            "<html><head><link rel=\"stylesheet\" href=\"%1/style.css\"><script>document.write('ran')</script></head>"
+            "<body><p>文章</p><img src=\"%1/picture.png\"><img src=\"file:///etc/hostname\">"
+            "<a href=\"%1/link\">link</a></body></html>")
+            .arg(server.base());
     auto grid = make(5000, 1 << 20, 1000000);
     grid->Publish({TNewsItem{"t", "March 5, 2012 14:30:00", html}});
     grid->ShowDetail(0);
@@ -319,7 +322,8 @@ TEST_F(NewsGrid, AnArticleLoadsNothingFromOutsideAndRunsNoScript)
     EXPECT_GE(detail->Viewer->RefusedResources(), 2);
     EXPECT_TRUE(detail->Viewer->toPlainText().contains(QStringLiteral("文章")));
     EXPECT_FALSE(detail->Viewer->toPlainText().contains("ran"));
-    EXPECT_FALSE(detail->Viewer->document()->resource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")).isValid());
+    EXPECT_FALSE(
+        detail->Viewer->document()->resource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")).isValid());
 }
 
 // The run command's setting: the demo broker program's feed reaches the grid.
@@ -330,8 +334,9 @@ TEST_F(NewsGrid, ShowsTheDemoBrokersFeed)
         VLM_PROJECT_PEER_MISSING("the demo broker is not built");
     QProcess broker;
     broker.setProcessChannelMode(QProcess::MergedChannels);
-    broker.start(program, {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--news-port", "0",
-                           "--exit-after", "60", "--history-days", "1", "--quiet"});
+    broker.start(program,
+                 {"--trade-port", "0", "--price-port", "0", "--history-port", "0", "--news-port", "0", "--exit-after",
+                  "60", "--history-days", "1", "--quiet"});
     ASSERT_TRUE(broker.waitForStarted(5000));
     const QRegularExpression newsPort(QStringLiteral("news (\\d+)"));
     QByteArray output;
@@ -350,7 +355,8 @@ TEST_F(NewsGrid, ShowsTheDemoBrokersFeed)
     EXPECT_EQ(grid->DataRowCount(), 6);
     EXPECT_EQ(column(*grid, 1).first(), QStringLiteral(" 美元指数小幅走高"));
     for (const QString &time : column(*grid, 0))
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}$")).match(time).hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}$")).match(time).hasMatch())
             << time.toStdString();
 }
 

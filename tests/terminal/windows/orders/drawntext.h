@@ -44,8 +44,8 @@ inline TInkSpan InkIn(const QImage &picture, const QRect &region)
     }
     const auto isInk = [background](QRgb c) {
         return std::abs(qRed(c) - qRed(background)) + std::abs(qGreen(c) - qGreen(background))
-                   + std::abs(qBlue(c) - qBlue(background))
-               > 96;
+            + std::abs(qBlue(c) - qBlue(background))
+            > 96;
     };
     TInkSpan span{part.width(), -1};
     for (int y = 0; y < part.height(); ++y) {

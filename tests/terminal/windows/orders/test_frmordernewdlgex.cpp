@@ -5,14 +5,14 @@
 #include "terminal/windows/orders/orderpanels.h"
 #include "terminal/windows/orders/pricefield.h"
 #include "terminal/windows/orders/quantitycombo.h"
+#include "tests/support/tempdir.h"
 #include "tests/terminal/windows/modaldriver.h"
 #include "tests/terminal/windows/orders/orderfixture.h"
-#include "tests/support/tempdir.h"
 #include "tests/terminal/windows/widgetinput.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,7 +149,8 @@ TEST_F(NewOrderDialog, TheProposedStopAndLimitPassTheirCheckWhateverTheSpread)
         bool stop;
         double expected;
     };
-    const Case cases[] = {{true, true, 4898.20}, {true, false, 4888.20}, {false, true, 4887.78}, {false, false, 4897.78}};
+    const Case cases[] = {
+        {true, true, 4898.20}, {true, false, 4888.20}, {false, true, 4887.78}, {false, false, 4897.78}};
     int expectedSent = 0;
     for (const Case &c : cases) {
         auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
@@ -186,8 +187,8 @@ TEST_F(NewOrderDialog, PendingKindFollowsTheEntryPrice)
         double entry;
         const char *stype;
     };
-    const Case cases[] = {{0, 4890.00, "ES"}, {0, 4895.00, "EL"}, {0, 4892.78, "ES"}, {1, 4892.78, "EL"},
-                          {1, 4893.20, "EL"}, {1, 4893.21, "ES"}};
+    const Case cases[] = {{0, 4890.00, "ES"}, {0, 4895.00, "EL"}, {0, 4892.78, "ES"},
+                          {1, 4892.78, "EL"}, {1, 4893.20, "EL"}, {1, 4893.21, "ES"}};
     for (const Case &c : cases) {
         dlg->edtStopLimit->setValue(c.entry);
         dlg->BuildOrder(c.side);
@@ -214,14 +215,10 @@ TEST_F(NewOrderDialog, SideAndEntryTypeProposeAnEntryPriceOnlyWhenTheCurrentOneI
         double after;
     };
     const Case cases[] = {
-        {"sell limit kept above", true, 0, 4900.00, 4900.00},
-        {"sell limit too low", true, 0, 4895.00, 4895.78},
-        {"sell stop too high", true, 1, 4890.00, 4889.78},
-        {"sell stop kept below", true, 1, 4880.00, 4880.00},
-        {"buy limit too high", false, 0, 4891.00, 4890.20},
-        {"buy limit kept below", false, 0, 4880.00, 4880.00},
-        {"buy stop too low", false, 1, 4895.00, 4896.20},
-        {"buy stop kept above", false, 1, 4900.00, 4900.00},
+        {"sell limit kept above", true, 0, 4900.00, 4900.00}, {"sell limit too low", true, 0, 4895.00, 4895.78},
+        {"sell stop too high", true, 1, 4890.00, 4889.78},    {"sell stop kept below", true, 1, 4880.00, 4880.00},
+        {"buy limit too high", false, 0, 4891.00, 4890.20},   {"buy limit kept below", false, 0, 4880.00, 4880.00},
+        {"buy stop too low", false, 1, 4895.00, 4896.20},     {"buy stop kept above", false, 1, 4900.00, 4900.00},
         {"buy stop from nothing", false, 1, 0, 4896.20},
     };
     for (const Case &c : cases) {
@@ -368,7 +365,8 @@ TEST_F(NewOrderDialog, WhileWaitingOnlyTheAnsweredQuestionCloses)
     driver.setBoxAnswer(QMessageBox::No);
     dlg->AdvGlowButton1->click();
     ASSERT_EQ(driver.boxes.size(), 1);
-    EXPECT_EQ(driver.boxes[0].text, QStringLiteral("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
+    EXPECT_EQ(driver.boxes[0].text,
+              QStringLiteral("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
     EXPECT_TRUE(dlg->isVisible());
 
     driver.setBoxAnswer(QMessageBox::Yes);
@@ -731,7 +729,8 @@ TEST_F(NewOrderDialog, PicturesOfEveryPage)
     dlg->Label26->setText(QStringLiteral("市价订单 #B1 \n买入 0.10 黄金 \n于价位: 4893.2 成功"));
     dlg->ShowPage(TfrmOrderNewDlgEx::PageOK);
     picture = grab(dlg.get(), "new-ok");
-    ExpectTextDrawn(picture, dlg.get(), dlg->Label26, QStringLiteral("市价订单 #B1 \n买入 0.10 黄金 \n于价位: 4893.2 成功"));
+    ExpectTextDrawn(picture, dlg.get(), dlg->Label26,
+                    QStringLiteral("市价订单 #B1 \n买入 0.10 黄金 \n于价位: 4893.2 成功"));
     EXPECT_EQ(dlg->PageControl1->currentWidget(), dlg->tbsOK);
 }
 

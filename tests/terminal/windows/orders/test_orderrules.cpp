@@ -20,12 +20,8 @@ TEST(OrderRules, SplitPriceKeepsTheLastDigitsApartByDecimals)
         const char *small;
     };
     const Case cases[] = {
-        {2, 4892.78, "4892.", "78"},
-        {1, 4892.7, "489", "2.7"},
-        {0, 4893, "48", "93"},
-        {5, 1.23456, "1.234", "56"},
-        {2, 0.5, "0.", "50"},
-        {0, 7, "", "7"},
+        {2, 4892.78, "4892.", "78"}, {1, 4892.7, "489", "2.7"}, {0, 4893, "48", "93"},
+        {5, 1.23456, "1.234", "56"}, {2, 0.5, "0.", "50"},      {0, 7, "", "7"},
     };
     for (const Case &c : cases) {
         const TPriceParts parts = SplitPrice(c.d, c.value);

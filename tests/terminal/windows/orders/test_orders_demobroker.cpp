@@ -49,10 +49,12 @@ protected:
         dm->RegisterTickObservers();
         dm->SetTickConnection(true);
         // Current prices before anything is ordered.
-        ASSERT_TRUE(TestPeer::waitUntil([&] {
-            TProductItem *p = dm->Products().FindItem("EURUSD");
-            return p && p->Bid > 0 && p->Ask > 0;
-        }, 10000));
+        ASSERT_TRUE(TestPeer::waitUntil(
+            [&] {
+                TProductItem *p = dm->Products().FindItem("EURUSD");
+                return p && p->Bid > 0 && p->Ask > 0;
+            },
+            10000));
         env = DlgEnvOf(*dm);
     }
 
@@ -89,12 +91,14 @@ protected:
             return {};
         }
         QByteArray id;
-        TestPeer::waitUntil([&] {
-            for (int i = 0; i < list.Count(); ++i)
-                if (!before.contains(list.Items(i)->BillId))
-                    id = list.Items(i)->BillId;
-            return !id.isEmpty();
-        }, 5000);
+        TestPeer::waitUntil(
+            [&] {
+                for (int i = 0; i < list.Count(); ++i)
+                    if (!before.contains(list.Items(i)->BillId))
+                        id = list.Items(i)->BillId;
+                return !id.isEmpty();
+            },
+            5000);
         return id;
     }
 
@@ -133,7 +137,8 @@ TEST_F(OrdersAgainstTheDemoBroker, APendingSellLimitIsPlaced)
     ASSERT_TRUE(settled(dlg.get()));
     ASSERT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageOK) << dlg->Label27->text().toStdString();
     EXPECT_TRUE(dlg->Label26->text().startsWith(QStringLiteral("委托订单 #"))) << dlg->Label26->text().toStdString();
-    EXPECT_TRUE(dlg->Label26->text().contains(dlg->GetResText("SellEL", QString()))) << dlg->Label26->text().toStdString();
+    EXPECT_TRUE(dlg->Label26->text().contains(dlg->GetResText("SellEL", QString())))
+        << dlg->Label26->text().toStdString();
     EXPECT_TRUE(TestPeer::waitUntil([&] { return dm->PendBills().Count() == before + 1; }, 5000));
 }
 
@@ -154,10 +159,12 @@ TEST_F(OrdersAgainstTheDemoBroker, APositionGetsAStopAndIsClosed)
         dlg->AdvGlowButton4->click();
         EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.value(0).text.toStdString();
         EXPECT_EQ(dlg->result(), QDialog::Accepted);
-        EXPECT_TRUE(TestPeer::waitUntil([&] {
-            TCustBillItem *b = nullptr;
-            return dm->Bills().Find(id, b) && b && std::fabs(b->Stop - stop) < 1e-9;
-        }, 5000));
+        EXPECT_TRUE(TestPeer::waitUntil(
+            [&] {
+                TCustBillItem *b = nullptr;
+                return dm->Bills().Find(id, b) && b && std::fabs(b->Stop - stop) < 1e-9;
+            },
+            5000));
     }
 
     auto dlg = TfrmBaseDlgEx::CreateWith<TfrmOrderSellDlgEx>(env);
@@ -168,10 +175,12 @@ TEST_F(OrdersAgainstTheDemoBroker, APositionGetsAStopAndIsClosed)
     ASSERT_TRUE(TestPeer::waitUntil([&] { return dlg->CurrentPage() != TfrmOrderSellDlgEx::PageWaiting; }, 10000));
     ASSERT_EQ(dlg->CurrentPage(), TfrmOrderSellDlgEx::PageOK) << dlg->Label26->text().toStdString();
     EXPECT_TRUE(dlg->Label11->text().contains(QStringLiteral("平仓"))) << dlg->Label11->text().toStdString();
-    EXPECT_TRUE(TestPeer::waitUntil([&] {
-        TCustBillItem *b = nullptr;
-        return !dm->Bills().Find(id, b);
-    }, 5000));
+    EXPECT_TRUE(TestPeer::waitUntil(
+        [&] {
+            TCustBillItem *b = nullptr;
+            return !dm->Bills().Find(id, b);
+        },
+        5000));
 }
 
 TEST_F(OrdersAgainstTheDemoBroker, APendingOrderIsCancelled)
@@ -187,10 +196,12 @@ TEST_F(OrdersAgainstTheDemoBroker, APendingOrderIsCancelled)
     EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.value(0).text.toStdString();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_EQ(dlg->ResultText(), QStringLiteral("取消委托订单"));
-    EXPECT_TRUE(TestPeer::waitUntil([&] {
-        TCustBillItem *b = nullptr;
-        return !dm->PendBills().Find(id, b);
-    }, 5000));
+    EXPECT_TRUE(TestPeer::waitUntil(
+        [&] {
+            TCustBillItem *b = nullptr;
+            return !dm->PendBills().Find(id, b);
+        },
+        5000));
 }
 
 } // namespace

@@ -89,8 +89,7 @@ protected:
     // A trade of the first product opened and closed again at the broker; its ticket.
     QByteArray tradeOnceToday()
     {
-        TCustBillItem order =
-            MarketBuy(*AppDM->Products().Items(0), AppDM->Customer(), AppDM->Customer().UnitSize);
+        TCustBillItem order = MarketBuy(*AppDM->Products().Items(0), AppDM->Customer(), AppDM->Customer().UnitSize);
         QByteArray err;
         EXPECT_TRUE(AppDM->Trading().NewOrder(order, err)) << err.toStdString();
         EXPECT_TRUE(QTest::qWaitFor([] { return AppDM->Bills().Count() == 1; }, 5000));
@@ -152,7 +151,9 @@ TEST_F(ReportsAgainstTheDemoBroker, TheStatementOfTodaysTradeIsPreviewedPrintedA
     EXPECT_EQ(end1, serverToday);
     ASSERT_FALSE(shown.isEmpty()) << "no preview";
     EXPECT_TRUE(shown.contains(QStringLiteral("客户报表")));
-    EXPECT_TRUE(shown.contains(QString::fromLatin1(ticket))) << "today's trade is in the period: " << ticket.toStdString() << "\n" << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromLatin1(ticket)))
+        << "today's trade is in the period: " << ticket.toStdString() << "\n"
+        << shown.join(u'|').toStdString();
     EXPECT_GE(printedPages, 1);
     QFile pdf(out.file("statement.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -205,7 +206,7 @@ TEST_F(ReportsAgainstTheDemoBroker, TheDebugSettingOpensTheDesigner)
         QString text = designer->Editor->toPlainText();
         designer->Editor->setPlainText(text.replace(QStringLiteral("\"客户报表\""), QStringLiteral("\"客户对账单\"")));
         saved = designer->btnSaveClick();
-        designer->btnPreview->click();  // modal: the handler below closes it
+        designer->btnPreview->click(); // modal: the handler below closes it
         designer->reject();
     });
     driver.onWindow<TfrmReportPreview>([&](TfrmReportPreview *preview) {

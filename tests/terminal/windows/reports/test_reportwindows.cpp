@@ -1,16 +1,17 @@
 // The report windows offscreen: the preview over a prepared report, the designer, the report
 // range, the dividends list and the deposit page with a stand-in browser.
+#include "public/gui/dialogptr.h"
+#include "terminal/core/config/sysresources.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/funds.h"
 #include "terminal/core/records/queries.h"
-#include "terminal/core/config/sysresources.h"
 #include "terminal/reports/accountreports.h"
-#include "terminal/windows/reports/frmaccountdv.h"
-#include "terminal/windows/reports/frmaccountrpt.h"
-#include "terminal/windows/reports/frmcustfundinout.h"
 #include "terminal/reports/reportdesign.h"
 #include "terminal/reports/reportformat.h"
 #include "terminal/reports/reportperiod.h"
+#include "terminal/windows/reports/frmaccountdv.h"
+#include "terminal/windows/reports/frmaccountrpt.h"
+#include "terminal/windows/reports/frmcustfundinout.h"
 #include "terminal/windows/reports/frmreportdesigner.h"
 #include "terminal/windows/reports/frmreportpreview.h"
 #include "terminal/windows/reports/reportpageview.h"
@@ -18,7 +19,6 @@
 #include "tests/terminal/core/netlogcapture.h"
 #include "tests/terminal/reports/reportfixture.h"
 #include "tests/terminal/windows/modaldriver.h"
-#include "public/gui/dialogptr.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -29,15 +29,15 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QToolButton>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,7 @@ TEST(ReportPreview, ShowsPrintsAndExportsEveryPage)
     QStringList boxes;
     preview.SetInfoBox([&boxes](QWidget *, const QString &text) { boxes << text; });
     preview.SetSaveFile([&dir](QWidget *, const QStringList &filters, QString &filter) {
-        filter = filters.at(3);  // CSV
+        filter = filters.at(3); // CSV
         return dir.file("statement");
     });
     preview.btnExport->click();
@@ -180,8 +180,9 @@ TEST(ReportPreview, DrawsThePagesInViewOnly)
         QToolButton *button;
         int page;
     } steps[] = {
-        {"last", preview.btnLast, 200}, {"prior", preview.btnPrior, 199}, {"next", preview.btnNext, 200},
-        {"next at the end", preview.btnNext, 200}, {"first", preview.btnFirst, 1}, {"prior at the start", preview.btnPrior, 1},
+        {"last", preview.btnLast, 200}, {"prior", preview.btnPrior, 199},
+        {"next", preview.btnNext, 200}, {"next at the end", preview.btnNext, 200},
+        {"first", preview.btnFirst, 1}, {"prior at the start", preview.btnPrior, 1},
     };
     for (const auto &s : steps) {
         SCOPED_TRACE(s.step);
@@ -228,7 +229,7 @@ TEST(ReportPreview, AtHighZoomOnlyThePartInViewIsDrawn)
     preview.show();
     QApplication::processEvents();
     TReportPageView &view = *preview.View();
-    const qint64 fitted = view.LargestPicture();  // the page fitted to the width
+    const qint64 fitted = view.LargestPicture(); // the page fitted to the width
     for (int i = 0; i < 12; ++i)
         preview.btnZoomIn->click();
     ASSERT_DOUBLE_EQ(view.ZoomFactor(), 8);
@@ -243,8 +244,9 @@ TEST(ReportPreview, AtHighZoomOnlyThePartInViewIsDrawn)
             ink += qGray(shot.pixel(x, y)) < 64;
     EXPECT_GT(ink, 100) << "the box's corner is drawn";
     const double ratio = view.devicePixelRatioF();
-    EXPECT_LE(view.LargestPicture(),
-              std::max(fitted, qint64(view.viewport()->width() * ratio + 1) * qint64(view.viewport()->height() * ratio + 1)));
+    EXPECT_LE(
+        view.LargestPicture(),
+        std::max(fitted, qint64(view.viewport()->width() * ratio + 1) * qint64(view.viewport()->height() * ratio + 1)));
 }
 
 // A report without pages opens an empty preview that steps nowhere.
@@ -380,7 +382,7 @@ TEST(ReportDesigner, FailedSavesShowTheSystemsReason)
         preview.SetInfoBox([&boxes](QWidget *, const QString &text) { boxes << text; });
         preview.SetSaveFile([&](QWidget *, const QStringList &, QString &) { return folder + "/statement.html"; });
 
-        struct rlimit saved {};
+        struct rlimit saved = {};
         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         if (!c.missingFolder) {
@@ -453,7 +455,7 @@ TEST(ReportRange, OpensOnTheServersMonthAndRefusesAnEndBeforeTheStart)
     customer.FirstName = QByteArray("\xd5\xc5\xc8\xfd");
     TDlgEnv env;
     env.Customer = &customer;
-    const double serverNow = Mar15 + 0.75;  // 15 March 2024, 18:00 on the server's clock
+    const double serverNow = Mar15 + 0.75; // 15 March 2024, 18:00 on the server's clock
 
     struct Case
     {
@@ -489,7 +491,8 @@ TEST(ReportRange, OpensOnTheServersMonthAndRefusesAnEndBeforeTheStart)
             // The period takes in the whole end day, so a report ending today has today's trades.
             EXPECT_DOUBLE_EQ(dlg->StartDate(), DateToDateTime(DateTimeToDate(dlg->StartDate())));
             EXPECT_DOUBLE_EQ(dlg->EndDate(), ReportPeriodEnd(DateTimeToDate(dlg->EndDate())));
-            EXPECT_EQ(ReportDate(dlg->EndDate()), DateTimeToDate(dlg->EndDate()).toString(QStringLiteral("MM/dd/yyyy")));
+            EXPECT_EQ(ReportDate(dlg->EndDate()),
+                      DateTimeToDate(dlg->EndDate()).toString(QStringLiteral("MM/dd/yyyy")));
         }
     }
 }
@@ -503,7 +506,7 @@ struct DividendsFixture
     std::vector<double> amounts;
     bool ok = true;
     int queries = 0;
-    int waitMs = 0;  // the query's wait, during which events run
+    int waitMs = 0; // the query's wait, during which events run
     std::optional<TCustFund_Query> last;
 
     DividendsFixture()
@@ -644,7 +647,8 @@ TEST(DepositPage, OnlyWebAddressesAreOpened)
         if (c.opened)
             EXPECT_EQ(loads[0], QUrl(QString::fromLatin1(c.address)));
         else
-            EXPECT_TRUE(log.lines().join(u'\n').contains(QStringLiteral("not opened"))) << log.lines().join(u'\n').toStdString();
+            EXPECT_TRUE(log.lines().join(u'\n').contains(QStringLiteral("not opened")))
+                << log.lines().join(u'\n').toStdString();
     }
     // OpenPage shows nothing for a refused address.
     EXPECT_FALSE(TfrmCustFundInOut::OpenPage(nullptr, QStringLiteral("file:///etc/passwd"), stub));

@@ -2,11 +2,11 @@
 // uses it: a practice account logs in and loads into the main window, and a new practice
 // account is registered from the login window and then logs in.
 #include "public/softdistribution.h"
-#include "terminal/core/session/appdm.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/products.h"
-#include "terminal/windows/login/appdmloginactions.h"
+#include "terminal/core/session/appdm.h"
 #include "terminal/windows/base/clicklabel.h"
+#include "terminal/windows/login/appdmloginactions.h"
 #include "terminal/windows/login/frmcustregister.h"
 #include "terminal/windows/login/frmloginx.h"
 #include "terminal/windows/main/frmexplorer.h"
@@ -101,7 +101,8 @@ TEST_F(AgainstTheDemoBroker, TheKeyboardAloneLogsIn)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
         ModalDriver driver;
         if (!remembered) {
-            EXPECT_TRUE(QApplication::focusWidget() == login.cmbUser || QApplication::focusWidget() == login.cmbUser->lineEdit());
+            EXPECT_TRUE(QApplication::focusWidget() == login.cmbUser
+                        || QApplication::focusWidget() == login.cmbUser->lineEdit());
             typeIntoFocus("demo");
             keyIntoFocus(Qt::Key_Tab);
         }

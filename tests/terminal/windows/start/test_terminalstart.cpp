@@ -1,16 +1,16 @@
 // The start of the terminal end to end: switches, data module, the login window driven like a
 // user drives it, the session against a scripted trade server on 127.0.0.1, and the main window.
+#include "public/gbktext.h"
 #include "public/softdistribution.h"
-#include "terminal/core/session/appdm.h"
 #include "terminal/core/config/clientconfig.h"
-#include "terminal/core/session/clienttrading.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/products.h"
-#include "terminal/windows/login/appdmloginactions.h"
+#include "terminal/core/session/appdm.h"
+#include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/base/clicklabel.h"
+#include "terminal/windows/login/appdmloginactions.h"
 #include "terminal/windows/login/frmcustregister.h"
 #include "terminal/windows/login/frmloginx.h"
-#include "public/gbktext.h"
 #include "terminal/windows/main/frmexplorer.h"
 #include "terminal/windows/start/terminalstart.h"
 #include "tests/terminal/core/test_appdm_support.h"
@@ -20,13 +20,13 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -117,8 +117,9 @@ TEST_F(TerminalStart, WithTheDebugSwitchTheServerComesFromCntConfig)
     folder.distribution.TradeHost = "a.invalid";
     folder.distribution.TradeHostB = "b.invalid";
     folder.writeDistribution();
-    folder.writeFile("CntConfig.ini", "[SvrConfig]\r\nVLM_Host=127.0.0.1\r\nTrade_Port=" +
-                                          QByteArray::number(peer.port()) + "\r\nTick_Port=9\r\n");
+    folder.writeFile("CntConfig.ini",
+                     "[SvrConfig]\r\nVLM_Host=127.0.0.1\r\nTrade_Port=" + QByteArray::number(peer.port())
+                         + "\r\nTick_Port=9\r\n");
     TTerminalStart start(options());
     ModalDriver driver;
     loginAs(driver, "u100", "pw");
@@ -167,7 +168,8 @@ TEST_F(TerminalStart, AMissingDistributionEndsTheProgramWithAMessage)
     EXPECT_EQ(start.DataModule(), nullptr);
     ASSERT_EQ(driver.boxes.size(), 1);
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(driver.boxes[0].text.contains(QStringLiteral("Distribution.dst"))) << driver.boxes[0].text.toStdString();
+    EXPECT_TRUE(driver.boxes[0].text.contains(QStringLiteral("Distribution.dst")))
+        << driver.boxes[0].text.toStdString();
     EXPECT_EQ(driver.boxes[0].format, Qt::PlainText); // the reason may quote the file
 }
 
@@ -285,7 +287,12 @@ TEST_F(TerminalStart, ClosingDuringASilentServerEndsAtOnceAndSaysNothingLater)
     int logins = 0;
     for (const TradePacket &p : peer.trades())
         logins += p.code == 306;
-    EXPECT_EQ(logins, 1) << [&] { QString c; for (const TradePacket &p : peer.trades()) c += QString::number(p.code) + ' '; return c.toStdString(); }();
+    EXPECT_EQ(logins, 1) << [&] {
+        QString c;
+        for (const TradePacket &p : peer.trades())
+            c += QString::number(p.code) + ' ';
+        return c.toStdString();
+    }();
     EXPECT_EQ(peer.connectionCount(), 0);
     EXPECT_TRUE(driver.boxes.isEmpty());
 }

@@ -24,7 +24,7 @@ using namespace vlmtest;
 
 namespace {
 
-using Key = std::pair<QByteArray, QByteArray>;  // class id, resource id, lower case
+using Key = std::pair<QByteArray, QByteArray>; // class id, resource id, lower case
 
 Key KeyOf(const QByteArray &ClassId, const QByteArray &ResID)
 {
@@ -65,8 +65,8 @@ bool HasHan(const QString &Text)
 // One text a user reads, with where it was found.
 struct Seen
 {
-    QString Where;          // form / component
-    QByteArray ClassId;     // its key in the text table, when it has one
+    QString Where;      // form / component
+    QByteArray ClassId; // its key in the text table, when it has one
     QByteArray ResID;
     QString Text;
     QString ObjectName;
@@ -99,7 +99,10 @@ QList<Seen> TextsOf(QWidget *Form)
             continue;
         for (int c = 0; c < view->model()->columnCount(); ++c)
             out.append({Form->objectName() + '/' + view->objectName() + "/head",
-                        {}, {}, view->model()->headerData(c, Qt::Horizontal).toString(), {}});
+                        {},
+                        {},
+                        view->model()->headerData(c, Qt::Horizontal).toString(),
+                        {}});
     }
     for (QMenuBar *bar : Form->findChildren<QMenuBar *>())
         for (QAction *a : bar->actions())
@@ -118,8 +121,8 @@ QList<Seen> TextsOf(QWidget *Form)
         for (QAction *a : bar->actions())
             if (a->isVisible() && !a->isSeparator()) {
                 out.append({Form->objectName() + '/' + bar->objectName(), {}, {}, a->text(), a->objectName()});
-                out.append({Form->objectName() + '/' + bar->objectName() + "/hint", {}, {}, a->toolTip(),
-                            a->objectName()});
+                out.append(
+                    {Form->objectName() + '/' + bar->objectName() + "/hint", {}, {}, a->toolTip(), a->objectName()});
             }
     return out;
 }
@@ -161,16 +164,15 @@ void ExpectEverythingFits(QWidget *Form, const char *Language)
     }
     for (QToolBar *bar : Form->findChildren<QToolBar *>()) {
         if (auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"))) {
-            EXPECT_FALSE(more->isVisible()) << Language << ": tool bar " << bar->objectName().toStdString()
-                                            << " does not fit: " << bar->sizeHint().width() << " > "
-                                            << bar->width() << " of " << Form->width();
+            EXPECT_FALSE(more->isVisible())
+                << Language << ": tool bar " << bar->objectName().toStdString()
+                << " does not fit: " << bar->sizeHint().width() << " > " << bar->width() << " of " << Form->width();
         }
     }
 }
 
 class EveryWindow : public WindowTour
-{
-};
+{};
 
 TEST_F(EveryWindow, LooksUpExactlyTheKeysOfEachShippedLanguageFile)
 {
@@ -201,7 +203,7 @@ TEST_F(EveryWindow, LooksUpExactlyTheKeysOfEachShippedLanguageFile)
 
 TEST_F(EveryWindow, EnglishLeavesNoChineseAndEverythingFits)
 {
-    std::set<Key> chinese;  // keys whose built-in text is Chinese
+    std::set<Key> chinese; // keys whose built-in text is Chinese
     const QString simplified = Tour(TourSimplified, false, [](QWidget *form) {
         for (const Seen &s : TextsOf(form))
             EXPECT_TRUE(s.ObjectName.isEmpty() || s.Text != s.ObjectName) << s.Where.toStdString();
@@ -265,7 +267,8 @@ TEST_F(EveryWindow, TraditionalComesFromItsFileAndEverythingFits)
         }
         // Captions written with an argument: the close and modify dialog, the pending order.
         if (form->objectName() == QLatin1String("frmOrderSellDlgEx")) {
-            EXPECT_TRUE(form->windowTitle().startsWith(QString::fromUtf8("訂單 # "))) << form->windowTitle().toStdString();
+            EXPECT_TRUE(form->windowTitle().startsWith(QString::fromUtf8("訂單 # ")))
+                << form->windowTitle().toStdString();
         }
         if (form->objectName() == QLatin1String("frmTradePendDlg")) {
             EXPECT_EQ(form->windowTitle(), QString::fromUtf8("委託訂單 # 0"));

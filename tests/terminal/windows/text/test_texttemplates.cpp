@@ -24,7 +24,7 @@ TEST(MainWindowTemplates, StatusLineAndBarHintFollowTheTableOrFallBack)
     EXPECT_TRUE(TfrmExplorer::StatusLineText("U1", 1, 1, 0, 1, 1, 50, 70, english).startsWith("<font color"));
 
     const QByteArray hint = "O:<b>%s</B> H:<b>%s</B> L:<b>%s</B> C:<b>%s</B> T:<b>%s</B>";
-    const double time = 45000.5;  // 2023-03-15 12:00
+    const double time = 45000.5; // 2023-03-15 12:00
     EXPECT_EQ(TfrmExplorer::KLineHintText(2, 1.5, 2, 1, 1.75, time, hint).toStdString(),
               "O:<b>1.50</B> H:<b>2.00</B> L:<b>1.00</B> C:<b>1.75</B> T:<b>2023.03.15 12:00</B>");
     EXPECT_TRUE(TfrmExplorer::KLineHintText(2, 1.5, 2, 1, 1.75, time, "O:%s")

@@ -27,6 +27,7 @@
 #include "terminal/core/records/sysparams.h"
 #include "terminal/core/session/appdm.h"
 #include "terminal/core/session/clienttrading.h"
+#include "terminal/reports/accountreports.h"
 #include "terminal/windows/account/frmabout.h"
 #include "terminal/windows/account/frmaccountdlgx.h"
 #include "terminal/windows/account/frmaccountpwd.h"
@@ -42,10 +43,9 @@
 #include "terminal/windows/orders/frmtradependdlg.h"
 #include "terminal/windows/orders/orderpanels.h"
 #include "terminal/windows/orders/pricefield.h"
+#include "terminal/windows/reports/accountreportrunner.h"
 #include "terminal/windows/reports/frmaccountdv.h"
 #include "terminal/windows/reports/frmaccountrpt.h"
-#include "terminal/reports/accountreports.h"
-#include "terminal/windows/reports/accountreportrunner.h"
 #include "terminal/windows/reports/frmcustfundinout.h"
 #include "terminal/windows/reports/frmreportdesigner.h"
 #include "terminal/windows/reports/frmreportpreview.h"
@@ -165,8 +165,7 @@ protected:
         main->resize(1024, 768);
         // The start timer joins the feed and opens the first chart; a position fills the grids.
         EXPECT_TRUE(WaitUntil([&] { return main->TickObserverRegistered(); }, 8000));
-        TCustBillItem order =
-            MarketBuy(*AppDM->Products().Items(0), AppDM->Customer(), AppDM->Customer().UnitSize);
+        TCustBillItem order = MarketBuy(*AppDM->Products().Items(0), AppDM->Customer(), AppDM->Customer().UnitSize);
         QByteArray err;
         const int positions = AppDM->Bills().Count();
         EXPECT_TRUE(AppDM->Trading().NewOrder(order, err)) << err.toStdString();
@@ -402,13 +401,13 @@ private:
         });
         // The status line's texts while the line is down or coming back.
         bool sawLineDown = false;
-        const QMetaObject::Connection watch = QObject::connect(
-            &AppDM->Trading(), &TClientTrading::LineStateChanged, Main, [&](TClientTrading::TLineState State) {
-                if (State == TClientTrading::TLineState::Connected)
-                    return;
-                sawLineDown = true;
-                RunTimeTexts << Main->lblLineState->text();
-            });
+        const QMetaObject::Connection watch = QObject::connect(&AppDM->Trading(), &TClientTrading::LineStateChanged,
+                                                               Main, [&](TClientTrading::TLineState State) {
+                                                                   if (State == TClientTrading::TLineState::Connected)
+                                                                       return;
+                                                                   sawLineDown = true;
+                                                                   RunTimeTexts << Main->lblLineState->text();
+                                                               });
         auto d = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(Env);
         d->Prepare(TfrmOrderNewDlgEx::PageMarket, Symbol);
         d->show();
@@ -424,8 +423,8 @@ private:
         TAccountReportRunner::Run(*AppDM, CustTradeReport, now - 30, now, Main);
         DebugReport = debugReport;
         // The keep-alive brings the line back and the session logs in again.
-        EXPECT_TRUE(WaitUntil(
-            [] { return AppDM->Trading().LineState() == TClientTrading::TLineState::Connected; }, 15000));
+        EXPECT_TRUE(
+            WaitUntil([] { return AppDM->Trading().LineState() == TClientTrading::TLineState::Connected; }, 15000));
         QObject::disconnect(watch);
         EXPECT_TRUE(sawLineDown);
         keepBoxes(driver);
