@@ -8,7 +8,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl1-mesa-dev
   zlib1g-dev libjpeg-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14
   python3-pyftpdlib fonts-wqy-microhei fonts-urw-base35 fonts-dejavu-core ghostscript
   qt6-translations-l10n opencc
 )

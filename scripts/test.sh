@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 "$ROOT/scripts/install-deps.sh"
+# Every tracked C++ file stands as .clang-format has it.
+git -C "$ROOT" ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run -Werror
+echo "format: every C++ file as .clang-format has it"
 BUILD_DIR=${BUILD_DIR:-build} "$ROOT/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 (cd "${BUILD_DIR:-build}" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
