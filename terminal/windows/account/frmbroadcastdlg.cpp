@@ -161,8 +161,10 @@ void TfrmBroadcastDlg::ShowMail(int Index)
         }
         content.replace(lineEnd, QStringLiteral("\n"));
         content = BreakLongRuns(content);
+        // Looked up for every mail, so that the text table knows the note before a mail needs it.
+        const QString cutNote = GetResText("MailCut", QStringLiteral("……（邮件过长，其余部分未显示）"));
         if (cut)
-            content += u'\n' + GetResText("MailCut", QStringLiteral("……（邮件过长，其余部分未显示）"));
+            content += u'\n' + cutNote;
         Memo2->setPlainText(content);
         Memo2->setVisible(true);
     }
