@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -87,6 +88,12 @@ QByteArray FamilyPdf(const QString &Family, bool Bold)
 
 TEST(ReportPdfFont, BoldChineseIsARealBoldFace)
 {
+    // The report asks for the Chinese face with a bold of its own by name, whatever the font
+    // system would fall back to.
+    const QStringList families = ReportFontFamilies();
+    ASSERT_EQ(families.size(), 2) << "scripts/install-deps.sh installs fonts-noto-cjk";
+    EXPECT_TRUE(QFontDatabase::bold(families[1], QStringLiteral("Bold"))) << families[1].toStdString();
+
     ASSERT_TRUE(QFile::exists(Ghostscript)) << "ghostscript, which scripts/install-deps.sh installs";
     vlmtest::ScratchDir dir;
     const double regular = InkOf(StatementPdf(false), dir, QStringLiteral("regular"));
