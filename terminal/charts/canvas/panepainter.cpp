@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -263,15 +264,43 @@ bool PanePainter::ApplyValueRange(PaneDrawing &pane)
     m_gs.Layout().ValueMin = ToSingle(g.Min);
     ChooseAxisFormat(7, g.Scale, g.Fmt, g.Max);
     g.K = double(g.H - g.T - g.B) / (g.Max - g.Min); // step 8
-    // The width-based format gives a narrow range too few decimals: neighbouring labels
-    // must read differently, and a price pane shows its product's decimals (unless the
-    // labels are divided by a scale).
-    const int plotH = g.H - g.T - g.B;
-    const double labelStep = double(plotH) / AxisLabelSteps(plotH, g.LineH) / g.K / g.Scale;
     const PaneDisplay &d = m_gs.Display();
-    const int productDecimals = d.MainPane && g.Scale == 1 ? d.ValueDigits : 0;
-    g.Fmt = RaiseDecimals(g.Fmt, LabelDecimals(labelStep, productDecimals));
+    g.PriceDecimals = d.ValueDigits >= 0 && OnPriceScale(g) ? d.ValueDigits : -1;
+    // Labels at round values, as many as fit with the room between them the label count asks
+    // for; a price pane shows its product's decimals (unless the labels are divided by a scale).
+    // The width-based format would give a narrow range too few decimals.
+    const int plotH = g.H - g.T - g.B;
+    g.AxisStep = RoundAxisStep(g.Max - g.Min, AxisLabelSteps(plotH, g.LineH));
+    const int productDecimals = g.Scale == 1 ? std::max(0, g.PriceDecimals) : 0;
+    g.AxisDecimals = std::max(StepDecimals(g.AxisStep / g.Scale), productDecimals);
+    g.Fmt = RaiseDecimals(g.Fmt, g.AxisDecimals);
     return true;
+}
+
+bool PanePainter::OnPriceScale(const PaneGeometry &g) const
+{
+    const PaneDisplay &d = m_gs.Display();
+    if (d.MainPane || m_gs.DrawK() == 1)
+        return true;
+    // A pane of its own for a series made from the prices (a moving average, the middle band)
+    // keeps within the prices of the bars so far; a momentum or an oscillator does not.
+    const Tbian *high = m_gs.FindSeries("high");
+    const Tbian *low = m_gs.FindSeries("low");
+    if (!high || !low)
+        high = low = m_gs.FindSeries("close");
+    if (!high)
+        return false;
+    double lowest = HUGE_VAL;
+    double highest = -HUGE_VAL;
+    for (int b = 0; b < g.End; ++b) {
+        const double h = SeriesAt(high, b);
+        const double l = SeriesAt(low, b);
+        if (h != NoPrevClose)
+            highest = std::max(highest, h);
+        if (l != NoPrevClose)
+            lowest = std::min(lowest, l);
+    }
+    return lowest <= g.Min && g.Max <= highest;
 }
 
 void PanePainter::DrawFrameAndAxis(PaneDrawing &pane)
@@ -291,28 +320,31 @@ void PanePainter::DrawFrameAndAxis(PaneDrawing &pane)
     canvas.Font.Color = Red;
     canvas.ClearBrush();
 
+    // Labels and major ticks at the multiples of the round step within the range (so that 0,
+    // where the range spans it, stands on the zero line), four minor ticks between them.
+    // Their rows lie at least a label-count's share of the plot apart: they never overlap.
+    const double step = g.AxisStep;
     const int plotH = g.H - g.T - g.B;
-    const int n = AxisLabelSteps(plotH, g.LineH);
-    const double step = double(plotH) / n;
-
-    for (int i = 0; i <= n; ++i) {
-        const int y = PixelTrunc(i * step) + g.T;
-        canvas.Line(right, y, right + 8, y);
+    const double lowest = std::ceil(g.Min / step - 1e-9);
+    const double highest = std::floor(g.Max / step + 1e-9);
+    const bool labelled = step > 0 && std::isfinite(lowest) && std::isfinite(highest) && lowest <= highest
+        && highest - lowest <= AxisLabelSteps(plotH, g.LineH) + 1;
+    for (double k = lowest - 1; labelled && k <= highest; ++k) {
         for (int j = 1; j <= 4; ++j) {
-            const int minor = y + PixelTrunc(j * step / 5);
-            canvas.Line(right, minor, right + 4, minor);
+            const double v = (k + j / 5.0) * step;
+            if (g.Min <= v && v <= g.Max) {
+                const int minor = g.Y(v);
+                canvas.Line(right, minor, right + 4, minor);
+            }
         }
     }
-
     canvas.Font.Color = CanvasColor(clBtnFace);
-    for (int i = 0; i <= n; ++i) {
-        double value = (g.Max - i * step / g.K) / g.Scale;
-        if (i == n)
-            value = g.Min / g.Scale;
-        if (i == 0)
-            value = g.Max / g.Scale;
-        const QString text = g.FormatValue(value);
-        const int y = std::max(0, PixelTrunc(i * step) + g.T - 6);
+    for (double k = lowest; labelled && k <= highest; ++k) {
+        const double value = k * step;
+        const int row = g.Y(value);
+        canvas.Line(right, row, right + 8, row);
+        const QString text = k == 0 ? QStringLiteral("0") : FixedText(value / g.Scale, g.AxisDecimals);
+        const int y = std::max(0, row - 6);
         if (d.ShowLeft)
             DrawLeftStripLabel(canvas, g, text, y);
         if (d.ShowRight)
@@ -450,7 +482,20 @@ void PanePainter::DrawCrossHairValue(PaneDrawing &pane, int cursorY)
         ly = 7;
     if (d.ShowLeft || d.ShowRight) {
         m_gs.Layout().CursorValue = ToSingle(v);
-        const QString text = g.FormatValue(v / g.Scale);
+        // The figure under the line from its own magnitude, but no finer than a pixel tells,
+        // and with no more decimals than the strip has room for (never fewer than the axis').
+        const double scaled = v / g.Scale;
+        const int finest = std::max(g.AxisDecimals, LabelDecimals(1 / g.K / g.Scale, 0) + 1);
+        int decimals = std::min(FigureDecimals(scaled, (g.Max - g.Min) / g.Scale, g.AxisDecimals), finest);
+        // The strip label shrinks its font first; decimals go only where even its smallest
+        // font would leave no room, so that the figure is not replaced by a row of '#'.
+        const int room = std::min(d.ShowLeft ? g.L - 3 : INT_MAX, d.ShowRight ? g.W - right - 7 : INT_MAX);
+        const int points = canvas.Font.Size;
+        canvas.Font.Size = StripLabelMinPoints;
+        while (decimals > g.AxisDecimals && canvas.TextWidth(FixedText(scaled, decimals)) > room)
+            --decimals;
+        canvas.Font.Size = points;
+        const QString text = FixedText(scaled, decimals);
         canvas.SetBrush(CanvasColor(clBtnFace));
         canvas.SetPen(White);
         canvas.Font.Color = Black;

@@ -58,6 +58,7 @@ private:
     void DrawTitle(PaneDrawing &pane);
     void DrawAxisStrip(PaneDrawing &pane);
     bool ApplyValueRange(PaneDrawing &pane);
+    bool OnPriceScale(const PaneGeometry &g) const;
     void DrawFrameAndAxis(PaneDrawing &pane);
     void WriteCursorBar(PaneDrawing &pane);
     void DrawDateAxis(PaneDrawing &pane);

@@ -35,6 +35,7 @@ public:
     QString BarOpen, BarHigh, BarLow, BarClose, BarDate, BarTime;
     QString CompileError; // an indicator that does not compile and says nothing why
     QString UnknownError; // a failed save (template, definitions) whose system reason says nothing
+    QString PanesFull;    // why no indicator can be added while the chart has four panes
 
     // Formula engine ("TGS"): the pieces of the compiler's messages, which the title line shows
     // after an indicator that does not compile.
