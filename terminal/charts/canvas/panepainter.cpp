@@ -84,6 +84,23 @@ int PanePainter::AxisLabelSteps(int plotHeight, int lineHeight)
     return std::max(1, std::min(8, plotHeight / (lineHeight + 6) + 1));
 }
 
+double PanePainter::AxisLabelStep(double min, double max, int plotHeight, int lineHeight)
+{
+    const auto labels = [min, max](double step) {
+        return step > 0 ? std::floor(max / step + 1e-9) - std::ceil(min / step - 1e-9) + 1 : 0.0;
+    };
+    double step = RoundAxisStep(max - min, AxisLabelSteps(plotHeight, lineHeight));
+    // A short pane whose step leaves one label or none takes a finer one, as long as its labels
+    // stay a line and a gap apart: a single figure gives no scale to read.
+    const int fit = plotHeight / (lineHeight + 6);
+    if (labels(step) < 2 && fit >= 1) {
+        const double finer = RoundAxisStep(max - min, fit);
+        if (labels(finer) > labels(step))
+            step = finer;
+    }
+    return step;
+}
+
 void PanePainter::DrawPane(ChartCanvas &canvas, int firstBar, double spacing, int cursorX, int cursorY)
 {
     if (m_reportedProgram != m_gs.Code()) {
@@ -270,7 +287,7 @@ bool PanePainter::ApplyValueRange(PaneDrawing &pane)
     // for; a price pane shows its product's decimals (unless the labels are divided by a scale).
     // The width-based format would give a narrow range too few decimals.
     const int plotH = g.H - g.T - g.B;
-    g.AxisStep = RoundAxisStep(g.Max - g.Min, AxisLabelSteps(plotH, g.LineH));
+    g.AxisStep = AxisLabelStep(g.Min, g.Max, plotH, g.LineH);
     const int productDecimals = g.Scale == 1 ? std::max(0, g.PriceDecimals) : 0;
     g.AxisDecimals = std::max(StepDecimals(g.AxisStep / g.Scale), productDecimals);
     g.Fmt = RaiseDecimals(g.Fmt, g.AxisDecimals);
@@ -327,8 +344,8 @@ void PanePainter::DrawFrameAndAxis(PaneDrawing &pane)
     const int plotH = g.H - g.T - g.B;
     const double lowest = std::ceil(g.Min / step - 1e-9);
     const double highest = std::floor(g.Max / step + 1e-9);
-    const bool labelled = step > 0 && std::isfinite(lowest) && std::isfinite(highest) && lowest <= highest
-        && highest - lowest <= AxisLabelSteps(plotH, g.LineH) + 1;
+    const bool labelled =
+        step > 0 && std::isfinite(lowest) && std::isfinite(highest) && lowest <= highest && highest - lowest <= plotH;
     for (double k = lowest - 1; labelled && k <= highest; ++k) {
         for (int j = 1; j <= 4; ++j) {
             const double v = (k + j / 5.0) * step;

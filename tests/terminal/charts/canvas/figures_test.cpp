@@ -72,6 +72,7 @@ struct Case
     bool Main;        // the price pane (else a pane of its own)
     bool PriceScale;  // its series are prices
     double Magnitude; // about the size of the pane's series (checked, so the case tests what it says)
+    int Height = 0;   // of the picture; 0: 400 for the price pane, 220 for another
 };
 
 // What a drawn pane shows, by kind of text.
@@ -212,6 +213,9 @@ TEST(PaneFigures, LegendsAxesAndMarksReadTheirValues)
         {"EURUSD MTM", 1.0712, 0.0125, 4, Mtm, false, false, 1e-2},
         {"EURUSD MA in a pane", 1.0712, 0.0125, 4, Ma, false, true, 1},
         {"gold volume", 2020.5, 14.0, 2, nullptr, false, false, 1e6},
+        // Short panes, as four panes leave them: still two labels or more.
+        {"EURUSD BOLL in a short pane", 1.0712, 0.0125, 4, Boll, false, true, 1, 125},
+        {"EURUSD MTM in a short pane", 1.0712, 0.0125, 4, Mtm, false, false, 1e-2, 125},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -235,7 +239,7 @@ TEST(PaneFigures, LegendsAxesAndMarksReadTheirValues)
         else
             gs.SetDisplay(true, true, false, true);
         gs.Display().ShowHighLow = true;
-        const int height = c.Main ? 400 : 220;
+        const int height = c.Height > 0 ? c.Height : c.Main ? 400 : 220;
         RecordingCanvas canvas(W, height);
         canvas.Brush = {0x000000, BrushStyle::Solid};
         PanePainter(gs).DrawPane(canvas, 0, 5.0, -1, -1);
@@ -305,6 +309,10 @@ TEST(PaneFigures, FigureTextsFromTheirOwnMagnitude)
     EXPECT_EQ(RoundAxisStep(0, 5), 0);
     EXPECT_EQ(RoundAxisStep(1, 0), 0);
     EXPECT_EQ(RoundAxisStep(HUGE_VAL, 3), 0);
+    // A short pane: the step for 35 rows would leave "0" alone; one for a line and a gap does not.
+    EXPECT_DOUBLE_EQ(PanePainter::AxisLabelStep(-0.0033, 0.0033, 95, 14), 0.002);
+    EXPECT_DOUBLE_EQ(PanePainter::AxisLabelStep(-0.0033, 0.0033, 300, 14), 0.001);
+    EXPECT_DOUBLE_EQ(PanePainter::AxisLabelStep(1.0791, 1.0812, 95, 14), 0.001);
     EXPECT_EQ(StepDecimals(0.002), 3);
     EXPECT_EQ(StepDecimals(0.5), 1);
     EXPECT_EQ(StepDecimals(20), 0);

@@ -3,6 +3,7 @@
 #include "public/gbktext.h"
 #include "public/log.h"
 #include "terminal/charts/control/chartdialogs.h"
+#include "terminal/charts/control/chartmenustyle.h"
 #include "terminal/charts/control/charttemplate.h"
 #include "terminal/charts/control/charttexts.h"
 #include "terminal/core/config/sysresources.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionMenuItem>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -240,6 +243,31 @@ TEST_F(Popup, AtFourPanesTheAddEntriesAreOffAndSayWhy)
     EXPECT_NE(dmi->toolTip(), why);
     dmi->trigger();
     EXPECT_EQ(gp->ShownIndicators(), (QList<QByteArray>{"MACD", "KDJ", "DMI"}));
+}
+
+TEST(ChartMenuStyle, ADisabledEntryReadsAsOne)
+{
+    ChartMenuStyle style;
+    auto darkest = [&style](bool enabled) {
+        QImage image(160, 22, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionMenuItem item;
+        item.rect = image.rect();
+        item.text = QStringLiteral("MACD MMMM");
+        item.menuItemType = QStyleOptionMenuItem::Normal;
+        item.state = enabled ? QStyle::State_Enabled : QStyle::State_None;
+        item.font = QFont();
+        style.drawControl(QStyle::CE_MenuItem, &item, &painter, nullptr);
+        painter.end();
+        int least = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 20; x < image.width(); ++x)
+                least = std::min(least, qGray(image.pixel(x, y)));
+        return least;
+    };
+    EXPECT_LT(darkest(true), 0x30);  // black text
+    EXPECT_GE(darkest(false), 0x60); // grey text
 }
 
 // --- template -----------------------------------------------------------------------------------
