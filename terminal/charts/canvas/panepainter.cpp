@@ -90,13 +90,16 @@ double PanePainter::AxisLabelStep(double min, double max, int plotHeight, int li
         return step > 0 ? std::floor(max / step + 1e-9) - std::ceil(min / step - 1e-9) + 1 : 0.0;
     };
     double step = RoundAxisStep(max - min, AxisLabelSteps(plotHeight, lineHeight));
-    // A short pane whose step leaves one label or none takes a finer one, as long as its labels
-    // stay a line and a gap apart: a single figure gives no scale to read.
-    const int fit = plotHeight / (lineHeight + 6);
-    if (labels(step) < 2 && fit >= 1) {
-        const double finer = RoundAxisStep(max - min, fit);
-        if (labels(finer) > labels(step))
-            step = finer;
+    // A short pane whose step leaves one label or none goes down the round steps (5, 2, 1, 0.5
+    // ...) until two labels show, as long as they stay a line and a gap apart: a single figure
+    // gives no scale to read.
+    const double pixelsPerUnit = plotHeight / (max - min);
+    for (int finerSteps = 0; step > 0 && labels(step) < 2 && finerSteps < 3; ++finerSteps) {
+        const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        const double finer = step / power > 3 ? step * 0.4 : step * 0.5;
+        if (!(finer * pixelsPerUnit >= lineHeight + 6))
+            break;
+        step = finer;
     }
     return step;
 }
@@ -344,11 +347,15 @@ void PanePainter::DrawFrameAndAxis(PaneDrawing &pane)
     const int plotH = g.H - g.T - g.B;
     const double lowest = std::ceil(g.Min / step - 1e-9);
     const double highest = std::floor(g.Max / step + 1e-9);
-    const bool labelled =
-        step > 0 && std::isfinite(lowest) && std::isfinite(highest) && lowest <= highest && highest - lowest <= plotH;
-    for (double k = lowest - 1; labelled && k <= highest; ++k) {
+    // Multiples beyond 2^50 no longer count one by one (a range far from zero and far
+    // narrower than its values): such an axis gets no labels rather than a loop without end.
+    constexpr double Countable = 1e15;
+    const bool labelled = step > 0 && std::fabs(lowest) < Countable && std::fabs(highest) < Countable
+        && lowest <= highest && highest - lowest <= plotH;
+    const int count = labelled ? int(highest - lowest) + 1 : 0;
+    for (int i = -1; i < count; ++i) {
         for (int j = 1; j <= 4; ++j) {
-            const double v = (k + j / 5.0) * step;
+            const double v = (lowest + i + j / 5.0) * step;
             if (g.Min <= v && v <= g.Max) {
                 const int minor = g.Y(v);
                 canvas.Line(right, minor, right + 4, minor);
@@ -356,7 +363,8 @@ void PanePainter::DrawFrameAndAxis(PaneDrawing &pane)
         }
     }
     canvas.Font.Color = CanvasColor(clBtnFace);
-    for (double k = lowest; labelled && k <= highest; ++k) {
+    for (int i = 0; i < count; ++i) {
+        const double k = lowest + i;
         const double value = k * step;
         const int row = g.Y(value);
         canvas.Line(right, row, right + 8, row);

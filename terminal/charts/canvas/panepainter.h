@@ -53,7 +53,8 @@ public:
     static int AxisLabelSteps(int plotHeight, int lineHeight);
     // The value between two axis labels over min .. max: a round step (1, 2 or 5 x 10^n) that
     // keeps at least the room AxisLabelSteps gives between labels, or in a short pane where that
-    // leaves fewer than two labels, the room of a line and a gap; 0 when there is none.
+    // leaves fewer than two labels, the coarsest finer one that shows two with the room of a line
+    // and a gap between them; 0 when there is none.
     static double AxisLabelStep(double min, double max, int plotHeight, int lineHeight);
 
 private:

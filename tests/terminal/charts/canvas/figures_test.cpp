@@ -313,6 +313,10 @@ TEST(PaneFigures, FigureTextsFromTheirOwnMagnitude)
     EXPECT_DOUBLE_EQ(PanePainter::AxisLabelStep(-0.0033, 0.0033, 95, 14), 0.002);
     EXPECT_DOUBLE_EQ(PanePainter::AxisLabelStep(-0.0033, 0.0033, 300, 14), 0.001);
     EXPECT_DOUBLE_EQ(PanePainter::AxisLabelStep(1.0791, 1.0812, 95, 14), 0.001);
+    // The coarsest step that shows two labels, not the finest that fits: 0.01, not 0.005.
+    EXPECT_DOUBLE_EQ(PanePainter::AxisLabelStep(1.0686, 1.0905, 95, 14), 0.01);
+    // Too short for two labels a line apart: the one label stays.
+    EXPECT_DOUBLE_EQ(PanePainter::AxisLabelStep(-0.0033, 0.0033, 30, 14), 0.005);
     EXPECT_EQ(StepDecimals(0.002), 3);
     EXPECT_EQ(StepDecimals(0.5), 1);
     EXPECT_EQ(StepDecimals(20), 0);
