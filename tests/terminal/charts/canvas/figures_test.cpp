@@ -54,6 +54,15 @@ void AddProductBars(TGS &gs, double base, double amplitude, int digits)
         vol.push_back(1000000 + 337 * ((b * 7919) % 1000));
         previous = c;
     }
+    // The extremes and the last close end in a zero, which a mark must keep (1.0680, not 1.068).
+    const double ten = 10 * unit;
+    auto highest = std::max_element(high.begin(), high.end());
+    *highest = std::ceil(*highest / ten - 1e-9) * ten;
+    auto lowest = std::min_element(low.begin(), low.end());
+    *lowest = std::floor(*lowest / ten + 1e-9) * ten;
+    close.back() = std::round(close.back() / ten) * ten;
+    high.back() = std::max(high.back(), close.back());
+    low.back() = std::min(low.back(), close.back());
     gs.AddValues("date", date.data(), Bars);
     gs.AddValues("time", time.data(), Bars);
     gs.AddValues("open", open.data(), Bars);
@@ -205,6 +214,8 @@ TEST(PaneFigures, LegendsAxesAndMarksReadTheirValues)
     const Case cases[] = {
         {"EURUSD price pane with MA", 1.0712, 0.0125, 4, Ma, true, true, 1},
         {"gold price pane with MA", 2020.5, 14.0, 2, Ma, true, true, 2000},
+        // A range so narrow that the axis shows more decimals than the product has.
+        {"quiet EURUSD price pane", 1.0712, 0.0001, 4, Ma, true, true, 1, 1000},
         {"USDJPY (3) price pane with MA", 150.21, 0.8, 3, Ma, true, true, 150},
         {"USDJPY (2) price pane with MA", 150.21, 0.8, 2, Ma, true, true, 150},
         {"EURUSD MACD", 1.0712, 0.0125, 4, Macd, false, false, 1e-3},
