@@ -7,6 +7,7 @@
 namespace {
 
 constexpr int MaxDecimals = 10;
+constexpr int MaxFigureDecimals = 15;
 
 } // namespace
 
@@ -60,4 +61,51 @@ QString WithoutNegativeZero(QString text)
             return text;
     text.remove(minus, 1);
     return text;
+}
+
+int FigureDecimals(double value, double range, int minDecimals)
+{
+    minDecimals = std::clamp(minDecimals, 0, MaxFigureDecimals);
+    double magnitude = std::fabs(value);
+    const double negligible = std::fabs(range) * 1e-4;
+    if (!(magnitude >= negligible))
+        magnitude = negligible;
+    if (!std::isfinite(magnitude) || magnitude <= 0)
+        return minDecimals;
+    const int exponent = int(std::floor(std::log10(magnitude)));
+    return std::clamp(FigureDigits - 1 - exponent, minDecimals, MaxFigureDecimals);
+}
+
+QString FixedText(double value, int decimals)
+{
+    return WithoutNegativeZero(QString::asprintf("%.*f", std::clamp(decimals, 0, MaxFigureDecimals), value));
+}
+
+QString FigureText(double value, double range, int minDecimals)
+{
+    return FixedText(value, FigureDecimals(value, range, minDecimals));
+}
+
+double RoundAxisStep(double span, int divisions)
+{
+    if (divisions <= 0)
+        return 0;
+    const double raw = std::fabs(span) / divisions;
+    if (!std::isfinite(raw) || raw <= 0)
+        return 0;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0}) {
+        // The tolerance keeps 0.3 / 3 from stepping up to 0.2 by a rounding error.
+        if (m * power >= raw * (1 - 1e-9))
+            return m * power;
+    }
+    return 10 * power;
+}
+
+int StepDecimals(double step)
+{
+    if (!std::isfinite(step) || step <= 0)
+        return 0;
+    const int exponent = int(std::floor(std::log10(step) + 1e-9));
+    return std::clamp(-exponent, 0, MaxFigureDecimals);
 }

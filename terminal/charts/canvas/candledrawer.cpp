@@ -15,11 +15,6 @@ constexpr CanvasColor DownBarAmerican = 0x804000;
 constexpr CanvasColor MarkColour = 0xFFFF00;
 constexpr int MaxExRights = 41;
 
-QString GeneralFormat(double v)
-{
-    return QString::number(v, 'g', 15);
-}
-
 } // namespace
 
 void CandleDrawer::Reset()
@@ -101,6 +96,7 @@ void CandleDrawer::Draw(PaneDrawing &pane, const Tbian &high, const Tbian &low, 
 void CandleDrawer::DrawMarks(PaneDrawing &pane)
 {
     ChartCanvas &canvas = pane.Canvas;
+    const PaneGeometry &g = pane.G;
     canvas.SetPen(MarkColour);
     canvas.SetBrush(0x000000);
     canvas.Font.Color = MarkColour;
@@ -109,11 +105,11 @@ void CandleDrawer::DrawMarks(PaneDrawing &pane)
     canvas.MoveTo(hx, hy);
     canvas.LineTo(hx + 15, hy + 20);
     canvas.LineTo(hx + 60, hy + 20);
-    canvas.TextOut(hx + 17, hy + 5, GeneralFormat(m_high));
+    canvas.TextOut(hx + 17, hy + 5, g.PriceMark(m_high, -1));
     const int lx = m_lowPoint.x();
     const int ly = m_lowPoint.y();
     canvas.Line(lx, ly, lx + 60, ly);
-    canvas.TextOut(lx + 2, ly - 15, GeneralFormat(m_low));
+    canvas.TextOut(lx + 2, ly - 15, g.PriceMark(m_low, -1));
 }
 
 void CandleDrawer::DrawExRights(PaneDrawing &pane)

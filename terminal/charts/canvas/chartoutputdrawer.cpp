@@ -1,5 +1,6 @@
 #include "terminal/charts/canvas/chartoutputdrawer.h"
 
+#include "terminal/charts/canvas/axisformat.h"
 #include "terminal/charts/canvas/chartcanvas.h"
 #include "terminal/charts/canvas/charticons.h"
 #include "terminal/charts/canvas/drawingobjects.h"
@@ -74,7 +75,8 @@ void ChartOutputDrawer::DrawLastClose(PaneDrawing &pane)
     if (!(g.Min <= v && v <= g.Max))
         return;
     const int y0 = g.Y(v);
-    const QString text = g.FormatValue(v / g.Scale);
+    // The product's decimals where they are known (1.0680, not 1.068 nor 1.06800).
+    const QString text = g.Scale == 1 && g.PriceDecimals >= 0 ? g.PriceMark(v, -1) : g.FormatValue(v / g.Scale);
     int y = y0;
     if (y - 7 < g.T)
         y = g.T + 7;
@@ -155,7 +157,7 @@ void ChartOutputDrawer::DrawLegend(PaneDrawing &pane, const OutputRecord &r)
         idx = int64_t(g.End) - 1;
     const std::string name = FormulaText::AsciiUpper(r.Arg(1));
     const QString text = QString::fromUtf8(name.data(), qsizetype(name.size())) + QLatin1Char(':')
-        + g.FormatValue(SeriesAt(s, int(idx)));
+        + g.FigureValue(SeriesAt(s, int(idx)));
     ChartCanvas &canvas = pane.Canvas;
     canvas.ClearBrush();
     canvas.Font.Color = canvas.Pen.Color;

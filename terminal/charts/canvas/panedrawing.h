@@ -35,9 +35,15 @@ struct PaneGeometry
     double Body = 0;    // width of a bar body
     double Min = 0;     // value range
     double Max = 0;
-    double K = 0;         // pixels per value unit
-    int Scale = 1;        // divisor of the axis values
-    std::string Fmt;      // number format of values
+    double K = 0;    // pixels per value unit
+    int Scale = 1;   // divisor of the axis values
+    std::string Fmt; // number format of values
+    // The product's decimals when the pane's values are prices (the price pane, a pane that
+    // draws the bars, or one whose series all lie within the prices, such as BOLL or MA in a pane
+    // of their own); -1 otherwise or when the product is not known.
+    int PriceDecimals = -1;
+    double AxisStep = 0;  // value between two axis labels (a round step); 0: no labels
+    int AxisDecimals = 0; // decimals of the axis labels
     CanvasColor Bg = 0;   // pane background (the brush on entry)
     CanvasColor Bg60 = 0; // background with 60 added to each part, modulo 256
     CanvasColor Inv = 0;  // complement of the background
@@ -55,6 +61,12 @@ struct PaneGeometry
     int Y(double v) const { return H - (PixelTrunc((v - Min) * K) + B); }
     // The value text: Fmt applied to v, with its sign (none for a value that rounds to zero).
     QString FormatValue(double v) const;
+    // A series' figure (legend): from its own magnitude, never with fewer than the product's
+    // decimals on the price scale.
+    QString FigureValue(double v) const;
+    // A price mark (candle high and low, peak, trough, last close): the product's decimals where
+    // they are known, else Fallback decimals; -1 as Fallback: general format, up to 15 digits.
+    QString PriceMark(double v, int fallback) const;
 };
 
 // What the parts of one pane drawing share: the engine, the canvas, the layout, the two

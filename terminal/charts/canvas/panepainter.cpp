@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -81,6 +82,26 @@ int PanePainter::AxisLabelSteps(int plotHeight, int lineHeight)
     if (n > 0)
         return n;
     return std::max(1, std::min(8, plotHeight / (lineHeight + 6) + 1));
+}
+
+double PanePainter::AxisLabelStep(double min, double max, int plotHeight, int lineHeight)
+{
+    const auto labels = [min, max](double step) {
+        return step > 0 ? std::floor(max / step + 1e-9) - std::ceil(min / step - 1e-9) + 1 : 0.0;
+    };
+    double step = RoundAxisStep(max - min, AxisLabelSteps(plotHeight, lineHeight));
+    // A short pane whose step leaves one label or none goes down the round steps (5, 2, 1, 0.5
+    // ...) until two labels show, as long as they stay a line and a gap apart: a single figure
+    // gives no scale to read.
+    const double pixelsPerUnit = plotHeight / (max - min);
+    for (int finerSteps = 0; step > 0 && labels(step) < 2 && finerSteps < 3; ++finerSteps) {
+        const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        const double finer = step / power > 3 ? step * 0.4 : step * 0.5;
+        if (!(finer * pixelsPerUnit >= lineHeight + 6))
+            break;
+        step = finer;
+    }
+    return step;
 }
 
 void PanePainter::DrawPane(ChartCanvas &canvas, int firstBar, double spacing, int cursorX, int cursorY)
@@ -263,15 +284,43 @@ bool PanePainter::ApplyValueRange(PaneDrawing &pane)
     m_gs.Layout().ValueMin = ToSingle(g.Min);
     ChooseAxisFormat(7, g.Scale, g.Fmt, g.Max);
     g.K = double(g.H - g.T - g.B) / (g.Max - g.Min); // step 8
-    // The width-based format gives a narrow range too few decimals: neighbouring labels
-    // must read differently, and a price pane shows its product's decimals (unless the
-    // labels are divided by a scale).
-    const int plotH = g.H - g.T - g.B;
-    const double labelStep = double(plotH) / AxisLabelSteps(plotH, g.LineH) / g.K / g.Scale;
     const PaneDisplay &d = m_gs.Display();
-    const int productDecimals = d.MainPane && g.Scale == 1 ? d.ValueDigits : 0;
-    g.Fmt = RaiseDecimals(g.Fmt, LabelDecimals(labelStep, productDecimals));
+    g.PriceDecimals = d.ValueDigits >= 0 && OnPriceScale(g) ? d.ValueDigits : -1;
+    // Labels at round values, as many as fit with the room between them the label count asks
+    // for; a price pane shows its product's decimals (unless the labels are divided by a scale).
+    // The width-based format would give a narrow range too few decimals.
+    const int plotH = g.H - g.T - g.B;
+    g.AxisStep = AxisLabelStep(g.Min, g.Max, plotH, g.LineH);
+    const int productDecimals = g.Scale == 1 ? std::max(0, g.PriceDecimals) : 0;
+    g.AxisDecimals = std::max(StepDecimals(g.AxisStep / g.Scale), productDecimals);
+    g.Fmt = RaiseDecimals(g.Fmt, g.AxisDecimals);
     return true;
+}
+
+bool PanePainter::OnPriceScale(const PaneGeometry &g) const
+{
+    const PaneDisplay &d = m_gs.Display();
+    if (d.MainPane || m_gs.DrawK() == 1)
+        return true;
+    // A pane of its own for a series made from the prices (a moving average, the middle band)
+    // keeps within the prices of the bars so far; a momentum or an oscillator does not.
+    const Tbian *high = m_gs.FindSeries("high");
+    const Tbian *low = m_gs.FindSeries("low");
+    if (!high || !low)
+        high = low = m_gs.FindSeries("close");
+    if (!high)
+        return false;
+    double lowest = HUGE_VAL;
+    double highest = -HUGE_VAL;
+    for (int b = 0; b < g.End; ++b) {
+        const double h = SeriesAt(high, b);
+        const double l = SeriesAt(low, b);
+        if (h != NoPrevClose)
+            highest = std::max(highest, h);
+        if (l != NoPrevClose)
+            lowest = std::min(lowest, l);
+    }
+    return lowest <= g.Min && g.Max <= highest;
 }
 
 void PanePainter::DrawFrameAndAxis(PaneDrawing &pane)
@@ -291,28 +340,36 @@ void PanePainter::DrawFrameAndAxis(PaneDrawing &pane)
     canvas.Font.Color = Red;
     canvas.ClearBrush();
 
+    // Labels and major ticks at the multiples of the round step within the range (so that 0,
+    // where the range spans it, stands on the zero line), four minor ticks between them.
+    // Their rows lie at least a label-count's share of the plot apart: they never overlap.
+    const double step = g.AxisStep;
     const int plotH = g.H - g.T - g.B;
-    const int n = AxisLabelSteps(plotH, g.LineH);
-    const double step = double(plotH) / n;
-
-    for (int i = 0; i <= n; ++i) {
-        const int y = PixelTrunc(i * step) + g.T;
-        canvas.Line(right, y, right + 8, y);
+    const double lowest = std::ceil(g.Min / step - 1e-9);
+    const double highest = std::floor(g.Max / step + 1e-9);
+    // Multiples beyond 2^50 no longer count one by one (a range far from zero and far
+    // narrower than its values): such an axis gets no labels rather than a loop without end.
+    constexpr double Countable = 1e15;
+    const bool labelled = step > 0 && std::fabs(lowest) < Countable && std::fabs(highest) < Countable
+        && lowest <= highest && highest - lowest <= plotH;
+    const int count = labelled ? int(highest - lowest) + 1 : 0;
+    for (int i = -1; i < count; ++i) {
         for (int j = 1; j <= 4; ++j) {
-            const int minor = y + PixelTrunc(j * step / 5);
-            canvas.Line(right, minor, right + 4, minor);
+            const double v = (lowest + i + j / 5.0) * step;
+            if (g.Min <= v && v <= g.Max) {
+                const int minor = g.Y(v);
+                canvas.Line(right, minor, right + 4, minor);
+            }
         }
     }
-
     canvas.Font.Color = CanvasColor(clBtnFace);
-    for (int i = 0; i <= n; ++i) {
-        double value = (g.Max - i * step / g.K) / g.Scale;
-        if (i == n)
-            value = g.Min / g.Scale;
-        if (i == 0)
-            value = g.Max / g.Scale;
-        const QString text = g.FormatValue(value);
-        const int y = std::max(0, PixelTrunc(i * step) + g.T - 6);
+    for (int i = 0; i < count; ++i) {
+        const double k = lowest + i;
+        const double value = k * step;
+        const int row = g.Y(value);
+        canvas.Line(right, row, right + 8, row);
+        const QString text = k == 0 ? QStringLiteral("0") : FixedText(value / g.Scale, g.AxisDecimals);
+        const int y = std::max(0, row - 6);
         if (d.ShowLeft)
             DrawLeftStripLabel(canvas, g, text, y);
         if (d.ShowRight)
@@ -450,7 +507,20 @@ void PanePainter::DrawCrossHairValue(PaneDrawing &pane, int cursorY)
         ly = 7;
     if (d.ShowLeft || d.ShowRight) {
         m_gs.Layout().CursorValue = ToSingle(v);
-        const QString text = g.FormatValue(v / g.Scale);
+        // The figure under the line from its own magnitude, but no finer than a pixel tells,
+        // and with no more decimals than the strip has room for (never fewer than the axis').
+        const double scaled = v / g.Scale;
+        const int finest = std::max(g.AxisDecimals, LabelDecimals(1 / g.K / g.Scale, 0) + 1);
+        int decimals = std::min(FigureDecimals(scaled, (g.Max - g.Min) / g.Scale, g.AxisDecimals), finest);
+        // The strip label shrinks its font first; decimals go only where even its smallest
+        // font would leave no room, so that the figure is not replaced by a row of '#'.
+        const int room = std::min(d.ShowLeft ? g.L - 3 : INT_MAX, d.ShowRight ? g.W - right - 7 : INT_MAX);
+        const int points = canvas.Font.Size;
+        canvas.Font.Size = StripLabelMinPoints;
+        while (decimals > g.AxisDecimals && canvas.TextWidth(FixedText(scaled, decimals)) > room)
+            --decimals;
+        canvas.Font.Size = points;
+        const QString text = FixedText(scaled, decimals);
         canvas.SetBrush(CanvasColor(clBtnFace));
         canvas.SetPen(White);
         canvas.Font.Color = Black;

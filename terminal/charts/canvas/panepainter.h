@@ -51,6 +51,11 @@ public:
     static int DateLabelStride(int labelWidth, double spacing);
     // Number of label intervals of the value axis over a plot that high.
     static int AxisLabelSteps(int plotHeight, int lineHeight);
+    // The value between two axis labels over min .. max: a round step (1, 2 or 5 x 10^n) that
+    // keeps at least the room AxisLabelSteps gives between labels, or in a short pane where that
+    // leaves fewer than two labels, the coarsest finer one that shows two with the room of a line
+    // and a gap between them; 0 when there is none.
+    static double AxisLabelStep(double min, double max, int plotHeight, int lineHeight);
 
 private:
     bool Layout(PaneDrawing &pane, double spacing, int firstBar);
@@ -58,6 +63,7 @@ private:
     void DrawTitle(PaneDrawing &pane);
     void DrawAxisStrip(PaneDrawing &pane);
     bool ApplyValueRange(PaneDrawing &pane);
+    bool OnPriceScale(const PaneGeometry &g) const;
     void DrawFrameAndAxis(PaneDrawing &pane);
     void WriteCursorBar(PaneDrawing &pane);
     void DrawDateAxis(PaneDrawing &pane);

@@ -95,8 +95,9 @@ void PeaksTroughs::DrawLabels(PaneDrawing &pane)
         const bool peak = wanted == Peak;
         const float value = peak ? r.Highs[i] : r.Lows[i];
         canvas.Font.Color = peak ? 0x0080FF : 0x008000;
-        // Two decimals, or the pane's own where it shows more (a 5-digit price).
-        const QString text = QString::number(double(value), 'f', std::max(2, FormatDecimals(g.Fmt)));
+        // The product's decimals; for a product not known two, or the pane's own where it shows
+        // more.
+        const QString text = g.PriceMark(double(value), std::max(2, FormatDecimals(g.Fmt)));
         const int tw = canvas.TextWidth(text);
         const int th = canvas.TextHeight(text);
         const int lo = g.L + 2;

@@ -62,7 +62,8 @@ void ChartMenuStyle::drawControl(ControlElement element, const QStyleOption *opt
             caption.truncate(tab);
         }
         const QRect text(r.left() + IconStrip + 3, r.top(), r.width() - IconStrip - 3 - 11, r.height());
-        painter->setPen(Qt::black);
+        // A disabled entry (an indicator that cannot be added now) reads as one.
+        painter->setPen((item->state & State_Enabled) ? QColor(Qt::black) : ToQColor(clGrayText));
         painter->setFont(item->font);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, caption);
         if (!shortcut.isEmpty())

@@ -105,6 +105,7 @@ void TChartTexts::Fill(TSYSResources *table)
     CompileError = look.Text("TGP", "CompileError", "编译错误");
     UnknownError = look.Text("TGP", "UnknownError", "未知错误");
     Boxes = BoxCaptions(table);
+    PanesFull = look.Text("TGP", "PanesFull", "已有四个窗口,请先删除一个指标");
     m_notAnInteger = look.Gbk("TGP", "NotAnInteger", NotAnIntegerDefault);
     const auto piece = [&look](const char *resId, const std::string &builtIn) {
         return look.Text("TGS", resId, builtIn.c_str()).toStdString();

@@ -53,6 +53,7 @@ public:
     QString CompileError; // an indicator that does not compile and says nothing why
     QString UnknownError; // a failed save (template, definitions) whose system reason says nothing
     TBoxCaptions Boxes;
+    QString PanesFull; // why no indicator can be added while the chart has four panes
 
     // Formula engine ("TGS"): the pieces of the compiler's messages, which the title line shows
     // after an indicator that does not compile.

@@ -20,7 +20,6 @@ namespace {
 constexpr int DynaInfoSize = 101;
 constexpr int FinanceInfoSize = 101;
 constexpr int IndexInfoSize = 8;
-constexpr int PanesReachableByAdding = 4;
 
 QByteArray UpperGbk(const QByteArray &name)
 {

@@ -58,6 +58,8 @@ class TGP : public QWidget
 public:
     static constexpr int EngineCount = 12;
     static constexpr int SeparatePaneLimit = MaxPanes - 1;
+    // Adding an indicator (menu, tab strip, template) stops at this many panes.
+    static constexpr int PanesReachableByAdding = 4;
 
     explicit TGP(QWidget *parent = nullptr);
     ~TGP() override;
@@ -87,6 +89,9 @@ public:
     // Adds a name (upper-cased) to the shown indicators unless it is there already or four
     // panes exist; with rebuild the panes are built again.
     void AddIndicator(const QByteArray &name, bool rebuild);
+    // False while the chart has the panes adding stops at: the menus' add entries are then
+    // disabled with the reason as their hint, and a click on the tab strip shows the reason.
+    bool CanAddIndicator() const { return m_techWindows < PanesReachableByAdding; }
     // Builds the panes from the shown indicators: one pane for each indicator that has a pane
     // of its own (at most nine), the others joined into the price pane's program.
     void RebuildPanes();

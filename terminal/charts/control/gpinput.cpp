@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -104,6 +105,8 @@ void TGP::mousePressEvent(QMouseEvent *e)
         for (size_t i = 0; i < m_tabWidths.size() && i < size_t(m_tabNames.size()); ++i) {
             const int cell = m_tabWidths[i];
             if (cell > 0 && x >= left && x < left + cell) {
+                if (!CanAddIndicator())
+                    QToolTip::showText(e->globalPosition().toPoint(), m_texts.PanesFull, this);
                 AddIndicator(m_tabNames[qsizetype(i)], true);
                 break;
             }

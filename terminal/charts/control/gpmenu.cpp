@@ -94,6 +94,7 @@ void TGP::CreatePopup()
                 for (const ToolEntry &tool : ToolEntries)
                     AddMenuEntry(sub, ToolTagBase + tool.Kind, QString::fromUtf8(tool.Caption));
             } else {
+                sub->setToolTipsVisible(true); // the reason a disabled add entry gives
                 m_groupMenus[size_t(group++)] = sub;
             }
             continue;
@@ -182,9 +183,16 @@ void TGP::MenuPopup()
     if (!m_activeEngine)
         return;
     const TKStyple style = MainEngine().Display().KStyle;
+    // At four panes an add entry would change nothing: it says why instead of seeming to work.
+    const bool canAdd = CanAddIndicator();
     for (QAction *a : std::as_const(m_menuItems)) {
         if (a->isCheckable())
             a->setChecked((TagOf(a) == TagCandles && style == ksBar) || (TagOf(a) == TagBars && style == ksAmericia));
+        if (TagOf(a) >= TagIndicatorBase) {
+            a->setEnabled(canAdd);
+            a->setToolTip(canAdd ? QString() : m_texts.PanesFull);
+            a->setStatusTip(a->toolTip());
+        }
     }
 }
 

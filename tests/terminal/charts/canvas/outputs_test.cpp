@@ -641,12 +641,12 @@ TEST(OutputRecords, LegendEntriesFollowTheTitleThreePixelsApart)
         int CrossPos;
         std::vector<Label> Expected;
     };
-    // "%5.2f" of the value; 6 pixels per character; the title is 30 pixels wide
+    // Four significant digits of the value; 6 pixels per character; the title is 30 pixels wide
     const std::vector<Case> cases = {
-        {"last bar without a cursor", false, 25, {{42, 2, "A: 4.00"}, {87, 2, "B:40.00"}}},
-        {"bar under the cursor", true, 25, {{42, 2, "A: 2.00"}, {87, 2, "B:20.00"}}},
-        {"no cross-hair", true, -1, {{42, 2, "A: 4.00"}, {87, 2, "B:40.00"}}},
-        {"cursor past the bars", true, 170, {{42, 2, "A: 4.00"}, {87, 2, "B:40.00"}}},
+        {"last bar without a cursor", false, 25, {{42, 2, "A:4.000"}, {87, 2, "B:40.00"}}},
+        {"bar under the cursor", true, 25, {{42, 2, "A:2.000"}, {87, 2, "B:20.00"}}},
+        {"no cross-hair", true, -1, {{42, 2, "A:4.000"}, {87, 2, "B:40.00"}}},
+        {"cursor past the bars", true, 170, {{42, 2, "A:4.000"}, {87, 2, "B:40.00"}}},
     };
     for (const Case &c : cases) {
         Pane p(0, 4);
@@ -689,7 +689,7 @@ TEST(OutputRecords, WhichRecordsGetALegend)
         if (l.Y == 2)
             legends.push_back(l.Text);
     }
-    EXPECT_EQ(legends, (std::vector<QString>{"MA5: 2.00", "MA5: 2.00", "MA5: 2.00"}));
+    EXPECT_EQ(legends, (std::vector<QString>{"MA5:2.000", "MA5:2.000", "MA5:2.000"}));
 
     Pane hidden(0, 2);
     Series(hidden.gs, "ma5", {1, 2});
@@ -710,8 +710,8 @@ TEST(OutputRecords, EachRecordStartsSolidAndThinButKeepsThePenColour)
     p.DrawRecords();
     const std::vector<CanvasOp> texts = Ops(p.canvas, CanvasOpKind::Text);
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[1].Text, "C: 0.00");
-    EXPECT_EQ(texts[1].Font.Color, Red); // the icon record did not reset the pen colour
+    EXPECT_EQ(texts[1].Text, "C:0.00000"); // zero, as finely as a figure of 1e-4 of the range
+    EXPECT_EQ(texts[1].Font.Color, Red);   // the icon record did not reset the pen colour
     const std::vector<CanvasOp> lines = Ops(p.canvas, CanvasOpKind::Line);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().Pen.Width, 3); // the dashed thick line of the first record

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -250,13 +252,15 @@ TEST(DrawPane, NegativeLabelsKeepTheirSign)
     // too: each carries its sign, a sign-less label would read as another figure.
     int numbers = 0;
     for (const CanvasOp *op : Texts(canvas)) {
-        if (!op->Text.contains(QLatin1Char('.')))
+        bool number = false;
+        op->Text.toDouble(&number);
+        if (!number)
             continue;
         EXPECT_TRUE(op->Text.trimmed().startsWith(QLatin1Char('-'))) << op->Text.toStdString();
         ++numbers;
     }
     EXPECT_GT(numbers, 4);
-    EXPECT_TRUE(HasText(canvas, QStringLiteral("-50.00"))); // the smallest value, on both axes
+    EXPECT_TRUE(HasText(canvas, QStringLiteral("-50"))); // the smallest value, on both axes
 }
 
 TEST(DrawPane, OneAxisStripEvenWithBothAxes)
@@ -357,28 +361,36 @@ TEST(DrawPane, FrameTicksAndAxisLabels)
     EXPECT_TRUE(HasLine(canvas, 0, 0, 0, H));
     EXPECT_TRUE(HasLine(canvas, right - 1, 0, right - 1, H));
 
-    // 268 rows: 7 divisions of 38.29 rows, each with four minor ticks.
+    // Values 9 .. 79 over 268 rows, room for 7 labels: a round step of 10, labels 10 .. 70 at
+    // the rows of their values, each with a major tick and four minor ones every 2 between.
+    const double k = 268.0 / 70;
+    auto row = [k](double v) { return 300 - (int(std::trunc((v - 9) * k)) + 18); };
     std::vector<int> major;
     for (const CanvasOp *op : Find(canvas, [&](const CanvasOp &op) {
              return op.Kind == CanvasOpKind::Line && op.X1 == right && op.X2 == right + 8;
          }))
         major.push_back(op->Y1);
-    EXPECT_EQ(major, (std::vector<int>{14, 52, 90, 128, 167, 205, 243, 282}));
+    std::sort(major.begin(), major.end());
+    EXPECT_EQ(major, (std::vector<int>{49, 87, 126, 164, 202, 240, 279}));
+    EXPECT_EQ(major.front(), row(70));
     std::vector<int> minor;
     for (const CanvasOp *op : Find(canvas, [&](const CanvasOp &op) {
-             return op.Kind == CanvasOpKind::Line && op.X1 == right && op.X2 == right + 4 && op.Y1 < 52;
+             return op.Kind == CanvasOpKind::Line && op.X1 == right && op.X2 == right + 4;
          }))
         minor.push_back(op->Y1);
-    EXPECT_EQ(minor, (std::vector<int>{21, 29, 36, 44}));
+    std::sort(minor.begin(), minor.end());
+    // Above 70: 72 .. 78.
+    EXPECT_EQ(std::vector<int>(minor.begin(), minor.begin() + 4), (std::vector<int>{18, 26, 34, 41}));
+    EXPECT_EQ(minor.size(), 4u * 7); // none below 10: 8 is out of the range
+    EXPECT_EQ(minor.back(), row(12));
 
-    // Values 9 .. 79: ten per division, the format "%2.2f" of the largest.
     std::map<int, QString> labels;
     for (const CanvasOp *op : Texts(canvas)) {
         if (op->X1 == right + 6)
             labels[op->Y1] = op->Text;
     }
-    const std::map<int, QString> expected = {{8, "79.00"},   {46, "69.00"},  {84, "59.00"},  {122, "49.00"},
-                                             {161, "39.00"}, {199, "29.00"}, {237, "19.00"}, {276, "9.00"}};
+    const std::map<int, QString> expected = {{43, "70"},  {81, "60"},  {120, "50"}, {158, "40"},
+                                             {196, "30"}, {234, "20"}, {273, "10"}};
     EXPECT_EQ(labels, expected);
     for (const CanvasOp *op : Texts(canvas)) {
         if (op->X1 == right + 6) {
@@ -397,9 +409,10 @@ TEST(DrawPane, LargeValuesAreDividedAndTheDivisorShown)
         const char *top;
     };
     const Case cases[] = {
-        {12345678, "×10", "1234568"},
-        {123456789012.0, "×10万", "1234568"},
-        {1234567, nullptr, "1234567"},
+        // Half the value to the value: labels a round step of 1000000 apart (before the divisor).
+        {12345678, "×10", "1200000"},
+        {123456789012.0, "×10万", "1200000"},
+        {1234567, nullptr, "1200000"},
     };
     for (const Case &c : cases) {
         TGS gs;

@@ -58,6 +58,24 @@ std::vector<CanvasOp> StripTexts(const RecordingCanvas &canvas, const Side &side
 
 } // namespace
 
+namespace {
+
+// The cross-hair's value gives up decimals (rounded, not cut) where even the smallest font has
+// no room for all of them, before it would give way to the mark.
+bool SameFigureShorter(const QString &shown, const QString &whole)
+{
+    bool okShown = false;
+    bool okWhole = false;
+    const double a = shown.toDouble(&okShown);
+    const double b = whole.toDouble(&okWhole);
+    const qsizetype dot = shown.indexOf(QLatin1Char('.'));
+    const int decimals = dot < 0 ? 0 : int(shown.size() - dot - 1);
+    return okShown && okWhole && shown.size() < whole.size()
+        && std::fabs(a - b) <= 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9);
+}
+
+} // namespace
+
 TEST(StripLabels, EveryValueLabelStaysWholeInsideItsStrip)
 {
     struct Figure
@@ -106,7 +124,8 @@ TEST(StripLabels, EveryValueLabelStaysWholeInsideItsStrip)
                     EXPECT_GE(op.Y1, 0);
                     EXPECT_LE(op.Y2, H);
                     EXPECT_TRUE(side.left ? op.X2 <= Strip : op.X1 >= W - Strip) << op.X1 << ".." << op.X2;
-                    EXPECT_TRUE(op.Text == text || IsMark(op.Text)) << op.Text.toStdString();
+                    EXPECT_TRUE(op.Text == text || IsMark(op.Text) || SameFigureShorter(op.Text, text))
+                        << op.Text.toStdString();
                     EXPECT_GE(op.Font.Size, StripLabelMinPoints);
                     // Either strip has room for a text 45 pixels wide.
                     const int normalWidth = (charWidth * int(text.size()) * NormalPoints + 7) / 8;

@@ -122,9 +122,9 @@ TEST(ValueTexts, APricePaneShowsTheProductsDecimalsAndNeighboursDiffer)
         const char *top;
     };
     const Case cases[] = {
-        {"EURUSD", 1.08312, 1.08456, 5, "1.08456"},
-        {"gold", 2011.35, 2027.97, 2, "2027.97"},
-        {"USDJPY", 150.123, 150.456, 3, "150.456"},
+        {"EURUSD", 1.08312, 1.08456, 5, "1.08450"},
+        {"gold", 2011.35, 2027.97, 2, "2025.00"},
+        {"USDJPY", 150.123, 150.456, 3, "150.450"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +202,7 @@ TEST(ValueTexts, LegendValuesFollowTheSameDecimals)
     Drawn indicator;
     Draw(macd, -1, indicator, true);
     EXPECT_FALSE(Find(indicator.Canvas, [](const CanvasOp &op) {
-                     return op.Kind == CanvasOpKind::Text && op.Text == QStringLiteral("MACD:-0.00012");
+                     return op.Kind == CanvasOpKind::Text && op.Text == QStringLiteral("MACD:-0.0001200");
                  }).empty());
 }
 

@@ -3,7 +3,9 @@
 #include "public/gbktext.h"
 #include "public/log.h"
 #include "terminal/charts/control/chartdialogs.h"
+#include "terminal/charts/control/chartmenustyle.h"
 #include "terminal/charts/control/charttemplate.h"
+#include "terminal/charts/control/charttexts.h"
 #include "terminal/core/config/sysresources.h"
 #include "tests/support/tempdir.h"
 
@@ -12,6 +14,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionMenuItem>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -198,6 +202,72 @@ TEST_F(Popup, TheTabStripAddsItsNamesTheTitleCellToo)
     QApplication::sendEvent(gp, &onMacd);
     EXPECT_EQ(gp->ShownIndicators(), (QList<QByteArray>{Gbk("指标"), "MACD"}));
     EXPECT_EQ(gp->TechWindows(), 2);
+}
+
+TEST_F(Popup, AtFourPanesTheAddEntriesAreOffAndSayWhy)
+{
+    auto defs = Definitions({"MACD", "KDJ", "RSI", "DMI"});
+    gp->SetIndicators(defs.get());
+    gp->HitTest(100, 250);
+    gp->MenuPopup();
+    QAction *dmi = Entry(gp->GroupMenu(5), Utf("DMI "));
+    QAction *ma = Entry(gp->GroupMenu(1), Utf("MA "));
+    ASSERT_NE(dmi, nullptr);
+    ASSERT_NE(ma, nullptr);
+    const QString why = TChartTexts().PanesFull;
+    ASSERT_FALSE(why.isEmpty());
+    EXPECT_TRUE(dmi->isEnabled());
+    EXPECT_NE(dmi->toolTip(), why);
+    for (const char *name : {"MACD ", "KDJ ", "RSI "}) {
+        gp->HitTest(100, 250);
+        Entry(gp->GroupMenu(5), Utf(name))->trigger();
+    }
+    ASSERT_EQ(gp->TechWindows(), TGP::PanesReachableByAdding);
+    EXPECT_FALSE(gp->CanAddIndicator());
+
+    gp->HitTest(100, 250);
+    gp->MenuPopup();
+    for (QAction *entry : {dmi, ma}) {
+        EXPECT_FALSE(entry->isEnabled()) << entry->text().toStdString();
+        EXPECT_EQ(entry->toolTip(), why);
+    }
+    EXPECT_TRUE(gp->GroupMenu(5)->toolTipsVisible());
+    EXPECT_TRUE(gp->Popup()->actions()[5]->isEnabled()); // the other entries stay as they were
+
+    // One pane fewer and the entries work again.
+    gp->SetShownIndicators({"MACD", "KDJ"});
+    gp->RebuildPanes();
+    gp->HitTest(100, 250);
+    gp->MenuPopup();
+    EXPECT_TRUE(dmi->isEnabled());
+    EXPECT_NE(dmi->toolTip(), why);
+    dmi->trigger();
+    EXPECT_EQ(gp->ShownIndicators(), (QList<QByteArray>{"MACD", "KDJ", "DMI"}));
+}
+
+TEST(ChartMenuStyle, ADisabledEntryReadsAsOne)
+{
+    ChartMenuStyle style;
+    auto darkest = [&style](bool enabled) {
+        QImage image(160, 22, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionMenuItem item;
+        item.rect = image.rect();
+        item.text = QStringLiteral("MACD MMMM");
+        item.menuItemType = QStyleOptionMenuItem::Normal;
+        item.state = enabled ? QStyle::State_Enabled : QStyle::State_None;
+        item.font = QFont();
+        style.drawControl(QStyle::CE_MenuItem, &item, &painter, nullptr);
+        painter.end();
+        int least = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 20; x < image.width(); ++x)
+                least = std::min(least, qGray(image.pixel(x, y)));
+        return least;
+    };
+    EXPECT_LT(darkest(true), 0x30);  // black text
+    EXPECT_GE(darkest(false), 0x60); // grey text
 }
 
 // --- template -----------------------------------------------------------------------------------
