@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <functional>
+
+// Runs a piece of showing work (a layout, a repaint, a reload of a view) at most once per frame
+// however often its data changes: the first request after a quiet spell runs at once, a stream
+// of requests runs once per frame, and the last request of a burst always runs, one frame after
+// the run before it. Data is applied at once by the caller; only the showing waits.
+//
+// The clock can be replaced (tests run the rules on a clock of their own and call RunDue where
+// the timer would have fired). Everything happens on the thread that owns the object.
+class TFramePacer final
+{
+public:
+    static constexpr qint64 FrameNs = 16'666'667; // one frame at 60 Hz
+    using Clock = std::function<qint64()>;        // monotonic nanoseconds
+
+    explicit TFramePacer(std::function<void()> Action, Clock Now = {}, qint64 Frame = TFramePacer::FrameNs);
+    TFramePacer(const TFramePacer &) = delete;
+    TFramePacer &operator=(const TFramePacer &) = delete;
+
+    // The data changed: run now when a frame has passed since the last run, else once when it has.
+    void Request();
+    // A request waits for its frame.
+    bool Pending() const { return m_pending; }
+    // Runs a waiting request whose frame has come (what the timer does); a request whose frame
+    // has not come yet waits on.
+    void RunDue();
+    // Drops a waiting request (the view goes).
+    void Cancel();
+    // Nanoseconds until a waiting request's frame comes (0 when it has or none waits).
+    qint64 WaitNs() const;
+
+private:
+    qint64 now() const;
+    void run(qint64 Now);
+    void arm(qint64 Now);
+
+    std::function<void()> m_action;
+    Clock m_clock;
+    qint64 m_frameNs;
+    QElapsedTimer m_elapsed; // the clock when none is given
+    QTimer m_timer;
+    qint64 m_lastRun = 0;
+    bool m_ran = false;
+    bool m_pending = false;
+    bool m_running = false;
+};
