@@ -412,6 +412,7 @@ TEST_F(CustomerOnTicks, RunningSumFollowsAFullSumOverRandomTicksAndListChanges)
             pushPosition("B" + QByteArray::number(pick(nextId)), 3); // leaves the list
         } else if (what < 10) {
             AddBill(pending, "P" + QByteArray::number(step), "EURUSD", 1, 10000, 1.1)->usedMrg = uniform(0, 100);
+            customer.Recalc(false); // as the main window does on a pending-order push
         } else if (what < 11) {
             customer.PendBillUseMrg = !customer.PendBillUseMrg;
             customer.Recalc(false);
@@ -420,13 +421,15 @@ TEST_F(CustomerOnTicks, RunningSumFollowsAFullSumOverRandomTicksAndListChanges)
             customer.MC = pick(2) ? 0.0 : uniform(0, 50);
             customer.RecalcOnPush(false);
         } else if (what < 15) {
-            // A tick that reached the lists but not the customer, then a push of the record.
+            // A tick that reached the lists but not the customer; then a push of the record, or
+            // only the next tick (of whichever symbol).
             const int s = pick(3);
             const TTickRec t = Tick(symbols[s], price[s] * 1.0003, price[s] * 1.0005);
             bool changed = false;
             products.ApplyTick(t, changed);
             bills.ApplyTick(t, changed);
-            customer.RecalcOnPush(false);
+            if (pick(2))
+                customer.RecalcOnPush(false);
         } else if (what == 15 && step % 7 == 0) {
             bills.Clear(); // the full list decoded anew
             for (int i = 0; i < 1 + pick(30); ++i)

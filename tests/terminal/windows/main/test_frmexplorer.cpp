@@ -95,7 +95,7 @@ TEST_F(MainWindow, StatusLineShowsFiguresThatAreNotNumbersAsNone)
     };
     const Case cases[] = {
         {nan, nan, 0, nan, {"余额 <B>" + none, "净值 <B>" + none, "浮动盈亏 <B>0.00", "风险率 <B>" + none + "</B>"}},
-        {1, inf, -inf, 5, {"余额 <B>1.00", "净值 <B>" + none, "浮动盈亏 <B>" + none, "风险率 <B>5.00%"}},
+        {1, inf, -inf, 500, {"余额 <B>1.00", "净值 <B>" + none, "浮动盈亏 <B>" + none, "风险率 <B>500.00%"}},
         {-inf, 2, 3, inf, {"余额 <B>" + none, "净值 <B>2.00", "风险率 <B>" + none + "</B>"}},
     };
     for (const Case &c : cases) {
@@ -104,7 +104,7 @@ TEST_F(MainWindow, StatusLineShowsFiguresThatAreNotNumbersAsNone)
             EXPECT_TRUE(line.contains(shown)) << line.toStdString() << " lacks " << shown.toStdString();
         EXPECT_FALSE(line.contains("nan", Qt::CaseInsensitive)) << line.toStdString();
         EXPECT_FALSE(line.contains("inf", Qt::CaseInsensitive)) << line.toStdString();
-        EXPECT_FALSE(line.startsWith("<font")) << line.toStdString(); // no risk rate, no alarm
+        EXPECT_FALSE(line.startsWith("<font")) << line.toStdString(); // no alarm without a risk rate
     }
 
     // Through the window: a customer record whose balance is not a number.
