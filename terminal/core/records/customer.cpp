@@ -177,7 +177,7 @@ bool TCustomerItem::OnlyTicksSinceSums(bool IncludePending) const
     const TSumsBasis &b = m_sumsBasis;
     return b.Valid && b.Bills == Bills && b.PendBills == PendBills && b.BillsGeneration == Bills->Generation()
         && b.PendBillsGeneration == PendBills->Generation() && b.Pending == (IncludePending || PendBillUseMrg)
-        && b.CustId.Marks(CustId);
+        && (b.CustId.Marks(CustId) || SameKeyText(b.CustId.Text, CustId));
 }
 
 void TCustomerItem::RecalcOnPush(bool IncludePending)
@@ -191,6 +191,8 @@ void TCustomerItem::RecalcOnPush(bool IncludePending)
         return;
     }
     // The lists are as the sums found them: only the record's own figures (balance, MC) are new.
+    // A pushed record brings its CustId in a buffer of its own: the same text is marked anew.
+    m_sumsBasis.CustId = TKeyTextMark::Of(CustId);
     if (!std::isfinite(Balance))
         ReportNonFinite("Balance", "the balance");
     if (!std::isfinite(MC))
