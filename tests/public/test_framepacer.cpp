@@ -97,6 +97,7 @@ TEST(FramePacer, ARequestFromTheActionWaitsForTheNextFrame)
         [&] {
             ++runs;
             deepest = std::max(deepest, ++depth);
+            clock += 2 * Frame; // a long action: its frame has passed when it asks again
             if (runs < 3)
                 self->Request();
             --depth;
@@ -107,7 +108,6 @@ TEST(FramePacer, ARequestFromTheActionWaitsForTheNextFrame)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(deepest, 1);
     EXPECT_TRUE(pacer.Pending());
-    clock += Frame;
     pacer.RunDue();
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(deepest, 1);

@@ -200,7 +200,7 @@ void TCustomerItem::RecalcOnPush(bool IncludePending)
     StoreFigures();
 }
 
-void TCustomerItem::RecalcOnTick(const TTickRec &Tick, bool IncludePending)
+void TCustomerItem::RecalcOnTick(const TTickRec &, bool IncludePending)
 {
     Changed = false;
     if (!Bills || !PendBills)
@@ -208,14 +208,15 @@ void TCustomerItem::RecalcOnTick(const TTickRec &Tick, bool IncludePending)
     if (!Bills->Changed && !PendBills->Changed)
         return;
     QMutexLocker locker(&Bills->Mutex());
+    // The one change since the sums were taken was a tick (normally this one; the positions of
+    // the tick that made it are the ones walked).
     quint64 latestTick = 0;
-    const bool byThisTick = Bills->LatestRecalcByTick(latestTick) && latestTick == TickSymbolKey(Tick.Symbol)
-        && Bills->Recalcs() == m_sumsBasis.BillsRecalcs + 1;
-    if (!byThisTick || !OnlyTicksSinceSums(IncludePending)) {
+    const bool oneTick = Bills->LatestRecalcByTick(latestTick) && Bills->Recalcs() == m_sumsBasis.BillsRecalcs + 1;
+    if (!oneTick || !OnlyTicksSinceSums(IncludePending)) {
         Recalc(IncludePending);
         return;
     }
-    // Only this tick's positions have moved since the sums were taken, and only in their
+    // Only that tick's positions have moved since the sums were taken, and only in their
     // floating results: their terms are set anew, the other sums stay.
     for (int i = Bills->FirstOfTickKey(latestTick); i >= 0; i = Bills->NextOfSymbol(i)) {
         const int term = size_t(i) < m_termOf.size() ? m_termOf[size_t(i)] : -1;

@@ -402,6 +402,37 @@ TEST_F(CustomerOnTicks, RunningSumFollowsAFullSumOverRandomTicksAndListChanges)
         pushPosition("B" + QByteArray::number(nextId++), 1);
 
     int fullChecks = 0;
+    // The running figures against a full recalculation from the same lists and the plain rule.
+    auto check = [&](int Step) {
+        TCustomerItem full;
+        full.CustId = customer.CustId;
+        full.Balance = customer.Balance;
+        full.MC = customer.MC;
+        full.PendBillUseMrg = customer.PendBillUseMrg;
+        full.Bills = &bills;
+        full.PendBills = &pending;
+        full.Recalc(false);
+        bills.Changed = pending.Changed = false; // as the customer left them
+        ASSERT_EQ(std::isnan(customer.Equity), std::isnan(full.Equity)) << Step;
+        if (!std::isnan(full.Equity)) {
+            ASSERT_EQ(customer.Equity, full.Equity) << Step;
+        }
+        ASSERT_EQ(customer.MTMpl, full.MTMpl) << Step;
+        ASSERT_EQ(customer.Prms, full.Prms) << Step;
+        ASSERT_EQ(customer.Comm, full.Comm) << Step;
+        ASSERT_EQ(customer.usedMrg, full.usedMrg) << Step;
+        ASSERT_EQ(customer.OpenTrades, full.OpenTrades) << Step;
+        ASSERT_EQ(customer.Amount, full.Amount) << Step;
+        ASSERT_EQ(customer.Qty, full.Qty) << Step;
+
+        const PlainSums plain = PlainSumsOf(bills, pending, customer.CustId, customer.PendBillUseMrg);
+        ASSERT_TRUE(std::isfinite(customer.MTMpl)) << Step;
+        ASSERT_NEAR(customer.MTMpl, plain.MTMpl, 1e-12 * (1 + plain.Scale)) << Step;
+        ASSERT_NEAR(customer.Prms, plain.Prms, 1e-9) << Step;
+        ASSERT_NEAR(customer.Comm, plain.Comm, 1e-9) << Step;
+        ASSERT_NEAR(customer.usedMrg, plain.Used, 1e-9) << Step;
+        ASSERT_EQ(customer.OpenTrades, plain.Trades) << Step;
+    };
     for (int step = 0; step < 10000; ++step) {
         const int what = pick(100);
         if (what < 4) {
@@ -420,6 +451,9 @@ TEST_F(CustomerOnTicks, RunningSumFollowsAFullSumOverRandomTicksAndListChanges)
             customer.Balance = pick(20) == 0 ? nan : uniform(5000, 20000); // a customer push
             customer.MC = pick(2) ? 0.0 : uniform(0, 50);
             customer.RecalcOnPush(false);
+            check(step);
+            if (HasFatalFailure())
+                return;
         } else if (what < 15) {
             // A tick that reached the lists but not the customer; then a push of the record, or
             // only the next tick (of whichever symbol).
@@ -428,8 +462,12 @@ TEST_F(CustomerOnTicks, RunningSumFollowsAFullSumOverRandomTicksAndListChanges)
             bool changed = false;
             products.ApplyTick(t, changed);
             bills.ApplyTick(t, changed);
-            if (pick(2))
+            if (pick(2)) {
                 customer.RecalcOnPush(false);
+                check(step);
+                if (HasFatalFailure())
+                    return;
+            }
         } else if (what == 15 && step % 7 == 0) {
             bills.Clear(); // the full list decoded anew
             for (int i = 0; i < 1 + pick(30); ++i)
@@ -446,37 +484,12 @@ TEST_F(CustomerOnTicks, RunningSumFollowsAFullSumOverRandomTicksAndListChanges)
             bid = nan;
         Feed(symbols[s], bid, bid * 1.0002);
 
-        TCustomerItem full;
-        full.CustId = customer.CustId;
-        full.Balance = customer.Balance;
-        full.MC = customer.MC;
-        full.PendBillUseMrg = customer.PendBillUseMrg;
-        full.Bills = &bills;
-        full.PendBills = &pending;
-        full.Recalc(false);
-        bills.Changed = pending.Changed = false; // as the customer left them
-        ASSERT_EQ(std::isnan(customer.Equity), std::isnan(full.Equity)) << step;
-        if (!std::isnan(full.Equity)) {
-            ASSERT_EQ(customer.Equity, full.Equity) << step;
-        }
-        ASSERT_EQ(customer.MTMpl, full.MTMpl) << step;
-        ASSERT_EQ(customer.Prms, full.Prms) << step;
-        ASSERT_EQ(customer.Comm, full.Comm) << step;
-        ASSERT_EQ(customer.usedMrg, full.usedMrg) << step;
-        ASSERT_EQ(customer.OpenTrades, full.OpenTrades) << step;
-        ASSERT_EQ(customer.Amount, full.Amount) << step;
-        ASSERT_EQ(customer.Qty, full.Qty) << step;
-
-        const PlainSums plain = PlainSumsOf(bills, pending, customer.CustId, customer.PendBillUseMrg);
-        ASSERT_TRUE(std::isfinite(customer.MTMpl)) << step;
-        ASSERT_NEAR(customer.MTMpl, plain.MTMpl, 1e-12 * (1 + plain.Scale)) << step;
-        ASSERT_NEAR(customer.Prms, plain.Prms, 1e-9) << step;
-        ASSERT_NEAR(customer.Comm, plain.Comm, 1e-9) << step;
-        ASSERT_NEAR(customer.usedMrg, plain.Used, 1e-9) << step;
-        ASSERT_EQ(customer.OpenTrades, plain.Trades) << step;
+        check(step);
+        if (HasFatalFailure())
+            return;
         ++fullChecks;
     }
-    EXPECT_EQ(fullChecks, 10000);
+    EXPECT_EQ(fullChecks, 10000); // one tick a step
 }
 
 // A figure that is not a number enters no sum and is logged once; the other figures stay.
