@@ -93,17 +93,35 @@ bool TCollectionItemEx::Decode(const QByteArray &data, qsizetype *used)
 
 // ---- TCollectionDBItem
 
+TDataSetBinding::TDataSetBinding(const TRecordFields *Fields, TMemTable *DataSet) : m_fields(Fields), m_dataSet(DataSet)
+{
+    if (!Fields || !DataSet)
+        return;
+    m_targets.reserve(size_t(Fields->Count()));
+    for (const TRecordField &f : *Fields)
+        m_targets.push_back(DataSet->FindField(f.Name));
+}
+
 bool TCollectionDBItem::WriteToDataSet(TMemTable *DataSet) const
 {
+    return WriteToDataSet(TDataSetBinding(Fields(), DataSet));
+}
+
+bool TCollectionDBItem::WriteToDataSet(const TDataSetBinding &Binding) const
+{
+    TMemTable *DataSet = Binding.DataSet();
     if (!DataSet || !DataSet->Active() || DataSet->State() == TDataSetState::Browse)
         return false;
     const TRecordFields *fields = Fields();
     if (!fields || fields->IsEmpty())
         return false;
-    for (const TRecordField &f : *fields) {
-        TField *field = DataSet->FindField(f.Name);
+    if (Binding.Fields() != fields)
+        return WriteToDataSet(TDataSetBinding(fields, DataSet));
+    for (int i = 0; i < fields->Count(); ++i) {
+        TField *field = Binding.Target(i);
         if (!field || field->ReadOnly())
             continue;
+        const TRecordField &f = (*fields)[i];
         if (f.IsInteger())
             field->SetAsLargeInt(f.Ordinal(*this));
         else if (f.Kind == TFieldKind::Enum || f.Kind == TFieldKind::Bool)
@@ -291,10 +309,12 @@ bool TCollectionDBEx::SaveToDataSet(TMemTable *DataSet)
     QMutexLocker locker(&Mutex());
     if (!DataSet)
         return false;
+    const TRecordFields *first = Count() > 0 ? Items(0)->Fields() : nullptr;
+    const TDataSetBinding binding(first, DataSet);
     for (int i = 0; i < Count(); ++i) {
         DataSet->Append();
         auto *item = dynamic_cast<TCollectionDBItem *>(Items(i));
-        if (!item || !item->WriteToDataSet(DataSet))
+        if (!item || !item->WriteToDataSet(binding))
             return false;
         DataSet->Post();
     }

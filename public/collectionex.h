@@ -55,6 +55,26 @@ private:
     TCollectionEx *m_collection = nullptr;
 };
 
+class TField;
+
+// Where the published fields of one record class go in one open data set: each found by name
+// once, so that a list of ten thousand records does not look up every name ten thousand times.
+// Valid while the data set stays open with the same fields.
+class TDataSetBinding final
+{
+public:
+    TDataSetBinding(const TRecordFields *Fields, TMemTable *DataSet);
+    const TRecordFields *Fields() const { return m_fields; }
+    TMemTable *DataSet() const { return m_dataSet; }
+    // The data-set field of published field i; nullptr when the data set has none of its name.
+    TField *Target(int i) const { return m_targets[size_t(i)]; }
+
+private:
+    const TRecordFields *m_fields;
+    TMemTable *m_dataSet;
+    std::vector<TField *> m_targets;
+};
+
 // A broker record: also writes itself into the pending row of a report data set.
 class TCollectionDBItem : public TCollectionItemEx
 {
@@ -63,6 +83,9 @@ public:
     // data set. False when DataSet is nullptr, closed or in browse state, or when the record
     // publishes no fields.
     bool WriteToDataSet(TMemTable *DataSet) const;
+    // The same through fields already found; a binding made for another record class is
+    // made anew for this one.
+    bool WriteToDataSet(const TDataSetBinding &Binding) const;
 };
 
 // A list of records of one item class, which it owns.

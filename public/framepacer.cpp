@@ -1,91 +1,91 @@
 #include "public/framepacer.h"
 
-#include <algorithm>
-#include <cmath>
-
-TFramePacer::TFramePacer(std::function<void()> work, QObject *parent, int interval, int burst)
-    : QObject(parent)
-    , m_work(std::move(work))
-    , m_allowed(std::max(burst, 1))
-    , m_interval(std::max(interval, 1))
-    , m_burst(std::max(burst, 1))
+TFramePacer::TFramePacer(std::function<void()> Action, Clock Now, qint64 Frame)
+    : m_action(std::move(Action))
+    , m_clock(std::move(Now))
+    , m_frameNs(Frame > 0 ? Frame : 1)
 {
+    m_elapsed.start();
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &TFramePacer::TimerDue);
+    // A coarse timer may fire several milliseconds late, more than a frame allows.
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { RunDue(); });
 }
 
-void TFramePacer::Refill()
+qint64 TFramePacer::now() const
 {
-    if (!m_clock.isValid()) {
-        m_clock.start();
-        return;
-    }
-    const double ms = double(m_clock.nsecsElapsed()) * 1e-6;
-    m_clock.start();
-    m_allowed = std::min(double(m_burst), m_allowed + ms / m_interval);
-}
-
-bool TFramePacer::Take()
-{
-    Refill();
-    if (m_allowed < 1.0)
-        return false;
-    m_allowed -= 1.0;
-    return true;
+    return m_clock ? m_clock() : m_elapsed.nsecsElapsed();
 }
 
 void TFramePacer::Request()
 {
-    m_pending = true;
-    // A change made by the work itself, or one while a run is already due, joins that run.
-    if (m_running || m_timer.isActive())
-        return;
-    if (Take()) {
-        Run();
+    if (m_pending)
+        return; // the waiting run will show this change too
+    const qint64 t = now();
+    // A request made by the action itself (or while it pumps events) waits for the next frame,
+    // so the action never runs inside itself.
+    if (!m_running && (!m_ran || t - m_lastRun >= m_frameNs)) {
+        run(t);
         return;
     }
-    m_timer.start(std::max(1, int(std::ceil((1.0 - m_allowed) * m_interval))));
+    m_pending = true;
+    arm(t);
+}
+
+void TFramePacer::RunDue()
+{
+    if (!m_pending)
+        return;
+    const qint64 t = now();
+    if (m_running || (m_ran && t - m_lastRun < m_frameNs)) {
+        arm(t);
+        return;
+    }
+    m_pending = false;
+    run(t);
 }
 
 void TFramePacer::Flush()
 {
+    if (!m_pending || m_running)
+        return;
+    m_pending = false;
     m_timer.stop();
-    if (m_pending && !m_running) {
-        Refill();
-        m_allowed = std::max(0.0, m_allowed - 1.0);
-        Run();
-    }
+    run(now());
 }
 
 void TFramePacer::Cancel()
 {
+    m_pending = false;
     m_timer.stop();
-    m_pending = false;
 }
 
-void TFramePacer::TimerDue()
+qint64 TFramePacer::WaitNs() const
 {
-    // The timer waited for the allowance this run takes.
-    Refill();
-    m_allowed = std::max(0.0, m_allowed - 1.0);
-    Run();
+    if (!m_pending || !m_ran)
+        return 0;
+    const qint64 wait = m_lastRun + m_frameNs - now();
+    return wait > 0 ? wait : 0;
 }
 
-void TFramePacer::Run()
+void TFramePacer::run(qint64 Now)
 {
-    if (!m_pending)
-        return;
-    m_pending = false;
-    m_running = true;
+    m_lastRun = Now;
+    m_ran = true;
     ++m_runs;
-    // Reset before the work: a work that throws must not leave the pacer stuck.
-    struct Done
+    m_running = true;
+    struct Reset
     {
-        bool &running;
-        ~Done() { running = false; }
-    } done{m_running};
-    m_work();
-    // A change that came while the work ran (the work waited on something) gets the next frame.
-    if (m_pending && !m_timer.isActive())
-        m_timer.start(m_interval);
+        bool &Flag;
+        ~Reset() { Flag = false; }
+    } reset{m_running};
+    m_action();
+}
+
+void TFramePacer::arm(qint64 Now)
+{
+    const qint64 wait = m_ran ? m_lastRun + m_frameNs - Now : 0;
+    // Whole milliseconds, rounded up: early would only mean waiting again.
+    const int ms = wait > 0 ? int((wait + 999'999) / 1'000'000) : 0;
+    m_timer.start(ms);
 }

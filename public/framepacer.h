@@ -1,56 +1,55 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QObject>
 #include <QTimer>
 
 #include <functional>
 
-// Paces work that shows data (a recalculation, a repaint) to at most one run per frame while
-// the data itself may change at any rate. Request() says that something changed; the work runs
-// at once when the pace allows it (so the first change after a quiet spell shows without
-// delay), otherwise once, later, when the next frame is due, covering every change gathered
-// until then. The last change is always followed by a run.
+// Runs a piece of showing work (a layout, a repaint, a reload of a view) at most once per frame
+// however often its data changes: the first request after a quiet spell runs at once, a stream
+// of requests runs once per frame, and the last request of a burst always runs, one frame after
+// the run before it. Data is applied at once by the caller; only the showing waits.
 //
-// The pace: each run takes one of at most Burst allowances, which come back at one per
-// Interval ms. A stream of changes is therefore shown about 1000 / Interval times a second,
-// and the event loop keeps the time in between for everything else.
-//
-// No signals of its own: the work is a function, so the class needs no meta-object.
-class TFramePacer final : public QObject
+// The clock can be replaced (tests run the rules on a clock of their own and call RunDue where
+// the timer would have fired). Everything happens on the thread that owns the object.
+class TFramePacer final
 {
-    Q_DISABLE_COPY_MOVE(TFramePacer)
-
 public:
-    static constexpr int DefaultInterval = 20; // ms: about fifty frames a second
-    static constexpr int DefaultBurst = 2;
+    static constexpr qint64 FrameNs = 16'666'667; // one frame at 60 Hz
+    using Clock = std::function<qint64()>;        // monotonic nanoseconds
 
-    explicit TFramePacer(std::function<void()> work, QObject *parent = nullptr, int interval = DefaultInterval,
-                         int burst = DefaultBurst);
+    explicit TFramePacer(std::function<void()> Action, Clock Now = {}, qint64 Frame = TFramePacer::FrameNs);
+    TFramePacer(const TFramePacer &) = delete;
+    TFramePacer &operator=(const TFramePacer &) = delete;
 
-    // Something changed: runs the work now when the pace allows, or once when it next does.
+    // The data changed: run now when a frame has passed since the last run, else once when it has.
     void Request();
-    // Runs the gathered work now, whatever the pace (a caller that must show it at once).
-    void Flush();
-    // Forgets a gathered change (the work was done by other means).
-    void Cancel();
+    // A request waits for its frame.
     bool Pending() const { return m_pending; }
-    // How often the work has run.
+    // Runs a waiting request whose frame has come (what the timer does); a request whose frame
+    // has not come yet waits on.
+    void RunDue();
+    // Runs a waiting request now, whatever its frame (a caller that must show it at once).
+    void Flush();
+    // Drops a waiting request (the view goes, or other work showed the change).
+    void Cancel();
+    // How often the action has run.
     quint64 Runs() const { return m_runs; }
-    int Interval() const { return m_interval; }
+    // Nanoseconds until a waiting request's frame comes (0 when it has or none waits).
+    qint64 WaitNs() const;
 
 private:
-    void Refill();
-    bool Take();
-    void TimerDue();
-    void Run();
+    qint64 now() const;
+    void run(qint64 Now);
+    void arm(qint64 Now);
 
-    std::function<void()> m_work;
+    std::function<void()> m_action;
+    Clock m_clock;
+    qint64 m_frameNs;
+    QElapsedTimer m_elapsed; // the clock when none is given
     QTimer m_timer;
-    QElapsedTimer m_clock; // since the allowances were last counted
-    double m_allowed;
-    int m_interval;
-    int m_burst;
+    qint64 m_lastRun = 0;
+    bool m_ran = false;
     bool m_pending = false;
     bool m_running = false;
     quint64 m_runs = 0;

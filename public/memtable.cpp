@@ -20,6 +20,25 @@ QByteArray cutGbk(const QByteArray &s, int max)
     return s.left(i);
 }
 
+int toAsciiLower(char c)
+{
+    const auto u = quint8(c);
+    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+}
+
+// Field names are ASCII: compared byte by byte with the letters folded.
+int compareFolded(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const int x = toAsciiLower(a[i]);
+        const int y = toAsciiLower(b[i]);
+        if (x != y)
+            return x - y;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 } // namespace
 
 // ---- TField
@@ -184,9 +203,14 @@ void TMemTable::Open()
     m_fieldIndex.clear();
     for (int i = 0; i < m_defs.Count(); ++i)
         m_fields.push_back(std::unique_ptr<TField>(new TField(this, i)));
-    // From the last to the first, so that a name defined twice finds its first field.
-    for (int i = m_defs.Count(); i-- > 0;)
-        m_fieldIndex.insert(m_defs[i].Name.toLower(), i);
+    for (int i = 0; i < m_defs.Count(); ++i)
+        m_fieldIndex.emplace_back(m_defs[i].Name, i);
+    // Stable, so that of a name defined twice the first field comes first and stays.
+    std::stable_sort(m_fieldIndex.begin(), m_fieldIndex.end(),
+                     [](const auto &a, const auto &b) { return compareFolded(a.first, b.first) < 0; });
+    m_fieldIndex.erase(std::unique(m_fieldIndex.begin(), m_fieldIndex.end(),
+                                   [](const auto &a, const auto &b) { return compareFolded(a.first, b.first) == 0; }),
+                       m_fieldIndex.end());
     m_rows.clear();
     m_pending.clear();
     m_current = 0;
@@ -212,10 +236,12 @@ TField *TMemTable::Fields(int index) const
 
 TField *TMemTable::FindField(QByteArrayView name) const
 {
-    // Field names are ASCII; the index is keyed by their lower case.
-    QByteArray key = name.toByteArray();
-    const auto it = m_fieldIndex.constFind(key.toLower());
-    return it == m_fieldIndex.constEnd() ? nullptr : m_fields[size_t(*it)].get();
+    const auto it =
+        std::lower_bound(m_fieldIndex.begin(), m_fieldIndex.end(), name,
+                         [](const auto &entry, QByteArrayView key) { return compareFolded(entry.first, key) < 0; });
+    if (it == m_fieldIndex.end() || compareFolded(it->first, name) != 0)
+        return nullptr;
+    return m_fields[size_t(it->second)].get();
 }
 
 void TMemTable::Append()

@@ -2,10 +2,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TMemTable;
@@ -133,7 +133,9 @@ private:
     TFieldDefs m_defs;
     TFieldDefs m_openDefs; // the definitions the open fields were made from
     std::vector<std::unique_ptr<TField>> m_fields;
-    QHash<QByteArray, int> m_fieldIndex; // lower-case name -> field; the first of equal names
+    // Field names ordered without regard to case, each with its field; of equal names only the
+    // first field. Looked up in place: a name is never copied or folded to find it.
+    std::vector<std::pair<QByteArray, int>> m_fieldIndex;
     std::vector<std::vector<QVariant>> m_rows;
     std::vector<QVariant> m_pending;
     TDataSetState m_state = TDataSetState::Inactive;

@@ -133,38 +133,13 @@ void TReportBuilder::BuildCustomerDataSet(TMemTable &Table, TReportLink &Link)
     Table.Post();
 }
 
-bool TReportBuilder::BuildFundSummaryDataSet(TMemTable &Table, TReportLink &Link, double StartDate, double EndDate)
+bool TReportBuilder::fetchFunds(TMemTable &Table, TReportLink &Link, void (*Define)(TFieldDefs &), const char *Name,
+                                const char *Caption, double StartDate, double EndDate, const QByteArray &Kind,
+                                const std::function<bool(const TCustFund_Query &)> &Ask)
 {
-    openEmpty(Table, &TCustFundSumms::DefineFields);
-    Link.UserName = "DBFundSummary";
-    const QByteArray caption = ListCaption(Link, "账户汇总");
-    Link.DataSet = nullptr;
-    if (!m_src.Customer || !m_src.Queries)
-        return false;
-    TCustFund_Query query;
-    query.CustId = m_src.Customer->CustId;
-    query.CompId = m_src.Customer->CompId;
-    query.SubCust = 1;
-    query.CustiType = m_src.Customer->itype;
-    query.dtStart = StartDate;
-    query.dtEnd = EndDate;
-    TCustFundSumms summs;
-    if (!m_src.Queries->QueryFundSummaries(query, summs)) {
-        failed(Link, caption);
-        return false;
-    }
-    summs.SaveToDataSet(&Table);
-    Table.First();
-    Link.DataSet = &Table;
-    return true;
-}
-
-bool TReportBuilder::BuildFundListDataSet(TMemTable &Table, TReportLink &Link, double StartDate, double EndDate,
-                                          const QByteArray &Kind)
-{
-    openEmpty(Table, &TCustFunds::DefineFields);
-    Link.UserName = "DBFundList";
-    const QByteArray caption = ListCaption(Link, "资金明细");
+    openEmpty(Table, Define);
+    Link.UserName = Name;
+    const QByteArray caption = ListCaption(Link, Caption);
     Link.DataSet = nullptr;
     if (!m_src.Customer || !m_src.Queries)
         return false;
@@ -176,11 +151,32 @@ bool TReportBuilder::BuildFundListDataSet(TMemTable &Table, TReportLink &Link, d
     query.stype = Kind;
     query.dtStart = StartDate;
     query.dtEnd = EndDate;
-    TCustFunds funds;
-    if (!m_src.Queries->QueryFunds(query, funds)) {
+    if (!Ask(query)) {
         failed(Link, caption);
         return false;
     }
+    return true;
+}
+
+bool TReportBuilder::BuildFundSummaryDataSet(TMemTable &Table, TReportLink &Link, double StartDate, double EndDate)
+{
+    TCustFundSumms summs;
+    if (!fetchFunds(Table, Link, &TCustFundSumms::DefineFields, "DBFundSummary", "账户汇总", StartDate, EndDate, {},
+                    [&](const TCustFund_Query &Query) { return m_src.Queries->QueryFundSummaries(Query, summs); }))
+        return false;
+    summs.SaveToDataSet(&Table);
+    Table.First();
+    Link.DataSet = &Table;
+    return true;
+}
+
+bool TReportBuilder::BuildFundListDataSet(TMemTable &Table, TReportLink &Link, double StartDate, double EndDate,
+                                          const QByteArray &Kind)
+{
+    TCustFunds funds;
+    if (!fetchFunds(Table, Link, &TCustFunds::DefineFields, "DBFundList", "资金明细", StartDate, EndDate, Kind,
+                    [&](const TCustFund_Query &Query) { return m_src.Queries->QueryFunds(Query, funds); }))
+        return false;
     for (int i = 0; i < funds.Count(); ++i) {
         TCustFundItem *f = funds.Items(i);
         if (m_src.Products) {

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 class TAppDM;
 class TClientTrading;
 class TCompanyItem;
@@ -14,6 +16,7 @@ class TCustFunds;
 class TCustFundSumms;
 class TCustHistorys;
 class TCustomerItem;
+class TFieldDefs;
 class TMemTable;
 class TProducts;
 class TSYSResources;
@@ -85,6 +88,12 @@ public:
 private:
     QByteArray ListCaption(const TReportLink &Link, const char *BuiltIn) const;
     void failed(TReportLink &Link, const QByteArray &Caption) const;
+    // Opens Table empty with the fields of Define, names Link, and asks the server through Ask
+    // for the customer's cash movements of kind Kind (all when empty) in the period. False
+    // (Link without a table, the failure said) when it cannot be asked or the request fails.
+    bool fetchFunds(TMemTable &Table, TReportLink &Link, void (*Define)(TFieldDefs &), const char *Name,
+                    const char *Caption, double StartDate, double EndDate, const QByteArray &Kind,
+                    const std::function<bool(const TCustFund_Query &)> &Ask);
     void fillBills(const TCustBills &Source, TMemTable &Table, TReportLink &Link, const char *Name, bool Remaining);
 
     TReportSources m_src;

@@ -147,3 +147,30 @@ TEST(MemTable, SortOnOneFieldIsStableAndAscending)
     ASSERT_TRUE(t.SortOn("Name"));
     EXPECT_EQ(ids(), (std::vector<int>{2, 5, 4, 1, 3}));
 }
+
+// Field names are found without regard to the case of their letters, and only of their letters.
+TEST(MemTable, FieldNamesAreFoundIgnoringTheCaseOfLetters)
+{
+    TMemTable t;
+    for (const char *name : {"Price", "PRICE_2", "A[1]", "dtOpen", "Symbol", "symbol", "Z", "TradeNum"})
+        t.FieldDefs().Add(name, TFieldType::String);
+    t.Open();
+    struct Case
+    {
+        const char *Name;
+        int Field; // -1: none
+    };
+    const Case cases[] = {
+        {"Price", 0},  {"price", 0},  {"pRICE", 0},    {"Price_2", 1},  {"price_2", 1},
+        {"A[1]", 2},   {"a[1]", 2},   {"A{1}", -1},    {"a{1}", -1}, // "[" and "{" differ in bit 5 only
+        {"DTOPEN", 3}, {"Symbol", 4}, {"SYMBOL", 4},   {"Pric", -1},    {"Prices", -1},
+        {"", -1},      {"z", 6},      {"tradenum", 7}, {"TradeNu", -1}, {"Price ", -1},
+    };
+    for (const Case &c : cases) {
+        const TField *f = t.FindField(c.Name);
+        if (c.Field < 0)
+            EXPECT_EQ(f, nullptr) << c.Name;
+        else
+            EXPECT_EQ(f, t.Fields(c.Field)) << c.Name; // of a name defined twice, the first field
+    }
+}

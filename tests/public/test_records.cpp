@@ -410,6 +410,39 @@ TEST_F(RecordsTest, WriteToDataSetFillsSameNamedWritableFields)
     EXPECT_FALSE(bare.WriteToDataSet(&t));
 }
 
+// Fields found once serve every record of their class; a record of another class finds its own.
+TEST_F(RecordsTest, FieldsFoundOnceServeEveryRecordOfTheirClass)
+{
+    TMemTable t;
+    t.FieldDefs().Add("Symbol", TFieldType::String, 10);
+    t.FieldDefs().Add("Qty", TFieldType::Integer);
+    t.FieldDefs().Add("Price", TFieldType::Float);
+    t.Open();
+    const TDataSetBinding binding(&TBill::StaticFields(), &t);
+    for (int i = 1; i <= 3; ++i) {
+        t.Append();
+        ASSERT_TRUE(bill(("S" + QByteArray::number(i)).constData(), i).WriteToDataSet(binding));
+        t.Post();
+    }
+    TOtherBill other; // Qty and Symbol under other names and at other places of its fields
+    other.symbol = "O";
+    other.QTY = 9;
+    other.Price = 2.5;
+    t.Append();
+    ASSERT_TRUE(other.WriteToDataSet(binding));
+    t.Post();
+    ASSERT_EQ(t.RecordCount(), 4);
+    QByteArrayList symbols;
+    QList<int> qtys;
+    for (t.First(); !t.Eof(); t.Next()) {
+        symbols << t.FindField("Symbol")->AsString();
+        qtys << t.FindField("Qty")->AsInteger();
+    }
+    EXPECT_EQ(symbols, QByteArrayList({"S1", "S2", "S3", "O"}));
+    EXPECT_EQ(qtys, QList<int>({1, 2, 3, 9}));
+    EXPECT_EQ(t.Value(3, 2).toDouble(), 2.5);
+}
+
 TEST_F(RecordsTest, SaveToDataSetPostsOneRowPerRecord)
 {
     TBills list;

@@ -111,6 +111,8 @@ void TCustBills::Recalc(TCustBillItem &Bill)
     if (!product)
         return;
     RecalcWith(Bill, *product);
+    ++m_recalcs;
+    m_latestByTick = false;
     Changed = true;
 }
 
@@ -131,7 +133,8 @@ void TCustBills::ApplyTick(const TTickRec &Tick, bool &TickChanged)
         return;
     // Lock order: this list, then the products.
     QMutexLocker locker(&Mutex());
-    const int first = m_symbols.FirstOfTick(*this, Tick);
+    const quint64 key = TickSymbolKey(Tick.Symbol);
+    const int first = m_symbols.FirstOfKey(*this, key);
     if (first < 0)
         return;
     QMutexLocker productsLocker(&Products->Mutex());
@@ -154,8 +157,12 @@ void TCustBills::ApplyTick(const TTickRec &Tick, bool &TickChanged)
     }
     // Only raised here: a tick of another symbol must not hide a change the customer's figures
     // have not taken in yet (the customer's recalculation lowers it).
-    if (TickChanged)
+    if (TickChanged) {
         Changed = true;
+        ++m_recalcs;
+        m_latestTickKey = key;
+        m_latestByTick = true;
+    }
 }
 
 bool TCustBills::SaveToDataSet(TMemTable *DataSet)
@@ -163,12 +170,14 @@ bool TCustBills::SaveToDataSet(TMemTable *DataSet)
     QMutexLocker locker(&Mutex());
     if (!DataSet)
         return false;
+    const TDataSetBinding binding(&TCustBillItem::StaticFields(), DataSet);
+    TField *const limit = DataSet->FindField("LIMIT_");
     for (int i = 0; i < Count(); ++i) {
         const TCustBillItem *bill = Items(i);
         DataSet->Append();
-        if (!bill->WriteToDataSet(DataSet))
+        if (!bill->WriteToDataSet(binding))
             return false;
-        if (TField *limit = DataSet->FindField("LIMIT_"))
+        if (limit)
             limit->SetAsFloat(bill->Limit);
         DataSet->Post();
     }

@@ -112,6 +112,16 @@ public:
     int FirstOfTickKey(quint64 Key);
     int NextOfSymbol(int Position);
 
+    // How many times records' floating results were recomputed (by Recalc or by a tick), and
+    // whether the latest of these was a tick, with its key (TickSymbolKey). A reader that saw
+    // Recalcs() one lower knows that only the records of that tick's symbol have moved since.
+    quint64 Recalcs() const { return m_recalcs; }
+    bool LatestRecalcByTick(quint64 &Key) const
+    {
+        Key = m_latestTickKey;
+        return m_latestByTick;
+    }
+
     // Field definitions of the report data sets of positions and orders.
     static void DefineFields(TFieldDefs &FieldDefs);
 
@@ -121,4 +131,7 @@ private:
 
     const quint8 m_kind;
     TListSymbolIndex<TCustBills> m_symbols;
+    quint64 m_recalcs = 0;
+    quint64 m_latestTickKey = 0;
+    bool m_latestByTick = false;
 };

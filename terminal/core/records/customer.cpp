@@ -1,5 +1,6 @@
 #include "terminal/core/records/customer.h"
 
+#include "public/log.h"
 #include "public/numeric.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/recordkeys.h"
@@ -8,6 +9,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 VLM_DEFINE_FIELDS(TCustomerItem, TCollectionDBItem, VLM_FIELD(Address), VLM_FIELD(Amount), VLM_FIELD(Area),
@@ -70,24 +72,34 @@ void TCustomerItem::Recalc(bool IncludePending)
         return;
 
     TSums sums;
-    m_ownOpen.clear();
     {
         QMutexLocker locker(&Bills->Mutex());
-        for (const TOwnRecords::TMark &mark : m_ownBills.Sync(*Bills, CustId)) {
-            if (!mark.Own)
-                continue;
-            const TCustBillItem *bill = mark.Bill;
-            m_ownOpen.push_back(bill);
-            ++sums.Trades;
-            sums.MTMpl += bill->MTMpl;
-            sums.Prms += bill->Prms;
-            sums.Comm += bill->Comm;
-            sums.Used += bill->usedMrg;
-            sums.Amount += qint64(bill->Amount) - bill->CloseAmount;
-            sums.Qty += qint64(bill->Qty) - bill->CloseQty;
+        const std::vector<TOwnRecords::TMark> &marks = m_ownBills.Sync(*Bills, CustId);
+        m_termOf.assign(marks.size(), -1);
+        int own = 0;
+        for (size_t i = 0; i < marks.size(); ++i) {
+            if (marks[i].Own)
+                m_termOf[i] = own++;
         }
+        std::vector<double> floating;
+        floating.reserve(size_t(own));
+        for (size_t i = 0; i < marks.size(); ++i) {
+            if (m_termOf[i] < 0)
+                continue;
+            const TCustBillItem &bill = *marks[i].Bill;
+            floating.push_back(Summable(bill.MTMpl, bill, "MTMpl"));
+            ++sums.Trades;
+            sums.Prms += Summable(bill.Prms, bill, "Prms");
+            sums.Comm += Summable(bill.Comm, bill, "Comm");
+            sums.Used += Summable(bill.usedMrg, bill, "usedMrg");
+            sums.Amount += qint64(bill.Amount) - bill.CloseAmount;
+            sums.Qty += qint64(bill.Qty) - bill.CloseQty;
+        }
+        m_floating.Assign(floating);
+        sums.MTMpl = m_floating.Total();
         m_sumsBasis.Bills = Bills;
         m_sumsBasis.BillsGeneration = Bills->Generation();
+        m_sumsBasis.BillsRecalcs = Bills->Recalcs();
     }
     const bool pending = IncludePending || PendBillUseMrg;
     if (pending) {
@@ -96,7 +108,7 @@ void TCustomerItem::Recalc(bool IncludePending)
             if (!mark.Own)
                 continue;
             ++sums.Trades;
-            sums.Used += mark.Bill->usedMrg;
+            sums.Used += Summable(mark.Bill->usedMrg, *mark.Bill, "usedMrg");
         }
     }
     m_sumsBasis.PendBills = PendBills;
@@ -105,7 +117,32 @@ void TCustomerItem::Recalc(bool IncludePending)
     m_sumsBasis.CustId = TKeyTextMark::Of(CustId);
     m_sumsBasis.Valid = true;
     m_sums = sums;
+    // Balance and MC come from the server and are not sums: a figure made from one that is not
+    // a number is not a number either (shown as such), but the log says where it came from.
+    if (!std::isfinite(Balance))
+        ReportNonFinite("Balance", "the balance");
+    if (!std::isfinite(MC))
+        ReportNonFinite("MC", "the deducted amount (MC)");
     StoreFigures();
+}
+
+double TCustomerItem::Summable(double Value, const TCustBillItem &Bill, const char *Field)
+{
+    if (std::isfinite(Value))
+        return Value;
+    ReportNonFinite(Bill.BillId + '.' + Field,
+                    QByteArray(Field) + " of position " + Bill.BillId + "; the account figures leave it out");
+    return 0.0;
+}
+
+void TCustomerItem::ReportNonFinite(const QByteArray &Key, const QByteArray &What)
+{
+    // Bounded: a server that sends a new bad record with every push fills no memory.
+    constexpr int MaxReported = 1000;
+    if (m_reported.size() >= MaxReported || m_reported.contains(Key))
+        return;
+    m_reported.insert(Key);
+    Log(QByteArray("TCustomerItem: not a number: ") + What);
 }
 
 void TCustomerItem::StoreFigures()
@@ -140,7 +177,27 @@ bool TCustomerItem::OnlyTicksSinceSums(bool IncludePending) const
     const TSumsBasis &b = m_sumsBasis;
     return b.Valid && b.Bills == Bills && b.PendBills == PendBills && b.BillsGeneration == Bills->Generation()
         && b.PendBillsGeneration == PendBills->Generation() && b.Pending == (IncludePending || PendBillUseMrg)
-        && b.CustId.Marks(CustId);
+        && (b.CustId.Marks(CustId) || SameKeyText(b.CustId.Text, CustId));
+}
+
+void TCustomerItem::RecalcOnPush(bool IncludePending)
+{
+    Changed = false;
+    if (!Bills || !PendBills)
+        return;
+    QMutexLocker locker(&Bills->Mutex());
+    if (!OnlyTicksSinceSums(IncludePending) || Bills->Recalcs() != m_sumsBasis.BillsRecalcs) {
+        Recalc(IncludePending);
+        return;
+    }
+    // The lists are as the sums found them: only the record's own figures (balance, MC) are new.
+    // A pushed record brings its CustId in a buffer of its own: the same text is marked anew.
+    m_sumsBasis.CustId = TKeyTextMark::Of(CustId);
+    if (!std::isfinite(Balance))
+        ReportNonFinite("Balance", "the balance");
+    if (!std::isfinite(MC))
+        ReportNonFinite("MC", "the deducted amount (MC)");
+    StoreFigures();
 }
 
 void TCustomerItem::RecalcOnTick(const TTickRec &, bool IncludePending)
@@ -151,16 +208,25 @@ void TCustomerItem::RecalcOnTick(const TTickRec &, bool IncludePending)
     if (!Bills->Changed && !PendBills->Changed)
         return;
     QMutexLocker locker(&Bills->Mutex());
-    if (!OnlyTicksSinceSums(IncludePending)) {
+    // The one change since the sums were taken was a tick (normally this one; the positions of
+    // the tick that made it are the ones walked).
+    quint64 latestTick = 0;
+    const bool oneTick = Bills->LatestRecalcByTick(latestTick) && Bills->Recalcs() == m_sumsBasis.BillsRecalcs + 1;
+    if (!oneTick || !OnlyTicksSinceSums(IncludePending)) {
         Recalc(IncludePending);
         return;
     }
-    // Ticks change the floating results of positions and nothing else the sums are made of:
-    // those are added up again, in list order as always, the other sums stay.
-    double mtmpl = 0;
-    for (const TCustBillItem *bill : m_ownOpen)
-        mtmpl += bill->MTMpl;
-    m_sums.MTMpl = mtmpl;
+    // Only that tick's positions have moved since the sums were taken, and only in their
+    // floating results: their terms are set anew, the other sums stay.
+    for (int i = Bills->FirstOfTickKey(latestTick); i >= 0; i = Bills->NextOfSymbol(i)) {
+        const int term = size_t(i) < m_termOf.size() ? m_termOf[size_t(i)] : -1;
+        if (term >= 0) {
+            const TCustBillItem &bill = *Bills->Items(i);
+            m_floating.Set(term, Summable(bill.MTMpl, bill, "MTMpl"));
+        }
+    }
+    m_sumsBasis.BillsRecalcs = Bills->Recalcs();
+    m_sums.MTMpl = m_floating.Total();
     StoreFigures();
 }
 

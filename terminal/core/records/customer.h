@@ -1,9 +1,11 @@
 #pragma once
 
 #include "public/collectionex.h"
+#include "public/pairwisesum.h"
 #include "terminal/core/records/recordkeys.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <vector>
 
@@ -84,12 +86,19 @@ public:
     // Lots per quantity unit: UnitSize / 100000.
     double GetLotScale() const;
     // Rebuilds the account figures from the customer's positions (and pending orders when
-    // IncludePending or PendBillUseMrg).
+    // IncludePending or PendBillUseMrg). A value that is not a number (NaN, infinite) enters no
+    // sum; the log says so once per record and field.
     void Recalc(bool IncludePending);
-    // Recalc when the latest tick or merge recomputed a position or order. When the lists have
-    // changed by ticks alone since the latest recalculation (no record added, removed, merged or
-    // decoded, same customer), only the floating results are added up again.
+    // Recalc when the latest tick or merge recomputed a position or order. When nothing but
+    // this tick has moved the lists since the latest recalculation (no record added, removed,
+    // merged or decoded, same customer), the floating result changes by the change of the
+    // tick's symbol's positions alone, and the sum stays the one a full recalculation gives.
     void RecalcOnTick(const TTickRec &Tick, bool IncludePending);
+    // Recalc for a customer record that the server has just pushed: when neither list has
+    // moved since the latest recalculation (no tick, merge or decode since, same customer), the
+    // sums are those of that recalculation and only the figures made from the record's own
+    // values are made again, so that a stream of pushes costs what it changes.
+    void RecalcOnPush(bool IncludePending);
 
 private:
     // Which records of a list are this customer's: taken anew for every record when the list
@@ -134,6 +143,7 @@ private:
         const TCustBills *PendBills = nullptr;
         quint64 BillsGeneration = 0;
         quint64 PendBillsGeneration = 0;
+        quint64 BillsRecalcs = 0; // the open list's Recalcs() the floating sum has taken in
         bool Pending = false;
         TKeyTextMark CustId;
     };
@@ -143,12 +153,21 @@ private:
     // Neither list has changed other than by ticks since the sums were taken, for the same
     // customer and the same choice of pending orders.
     bool OnlyTicksSinceSums(bool IncludePending) const;
+    // A value that may enter a sum: itself when it is a number, else 0 after saying so in the
+    // log (once per record and field).
+    double Summable(double Value, const TCustBillItem &Bill, const char *Field);
+    // Logs once per key that a figure is not a number.
+    void ReportNonFinite(const QByteArray &Key, const QByteArray &What);
 
     TOwnRecords m_ownBills;
     TOwnRecords m_ownPendBills;
     TSums m_sums;
     TSumsBasis m_sumsBasis;
-    std::vector<const TCustBillItem *> m_ownOpen; // the customer's open positions in list order
+    // The floating results of the customer's open positions, one term per position in list
+    // order; m_termOf gives the term of each list position (-1: another customer's).
+    TPairwiseSum m_floating;
+    std::vector<int> m_termOf;
+    QSet<QByteArray> m_reported; // figures already logged as not numbers
 };
 
 // Holder of the report field definitions of the customer record.

@@ -775,7 +775,7 @@ bool TClientTrading::RecvCustomer(const char *Data, int Len, TCustomerItem *Targ
     if (copy.password.isEmpty())
         copy.password = Target->password;
     Target->Assign(copy);
-    Target->Recalc(false);
+    Target->RecalcOnPush(false);
     Fire(OnCustomerChanged);
     return true;
 }

@@ -40,6 +40,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -103,7 +104,8 @@ TfrmExplorer::TfrmExplorer(TExplorerEnv Env, QWidget *Parent) : QMainWindow(Pare
 TfrmExplorer::~TfrmExplorer()
 {
     Timer_Idle.stop();
-    m_statusTimer.stop();
+    m_statusPacer->Cancel();
+    m_customerPacer->Cancel();
     // The data module lives on and its shutdown may still deliver a tick or a push: nothing of
     // this window may be reached from it any more.
     if (m_observerRegistered)
@@ -276,8 +278,8 @@ void TfrmExplorer::BuildForm()
     Timer_Idle.setSingleShot(true);
     Timer_Idle.setInterval(IdleTimerMs);
     connect(&Timer_Idle, &QTimer::timeout, this, [this] { Guarded([this] { Timer_IdleTimer(); }); });
-    m_statusTimer.setSingleShot(true);
-    connect(&m_statusTimer, &QTimer::timeout, this, [this] { Guarded([this] { UpdateStatusText(); }); });
+    m_statusPacer = std::make_unique<TFramePacer>([this] { Guarded([this] { UpdateStatusText(); }); });
+    m_customerPacer = std::make_unique<TFramePacer>([this] { Guarded([this] { ShowCustomer(); }); });
 }
 
 void TfrmExplorer::FormCreate()
@@ -517,9 +519,14 @@ void TfrmExplorer::RecalcAccount()
 
 void TfrmExplorer::TradingCustomerChanged()
 {
+    m_customerPacer->Request();
+}
+
+void TfrmExplorer::ShowCustomer()
+{
     setWindowTitle(CaptionText());
     AccountGrid->LoadCustomer();
-    UpdateStatusText();
+    UpdateStatusTextSoon();
 }
 
 void TfrmExplorer::TradingProductsChanged()
@@ -534,7 +541,7 @@ void TfrmExplorer::TradingBillsChanged()
     // A push moves the account figures as much as a tick does.
     RecalcAccount();
     AccountGrid->RefreshValues();
-    UpdateStatusText();
+    UpdateStatusTextSoon();
 }
 
 void TfrmExplorer::TradingPendingChanged()
@@ -542,7 +549,7 @@ void TfrmExplorer::TradingPendingChanged()
     PendOrderGrid->Reload();
     RecalcAccount();
     AccountGrid->RefreshValues();
-    UpdateStatusText();
+    UpdateStatusTextSoon();
 }
 
 void TfrmExplorer::TradingHistoryChanged()
@@ -761,10 +768,15 @@ QString TfrmExplorer::StatusLineText(const QByteArray &CustId, double Balance, d
                                      const QByteArray &Template)
 {
     const QByteArray builtIn = ToGbk(QString::fromUtf8(StatusTemplateText));
+    // A figure that is not a number (a bad record from the server) is shown as none, never as
+    // "nan" or "inf" in the middle of an account's money.
+    const auto amount = [](double Value) {
+        return std::isfinite(Value) ? FormatAmount(2, Value) : QString(QChar(0x2014));
+    };
     QString line = FromGbk(TextFormat::format(
         Template.isEmpty() ? builtIn : Template, builtIn,
-        {FromGbk(CustId).toHtmlEscaped(), FormatAmount(2, Balance), FormatAmount(2, Equity), FormatAmount(2, MTMpl),
-         FormatAmount(2, usblMrg), FormatAmount(2, usedMrg), FormatAmount(2, RiskRate) + QLatin1Char('%')}));
+        {FromGbk(CustId).toHtmlEscaped(), amount(Balance), amount(Equity), amount(MTMpl), amount(usblMrg),
+         amount(usedMrg), std::isfinite(RiskRate) ? amount(RiskRate) + QLatin1Char('%') : amount(RiskRate)}));
     if (RiskRate != 0 && RiskRate < double(ForceSell) + ForceSellMarginPercent)
         line = QStringLiteral("<font color=\"#FF0000\">") + line + QStringLiteral("</font>");
     return line;
@@ -787,19 +799,11 @@ void TfrmExplorer::UpdateStatusText()
         return;
     m_statusText = text;
     lblCustInfo->setText(text);
-    m_statusClock.restart();
 }
 
 void TfrmExplorer::UpdateStatusTextSoon()
 {
-    // Laying out the rich text costs far more than a tick: ticks refresh the line at most once
-    // per StatusRefreshMs, and the last change of a burst is always shown.
-    if (!m_statusClock.isValid() || m_statusClock.elapsed() >= StatusRefreshMs) {
-        m_statusTimer.stop();
-        UpdateStatusText();
-    } else if (!m_statusTimer.isActive()) {
-        m_statusTimer.start(int(StatusRefreshMs - m_statusClock.elapsed()));
-    }
+    m_statusPacer->Request();
 }
 
 void TfrmExplorer::Timer_IdleTimer()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "public/framepacer.h"
 #include "public/tickrec.h"
 #include "terminal/windows/grids/gridevents.h"
 #include "terminal/windows/main/explorerdialogs.h"
@@ -72,7 +73,6 @@ public:
     static constexpr int DefaultChartPeriod = 30;
     static constexpr int ForceSellMarginPercent = 20; // red status line below "Account_ForceSell" + this
     static constexpr int DefaultForceSell = 70;
-    static constexpr int StatusRefreshMs = 100; // ticks refresh the status line at most this often
 
     explicit TfrmExplorer(TExplorerEnv Env, QWidget *Parent = nullptr);
     ~TfrmExplorer() override;
@@ -112,9 +112,12 @@ public:
     void HandleAppException(const std::exception_ptr &Error);
 
     void UpdateStatusText();
-    // UpdateStatusText for a tick: at once, or with the next refresh when the line changed less
-    // than StatusRefreshMs ago.
+    // UpdateStatusText at once when the line was last laid out a frame ago or more, else once
+    // with the next frame.
     void UpdateStatusTextSoon();
+    // The caption, the account grid and the status line of the customer record as it is now
+    // (pushes are paced to a frame; the record itself already holds the latest push).
+    void ShowCustomer();
     void Timer_IdleTimer();
     // The window's caption from the distribution and the customer.
     QString CaptionText() const;
@@ -208,8 +211,10 @@ private:
     QByteArray m_statusTemplate; // GBK, from the text table at the first status line
     QByteArray m_kLineTemplate;  // GBK, from the text table at the first bar hint
     QString m_statusText;
-    QElapsedTimer m_statusClock; // since the line last changed
-    QTimer m_statusTimer;        // the deferred refresh
+    // The status line is laid out, and a pushed customer record shown, at most once per frame:
+    // a stream of ticks or pushes must not take the window's time from the user.
+    std::unique_ptr<TFramePacer> m_statusPacer;
+    std::unique_ptr<TFramePacer> m_customerPacer;
     QString m_sellText;
     QString m_buyText;
 };

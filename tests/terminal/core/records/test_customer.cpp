@@ -1,11 +1,18 @@
 // Account figures: equity, margins and their percentages, floating results, risk rate.
 #include "tests/terminal/core/brokerfixtures.h"
 
+#include "public/log.h"
 #include "terminal/core/records/customer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <random>
 
 using namespace brokertest;
 
@@ -301,6 +308,223 @@ TEST_F(CustomerOnTicks, FiguresOnTicksEqualAFullRecalculation)
         EXPECT_EQ(customer.Amount, full.Amount) << step.Name;
         EXPECT_EQ(customer.OpenTrades, full.OpenTrades) << step.Name;
     }
+}
+
+// A tick re-reads the floating results of its own symbol's positions and no others: a value of
+// another symbol's position that no tick or merge has recomputed is not taken in.
+TEST_F(CustomerOnTicks, TickReadsOnlyItsSymbolsPositions)
+{
+    AddBill(bills, "B1", "EURUSD", 1, 100000, 1.2000);
+    TCustBillItem *yen = AddBill(bills, "B2", "USDJPY", 1, 100000, 110.00, 0.01);
+    Feed("USDJPY", 110.00, 110.03);
+    Feed("EURUSD", 1.2050, 1.2052);
+    ASSERT_NEAR(customer.MTMpl, 500.0, 1e-8);
+
+    const double yenBefore = yen->MTMpl;
+    yen->MTMpl = 1e6; // written behind the lists' back: no tick of its symbol has moved it
+    Feed("EURUSD", 1.2060, 1.2062);
+    EXPECT_NEAR(customer.MTMpl, 600.0 + yenBefore, 1e-8);
+    Feed("USDJPY", 110.11, 110.14); // its own tick recomputes it
+    EXPECT_NE(yen->MTMpl, 1e6);
+    EXPECT_NEAR(customer.MTMpl, 600.0 + yen->MTMpl, 1e-8);
+}
+
+// The plain rule: the customer's open positions (letters of CustId without regard to case)
+// added up one by one in list order, values that are not numbers left out.
+struct PlainSums
+{
+    double MTMpl = 0, Prms = 0, Comm = 0, Used = 0, Scale = 0;
+    qint64 Trades = 0;
+};
+
+PlainSums PlainSumsOf(const TCustBills &bills, const TCustBills &pending, const QByteArray &custId, bool withPending)
+{
+    PlainSums s;
+    auto add = [](double &sum, double &scale, double v) {
+        if (std::isfinite(v)) {
+            sum += v;
+            scale += std::fabs(v);
+        }
+    };
+    double ignored = 0;
+    for (int i = 0; i < bills.Count(); ++i) {
+        const TCustBillItem *b = bills.Items(i);
+        if (b->CustId.toUpper() != custId.toUpper())
+            continue;
+        ++s.Trades;
+        add(s.MTMpl, s.Scale, b->MTMpl);
+        add(s.Prms, ignored, b->Prms);
+        add(s.Comm, ignored, b->Comm);
+        add(s.Used, ignored, b->usedMrg);
+    }
+    for (int i = 0; withPending && i < pending.Count(); ++i) {
+        const TCustBillItem *b = pending.Items(i);
+        if (b->CustId.toUpper() != custId.toUpper())
+            continue;
+        ++s.Trades;
+        add(s.Used, ignored, b->usedMrg);
+    }
+    return s;
+}
+
+// 10,000 random steps: ticks on three symbols (spikes and prices that are not numbers among
+// them), positions merged in, over, out, replaced wholesale, edited by pushes with values that
+// are not numbers, pending orders and pushes of the customer record. After every step the
+// running figures equal, to the bit, those of a full recalculation from the same lists, and the
+// floating result equals the plain sum in list order up to rounding.
+TEST_F(CustomerOnTicks, RunningSumFollowsAFullSumOverRandomTicksAndListChanges)
+{
+    QTemporaryDir dir;
+    LogFileRedirect log(dir.filePath("vlm.log"));
+    AddProduct(products, "GBPUSD", 1, 4, 0.0001);
+    const QByteArray symbols[] = {"EURUSD", "USDJPY", "GBPUSD"};
+    const double base[] = {1.2, 110.0, 1.3};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::mt19937 rng(61);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    double price[] = {1.2, 110.0, 1.3};
+    int nextId = 0;
+    auto pushPosition = [&](const QByteArray &billId, qint32 state) {
+        const int s = pick(3);
+        TCustBills pushed(0);
+        TCustBillItem *b = AddBill(pushed, billId, symbols[s], pick(2), 10000 * (1 + pick(20)),
+                                   base[s] * uniform(0.98, 1.02), s == 1 ? 0.01 : 0.0001);
+        b->CustId = pick(5) == 0 ? "C002" : (pick(2) ? "c001" : "C001");
+        b->Prms = pick(50) == 0 ? nan : uniform(-5, 5);
+        b->Comm = pick(50) == 0 ? -inf : uniform(-10, 0);
+        b->usedMrg = uniform(0, 1000);
+        b->State = state;
+        bills.Merge(pushed);
+    };
+    for (int i = 0; i < 40; ++i)
+        pushPosition("B" + QByteArray::number(nextId++), 1);
+
+    int fullChecks = 0;
+    // The running figures against a full recalculation from the same lists and the plain rule.
+    auto check = [&](int Step) {
+        TCustomerItem full;
+        full.CustId = customer.CustId;
+        full.Balance = customer.Balance;
+        full.MC = customer.MC;
+        full.PendBillUseMrg = customer.PendBillUseMrg;
+        full.Bills = &bills;
+        full.PendBills = &pending;
+        full.Recalc(false);
+        bills.Changed = pending.Changed = false; // as the customer left them
+        ASSERT_EQ(std::isnan(customer.Equity), std::isnan(full.Equity)) << Step;
+        if (!std::isnan(full.Equity)) {
+            ASSERT_EQ(customer.Equity, full.Equity) << Step;
+        }
+        ASSERT_EQ(customer.MTMpl, full.MTMpl) << Step;
+        ASSERT_EQ(customer.Prms, full.Prms) << Step;
+        ASSERT_EQ(customer.Comm, full.Comm) << Step;
+        ASSERT_EQ(customer.usedMrg, full.usedMrg) << Step;
+        ASSERT_EQ(customer.OpenTrades, full.OpenTrades) << Step;
+        ASSERT_EQ(customer.Amount, full.Amount) << Step;
+        ASSERT_EQ(customer.Qty, full.Qty) << Step;
+
+        const PlainSums plain = PlainSumsOf(bills, pending, customer.CustId, customer.PendBillUseMrg);
+        ASSERT_TRUE(std::isfinite(customer.MTMpl)) << Step;
+        ASSERT_NEAR(customer.MTMpl, plain.MTMpl, 1e-12 * (1 + plain.Scale)) << Step;
+        ASSERT_NEAR(customer.Prms, plain.Prms, 1e-9) << Step;
+        ASSERT_NEAR(customer.Comm, plain.Comm, 1e-9) << Step;
+        ASSERT_NEAR(customer.usedMrg, plain.Used, 1e-9) << Step;
+        ASSERT_EQ(customer.OpenTrades, plain.Trades) << Step;
+    };
+    for (int step = 0; step < 10000; ++step) {
+        const int what = pick(100);
+        if (what < 4) {
+            pushPosition("B" + QByteArray::number(nextId++), 1);
+        } else if (what < 7) {
+            pushPosition("B" + QByteArray::number(pick(nextId)), 1); // over an existing one, or new
+        } else if (what < 9) {
+            pushPosition("B" + QByteArray::number(pick(nextId)), 3); // leaves the list
+        } else if (what < 10) {
+            AddBill(pending, "P" + QByteArray::number(step), "EURUSD", 1, 10000, 1.1)->usedMrg = uniform(0, 100);
+            customer.Recalc(false); // as the main window does on a pending-order push
+        } else if (what < 11) {
+            customer.PendBillUseMrg = !customer.PendBillUseMrg;
+            customer.Recalc(false);
+        } else if (what < 13) {
+            customer.Balance = pick(20) == 0 ? nan : uniform(5000, 20000); // a customer push
+            customer.MC = pick(2) ? 0.0 : uniform(0, 50);
+            customer.RecalcOnPush(false);
+            check(step);
+            if (HasFatalFailure())
+                return;
+        } else if (what < 15) {
+            // A tick that reached the lists but not the customer; then a push of the record, or
+            // only the next tick (of whichever symbol).
+            const int s = pick(3);
+            const TTickRec t = Tick(symbols[s], price[s] * 1.0003, price[s] * 1.0005);
+            bool changed = false;
+            products.ApplyTick(t, changed);
+            bills.ApplyTick(t, changed);
+            if (pick(2)) {
+                customer.RecalcOnPush(false);
+                check(step);
+                if (HasFatalFailure())
+                    return;
+            }
+        } else if (what == 15 && step % 7 == 0) {
+            bills.Clear(); // the full list decoded anew
+            for (int i = 0; i < 1 + pick(30); ++i)
+                AddBill(bills, "B" + QByteArray::number(nextId++), symbols[pick(3)], pick(2), 20000, 1.2)->Prms =
+                    uniform(-1, 1);
+            customer.Recalc(false); // as the session does after the full list
+        }
+        const int s = pick(3);
+        const int kind = pick(200);
+        double bid = price[s] = price[s] * uniform(0.999, 1.001);
+        if (kind == 0)
+            bid = price[s] * 1e6; // a spike
+        else if (kind == 1)
+            bid = nan;
+        Feed(symbols[s], bid, bid * 1.0002);
+
+        check(step);
+        if (HasFatalFailure())
+            return;
+        ++fullChecks;
+    }
+    EXPECT_EQ(fullChecks, 10000); // one tick a step
+}
+
+// A figure that is not a number enters no sum and is logged once; the other figures stay.
+TEST_F(AccountFixture, FiguresThatAreNotNumbersAreLeftOutAndLoggedOnce)
+{
+    QTemporaryDir dir;
+    const QString logFile = dir.filePath("vlm.log");
+    LogFileRedirect log(logFile);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    TCustBillItem *bad = Position(nan, -inf, 2.5, inf);
+    bad->BillId = "BAD1";
+    Position(-250.5, -10, 0, 1000);
+    customer.Recalc(false);
+    customer.Recalc(false);
+    EXPECT_EQ(customer.MTMpl, -250.5);
+    EXPECT_EQ(customer.Comm, -10.0);
+    EXPECT_EQ(customer.Prms, 2.5);
+    EXPECT_EQ(customer.usedMrg, 1000.0);
+    EXPECT_EQ(customer.OpenTrades, 2);
+    EXPECT_EQ(customer.Equity, 10000 - 250.5 - 10 + 2.5);
+
+    customer.Balance = nan;
+    customer.Recalc(false);
+    customer.Recalc(false);
+    EXPECT_TRUE(std::isnan(customer.Equity)); // not a figure, and shown as none
+
+    QFile f(logFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_EQ(text.count("MTMpl of position BAD1"), 1) << text.constData();
+    EXPECT_EQ(text.count("Comm of position BAD1"), 1);
+    EXPECT_EQ(text.count("usedMrg of position BAD1"), 1);
+    EXPECT_EQ(text.count("the balance"), 1);
+    EXPECT_EQ(text.count("not a number"), 4);
 }
 
 TEST(Customer, StandaloneOrInAList)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace vlmtest;
@@ -155,6 +157,18 @@ QList<PushCase> pushCases()
              return c.Encode();
          },
          [](TradingRig &r) { EXPECT_EQ(r.customer.password, "fedcba9876543210"); },
+         {"Customer"}},
+        // Figures that are not numbers decode as they came; what is made from them is no
+        // figure either, and is shown as none (the status line's test).
+        {"customer whose balance is not a number",
+         prepCustomer,
+         301,
+         [] { return customerRecord(std::numeric_limits<double>::quiet_NaN(), 100).Encode(); },
+         [](TradingRig &r) {
+             EXPECT_TRUE(std::isnan(r.customer.Balance));
+             EXPECT_TRUE(std::isnan(r.customer.Equity));
+             EXPECT_EQ(r.customer.Address, "New Street 1");
+         },
          {"Customer"}},
         {"customer that does not decode",
          prepCustomer,

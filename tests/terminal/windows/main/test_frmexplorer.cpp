@@ -20,8 +20,13 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
+
+#include <cmath>
+#include <limits>
 
 using namespace vlmtest;
 
@@ -75,6 +80,89 @@ TEST_F(MainWindow, StatusLineTurnsRedCloseToTheForcedSale)
                              "已用预付款 <B>2,000.00</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>574.79%</B>"));
     // An account id from the server is text, not markup.
     EXPECT_TRUE(TfrmExplorer::StatusLineText("<i>x</i>", 0, 0, 0, 0, 0, 0, 70).contains("<B>&lt;i&gt;x&lt;/i&gt;</B>"));
+}
+
+// A figure that is not a number shows as none: never "nan" or "inf" among the account's money.
+TEST_F(MainWindow, StatusLineShowsFiguresThatAreNotNumbersAsNone)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString none = QString(QChar(0x2014));
+    struct Case
+    {
+        double Balance, Equity, MTMpl, Risk;
+        QStringList Shown;
+    };
+    const Case cases[] = {
+        {nan, nan, 0, nan, {"余额 <B>" + none, "净值 <B>" + none, "浮动盈亏 <B>0.00", "风险率 <B>" + none + "</B>"}},
+        {1, inf, -inf, 500, {"余额 <B>1.00", "净值 <B>" + none, "浮动盈亏 <B>" + none, "风险率 <B>500.00%"}},
+        {-inf, 2, 3, inf, {"余额 <B>" + none, "净值 <B>2.00", "风险率 <B>" + none + "</B>"}},
+    };
+    for (const Case &c : cases) {
+        const QString line = TfrmExplorer::StatusLineText("U1", c.Balance, c.Equity, c.MTMpl, 4, 5, c.Risk, 70);
+        for (const QString &shown : c.Shown)
+            EXPECT_TRUE(line.contains(shown)) << line.toStdString() << " lacks " << shown.toStdString();
+        EXPECT_FALSE(line.contains("nan", Qt::CaseInsensitive)) << line.toStdString();
+        EXPECT_FALSE(line.contains("inf", Qt::CaseInsensitive)) << line.toStdString();
+        EXPECT_FALSE(line.startsWith("<font")) << line.toStdString(); // no alarm without a risk rate
+    }
+
+    // Through the window: a customer record whose balance is not a number.
+    open().show();
+    dm->Customer().Balance = nan;
+    dm->Customer().Recalc(false);
+    dm->Trading().OnCustomerChanged(&dm->Trading());
+    QTRY_VERIFY(window->lblCustInfo->text().contains("净值 <B>" + none));
+    EXPECT_FALSE(window->lblCustInfo->text().contains("nan", Qt::CaseInsensitive));
+}
+
+// A burst of customer pushes: each is in the record at once, the window shows them at most once
+// per frame (the first at once, the last always), and the event loop keeps serving meanwhile.
+TEST_F(MainWindow, CustomerPushesAreShownAtMostOncePerFrame)
+{
+    open().show();
+    journal.clear();
+    TCustomerItem &c = dm->Customer();
+    c.Balance = 1;
+    dm->Trading().OnCustomerChanged(&dm->Trading());
+    EXPECT_EQ(journal.filter("account.LoadCustomer").size(), 1); // the first after a quiet spell: at once
+    EXPECT_TRUE(window->lblCustInfo->text().contains("余额 <B>1.00</B>")) << window->lblCustInfo->text().toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer sinceTimer;
+    qint64 worstTimerWait = 0;
+    bool timerDue = false;
+    QTimer probe; // a timer posted during the burst must still fire soon
+    probe.setSingleShot(true);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        worstTimerWait = std::max(worstTimerWait, sinceTimer.elapsed());
+        timerDue = false;
+    });
+    int pushes = 0;
+    while (clock.elapsed() < 300) {
+        c.Balance = 1000 + ++pushes;
+        c.FirstName = "N" + QByteArray::number(pushes);
+        c.Recalc(false);
+        dm->Trading().OnCustomerChanged(&dm->Trading());
+        EXPECT_EQ(c.Balance, 1000 + pushes); // the record holds the push at once
+        if (!timerDue) {
+            timerDue = true;
+            sinceTimer.start();
+            probe.start(0);
+        }
+        QCoreApplication::processEvents();
+    }
+    const qint64 burstMs = clock.elapsed();
+    const QString last = QStringLiteral("余额 <B>%1</B>").arg(FormatAmount(2, 1000.0 + pushes));
+    QTRY_VERIFY_WITH_TIMEOUT(window->lblCustInfo->text().contains(last), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->windowTitle().contains("N" + QString::number(pushes)), 1000);
+    const int shown = int(journal.filter("account.LoadCustomer").size());
+    EXPECT_GT(pushes, 1000);
+    // One frame is 16.7 ms: at most one showing per frame of the burst, and the last after it.
+    EXPECT_LE(shown, int(burstMs / 16) + 3) << pushes << " pushes";
+    EXPECT_GE(shown, 2);
+    EXPECT_LT(worstTimerWait, 100);
 }
 
 TEST_F(MainWindow, StatusLineReadsTheServersForcedSaleLevel)
