@@ -172,10 +172,16 @@ private:
 
 // The one place where a list finds its records by symbol, for a tick and by name alike: the tick
 // store, the products, the positions, the pending orders and the summaries each own one. Every
-// position it returns has been checked to carry the symbol it was found under. It follows the
-// list: rebuilt when the list's Generation() has moved or its size has changed, and once more
-// when a position found no longer carries its symbol (a record renamed in place without
-// Changed()). Rebuilding keeps positions: they are the list's own.
+// position it returns has been checked to carry the symbol it was found under, and every "none"
+// for a symbol has been checked too. It follows the list: rebuilt when the list's Generation() has
+// moved or its size has changed, and once more when a record was renamed in place without
+// Changed(). A found position shows such a rename by itself; a "none" is trusted only when no
+// record has been renamed, since the renamed one may now carry the symbol asked for (that check
+// reads every record, and a "none" is rare where it matters: the tick store and the products
+// hold every symbol the feed sends). A record renamed in place onto a symbol that another
+// record still carries is found once the list announces the change or a lookup of its old name
+// has rebuilt the index; renames meant to be seen at once go through Changed(). Rebuilding keeps
+// positions: they are the list's own.
 template <class List> class TListSymbolIndex
 {
 public:
@@ -185,7 +191,7 @@ public:
         EnsureCurrent(Records);
         bool renamed = false;
         const int i = m_index.FirstOfKeyChecked(Key, SymbolAt(Records), renamed);
-        if (!renamed)
+        if (i >= 0 ? !renamed : !AnyRenamed(Records))
             return i;
         Rebuild(Records);
         return m_index.FirstOfKey(Key);
@@ -208,20 +214,23 @@ public:
     int Next(const List &Records, int Position)
     {
         const int i = m_index.Next(Position);
-        if (Carries(Records, i))
+        if (i < 0 || Carries(Records, i))
             return i;
         Rebuild(Records);
         return m_index.Next(Position);
     }
-    // The list's new last record joins without a rebuild, when nothing else changed since the
-    // index last followed the list.
     // Counts the rebuilds: a position kept from a lookup made before the count moved is stale.
     quint64 Rebuilds() const { return m_rebuilds; }
-    // True when Position is -1 or the record there still carries the symbol it was found under.
+    // True when the record at Position still carries the symbol it was found under; for -1 (none
+    // found), when no record has been renamed since, so that none still carries it.
     bool Carries(const List &Records, int Position) const
     {
-        return Position < 0 || m_index.Current(Position, Records.Items(Position)->Symbol);
+        if (Position < 0)
+            return !AnyRenamed(Records);
+        return m_index.Current(Position, Records.Items(Position)->Symbol);
     }
+    // The list's new last record joins without a rebuild, when nothing else changed since the
+    // index last followed the list.
     void Appended(const List &Records)
     {
         if (m_index.NeedsRebuild() || m_generation + 1 != Records.Generation() || m_index.Size() + 1 != Records.Count())
@@ -234,6 +243,15 @@ private:
     static auto SymbolAt(const List &Records)
     {
         return [&Records](int i) -> const QByteArray & { return Records.Items(i)->Symbol; };
+    }
+    // True when some record no longer carries the symbol it was indexed under.
+    bool AnyRenamed(const List &Records) const
+    {
+        const int count = m_index.Size();
+        for (int i = 0; i < count; ++i)
+            if (!m_index.Current(i, Records.Items(i)->Symbol))
+                return true;
+        return false;
     }
     void EnsureCurrent(const List &Records)
     {
