@@ -1,5 +1,6 @@
 #pragma once
 
+#include "public/tools.h" // DateToDateTime, DateTimeToDate: the dates it hands over
 #include "terminal/windows/base/frmbasedlgex.h"
 
 class QDateEdit;
@@ -41,7 +42,3 @@ protected:
 private:
     double m_serverNow;
 };
-
-// A date as a date-time (days since 30 December 1899) and back.
-double DateToDateTime(const QDate &Date);
-QDate DateTimeToDate(double DateTime);

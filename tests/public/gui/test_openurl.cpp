@@ -11,6 +11,7 @@ namespace {
 class UrlCatcher final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UrlCatcher)
 public:
     QList<QUrl> urls;
 public slots:
