@@ -321,7 +321,8 @@ TTickContainer::TFoundAhead TTickContainer::PrefetchStoreOf(const char *TickByte
 
 int TTickContainer::PositionFound(const TFoundAhead &Found, const TTickRec &Tick)
 {
-    if (Found.Generation == Generation() && m_symbols.Carries(*this, Found.Position))
+    // A "none" found ahead is asked again: a handler may have renamed a record since.
+    if (Found.Generation == Generation() && Found.Position >= 0 && m_symbols.Carries(*this, Found.Position))
         return Found.Position;
     return m_symbols.FirstOfTick(*this, Tick);
 }

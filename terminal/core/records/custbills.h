@@ -120,5 +120,5 @@ private:
     static void RecalcWith(TCustBillItem &Bill, const TProductItem &Product);
 
     const quint8 m_kind;
-    TListSymbolIndex<TCustBills> m_symbols;
+    TListSymbolIndex<TCustBills> m_symbols{TSymbolMisses::Trusted};
 };
