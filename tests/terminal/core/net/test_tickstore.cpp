@@ -241,30 +241,9 @@ TEST_F(TickStoreTest, LongMessagesStoreEachTickWithItsOwnSymbol)
     EXPECT_EQ(stored, expected.size());
 }
 
-// A symbol renamed in place keeps no ticks of its old name: a tick is stored only with a record
-// that carries its symbol now, and no tick of the old name reaches the product renamed alike.
-TEST_F(TickStoreTest, SymbolRenamedInPlaceTakesOnlyTicksOfItsNewName)
-{
-    TProducts products;
-    for (const QByteArray symbol : {"EURUSD", "XAUUSD"}) {
-        TProductItem *p = products.Add();
-        p->Symbol = symbol;
-        p->itype = 1;
-        p->Digit = 2;
-    }
-    store.AddObserver(&products);
-    feed(tickBytes("XAUUSD", 2000) + tickBytes("EURUSD", 1));
-    store.Items(1)->Symbol = "XAGUSD";    // the store's record, not announced
-    products.Items(1)->Symbol = "XAGUSD"; // and the product's
-    feed(tickBytes("XAUUSD", 2001) + tickBytes("EURUSD", 1) + tickBytes("XAGUSD", 23));
-    ASSERT_EQ(store.Items(1)->Count(), 2);
-    EXPECT_EQ(store.Items(1)->Ticks(1).Bid, 23.0);
-    EXPECT_EQ(stored("XAUUSD"), -1);
-    EXPECT_EQ(products.Items(1)->Bid, 23.0); // the new name's tick reaches the product as well
-}
-
 // Renamed in place, a record takes the ticks of its new name at once, whether or not a tick of the
-// old name comes first, in the store and in the product list alike.
+// old name comes first, in the store and in the product list alike; a tick of the old name is
+// stored nowhere and reaches no product.
 TEST(TickStore, RenamedSymbolTakesItsTicksWhicheverNameComesFirst)
 {
     for (const bool newFirst : {true, false}) {
@@ -285,13 +264,15 @@ TEST(TickStore, RenamedSymbolTakesItsTicksWhicheverNameComesFirst)
             store.OnIPClientRecvDataX(nullptr, QString(), 0, TTickContainer::PriceCommand, payload.constData(),
                                       int(payload.size()));
         };
-        feed(tickBytes("EURUSD", 1)); // both indexes built: XAGUSD is nowhere
-        store.Items(1)->Symbol = "XAGUSD";
-        products.Items(1)->Symbol = "XAGUSD";
+        feed(tickBytes("XAUUSD", 2000) + tickBytes("EURUSD", 1)); // both indexes built
+        store.Items(1)->Symbol = "XAGUSD";                        // the store's record, not announced
+        products.Items(1)->Symbol = "XAGUSD";                     // and the product's
         const QByteArray renamed = tickBytes("XAGUSD", 23), old = tickBytes("XAUUSD", 2001);
         feed(newFirst ? renamed + old : old + renamed);
-        ASSERT_EQ(store.Items(1)->Count(), 1);
-        EXPECT_EQ(store.Items(1)->Ticks(0).Bid, 23.0);
+        ASSERT_EQ(store.Items(1)->Count(), 2);
+        EXPECT_EQ(store.Items(1)->Ticks(1).Bid, 23.0);
+        TSymbolTicks *gone = nullptr;
+        EXPECT_FALSE(store.FindSymbol("XAUUSD", gone));
         EXPECT_EQ(products.Items(1)->Bid, 23.0);
     }
 }

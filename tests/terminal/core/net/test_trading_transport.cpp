@@ -162,11 +162,12 @@ TEST_F(TradingTransportTest, LateReplyIsAPushAndNeverAnswersANewerRequestInTheSa
     EXPECT_TRUE(reply.isEmpty());
     const int lateSlot = client.SlotCursor();
 
-    // Walk the cursor round the pool so that the next request lands in the same slot.
+    // Walk the cursor round the pool so that the next request lands in the same slot (answered
+    // at once, but with room for a loaded machine: only the first request had to time out).
+    client.Timeout = 2000;
     for (int i = 0; i < TIPClientTrading::PoolSize - 1; ++i)
         ASSERT_TRUE(request(200, {}, code, reply));
     peer.answer(100, TradeAnswer::reply(102, "mine", 500));
-    client.Timeout = 2000;
     ASSERT_TRUE(request(100, "b", code, reply));
     EXPECT_EQ(client.SlotCursor(), lateSlot);
     EXPECT_EQ(code, 102);
