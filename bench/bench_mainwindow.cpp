@@ -27,6 +27,7 @@
 //                       spell; 5: a stream, whose ticks the board gathers). Counters: p50_ms,
 //                       p99_ms, max_ms over the samples.
 #include "bench/benchmain.h"
+#include "bench/pacedfeed.h"
 #include "bench/peerthread.h"
 #include "bench/pricewalk.h"
 #include "bench/quietsession.h"
@@ -228,14 +229,6 @@ void BM_TickPath(benchmark::State &state)
 }
 BENCHMARK(BM_TickPath)->Unit(benchmark::kMicrosecond);
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
 void BM_TickStream(benchmark::State &state)
 {
     const bool withWindow = state.range(0) != 0;
@@ -252,48 +245,20 @@ void BM_TickStream(benchmark::State &state)
         }
         QCoreApplication::processEvents();
 
-        PriceWalk walk(Symbols);
-        qint64 sent = 0;
-        int next = 0;
-        QElapsedTimer clock;
         QEventLoop loop;
-        QTimer feed;
-        feed.setTimerType(Qt::PreciseTimer);
-        feed.setInterval(1);
-        QObject::connect(&feed, &QTimer::timeout, [&] {
-            const double elapsed = double(clock.nsecsElapsed()) * 1e-9;
-            const qint64 due = std::min<qint64>(qint64(elapsed * TicksPerSecond), qint64(seconds * TicksPerSecond));
-            for (; sent < due; ++sent) {
-                store.DispatchTick45(walk.Next(next));
-                next = (next + 37) % Symbols;
-            }
-            if (elapsed >= seconds)
-                loop.quit();
-        });
-        std::vector<double> lateness;
-        QElapsedTimer probeClock;
-        qint64 lastProbe = 0;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        probe.setInterval(10);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const qint64 now = probeClock.nsecsElapsed();
-            lateness.push_back(std::max(0.0, double(now - lastProbe) * 1e-6 - 10.0));
-            lastProbe = now;
-        });
+        PacedFeed feed(store, Symbols, TicksPerSecond, seconds, loop);
+        LatenessProbe probe;
 
         const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        clock.start();
-        probeClock.start();
-        feed.start();
-        probe.start();
+        probe.Start();
+        feed.Start();
         loop.exec();
         const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-        state.counters["cpu_us_per_tick"] = sent > 0 ? cpu * 1e6 / double(sent) : 0;
-        state.counters["probe_late_p50_ms"] = percentile(lateness, 0.5);
-        state.counters["probe_late_p99_ms"] = percentile(lateness, 0.99);
-        state.counters["probe_late_max_ms"] = percentile(lateness, 1.0);
-        state.counters["ticks"] = double(sent);
+        state.counters["cpu_us_per_tick"] = feed.Sent() > 0 ? cpu * 1e6 / double(feed.Sent()) : 0;
+        state.counters["probe_late_p50_ms"] = percentile(probe.Lateness(), 0.5);
+        state.counters["probe_late_p99_ms"] = percentile(probe.Lateness(), 0.99);
+        state.counters["probe_late_max_ms"] = percentile(probe.Lateness(), 1.0);
+        state.counters["ticks"] = double(feed.Sent());
     }
 }
 BENCHMARK(BM_TickStream)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

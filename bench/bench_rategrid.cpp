@@ -28,6 +28,7 @@
 //
 // VLM_BENCH_SECONDS shortens or lengthens the stream (default 10).
 #include "bench/benchmain.h"
+#include "bench/pacedfeed.h"
 #include "bench/pricewalk.h"
 #include "terminal/core/net/tickcontainer.h"
 #include "terminal/core/records/products.h"
@@ -232,14 +233,6 @@ void BM_PaintBoard(benchmark::State &state)
 }
 BENCHMARK(BM_PaintBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
 // Counts the paint events of the board's cells.
 class PaintCounter final : public QObject
 {
@@ -310,52 +303,18 @@ void BM_TickStream(benchmark::State &state)
             clockCost = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - c0) / n;
         }
 
-        PriceWalk walk(Symbols);
-        qint64 sent = 0;
-        int next = 0;
-        QElapsedTimer clock;
         QEventLoop loop;
-        QTimer feed;
-        feed.setTimerType(Qt::PreciseTimer);
-        feed.setInterval(1);
-        QObject::connect(&feed, &QTimer::timeout, [&] {
-            const double elapsed = double(clock.nsecsElapsed()) * 1e-9;
-            const qint64 due = std::min<qint64>(qint64(elapsed * TicksPerSecond), qint64(seconds * TicksPerSecond));
-            for (; sent < due; ++sent) {
-                store.DispatchTick45(walk.Next(next));
-                next = (next + 37) % Symbols; // symbols in a scattered order
-            }
-            if (elapsed >= seconds)
-                loop.quit();
-        });
+        PacedFeed feed(store, Symbols, TicksPerSecond, seconds, loop);
 
         // Responsiveness: a 10 ms timer's lateness, and the wait of a queued call.
-        std::vector<double> lateness;
-        double queuedMax = 0;
-        QElapsedTimer probeClock;
-        qint64 lastProbe = 0;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        probe.setInterval(10);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const qint64 now = probeClock.nsecsElapsed();
-            lateness.push_back(std::max(0.0, double(now - lastProbe) * 1e-6 - 10.0));
-            lastProbe = now;
-            QElapsedTimer posted;
-            posted.start();
-            QMetaObject::invokeMethod(
-                &probe, [&queuedMax, posted] { queuedMax = std::max(queuedMax, double(posted.nsecsElapsed()) * 1e-6); },
-                Qt::QueuedConnection);
-        });
+        LatenessProbe probe;
 
         const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        clock.start();
-        probeClock.start();
-        feed.start();
-        probe.start();
+        probe.Start();
+        feed.Start();
         loop.exec();
-        feed.stop();
-        probe.stop();
+        feed.Stop();
+        probe.Stop();
         const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
         QCoreApplication::processEvents();
 
@@ -364,10 +323,10 @@ void BM_TickStream(benchmark::State &state)
         state.counters["grid_us_per_tick"] = timed ? gridCpu * 1e6 / double(timed) - clockCost * 1e6 : 0;
         state.counters["cpu_share"] = cpu / seconds;
         state.counters["paints"] = counter.paints;
-        state.counters["probe_late_p50_ms"] = percentile(lateness, 0.5);
-        state.counters["probe_late_p99_ms"] = percentile(lateness, 0.99);
-        state.counters["probe_late_max_ms"] = percentile(lateness, 1.0);
-        state.counters["queued_max_ms"] = queuedMax;
+        state.counters["probe_late_p50_ms"] = percentile(probe.Lateness(), 0.5);
+        state.counters["probe_late_p99_ms"] = percentile(probe.Lateness(), 0.99);
+        state.counters["probe_late_max_ms"] = percentile(probe.Lateness(), 1.0);
+        state.counters["queued_max_ms"] = probe.QueuedMaxMs();
         store.RemoveObserver(&observer);
         store.RemoveObserver(&products);
     }

@@ -170,22 +170,40 @@ private:
     bool m_needsRebuild = true;
 };
 
+// Whether a list's index checks a "none" (see TListSymbolIndex).
+enum class TSymbolMisses {
+    Rechecked, // lists whose records may be renamed in place: the tick store, the products
+    Trusted,   // lists asked for symbols they mostly do not hold, tick by tick: the positions
+};
+
 // The one place where a list finds its records by symbol, for a tick and by name alike: the tick
 // store, the products, the positions, the pending orders and the summaries each own one. Every
 // position it returns has been checked to carry the symbol it was found under. It follows the
 // list: rebuilt when the list's Generation() has moved or its size has changed, and once more
-// when a position found no longer carries its symbol (a record renamed in place without
-// Changed()). Rebuilding keeps positions: they are the list's own.
+// when a record was renamed in place without Changed(). A found position shows such a rename by
+// itself. A "none" does not: the renamed record may now carry the symbol asked for. With
+// TSymbolMisses::Rechecked a "none" is trusted only when no record has been renamed since the
+// build (a check that reads every record, and so is kept for the lists where a "none" is rare:
+// the tick store and the products hold every symbol the feed sends). The position lists miss
+// on most ticks and their records keep their symbol for life, so they trust a "none". A record
+// renamed in place onto a symbol that another record still carries is found once the list
+// announces the change or a lookup of its old name has rebuilt the index; renames meant to be
+// seen at once go through Changed(). Rebuilding keeps positions: they are the list's own.
 template <class List> class TListSymbolIndex
 {
 public:
+    explicit TListSymbolIndex(TSymbolMisses Misses = TSymbolMisses::Rechecked)
+        : m_recheckMisses(Misses == TSymbolMisses::Rechecked)
+    {
+    }
+
     // The first position carrying the symbol of a tick with that key (TickSymbolKey); -1: none.
     int FirstOfKey(const List &Records, quint64 Key)
     {
         EnsureCurrent(Records);
         bool renamed = false;
         const int i = m_index.FirstOfKeyChecked(Key, SymbolAt(Records), renamed);
-        if (!renamed)
+        if (i >= 0 ? !renamed : !MissStale(Records))
             return i;
         Rebuild(Records);
         return m_index.FirstOfKey(Key);
@@ -199,7 +217,7 @@ public:
     {
         EnsureCurrent(Records);
         const int i = m_index.First(Symbol);
-        if (Carries(Records, i))
+        if (i >= 0 ? Carries(Records, i) : !MissStale(Records))
             return i;
         Rebuild(Records);
         return m_index.First(Symbol);
@@ -208,20 +226,21 @@ public:
     int Next(const List &Records, int Position)
     {
         const int i = m_index.Next(Position);
-        if (Carries(Records, i))
+        if (i < 0 || Carries(Records, i))
             return i;
         Rebuild(Records);
         return m_index.Next(Position);
     }
-    // The list's new last record joins without a rebuild, when nothing else changed since the
-    // index last followed the list.
     // Counts the rebuilds: a position kept from a lookup made before the count moved is stale.
     quint64 Rebuilds() const { return m_rebuilds; }
     // True when Position is -1 or the record there still carries the symbol it was found under.
+    // A "none" kept from an earlier lookup is trusted until Rebuilds() moves.
     bool Carries(const List &Records, int Position) const
     {
         return Position < 0 || m_index.Current(Position, Records.Items(Position)->Symbol);
     }
+    // The list's new last record joins without a rebuild, when nothing else changed since the
+    // index last followed the list.
     void Appended(const List &Records)
     {
         if (m_index.NeedsRebuild() || m_generation + 1 != Records.Generation() || m_index.Size() + 1 != Records.Count())
@@ -234,6 +253,17 @@ private:
     static auto SymbolAt(const List &Records)
     {
         return [&Records](int i) -> const QByteArray & { return Records.Items(i)->Symbol; };
+    }
+    // True when a "none" may be wrong: misses are rechecked and some record no longer carries the
+    // symbol it was indexed under.
+    bool MissStale(const List &Records) const { return m_recheckMisses && AnyRenamed(Records); }
+    bool AnyRenamed(const List &Records) const
+    {
+        const int count = m_index.Size();
+        for (int i = 0; i < count; ++i)
+            if (!m_index.Current(i, Records.Items(i)->Symbol))
+                return true;
+        return false;
     }
     void EnsureCurrent(const List &Records)
     {
@@ -251,4 +281,5 @@ private:
     TSymbolIndex m_index;
     quint64 m_generation = 0;
     quint64 m_rebuilds = 0;
+    bool m_recheckMisses;
 };

@@ -348,6 +348,12 @@ namespace {
 constexpr int64_t kSecsPerDay = 86400;
 constexpr int64_t kMSecsPerDay = 86400000;
 
+// Day 0 of a date-time; everything else counts from it or from kUnixEpochDays.
+QDate DateTimeEpoch()
+{
+    return QDate(1899, 12, 30);
+}
+
 struct DecodedDateTime
 {
     QDate date;
@@ -370,7 +376,7 @@ bool DecodeDateTime(double value, DecodedDateTime &out)
         ms -= kMSecsPerDay;
         ++days;
     }
-    out.date = QDate(1899, 12, 30).addDays(days);
+    out.date = DateTimeEpoch().addDays(days);
     if (!out.date.isValid())
         return false;
     out.hour = static_cast<int>(ms / 3600000);
@@ -514,6 +520,18 @@ QString FormatDecoded(const QString &fmt, QChar dateSep, const DecodedDateTime &
 
 } // namespace
 
+double DateToDateTime(const QDate &date)
+{
+    return static_cast<double>(DateTimeEpoch().daysTo(date));
+}
+
+QDate DateTimeToDate(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 3e6)
+        return {};
+    return DateTimeEpoch().addDays(static_cast<qint64>(std::floor(value)));
+}
+
 double UnixToDateTime(int64_t unix)
 {
     return static_cast<double>(unix) / kSecsPerDay + kUnixEpochDays;
@@ -527,8 +545,7 @@ int64_t DateTimeToUnix(double value)
 double NowDateTime()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const qint64 days = QDate(1899, 12, 30).daysTo(now.date());
-    return static_cast<double>(days) + now.time().msecsSinceStartOfDay() / static_cast<double>(kMSecsPerDay);
+    return DateToDateTime(now.date()) + now.time().msecsSinceStartOfDay() / static_cast<double>(kMSecsPerDay);
 }
 
 int64_t NowToUnix()

@@ -4,6 +4,7 @@
 #include <QByteArrayList>
 #include <QByteArrayView>
 #include <QChar>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -98,7 +99,12 @@ QString FormatScaledQuantity(double v);
 // Date-times are day-based doubles: days since 30 December 1899, the time of day as the
 // fraction. Unix times count seconds since 1 January 1970 with no zone applied.
 
-inline constexpr double kUnixEpochDays = 25569.0;
+inline constexpr double kUnixEpochDays = 25569.0; // 1 January 1970
+
+// A date's midnight as a date-time, and the date a date-time falls on (invalid for a value no
+// date can have).
+double DateToDateTime(const QDate &date);
+QDate DateTimeToDate(double value);
 
 double UnixToDateTime(int64_t unix);
 int64_t DateTimeToUnix(double value); // nearest second

@@ -38,11 +38,11 @@ if command -v clang++-14 >/dev/null && [ "${VLM_SKIP_FUZZ:-0}" != "1" ]; then
   cmake --build "$FUZZ_DIR"
   # The whole suite again under the sanitizers: any report stops its test, and so fails it. Leaks
   # are left to the fuzz targets (the window tests would report Qt's and fontconfig's allocations
-  # kept for the life of the process). The instrumented build runs slower, so a failed test gets
-  # one more run: a sanitizer report fails both, a timing margin missed under load does not. The
-  # walls are a build check (the same here) and the web engine is not instrumented.
+  # kept for the life of the process). Each test runs once: the tests wait on conditions, not on
+  # times, so the slower instrumented build needs no second chance. The walls are a build check
+  # (the same here) and the web engine is not instrumented.
   (cd "$FUZZ_DIR" && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0 \
-     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 900 --repeat until-pass:2 \
+     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 900 \
      -E '^(Walls|WebPageSmoke)\.')
   echo "sanitizers: the whole suite passed under ASan and UBSan"
   FUZZ_ABS=$(cd "$FUZZ_DIR" && pwd)

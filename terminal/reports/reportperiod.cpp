@@ -1,18 +1,14 @@
 #include "terminal/reports/reportperiod.h"
 
-namespace {
-
-const QDate DateTimeEpoch(1899, 12, 30);
-
-} // namespace
+#include "public/tools.h"
 
 double ReportPeriodStart(const QDate &FirstDay)
 {
-    return double(DateTimeEpoch.daysTo(FirstDay));
+    return DateToDateTime(FirstDay);
 }
 
 double ReportPeriodEnd(const QDate &LastDay)
 {
     constexpr double MSecsPerDay = 86400000.0;
-    return double(DateTimeEpoch.daysTo(LastDay)) + (MSecsPerDay - 1) / MSecsPerDay;
+    return DateToDateTime(LastDay) + (MSecsPerDay - 1) / MSecsPerDay;
 }

@@ -83,4 +83,74 @@ TEST(SymbolIndex, AnswersAsAPlainScanDoes)
     EXPECT_FALSE(index.Current(2, list[2]));
 }
 
+// A record list as it stands to its index: records by position and a generation that moves only
+// with announced changes (never here: every rename below is made in place).
+struct NamedList
+{
+    struct Record
+    {
+        QByteArray Symbol;
+    };
+    std::vector<Record> Records;
+    const Record *Items(int i) const { return &Records[size_t(i)]; }
+    int Count() const { return int(Records.size()); }
+    quint64 Generation() const { return 1; }
+};
+
+std::vector<int> positionsOf(TListSymbolIndex<NamedList> &index, const NamedList &list, const QByteArray &symbol,
+                             bool byKey)
+{
+    quint64 key = 0;
+    const int first =
+        byKey ? (TickKeyOfSymbol(symbol, key) ? index.FirstOfKey(list, key) : -1) : index.FirstOf(list, symbol);
+    std::vector<int> got;
+    for (int i = first; i >= 0; i = index.Next(list, i))
+        got.push_back(i);
+    return got;
+}
+
+// A record renamed in place to a name no other record carries is found under its new name and no
+// longer under its old one, whichever of the two is asked first: a "none" is checked as a position
+// found is, by a tick's key and by name alike.
+TEST(ListSymbolIndex, FollowsARenameInPlaceAskedInEitherOrder)
+{
+    struct Case
+    {
+        const char *name;
+        int renamed;
+        QByteArray newName;
+        QByteArray oldName;
+        std::vector<int> underOld, underNew;
+    };
+    const std::vector<Case> cases = {
+        {"a name no record had", 1, "XAGUSD", "XAUUSD", {3}, {1}},
+        {"a name no tick can carry", 2, "A_VERY_LONG_SYMBOL", "GBPUSD", {}, {2}},
+    };
+    for (const Case &c : cases) {
+        for (const bool newFirst : {true, false}) {
+            for (const bool byKey : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (newFirst ? ", new name first" : ", old name first")
+                             + (byKey ? ", by key" : ", by name"));
+                if (byKey && c.newName.size() > 8)
+                    continue;
+                NamedList list;
+                for (const char *symbol : {"EURUSD", "XAUUSD", "GBPUSD", "XAUUSD"})
+                    list.Records.push_back({symbol});
+                TListSymbolIndex<NamedList> index;
+                index.FirstOf(list, c.newName); // built, and asked once before the rename
+                const quint64 before = index.Rebuilds();
+                list.Records[size_t(c.renamed)].Symbol = c.newName;
+                if (newFirst) {
+                    EXPECT_EQ(positionsOf(index, list, c.newName, byKey), c.underNew);
+                    EXPECT_EQ(positionsOf(index, list, c.oldName, byKey), c.underOld);
+                } else {
+                    EXPECT_EQ(positionsOf(index, list, c.oldName, byKey), c.underOld);
+                    EXPECT_EQ(positionsOf(index, list, c.newName, byKey), c.underNew);
+                }
+                EXPECT_EQ(index.Rebuilds(), before + 1); // one rebuild follows the rename
+            }
+        }
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -353,6 +354,19 @@ TEST(UnixTime, ConversionsAndTexts)
               QStringLiteral("2024.01.05 10:30"));
     EXPECT_DOUBLE_EQ(ConvertTimeZone(-5, 8, kFriday), kFriday + 13.0 / 24);
     EXPECT_DOUBLE_EQ(ConvertTimeZone(8, 8, kFriday), kFriday);
+}
+
+// Dates and date-times meet where the Unix epoch is day kUnixEpochDays; a date-time falls on the
+// date of its whole part, also before day 0, and a value no date can have gives no date.
+TEST(UnixTime, DatesAndDateTimesShareTheEpoch)
+{
+    EXPECT_EQ(DateToDateTime(QDate(1970, 1, 1)), kUnixEpochDays);
+    EXPECT_EQ(DateToDateTime(QDate(1899, 12, 30)), 0.0);
+    EXPECT_EQ(DateTimeToDate(kFriday), QDate(2024, 1, 5));
+    EXPECT_EQ(DateTimeToDate(DateToDateTime(QDate(2024, 2, 29)) + 0.999), QDate(2024, 2, 29));
+    EXPECT_EQ(DateTimeToDate(-0.25), QDate(1899, 12, 29));
+    EXPECT_FALSE(DateTimeToDate(std::numeric_limits<double>::quiet_NaN()).isValid());
+    EXPECT_FALSE(DateTimeToDate(1e300).isValid());
 }
 
 class TimeZoneScope final

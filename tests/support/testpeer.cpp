@@ -283,6 +283,37 @@ void TestPeer::pump(int ms)
     waitUntil([] { return false; }, ms);
 }
 
+bool TestPeer::settle()
+{
+    bool reached = false;
+    QObject marker;
+    QMetaObject::invokeMethod(
+        &marker, [&reached] { reached = true; }, Qt::QueuedConnection);
+    return waitUntil([&reached] { return reached; });
+}
+
+bool TestPeer::flushFrom(QTcpSocket *socket)
+{
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return settle();
+    const int before = m_keepAlives;
+    socket->write("\rSendOK");
+    return waitUntil([&] { return m_keepAlives > before; });
+}
+
+int TestPeer::pings() const
+{
+    int n = 0;
+    for (const TradePacket &p : m_trades)
+        n += p.code == PingCode;
+    return n;
+}
+
+bool TestPeer::waitPings(int since, int count, int timeoutMs) const
+{
+    return waitUntil([&] { return pings() >= since + count; }, timeoutMs);
+}
+
 QByteArray TestPeer::pack(const QByteArray &body)
 {
     // The shared packer (a fresh deflate state per message is slow); unpacking below stays

@@ -129,6 +129,17 @@ public:
     static bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
     // Pumps events for the given time.
     static void pump(int ms);
+    // Delivers every event posted so far (a posted call after them has run); events posted to an
+    // object deleted meanwhile are gone with it.
+    static bool settle();
+    // Waits until Count trade pings (keep-alives of a quiet trade line) have arrived beyond the
+    // Since pings already received: a wait of so many of the client's own keep-alive periods.
+    bool waitPings(int since, int count, int timeoutMs = 10000) const;
+    int pings() const;
+    // Returns once everything the client behind Socket has written so far has reached this peer:
+    // a keep-alive written after it on that socket has come through, and the line keeps the
+    // order. Without a connection nothing is in flight, and posted events are delivered instead.
+    bool flushFrom(QTcpSocket *socket);
     // Packed form: int32 little-endian size, then the zlib stream; an empty body stays empty.
     static QByteArray pack(const QByteArray &body);
     static std::optional<QByteArray> unpack(const QByteArray &packed);

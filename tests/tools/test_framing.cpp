@@ -40,10 +40,10 @@ TEST_F(FramingTest, MessagesInPiecesAndSeveralInOneWriteAreEachAnswered)
     // Cut inside the end mark as well as inside the body.
     socket.write(one.left(10));
     socket.flush();
-    TestPeer::pump(30);
+    ASSERT_TRUE(TestPeer::settle()); // the broker reads what has come so far
     socket.write(one.mid(10, one.size() - 13));
     socket.flush();
-    TestPeer::pump(30);
+    ASSERT_TRUE(TestPeer::settle());
     EXPECT_EQ(Replies(), 0);
     socket.write(one.right(3) + Request("GBPUSD") + Request("USDJPY"));
     ASSERT_TRUE(TestPeer::waitUntil([&] { return Replies() == 3; }));
@@ -65,11 +65,12 @@ TEST_F(FramingTest, KeepAliveAndStrayMessagesLeaveTheConnectionUp)
     Connect();
     socket.write("\rSendOK");
     socket.write(TestPeer::frame("not a request", true));
-    TestPeer::pump(100);
-    EXPECT_EQ(Replies(), 0);
-    EXPECT_FALSE(Closed());
+    // A request behind them is answered, and alone: a reply to either would have come first.
     socket.write(Request("EURUSD"));
-    EXPECT_TRUE(TestPeer::waitUntil([&] { return Replies() == 1; }));
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return Replies() >= 1; }));
+    ASSERT_TRUE(TestPeer::settle());
+    EXPECT_EQ(Replies(), 1);
+    EXPECT_FALSE(Closed());
 }
 
 TEST_F(FramingTest, BrokenOrEndlessInputClosesTheConnection)

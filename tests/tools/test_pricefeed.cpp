@@ -125,12 +125,15 @@ TEST_F(PriceFeedTest, PortOnlySendsAndDropsWhatTheTerminalSends)
     received.clear();
     socket.write(TestPeer::frame(QByteArray("hello"), true));
     socket.write("\rSendOK"); // keep-alive, unpacked
-    TestPeer::pump(100);
-    EXPECT_TRUE(received.isEmpty());
-    EXPECT_EQ(socket.state(), QAbstractSocket::ConnectedState);
+    ASSERT_TRUE(socket.waitForBytesWritten(2000));
+    ASSERT_TRUE(TestPeer::settle()); // the broker has read both
 
+    // The next tick is all that comes: an answer to the message would have come before it.
     broker->SetPrice("EURUSD", 1.2);
     ASSERT_TRUE(TestPeer::waitUntil([&] { return received.endsWith("SendOK"); }));
+    ASSERT_TRUE(TestPeer::settle());
+    EXPECT_EQ(socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(received.count("SendOK"), 1);
     const auto body = TestPeer::unpack(received.left(received.size() - 6));
     ASSERT_TRUE(body.has_value());
     ASSERT_EQ(body->size(), 5 + TTickRec::Size);

@@ -7,10 +7,10 @@
 #include "public/softdistribution.h"
 #include "tests/support/tempdir.h"
 #include "tests/updater/fakeftpclient.h"
+#include "tests/updater/md5hex.h"
 #include "updater/logic/updateitem.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,16 +23,13 @@
 
 #include <gtest/gtest.h>
 
+using vlmtest::Md5Hex;
+
 namespace {
 
 QByteArray Gbk(const QString &text)
 {
     return ToGbk(text);
-}
-
-QByteArray Md5Hex(const QByteArray &data)
-{
-    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
 }
 
 template <class Pred> bool WaitFor(Pred pred, int timeoutMs = 10000)

@@ -4,10 +4,10 @@
 #include "public/softdistribution.h"
 #include "tests/support/tempdir.h"
 #include "tests/updater/ftpserverfixture.h"
+#include "tests/updater/md5hex.h"
 #include "tests/updater/standin.h"
 #include "updater/logic/updateitem.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,14 +17,11 @@
 
 #include <sys/resource.h>
 
+using vlmtest::Md5Hex;
+
 namespace {
 
 const QString kPassword = QStringLiteral("Kx7:pw@Upd#");
-
-QByteArray Md5Hex(const QByteArray &data)
-{
-    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
-}
 
 // An installation of the updater and a stand-in terminal that talks to Port.
 void Install(const vlmtest::ScratchDir &program, int port)

@@ -16,6 +16,7 @@ class MarketSimulator;
 class HistoryServer final : public FrameServer
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryServer)
 
 public:
     static constexpr int RequestCommand = 100;

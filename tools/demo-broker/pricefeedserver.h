@@ -16,6 +16,7 @@ class MarketSimulator;
 class PriceFeedServer final : public FrameServer
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PriceFeedServer)
 
 public:
     static constexpr quint16 PriceCommand = 401;

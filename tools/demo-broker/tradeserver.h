@@ -22,6 +22,7 @@ class BrokerAccount;
 class TradeServer final : public FrameServer
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TradeServer)
 
 public:
     TradeServer(AccountBook &Book, OrderDesk &Desk, const BrokerLog &Log, QObject *Parent = nullptr);

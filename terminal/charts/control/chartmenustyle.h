@@ -8,6 +8,7 @@
 class ChartMenuStyle final : public QProxyStyle
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChartMenuStyle)
 
 public:
     ChartMenuStyle();

@@ -14,6 +14,7 @@ class TSYSResources;
 class TAddStr final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TAddStr)
 
 public:
     explicit TAddStr(QWidget *parent = nullptr);

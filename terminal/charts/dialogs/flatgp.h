@@ -15,6 +15,7 @@
 class TFlatGP : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFlatGP)
     // The text table reads and writes a flat button's caption through this property.
     Q_PROPERTY(QString caption READ Caption WRITE SetCaption)
 

@@ -14,6 +14,7 @@ class TSYSResources;
 class TfrmChartObjs final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfrmChartObjs)
 
 public:
     explicit TfrmChartObjs(QWidget *parent = nullptr);

@@ -13,6 +13,7 @@ class TSYSResources;
 class TfrmIndContent final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfrmIndContent)
 
 public:
     explicit TfrmIndContent(QWidget *parent = nullptr);

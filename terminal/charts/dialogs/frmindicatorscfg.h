@@ -20,6 +20,7 @@ class TSYSResources;
 class TfrmIndicatorsCfg final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfrmIndicatorsCfg)
 
 public:
     explicit TfrmIndicatorsCfg(QWidget *parent = nullptr);

@@ -27,6 +27,7 @@ struct TChartData;
 class TfrmStockChart final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfrmStockChart)
 
 public:
     explicit TfrmStockChart(QWidget *parent = nullptr);

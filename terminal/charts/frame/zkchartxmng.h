@@ -20,6 +20,7 @@ class TfrmStockChart;
 class TZKChartTabSheet final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TZKChartTabSheet)
 
 public:
     explicit TZKChartTabSheet(QWidget *parent = nullptr);
@@ -44,6 +45,7 @@ private:
 class TZKChartXMng final : public QTabWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TZKChartXMng)
 
 public:
     static constexpr int MaxTabs = 5;

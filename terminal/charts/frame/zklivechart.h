@@ -23,6 +23,7 @@ class TChartDataContainer;
 class TZKLiveChart final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TZKLiveChart)
 
 public:
     // One stored point: its time and bid (the rest of a tick is not drawn).

@@ -79,17 +79,6 @@ bool TIPClientBase::KeepAliveRunning() const
     return m_keepAliveTimer->isActive();
 }
 
-void TIPClientBase::SetConnection(const TConnectionSettings &Settings)
-{
-    RemoteHost = Settings.Host;
-    RemotePort = Settings.Port;
-    FirewallType = Settings.ProxyKind;
-    FirewallHost = Settings.ProxyHost;
-    FirewallPort = Settings.ProxyPort;
-    FirewallUser = Settings.ProxyUser;
-    FirewallPassword = Settings.ProxyPassword;
-}
-
 // Connect or close.
 // - Nothing happens when Active already matches Connected(): switching off a connection that has
 //   dropped leaves WasConnected and the keep-alive alone, so the keep-alive brings it back.

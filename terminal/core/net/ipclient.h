@@ -30,7 +30,7 @@ enum TFirewallType : int { fwNone = 0, fwHttp = 1, fwSocks4 = 2, fwSocks5 = 3 };
 //
 // Everything runs on the GUI thread. SetActive(true) blocks in a BlockingWait while the event
 // loop keeps running, so every handler may be entered during a connect.
-class TIPClientBase : public QObject
+class TIPClientBase : public QObject, public TConnectionFields
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TIPClientBase)
@@ -49,8 +49,8 @@ public:
     bool Connected() const;
     // Connect (with a wait of at most ConnectTimeoutMs) or close; see the .cpp for the rules.
     void SetActive(bool Active);
-    // Takes host, port and proxy from one set (the fields below); used at the next connect.
-    void SetConnection(const TConnectionSettings &Settings);
+    // Host, port and proxy (TConnectionFields, set in one go by SetConnection) are used at the next
+    // connect.
 
     // Gives up what runs now: a waiting connect or request returns at once, unanswered, and the
     // connection is closed. Until Resume() the client connects no more, so retries behind the
@@ -76,16 +76,9 @@ public:
     bool KeepAliveRunning() const;
     QTcpSocket *Client() const { return m_client; }
 
-    // Connection settings, copied into the socket at every connect.
+    // Connection settings (with those of TConnectionFields), copied into the socket at every connect.
     bool Compress = false;
     bool AutoReconnect = false;
-    QString RemoteHost;
-    int RemotePort = 0;
-    int FirewallType = fwNone;
-    QString FirewallHost;
-    int FirewallPort = 0;
-    QString FirewallUser;
-    QString FirewallPassword;
     QByteArray EOL = QByteArrayLiteral("SendOK");
     int ConnectTimeoutMs = DefaultConnectTimeoutMs;
     int WaitPassMs = 10;
@@ -171,6 +164,7 @@ bool SendData(TIPClientBase *Client, const char *Data, int Len);
 class TIPClientX final : public TIPClientBase
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TIPClientX)
 
 public:
     explicit TIPClientX(QObject *Owner = nullptr);

@@ -41,6 +41,7 @@ enum class TRequestEnd {
 class TIPClientTrading final : public TIPClientBase
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TIPClientTrading)
 
 public:
     static constexpr int PoolSize = 100;

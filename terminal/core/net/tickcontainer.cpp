@@ -101,29 +101,6 @@ TTickRec TSymbolTicks::Ticks(int Index) const
     return m_ticks[(size_t(m_head) + size_t(Index)) % m_ticks.size()];
 }
 
-bool TSymbolTicks::SymbolMatches(const TTickRec &Tick) const
-{
-    const qsizetype n = qsizetype(qstrnlen(Tick.Symbol, sizeof Tick.Symbol));
-    if (n != Symbol.size())
-        return false;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (UpperAscii(Tick.Symbol[i]) != UpperAscii(Symbol[i]))
-            return false;
-    }
-    return true;
-}
-
-void TSymbolTicks::PutTick45(const TTickRec &Tick, bool &Matched, bool &Unchanged)
-{
-    Matched = false;
-    Unchanged = true;
-    if (!SymbolMatches(Tick))
-        return;
-    Matched = true;
-    AddTick(Tick); // under the symbol's lock
-    Unchanged = false;
-}
-
 bool TSymbolTicks::GetLastTick(TTickRec &Tick) const
 {
     QMutexLocker lock(&m_lock);
@@ -223,24 +200,8 @@ void TTickContainer::SetActive(bool Active)
     m_active = true;
     if (!m_ipClient || m_ipClient->Connected())
         return;
-    m_ipClient->SetConnection(
-        {RemoteHost, RemotePort, FirewallType, FirewallHost, FirewallPort, FirewallUser, FirewallPassword});
-    try {
-        m_ipClient->SetActive(true);
-    } catch (...) {
-        // A failed connect is silent; the caller looks at the feed's state when it cares.
-    }
-}
-
-void TTickContainer::SetConnection(const TConnectionSettings &Settings)
-{
-    RemoteHost = Settings.Host;
-    RemotePort = Settings.Port;
-    FirewallType = Settings.ProxyKind;
-    FirewallHost = Settings.ProxyHost;
-    FirewallPort = Settings.ProxyPort;
-    FirewallUser = Settings.ProxyUser;
-    FirewallPassword = Settings.ProxyPassword;
+    m_ipClient->SetConnection(Connection());
+    m_ipClient->SetActive(true); // a failed connect is silent: the caller looks at the feed's state
 }
 
 bool TTickContainer::FindSymbol(const QByteArray &Symbol, TSymbolTicks *&SymbolTicks)
@@ -360,7 +321,8 @@ TTickContainer::TFoundAhead TTickContainer::PrefetchStoreOf(const char *TickByte
 
 int TTickContainer::PositionFound(const TFoundAhead &Found, const TTickRec &Tick)
 {
-    if (Found.Generation == Generation() && m_symbols.Carries(*this, Found.Position))
+    // A "none" found ahead is asked again: a handler may have renamed a record since.
+    if (Found.Generation == Generation() && Found.Position >= 0 && m_symbols.Carries(*this, Found.Position))
         return Found.Position;
     return m_symbols.FirstOfTick(*this, Tick);
 }
@@ -413,9 +375,8 @@ TSymbolTicks *TTickContainer::StoreTick(TTickRec &Tick, qint32 Now, TSymbolTicks
     Tick.Time = Now;
     if (!m_active || !s)
         return nullptr;
-    // The index found the symbol the tick names, so the tick is stored (never unchanged) as
-    // PutTick45 would store it. Symbols are never removed: the record's DSymbol outlives the
-    // dispatch.
+    // The index found the symbol the tick names, so the tick is stored, and a stored tick is never
+    // reported unchanged. Symbols are never removed: the record's DSymbol outlives the dispatch.
     s->AddTick(Tick);
     return s;
 }

@@ -50,11 +50,8 @@ public:
     int Count() const;
     // The tick at Index, 0 being the oldest; a zero tick when out of range.
     TTickRec Ticks(int Index) const;
-    // Stores the tick when its symbol is this one: Matched then True and Unchanged False.
-    void PutTick45(const TTickRec &Tick, bool &Matched, bool &Unchanged);
     // Copies the newest tick; False (Tick untouched) when there is none.
     bool GetLastTick(TTickRec &Tick) const;
-    bool SymbolMatches(const TTickRec &Tick) const;
 
     // Guards the ticks; never held while other code runs, so it need not be re-entrant.
     QMutex &TickLock() const { return m_lock; }
@@ -89,7 +86,7 @@ private:
 // symbol's lock is taken and released per tick, before the observers see it. All but the
 // symbol's are re-entrant; everything runs on the GUI thread. Each list finds the tick's symbol
 // through its own TListSymbolIndex; nothing found for one tick is kept for the next.
-class TTickContainer final : public TCollectionOf<TSymbolTicks, TCollectionEx>
+class TTickContainer final : public TCollectionOf<TSymbolTicks, TCollectionEx>, public TConnectionFields
 {
 public:
     static constexpr quint16 PriceCommand = 401;
@@ -100,15 +97,8 @@ public:
     TTickContainer();
     ~TTickContainer() override;
 
-    // Connection settings, copied into the feed connection by SetActive(true).
-    QString RemoteHost;
-    int RemotePort = 0;
-    int FirewallType = 0;
-    QString FirewallHost;
-    int FirewallPort = 0;
-    QString FirewallUser;
-    QString FirewallPassword;
-    void SetConnection(const TConnectionSettings &Settings);
+    // Its connection settings (TConnectionFields) are copied into the feed connection by
+    // SetActive(true).
 
     int MaxTicks = DefaultMaxTicks; // handed to each new symbol
     TTickEvent OnTick;

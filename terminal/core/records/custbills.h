@@ -130,7 +130,7 @@ private:
     static void RecalcWith(TCustBillItem &Bill, const TProductItem &Product);
 
     const quint8 m_kind;
-    TListSymbolIndex<TCustBills> m_symbols;
+    TListSymbolIndex<TCustBills> m_symbols{TSymbolMisses::Trusted};
     quint64 m_recalcs = 0;
     quint64 m_latestTickKey = 0;
     bool m_latestByTick = false;

@@ -50,5 +50,5 @@ private:
     // Totals of one row over the positions of its symbol from the first of them (in list order;
     // -1: none), under the positions' lock.
     void SumRow(TCustBillSummItem &Row, int FirstPosition);
-    TListSymbolIndex<TCustBillSumms> m_symbols;
+    TListSymbolIndex<TCustBillSumms> m_symbols{TSymbolMisses::Trusted};
 };

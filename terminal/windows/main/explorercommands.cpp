@@ -37,7 +37,7 @@ namespace {
 // A date and a time of day as a date-time (days since 30 December 1899).
 double ToDateTime(const QDate &Date, const QTime &Time)
 {
-    return double(QDate(1899, 12, 30).daysTo(Date)) + Time.msecsSinceStartOfDay() / 86400000.0;
+    return DateToDateTime(Date) + Time.msecsSinceStartOfDay() / 86400000.0;
 }
 
 QByteArray BrowserNotStarted()

@@ -14,13 +14,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cmath>
-
 using namespace DesignWidgets;
 
 namespace {
-
-const QDate DateTimeEpoch(1899, 12, 30);
 
 QDateEdit *datePicker(QWidget *parent, const char *name, const QRect &r)
 {
@@ -33,18 +29,6 @@ QDateEdit *datePicker(QWidget *parent, const char *name, const QRect &r)
 }
 
 } // namespace
-
-double DateToDateTime(const QDate &Date)
-{
-    return double(DateTimeEpoch.daysTo(Date));
-}
-
-QDate DateTimeToDate(double DateTime)
-{
-    if (!std::isfinite(DateTime) || std::fabs(DateTime) > 3e6)
-        return {};
-    return DateTimeEpoch.addDays(qint64(std::floor(DateTime)));
-}
 
 TfrmAccountRpt::TfrmAccountRpt(QWidget *parent, double ServerNow) : TfrmBaseDlgEx(parent), m_serverNow(ServerNow)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "public/tools.h" // DateToDateTime, DateTimeToDate: the dates it hands over
 #include "terminal/windows/base/frmbasedlgex.h"
 
 class QDateEdit;
@@ -46,7 +47,3 @@ private:
     double m_serverNow;
     QString m_singleCaption, m_tradeCaption;
 };
-
-// A date as a date-time (days since 30 December 1899) and back.
-double DateToDateTime(const QDate &Date);
-QDate DateTimeToDate(double DateTime);

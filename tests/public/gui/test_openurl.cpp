@@ -11,7 +11,9 @@ namespace {
 class UrlCatcher final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UrlCatcher)
 public:
+    UrlCatcher() = default;
     QList<QUrl> urls;
 public slots:
     void open(const QUrl &url) { urls.append(url); }

@@ -209,9 +209,11 @@ public:
         peer.sendTrade(0, code, payload);
         peer.sendTrade(0, SentinelCode, SentinelMark);
         const bool handled = TestPeer::waitUntil([&] { return sentinels >= expected; });
-        TestPeer::pump(20);
-        return handled;
+        return TestPeer::settle() && handled;
     }
+
+    // Returns once everything the session has written so far has reached the peer.
+    bool flush() { return peer.flushFrom(session.IPClient()->Client()); }
 
     // Trade packets the peer received with this code.
     QList<TradePacket> received(quint16 code) const

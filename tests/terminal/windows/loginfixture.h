@@ -142,16 +142,6 @@ public:
         while (!m_abandoned && t.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-
-    static void pump(int ms)
-    {
-        if (ms <= 0)
-            return;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
 };
 
 // A program folder with a distribution, a configuration and a text table.

@@ -172,8 +172,7 @@ TEST_F(CurlFtpClientTest, AbortFromAnotherThreadStopsTheTransferAndLaterOnes)
 
     std::atomic<bool> started{false};
     std::thread aborter([&] {
-        while (!started.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        started.wait(false); // until the first bytes are in
         ftp.Abort();
     });
     qint64 received = 0;
@@ -182,6 +181,7 @@ TEST_F(CurlFtpClientTest, AbortFromAnotherThreadStopsTheTransferAndLaterOnes)
         [&](const char *, qint64 len) {
             received += len;
             started.store(true);
+            started.notify_one();
             return true;
         },
         error);

@@ -7,13 +7,15 @@
 #include "public/programfiles.h"
 #include "tests/support/tempdir.h"
 #include "tests/updater/ftpserverfixture.h"
+#include "tests/updater/md5hex.h"
 #include "tests/updater/standin.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+using vlmtest::Md5Hex;
 
 namespace {
 
@@ -24,11 +26,6 @@ public:
     void SetStatusTimer(bool) override {}
     QString Last;
 };
-
-QByteArray Md5Hex(const QByteArray &data)
-{
-    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
-}
 
 TEST(UpdateEndToEnd, UpdatesFromALoopbackServerAndStartsTheTerminal)
 {

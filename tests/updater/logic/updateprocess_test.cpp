@@ -6,9 +6,9 @@
 #include "public/programfiles.h"
 #include "tests/support/tempdir.h"
 #include "tests/updater/fakeftpclient.h"
+#include "tests/updater/md5hex.h"
 #include "updater/logic/updateitem.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,16 +18,13 @@
 #include <functional>
 #include <thread>
 
+using vlmtest::Md5Hex;
+
 namespace {
 
 const QByteArray kAdminList = "admin.lst";
 const QByteArray kClientList = "client.lst";
 const QByteArray kManageList = "manage.lst";
-
-QByteArray Md5Hex(const QByteArray &data)
-{
-    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
-}
 
 // The encoding of one update-list record, written out field by field in name order:
 // CheckSum, DesPath, FileName, FileSize, NeedRestart, SourcePath, Version.

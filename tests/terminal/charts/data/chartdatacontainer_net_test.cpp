@@ -187,8 +187,9 @@ TEST(ChartDataContainerNet, OnlyTheReplyToTheCurrentRequestIsTaken)
     server.answerFor(server.requests[0], 0); // late: the owner has moved on to GBPUSD
     server.bars = 4;
     server.answerFor(server.requests[1], 0);
+    // Both replies came on one connection, the late one first: it has been read by now.
     ASSERT_TRUE(TestPeer::waitUntil([&] { return arrivals(c) >= 1; }));
-    TestPeer::pump(50);
+    ASSERT_TRUE(TestPeer::settle());
     EXPECT_EQ(arrivals(c), 1);
     EXPECT_EQ(c.Count(), 4);
 }
@@ -205,7 +206,7 @@ TEST(ChartDataContainerNet, RequestsMadeWhileConnectingSendTheLatestOnce)
     c.SetRequest(request("EURUSD", 240));
     c.SendRequest();
     ASSERT_TRUE(TestPeer::waitUntil([&] { return arrivals(c) == 1; }));
-    TestPeer::pump(50);
+    ASSERT_TRUE(server.peer.flushFrom(c.Client()->Client()));
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_EQ(qFromLittleEndian<qint32>(server.requests[0].constData() + 4 + 80), 240);
 }
@@ -313,7 +314,7 @@ TEST(ChartDataContainerNet, LostRepliesAreAskedAgainOnAFreshConnection)
         EXPECT_EQ(c.Count(), 3) << "the bars of the whole reply, nothing of the cut one";
         EXPECT_EQ(server.requests.size(), k.Requests);
         EXPECT_EQ(server.peer.acceptedCount(), k.Requests);
-        TestPeer::pump(100);
+        ASSERT_TRUE(server.peer.flushFrom(c.Client()->Client()));
         EXPECT_EQ(server.requests.size(), k.Requests) << "nothing asked after the reply";
     }
 
@@ -327,7 +328,7 @@ TEST(ChartDataContainerNet, LostRepliesAreAskedAgainOnAFreshConnection)
     c.SetRequest(request("EURUSD", 60));
     c.SendRequest();
     ASSERT_TRUE(TestPeer::waitUntil([&] { return c.HistoryState() == State::Failed; }, 5000));
-    TestPeer::pump(200);
+    ASSERT_TRUE(server.peer.flushFrom(c.Client()->Client()));
     EXPECT_EQ(server.requests.size(), 3);
 
     // The owner's next request has its own tries again.
@@ -439,7 +440,7 @@ TEST(ChartDataContainerNet, DestroyedWhileConnecting)
     });
     ASSERT_TRUE(TestPeer::waitUntil([&] { return deleted; }));
     EXPECT_TRUE(c.isNull());
-    TestPeer::pump(100);
+    ASSERT_TRUE(TestPeer::settle());
     EXPECT_TRUE(server.requests.isEmpty());
 }
 

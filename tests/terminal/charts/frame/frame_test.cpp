@@ -297,8 +297,8 @@ TEST_F(FrameTest, ChartSaysWhileItWaitsAndWhenTheHistoryFailed)
     frame.Container()->Client()->ConnectTimeoutMs = 200;
     frame.SetPeriod(60);
     EXPECT_TRUE(note->isVisible());
-    for (int i = 0; i < 200 && frame.Container()->HistoryState() != TChartDataContainer::THistoryState::Failed; ++i)
-        QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return frame.Container()->HistoryState() == TChartDataContainer::THistoryState::Failed; }, 10000));
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->text(), QStringLiteral("历史数据读取失败"));
 }
@@ -598,8 +598,8 @@ TEST(ChartsInEnglish, TitleLineNotesLiveLineAndItsTab)
     frame->Container()->TickCenter_Port = 1;
     frame->Container()->Client()->ConnectTimeoutMs = 200;
     mng.SetPeriod(60);
-    for (int i = 0; i < 200 && frame->Container()->HistoryState() != TChartDataContainer::THistoryState::Failed; ++i)
-        QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return frame->Container()->HistoryState() == TChartDataContainer::THistoryState::Failed; }, 10000));
     EXPECT_EQ(frame->HistoryNote()->text(), QStringLiteral("History could not be loaded"));
 
     mng.SetPeriod(0);

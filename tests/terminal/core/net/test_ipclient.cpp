@@ -72,9 +72,19 @@ protected:
         client.SetActive(true);
         ASSERT_TRUE(client.Connected());
         ASSERT_TRUE(TestPeer::waitUntil([&] { return peer.connectionCount() == 1; }));
+        QObject::connect(client.Client(), &QTcpSocket::readyRead, &peer, [this] { ++reads; });
+    }
+    // Sends bytes and waits until the client has read them (its own handler of the socket's
+    // readyRead runs before this one), so that the next bytes come in a read of their own.
+    void sendAndRead(const QByteArray &bytes)
+    {
+        const int before = reads;
+        peer.sendRaw(bytes);
+        ASSERT_TRUE(TestPeer::waitUntil([&] { return reads > before && client.Client()->bytesAvailable() == 0; }));
     }
 
     TestPeer peer;
+    int reads = 0;
     TIPClientBase client;
     Received rx;
 };
@@ -106,12 +116,8 @@ TEST_F(IPClientTest, SplitsTheStreamAtTheEndMark)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rx.messages.clear();
-        for (const QByteArray &piece : c.pieces) {
-            peer.sendRaw(piece);
-            TestPeer::pump(15);
-        }
-        ASSERT_TRUE(TestPeer::waitUntil([&] { return rx.messages.size() >= c.expected.size(); }, 2000));
-        TestPeer::pump(10);
+        for (const QByteArray &piece : c.pieces)
+            sendAndRead(piece);
         EXPECT_EQ(rx.messages, c.expected);
     }
 }
@@ -185,8 +191,8 @@ TEST_F(IPClientTest, DropsBadPackedMessagesAndGoesOn)
         rx.messages.clear();
         peer.sendRaw(c.body + "SendOK");
         peer.sendRaw(TestPeer::frame("next", true));
+        // The bad body came first: once "next" is in, the bad one has been handled.
         ASSERT_TRUE(TestPeer::waitUntil([&] { return !rx.messages.isEmpty(); }));
-        TestPeer::pump(10);
         EXPECT_EQ(rx.messages, QList<QByteArray>{"next"});
         EXPECT_EQ(log.lines().size(), 1);
         EXPECT_TRUE(client.Connected());
@@ -200,8 +206,7 @@ TEST_F(IPClientTest, OversizedMessageWithoutEndMarkClosesTheConnection)
     client.MaxMessageSize = 4096;
     connectClient();
     vlmtest::NetLogCapture log;
-    peer.sendRaw(QByteArray(3000, 'a'));
-    TestPeer::pump(20);
+    sendAndRead(QByteArray(3000, 'a'));
     peer.sendRaw(QByteArray(3000, 'b'));
     ASSERT_TRUE(TestPeer::waitUntil([&] { return !client.Connected(); }));
     EXPECT_TRUE(rx.messages.isEmpty());
@@ -271,8 +276,8 @@ TEST_F(IPClientTest, KeepAliveReconnectsAfterThePeerDrops)
 
     // Switching off a live connection stops the keep-alive.
     client.SetActive(false);
-    EXPECT_FALSE(client.KeepAliveRunning());
-    TestPeer::pump(300);
+    EXPECT_FALSE(client.KeepAliveRunning()); // nothing left to bring it back
+    ASSERT_TRUE(TestPeer::settle());
     EXPECT_FALSE(client.Connected());
     EXPECT_EQ(peer.acceptedCount(), 2);
 }
@@ -284,7 +289,8 @@ TEST_F(IPClientTest, WithoutAutoReconnectADroppedConnectionStaysDown)
     EXPECT_FALSE(client.KeepAliveRunning());
     peer.dropConnections();
     ASSERT_TRUE(TestPeer::waitUntil([&] { return !client.Connected(); }));
-    TestPeer::pump(200);
+    EXPECT_FALSE(client.KeepAliveRunning()); // nothing left to bring it back
+    ASSERT_TRUE(TestPeer::settle());
     EXPECT_FALSE(client.Connected());
     EXPECT_EQ(peer.acceptedCount(), 1);
 }
@@ -332,7 +338,7 @@ TEST(IPClient, ConnectThatNeverCompletesEndsAfterTheTimeout)
     EXPECT_TRUE(timerRan);
     EXPECT_FALSE(client.Connected());
     EXPECT_EQ(rx.connected, 0);
-    TestPeer::pump(50);
+    ASSERT_TRUE(TestPeer::settle()); // an abandoned connect raises nothing later
     EXPECT_EQ(rx.connected, 0);
     EXPECT_EQ(client.Client()->state(), QAbstractSocket::UnconnectedState);
 }
@@ -419,7 +425,7 @@ TEST(IPClient, ClientFreedInsideItsReceiveHandler)
     EXPECT_TRUE(socketLivedOn);
     peer.sendRaw("SendOKfourthSendOK");
     EXPECT_TRUE(TestPeer::waitUntil([&] { return socket.isNull(); }));
-    TestPeer::pump(50);
+    ASSERT_TRUE(TestPeer::settle());
     EXPECT_EQ(calls, 1);
 }
 
@@ -463,7 +469,7 @@ TEST(IPClientX, CutsTheFiveByteHeader)
     peer.sendRaw(QByteArray::fromHex("0203000000") + "xyzSendOK"); // command 0x0302
     peer.sendMessage(TestPeer::priceMessage(401, "payload"));
     ASSERT_TRUE(TestPeer::waitUntil([&] { return got.size() == 3; }));
-    TestPeer::pump(10);
+    ASSERT_TRUE(TestPeer::settle());
     ASSERT_EQ(got.size(), 3);
     EXPECT_EQ(got[0].command, 401);
     EXPECT_EQ(got[0].payload, "");
@@ -608,11 +614,11 @@ TEST_F(IPClientTest, SilentConnectionIsClosedAndReconnected)
                                     .arg(2 * TickMs);
             EXPECT_GE(log.count(why), 1) << log.lines().join('\n').toStdString();
         } else {
-            TestPeer::pump(12 * TickMs);
+            // The keep-alive still goes out: six of its periods, three times the bound, pass.
+            ASSERT_TRUE(TestPeer::waitUntil([&] { return talker.keepAlives() >= 6; }));
             EXPECT_EQ(talker.acceptedCount(), 1);
             EXPECT_EQ(seen.disconnected, 0);
             EXPECT_TRUE(link.Connected());
-            EXPECT_GE(talker.keepAlives(), 3); // the keep-alive still goes out
         }
         link.SetActive(false);
     }

@@ -10,6 +10,7 @@
 #include "tests/terminal/core/netlogcapture.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,9 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 using vlmtest::TestPeer;
 
@@ -76,6 +80,18 @@ public:
     Thrower() : TCollectionEx(ItemClass<TCollectionItemEx>()) {}
     void ApplyTick(const TTickRec &, bool &) override { throw std::runtime_error("observer failed"); }
 };
+
+// True while the thread (a task of this process) sleeps in the kernel, as one blocked on a lock
+// does.
+bool asleep(pid_t task)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')'); // the name in parentheses may hold anything
+    return end >= 0 && end + 2 < line.size() && (line[end + 2] == 'S' || line[end + 2] == 'D');
+}
 
 class TickStoreTest : public ::testing::Test
 {
@@ -225,26 +241,40 @@ TEST_F(TickStoreTest, LongMessagesStoreEachTickWithItsOwnSymbol)
     EXPECT_EQ(stored, expected.size());
 }
 
-// A symbol renamed in place keeps no ticks of its old name: a tick is stored only with a record
-// that carries its symbol now, and no tick of the old name reaches the product renamed alike.
-TEST_F(TickStoreTest, SymbolRenamedInPlaceTakesOnlyTicksOfItsNewName)
+// Renamed in place, a record takes the ticks of its new name at once, whether or not a tick of the
+// old name comes first, in the store and in the product list alike; a tick of the old name is
+// stored nowhere and reaches no product.
+TEST(TickStore, RenamedSymbolTakesItsTicksWhicheverNameComesFirst)
 {
-    TProducts products;
-    for (const QByteArray symbol : {"EURUSD", "XAUUSD"}) {
-        TProductItem *p = products.Add();
-        p->Symbol = symbol;
-        p->itype = 1;
-        p->Digit = 2;
+    for (const bool newFirst : {true, false}) {
+        SCOPED_TRACE(newFirst ? "new name first" : "old name first");
+        TTickContainer store;
+        store.AddSymbol("EURUSD", "EURUSD", 0.0001, 3);
+        store.AddSymbol("XAUUSD", "GOLD", 0.01, 50);
+        store.SetActive(true);
+        TProducts products;
+        for (const QByteArray symbol : {"EURUSD", "XAUUSD"}) {
+            TProductItem *p = products.Add();
+            p->Symbol = symbol;
+            p->itype = 1;
+            p->Digit = 2;
+        }
+        store.AddObserver(&products);
+        const auto feed = [&store](const QByteArray &payload) {
+            store.OnIPClientRecvDataX(nullptr, QString(), 0, TTickContainer::PriceCommand, payload.constData(),
+                                      int(payload.size()));
+        };
+        feed(tickBytes("XAUUSD", 2000) + tickBytes("EURUSD", 1)); // both indexes built
+        store.Items(1)->Symbol = "XAGUSD";                        // the store's record, not announced
+        products.Items(1)->Symbol = "XAGUSD";                     // and the product's
+        const QByteArray renamed = tickBytes("XAGUSD", 23), old = tickBytes("XAUUSD", 2001);
+        feed(newFirst ? renamed + old : old + renamed);
+        ASSERT_EQ(store.Items(1)->Count(), 2);
+        EXPECT_EQ(store.Items(1)->Ticks(1).Bid, 23.0);
+        TSymbolTicks *gone = nullptr;
+        EXPECT_FALSE(store.FindSymbol("XAUUSD", gone));
+        EXPECT_EQ(products.Items(1)->Bid, 23.0);
     }
-    store.AddObserver(&products);
-    feed(tickBytes("XAUUSD", 2000) + tickBytes("EURUSD", 1));
-    store.Items(1)->Symbol = "XAGUSD";    // the store's record, not announced
-    products.Items(1)->Symbol = "XAGUSD"; // and the product's
-    feed(tickBytes("XAUUSD", 2001) + tickBytes("EURUSD", 1) + tickBytes("XAGUSD", 23));
-    ASSERT_EQ(store.Items(1)->Count(), 2);
-    EXPECT_EQ(store.Items(1)->Ticks(1).Bid, 23.0);
-    EXPECT_EQ(stored("XAUUSD"), -1);
-    EXPECT_EQ(products.Items(1)->Bid, 2000.0);
 }
 
 // The symbols of a message's later ticks are looked up ahead, while earlier ticks are still
@@ -585,6 +615,7 @@ TEST_F(TickStoreTest, LocksHeldWhileObserversRun)
     };
     TTickUpdateObserver obs;
     std::atomic<bool> registered{false};
+    std::atomic<pid_t> registrarTask{0};
     std::thread registrar;
     obs.OnTick = [&](TTickUpdateObserver *sender, const TTickRec &tick) {
         EXPECT_EQ(sender, &obs);
@@ -592,13 +623,17 @@ TEST_F(TickStoreTest, LocksHeldWhileObserversRun)
         seen.list = heldElsewhere(&store.Mutex());
         seen.symbol = heldElsewhere(&eur->TickLock());
         seen.own = heldElsewhere(&obs.Mutex());
-        // The observer lock: another thread has to wait for the end of the dispatch.
+        // The observer lock: another thread asking for it has to block until the dispatch ends.
+        // It either takes the lock, which it must not while the dispatch runs, or falls asleep
+        // in it; nothing else puts it to sleep between its start and the lock.
         registrar = std::thread([&] {
+            registrarTask = ::gettid();
             store.LockObservers();
             registered = true;
             store.UnlockObservers();
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        while (!registered && !(registrarTask != 0 && asleep(registrarTask)))
+            std::this_thread::yield();
         seen.observers = !registered;
         Recorder other;
         store.RemoveObserver(&other); // the same thread may take the observer lock again

@@ -7,18 +7,27 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTcpServer>
-#include <QThread>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include <poll.h>
+
 using vlmtest::TestPeer;
 using vlmtest::TradeAnswer;
 using vlmtest::TradePacket;
 
 namespace {
+
+// Blocks in the kernel, handling no event, until the socket shows one of Events (at most 10 s).
+bool kernelShows(QTcpSocket *socket, short events)
+{
+    pollfd p{int(socket->socketDescriptor()), events, 0};
+    return ::poll(&p, 1, 10000) == 1 && (p.revents & events) != 0;
+}
 
 struct Push
 {
@@ -153,11 +162,12 @@ TEST_F(TradingTransportTest, LateReplyIsAPushAndNeverAnswersANewerRequestInTheSa
     EXPECT_TRUE(reply.isEmpty());
     const int lateSlot = client.SlotCursor();
 
-    // Walk the cursor round the pool so that the next request lands in the same slot.
+    // Walk the cursor round the pool so that the next request lands in the same slot (answered
+    // at once, but with room for a loaded machine: only the first request had to time out).
+    client.Timeout = 2000;
     for (int i = 0; i < TIPClientTrading::PoolSize - 1; ++i)
         ASSERT_TRUE(request(200, {}, code, reply));
     peer.answer(100, TradeAnswer::reply(102, "mine", 500));
-    client.Timeout = 2000;
     ASSERT_TRUE(request(100, "b", code, reply));
     EXPECT_EQ(client.SlotCursor(), lateSlot);
     EXPECT_EQ(code, 102);
@@ -475,11 +485,12 @@ TEST_F(TradingTransportTest, ARequestWhoseWriteFindsTheConnectionResetEndsAtOnce
     ASSERT_TRUE(client.Send(1, "x", 1));
     ASSERT_TRUE(TestPeer::waitUntil([&] { return peer.trades().size() == 1; }));
     peer.dropConnections();
-    // No event is handled from here to the request: the client still takes the line for up.
-    QThread::msleep(20);
+    // No event is handled from here to the request: the client still takes the line for up. The
+    // waits are the kernel's, on the socket: for the server's close, then for its reset.
+    ASSERT_TRUE(kernelShows(client.Client(), POLLRDHUP));
     ASSERT_TRUE(client.Connected());
     client.Send(2, "y", 1); // reaches the closed connection, which answers with a reset
-    QThread::msleep(20);
+    ASSERT_TRUE(kernelShows(client.Client(), POLLERR | POLLHUP));
     quint16 code = 9;
     QByteArray reply;
     QElapsedTimer clock;
@@ -505,7 +516,7 @@ TEST_F(TradingTransportTest, QuietConnectionIsPingedAndKeptWhileTheServerAnswers
         client.SetActive(true);
         ASSERT_TRUE(client.Connected());
         if (answers) {
-            TestPeer::pump(12 * TickMs);
+            ASSERT_TRUE(peer.waitPings(0, 6)); // three times the bound of silence at least
             EXPECT_EQ(peer.acceptedCount(), accepted + 1);
             EXPECT_TRUE(client.Connected());
             ASSERT_FALSE(peer.trades().isEmpty());

@@ -404,6 +404,5 @@ TEST(AppDMEnd, GoesWhileTheConnectionsAreUp)
     for (int i = 0; i < 20; ++i)
         peer.sendPrice(401, tick("EURUSD", 1.2 + i * 0.0001, 1.21 + i * 0.0001));
     dm.reset();
-    vlmtest::TestPeer::pump(50);
     EXPECT_TRUE(vlmtest::TestPeer::waitUntil([&] { return peer.connectionCount() == 0; }));
 }

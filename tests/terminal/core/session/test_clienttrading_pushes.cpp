@@ -472,7 +472,7 @@ TEST(ClientTradingPushes, ServerExitNeedsAMainWindow)
     EXPECT_TRUE(rig.session.HasMainWindow());
     rig.session.RecvServerExit();
     EXPECT_TRUE(rig.events.isEmpty()) << "posted, not sent";
-    TestPeer::pump(20);
+    ASSERT_TRUE(TestPeer::settle());
     EXPECT_EQ(rig.events, QStringList{"WM_SERVEREXIT"});
 
     // A message posted to a window that is gone before it is delivered is lost with it.
@@ -483,7 +483,7 @@ TEST(ClientTradingPushes, ServerExitNeedsAMainWindow)
         rig.session.RecvServerExit();
     }
     EXPECT_FALSE(rig.session.HasMainWindow());
-    TestPeer::pump(20);
+    ASSERT_TRUE(TestPeer::settle());
     EXPECT_TRUE(rig.events.isEmpty());
 }
 
@@ -604,7 +604,7 @@ TEST_F(Reconnect, LogsInAgainOnceWithTheStoredRecord)
     const QByteArray expected = rig.customer.Encode(); // online now, with the password key
     ASSERT_TRUE(dropAndReturn());
     ASSERT_TRUE(TestPeer::waitUntil([&] { return rig.received(307).size() == 1; }));
-    TestPeer::pump(400); // several keep-alive periods: no second re-login
+    ASSERT_TRUE(rig.peer.waitPings(rig.peer.pings(), 3)); // several keep-alive periods: no second re-login
     const QList<TradePacket> relogins = rig.received(307);
     ASSERT_EQ(relogins.size(), 1);
     EXPECT_EQ(relogins[0].connection, 1);
@@ -638,7 +638,7 @@ TEST_F(Reconnect, FailedReLoginIsLoggedAndRaised)
 TEST_F(Reconnect, NoReLoginBeforeTheLogin)
 {
     ASSERT_TRUE(dropAndReturn());
-    TestPeer::pump(300);
+    ASSERT_TRUE(rig.peer.waitPings(rig.peer.pings(), 3)); // several keep-alive periods
     EXPECT_TRUE(rig.received(307).isEmpty());
     EXPECT_EQ(rig.events, QStringList{"WM_TRADEDISCONNECT"});
 
@@ -646,7 +646,7 @@ TEST_F(Reconnect, NoReLoginBeforeTheLogin)
     rig.events.clear();
     rig.session.SetMainWindow(nullptr);
     ASSERT_TRUE(dropAndReturn());
-    TestPeer::pump(50);
+    ASSERT_TRUE(TestPeer::settle());
     EXPECT_TRUE(rig.events.isEmpty());
 }
 
@@ -656,7 +656,7 @@ TEST_F(Reconnect, NoReLoginForACustomerMarkedOffline)
     ASSERT_TRUE(login());
     rig.customer.bOnline = 0;
     ASSERT_TRUE(dropAndReturn());
-    TestPeer::pump(300);
+    ASSERT_TRUE(rig.peer.waitPings(rig.peer.pings(), 3)); // several keep-alive periods
     EXPECT_TRUE(rig.received(307).isEmpty());
 }
 

@@ -281,7 +281,7 @@ TEST(ClientTradingRequests, EachRequestSendsItsCodeAndPayload)
         const QByteArray expected = c.payload(rig);
         c.call(rig);
         ASSERT_TRUE(TestPeer::waitUntil([&] { return !rig.peer.trades().isEmpty(); }));
-        TestPeer::pump(20);
+        ASSERT_TRUE(rig.flush());
         ASSERT_EQ(rig.peer.trades().size(), 1);
         const TradePacket &p = rig.peer.trades()[0];
         EXPECT_EQ(p.code, c.code);
@@ -653,7 +653,7 @@ TEST(ClientTradingRequests, RecordsThatDoNotEncodeAreNotSent)
     EXPECT_FALSE(rig.session.LoginCustomer(rig.customer, code));
     EXPECT_EQ(code, 7);
 
-    TestPeer::pump(50);
+    ASSERT_TRUE(rig.flush());
     EXPECT_TRUE(rig.peer.trades().isEmpty());
 }
 
@@ -678,7 +678,7 @@ TEST(ClientTradingRequests, PasswordRecordRefusesTextsThatDoNotFit)
         EXPECT_FALSE(rig.session.ChangePassword(id, 0, key, err));
         EXPECT_EQ(err, "T10003");
     }
-    TestPeer::pump(50);
+    ASSERT_TRUE(rig.flush());
     EXPECT_TRUE(rig.peer.trades().isEmpty());
 }
 

@@ -439,7 +439,7 @@ TEST_F(SessionAcrossDrops, ASilentServerIsNoticedAndTheSessionComesBack)
     EXPECT_GE(log.count(QStringLiteral("nothing received from 127.0.0.1:%1").arg(rig.peer.port())), 1);
     // A quiet server that answers pings keeps the line.
     const int now = rig.peer.acceptedCount();
-    TestPeer::pump(10 * KeepAliveMs);
+    ASSERT_TRUE(rig.peer.waitPings(rig.peer.pings(), 10)); // ten keep-alive periods at least
     EXPECT_EQ(rig.peer.acceptedCount(), now);
 }
 
@@ -462,7 +462,7 @@ TEST_F(SessionAcrossDrops, TheLineStateFollowsDropsAndReLogins)
     };
     rig.peer.dropConnections();
     ASSERT_TRUE(TestPeer::waitUntil([&] { return rig.events.contains("ReLoginFailed"); }));
-    TestPeer::pump(4 * KeepAliveMs);
+    ASSERT_TRUE(rig.peer.waitPings(rig.peer.pings(), 4)); // no further re-login in four periods
     EXPECT_EQ(states,
               (QList<TLineState>{TLineState::Disconnected, TLineState::Reconnecting, TLineState::Disconnected}));
     EXPECT_EQ(rig.received(TClientTrading::rqReLoginCustomer).size(), 2);

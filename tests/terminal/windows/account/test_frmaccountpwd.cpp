@@ -233,7 +233,7 @@ TEST_F(PasswordChange, ASecondClickWhileTheChangeWaitsSendsNothing)
         disabledWhileWaiting = !d->btnOk2->isEnabled();
         d->btnOk2->click();
         d->btnOk2Click();
-        TestPeer::pump(30);
+        TestPeer::settle();
     };
     d->btnOk2->click();
     EXPECT_TRUE(disabledWhileWaiting);

@@ -22,6 +22,7 @@ using gridtest::ModelCheck;
 class ProbeGrid final : public TZKColGrid
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProbeGrid)
 public:
     explicit ProbeGrid(QWidget *owner = nullptr) : TZKColGrid(owner) {}
 

@@ -7,6 +7,7 @@
 #include "terminal/windows/base/passwordcharset.h"
 #include "terminal/windows/login/frmcustregister.h"
 #include "terminal/windows/login/frmloginx.h"
+#include "tests/support/testpeer.h"
 #include "tests/terminal/windows/loginfixture.h"
 #include "tests/terminal/windows/modaldriver.h"
 #include "tests/terminal/windows/widgetinput.h"
@@ -172,7 +173,7 @@ TEST_F(LoginWindow, ChecksStopAtTheFirstBadFieldAndSendNothing)
         w->chbConfirm->setChecked(c.agreed);
         w->Edit2->setText(c.port);
         w->BitBtn4->click();
-        ScriptedLoginActions::pump(50);
+        ASSERT_TRUE(TestPeer::settle());
         EXPECT_TRUE(actions.logins.isEmpty());
         EXPECT_FALSE(w->Busy());
         for (QLabel *caption : {w->Label9, w->Label10, static_cast<QLabel *>(w->lblConfirm)}) {
@@ -226,12 +227,12 @@ TEST_F(LoginWindow, APasswordWithACharacterWithoutAGbkCodeIsRefused)
         ModalDriver driver;
         fillIn(*w, QStringLiteral("U100"), c.password);
         w->BitBtn4->click();
-        ScriptedLoginActions::pump(50);
         if (c.sent) {
-            ASSERT_EQ(actions.logins.size(), 1);
+            ASSERT_TRUE(TestPeer::waitUntil([&] { return actions.logins.size() == 1; }));
             EXPECT_EQ(actions.logins[0].password, c.password);
             continue;
         }
+        ASSERT_TRUE(TestPeer::settle());
         EXPECT_TRUE(actions.logins.isEmpty());
         EXPECT_EQ(CaptionColor(w->Label10), clRed);
         EXPECT_EQ(w->focusWidget(), w->edtPwd);

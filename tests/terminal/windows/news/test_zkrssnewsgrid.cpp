@@ -250,7 +250,7 @@ TEST_F(NewsGrid, DestroyingTheGridDuringAStallAbortsAtOnce)
     // Far below the minute of the time-out: the download was aborted, not waited for.
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_TRUE(TestPeer::waitUntil([&] { return server.clientCloses == 1; }, 10000));
-    TestPeer::pump(50); // nothing may arrive for the grid that is gone
+    ASSERT_TRUE(TestPeer::settle()); // nothing posted for the grid that is gone arrives
     EXPECT_TRUE(published.isEmpty());
 }
 
@@ -316,7 +316,7 @@ TEST_F(NewsGrid, AnArticleLoadsNothingFromOutsideAndRunsNoScript)
     // A click on the link goes nowhere.
     const QRect linkAt = detail->Viewer->cursorRect(detail->Viewer->document()->find("link"));
     QTest::mouseClick(detail->Viewer->viewport(), Qt::LeftButton, {}, linkAt.center());
-    TestPeer::pump(200);
+    ASSERT_TRUE(TestPeer::settle());
 
     EXPECT_TRUE(server.paths.isEmpty()) << server.paths.join(' ').toStdString();
     EXPECT_GE(detail->Viewer->RefusedResources(), 2);

@@ -75,9 +75,9 @@ protected:
     QList<TCustBillItem> sent(quint16 code, int wantAtLeast = 0)
     {
         if (wantAtLeast > 0)
-            TestPeer::waitUntil([&] { return rig.received(code).size() >= wantAtLeast; }, 3000);
+            TestPeer::waitUntil([&] { return rig.received(code).size() >= wantAtLeast; }, 10000);
         else
-            TestPeer::pump(50);
+            EXPECT_TRUE(rig.flush());
         QList<TCustBillItem> out;
         for (const TradePacket &p : rig.received(code)) {
             TCustBillItem b;

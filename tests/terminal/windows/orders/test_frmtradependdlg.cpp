@@ -253,8 +253,8 @@ TEST_F(PendingOrderDialog, ASecondClickWhileTheCancelWaitsSendsNothing)
         guard->DeleteOrder();
         guard->ModifyOrder();
     });
-    dlg->btnSubmit2->click();
-    TestPeer::pump(400);
+    dlg->btnSubmit2->click(); // returns with the answer, 300 ms on: the second click came before
+    ASSERT_TRUE(rig.flush());
     EXPECT_TRUE(disabledMeanwhile);
     EXPECT_EQ(rig.received(TClientTrading::rqDeletePendingOrder).size(), 1);
     EXPECT_TRUE(rig.received(TClientTrading::rqModifyOrder).isEmpty());

@@ -133,7 +133,7 @@ TEST_F(ReportsAgainstTheDemoBroker, TheStatementOfTodaysTradeIsPreviewedPrintedA
     driver.onWindow<TfrmReportPreview>([&](TfrmReportPreview *preview) {
         shown = texts(preview->Document());
         preview->resize(900, 760);
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // laid out at the new size
         QDir().mkpath(QStringLiteral(VLM_BINARY_DIR "/artefacts/reports"));
         EXPECT_TRUE(preview->grab().save(QStringLiteral(VLM_BINARY_DIR "/artefacts/reports/statement-demo.png")));
         QPrinter printer(QPrinter::HighResolution);

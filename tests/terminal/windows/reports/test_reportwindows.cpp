@@ -44,6 +44,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <sys/resource.h>
 
 using vlmtest::Mar15;
@@ -550,7 +551,7 @@ struct DividendsFixture
     std::vector<double> amounts;
     bool ok = true;
     int queries = 0;
-    int waitMs = 0; // the query's wait, during which events run
+    std::function<void()> whileQuerying; // the query's wait, during which events run
     std::optional<TCustFund_Query> last;
 
     DividendsFixture()
@@ -568,8 +569,8 @@ struct DividendsFixture
             ++queries;
             last.emplace();
             last->Assign(q);
-            if (waitMs)
-                QTest::qWait(waitMs);
+            if (whileQuerying)
+                whileQuerying();
             if (!ok)
                 return false;
             for (size_t i = 0; i < amounts.size(); ++i) {
@@ -633,15 +634,16 @@ TEST(Dividends, FirstSearchRunsByItselfAndListsTheMovementsWithTheirTotal)
     EXPECT_EQ(dlg->lblTotal->text(), QStringLiteral("红利收益： "));
 }
 
-// A click before the timer, whose search waits past the timer's time: one search in all.
+// A click before the timer, whose search waits past the timer's time: one search in all. The
+// search runs events until the timer has fired or been stopped.
 TEST(Dividends, ASearchIsNotStartedTwice)
 {
     DividendsFixture f;
-    f.waitMs = 800;
     auto dlg = f.open();
+    f.whileQuerying = [&] { EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->Timer().isActive(); }, 10000)); };
     dlg->show();
+    ASSERT_TRUE(dlg->Timer().isActive());
     dlg->btnSearch->click();
-    QTest::qWait(700);
     EXPECT_EQ(f.queries, 1);
     EXPECT_FALSE(dlg->Timer().isActive());
 }

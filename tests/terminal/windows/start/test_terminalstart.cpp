@@ -282,8 +282,8 @@ TEST_F(TerminalStart, ClosingDuringASilentServerEndsAtOnceAndSaysNothingLater)
     EXPECT_TRUE(waitingShown);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(start.MainWindow(), nullptr);
-    // One login request and no retry; the connection is closed.
-    TestPeer::pump(200);
+    // One login request and no retry; the connection is closed, after all it carried.
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return peer.connectionCount() == 0; }));
     int logins = 0;
     for (const TradePacket &p : peer.trades())
         logins += p.code == 306;
@@ -335,7 +335,8 @@ TEST_F(TerminalStart, ARegistrationClosedDuringASilentServerSendsOnceAndSaysNoth
     ASSERT_GE(closedAt, 0);
     EXPECT_LT(clock.elapsed() - closedAt, 1000);
     EXPECT_TRUE(lockedWhileWaiting);
-    TestPeer::pump(200);
+    // The abandoned request closed its connection, after all it carried.
+    ASSERT_TRUE(TestPeer::waitUntil([&] { return peer.connectionCount() == 0; }));
     int registrations = 0;
     for (const TradePacket &p : peer.trades())
         registrations += p.code == 303;
