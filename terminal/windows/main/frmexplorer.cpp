@@ -13,6 +13,7 @@
 #include "terminal/core/records/mails.h"
 #include "terminal/core/records/products.h"
 #include "terminal/core/records/sysparams.h"
+#include "terminal/core/records/traderesultrec.h"
 #include "terminal/core/session/appdm.h"
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/base/captionadapter.h"
@@ -21,6 +22,7 @@
 #include "terminal/windows/main/exploreractions.h"
 #include "terminal/windows/main/explorercommands.h"
 #include "terminal/windows/news/newsformat.h"
+#include "terminal/windows/orders/orderrules.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -484,6 +486,8 @@ void TfrmExplorer::AssignSessionEvents()
             [this](const QByteArray &ErrMsg) { Guarded([&] { ReLoginFailed(ErrMsg); }); });
     connect(&trading, &TClientTrading::LineStateChanged, this,
             [this] { Guarded([this] { TradingLineStateChanged(); }); });
+    connect(&trading, &TClientTrading::LateOrderResult, this,
+            [this](const TTradeResultRec &Result) { Guarded([&] { LateOrderResult(Result); }); });
     trading.SetMainWindow(this);
     TradingLineStateChanged();
 }
@@ -570,6 +574,25 @@ void TfrmExplorer::ReLoginFailed(const QByteArray &ErrMsg)
     const QString text = FromGbk(ErrMsg);
     lblSessionState->setText(text);
     Log(QStringLiteral("Re-login failed: %1").arg(text));
+}
+
+// The result of an order whose dialog no longer waits (left while waiting, or its outcome was
+// unknown): the user learns here what came of it; the lists are being reloaded.
+void TfrmExplorer::LateOrderResult(const TTradeResultRec &Result)
+{
+    TSYSResources &res = m_env.DM->Resources();
+    // Both texts are taken from the table whichever is shown, so that a language file holds both.
+    const QByteArray done =
+        res.FormatResource({}, "EarlierOrderDone", ToGbk(QStringLiteral("早先的订单已成交或完成: #%s 于价位 %s")),
+                           {FromGbk(Result.BillId), ShortestDecimal(Result.Price)});
+    const QByteArray reason = Result.Done()
+        ? QByteArray()
+        : res.GetResource({}, QByteArray::number(Result.ErrorCode), ToGbk(QStringLiteral("交易发生未知错误.")));
+    const QByteArray refused =
+        res.FormatResource({}, "EarlierOrderRefused", ToGbk(QStringLiteral("早先的订单未成功: %s")), {FromGbk(reason)});
+    const QByteArray text = Result.Done() ? done : refused;
+    lblSessionState->setText(FromGbk(text));
+    Log(QStringLiteral("Result of an earlier order: %1").arg(FromGbk(text)));
 }
 
 void TfrmExplorer::TradingLineStateChanged()

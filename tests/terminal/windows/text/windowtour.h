@@ -365,6 +365,26 @@ private:
             Visit(d.get());
         }
         {
+            // Refused before anything is sent: no side, an entry price that is not of the chosen
+            // type, a stop distance that reaches the price.
+            auto d = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(Env);
+            d->Prepare(TfrmOrderNewDlgEx::PagePending, Symbol);
+            d->show();
+            const qsizetype boxes = driver.boxes.size();
+            QTest::mouseClick(d->AdvGlowButton4, Qt::LeftButton);
+            d->rbSell->click();
+            d->cmbPendType->setCurrentIndex(1); // a sell stop, priced above the market
+            d->edtStopLimit->setValue(d->edtStopLimit->value() * 1.05);
+            QTest::mouseClick(d->AdvGlowButton4, Qt::LeftButton);
+            auto m = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(Env);
+            m->Prepare(TfrmOrderNewDlgEx::PageMarket, Symbol);
+            m->show();
+            m->chbStop->setChecked(true);
+            m->edtStop->setValue(m->edtStop->maximum());
+            clickAt(m->sPanel4);
+            EXPECT_EQ(driver.boxes.size(), boxes + 3) << "no side, wrong type, stop at or below 0";
+        }
+        {
             auto d = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(Env);
             d->Prepare(TfrmOrderNewDlgEx::PagePending, Symbol);
             d->show();
@@ -417,6 +437,12 @@ private:
         EXPECT_TRUE(WaitUntil([&] { return d->CurrentPage() == TfrmOrderNewDlgEx::PageFailed; }, 5000));
         RunTimeTexts << d->Label27->text();
         Visit(d.get());
+        // The order stays outstanding until the reload after the re-login: another is refused.
+        EXPECT_TRUE(AppDM->Trading().OrderAwaited());
+        QTest::mouseClick(d->AdvGlowButton3, Qt::LeftButton);
+        clickAt(d->sPanel4);
+        EXPECT_EQ(d->CurrentPage(), TfrmOrderNewDlgEx::PageFailed);
+        RunTimeTexts << d->Label27->text();
         const double now = AppDM->SysParams().GetServerNow();
         const bool debugReport = DebugReport;
         DebugReport = false;
