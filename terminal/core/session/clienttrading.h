@@ -54,8 +54,8 @@ using TRawDataEvent = std::function<void(const char *Data, int Len)>;
 //
 // Pushes. Everything the server sends that is not the reply to a waiting request reaches
 // OnIPClientCommand, which decodes it into the linked records and lists and raises the events
-// below (OnCustomerChanged, OnBillsChanged, ...). Order results go to the dialog registered with
-// SetTradeDlg. The two window messages of the session (the server orders the terminal to quit;
+// below (OnCustomerChanged, OnBillsChanged, ...). Order results go to the dialog that sent the
+// order (the one registered with SetTradeDlg when it sent; see "One order at a time"). The two window messages of the session (the server orders the terminal to quit;
 // the trade connection dropped) are queued notifications (the signals ServerExit and
 // TradeDisconnect), raised only while a main window is registered with SetMainWindow.
 //
@@ -76,9 +76,9 @@ using TRawDataEvent = std::function<void(const char *Data, int Len)>;
 // A drop ends every wait. When the trade connection goes down, each request waiting for its
 // reply ends at once; one whose effect on the server is unknown (cancel or modify of an order,
 // password change) reports ErrResultUnknown. A new or closing order whose result was still
-// awaited is handed to the order dialog as an order result with Status 0 and ErrorCode
-// ErrResultUnknown. The positions are reloaded after the re-login, so the user sees whether the
-// order went through.
+// awaited is reported to the dialog waiting for it as unknown (HandleResultUnknown) and stays
+// outstanding; the positions are reloaded after the re-login, so the user sees whether the order
+// went through, and that reload ends the mark.
 //
 // One order at a time. The order result names no order, so the session keeps the order it sent
 // and has not seen the outcome of (TOutstandingOrders), whichever dialog sent it and whether or
