@@ -46,6 +46,22 @@
 
 namespace {
 
+// The most the status line gives the result of an earlier order, in pixels.
+constexpr int LateResultWidth = 260;
+
+// The status line's text for the result of an earlier order that went through (Done) or not.
+QByteArray LateResultText(TSYSResources &Res, bool Done, const TextArgs &Args)
+{
+    if (Done)
+        return Res.FormatResource({}, "EarlierOrderDone",
+                                  ToGbk(QStringLiteral("早先的订单已成交或完成: #%s 于价位 %s")), Args);
+    return Res.FormatResource({}, "EarlierOrderRefused", ToGbk(QStringLiteral("早先的订单未成功: %s")), Args);
+}
+
+} // namespace
+
+namespace {
+
 QWidget *Panel(QWidget *Parent, const char *Name)
 {
     auto *panel = new QWidget(Parent);
@@ -486,6 +502,10 @@ void TfrmExplorer::AssignSessionEvents()
             [this](const QByteArray &ErrMsg) { Guarded([&] { ReLoginFailed(ErrMsg); }); });
     connect(&trading, &TClientTrading::LineStateChanged, this,
             [this] { Guarded([this] { TradingLineStateChanged(); }); });
+    // The texts of a late result are taken from the table now, as the status line's others are:
+    // they are needed at a moment nobody can foresee.
+    LateResultText(m_env.DM->Resources(), true, {"", ""});
+    LateResultText(m_env.DM->Resources(), false, {""});
     connect(&trading, &TClientTrading::LateOrderResult, this,
             [this](const TTradeResultRec &Result) { Guarded([&] { LateOrderResult(Result); }); });
     trading.SetMainWindow(this);
@@ -581,18 +601,19 @@ void TfrmExplorer::ReLoginFailed(const QByteArray &ErrMsg)
 void TfrmExplorer::LateOrderResult(const TTradeResultRec &Result)
 {
     TSYSResources &res = m_env.DM->Resources();
-    // Both texts are taken from the table whichever is shown, so that a language file holds both.
-    const QByteArray done =
-        res.FormatResource({}, "EarlierOrderDone", ToGbk(QStringLiteral("早先的订单已成交或完成: #%s 于价位 %s")),
-                           {FromGbk(Result.BillId), ShortestDecimal(Result.Price)});
-    const QByteArray reason = Result.Done()
-        ? QByteArray()
-        : res.GetResource({}, QByteArray::number(Result.ErrorCode), ToGbk(QStringLiteral("交易发生未知错误.")));
-    const QByteArray refused =
-        res.FormatResource({}, "EarlierOrderRefused", ToGbk(QStringLiteral("早先的订单未成功: %s")), {FromGbk(reason)});
-    const QByteArray text = Result.Done() ? done : refused;
-    lblSessionState->setText(FromGbk(text));
-    Log(QStringLiteral("Result of an earlier order: %1").arg(FromGbk(text)));
+    QByteArray text;
+    if (Result.Done()) {
+        text = LateResultText(res, true, {FromGbk(Result.BillId), ShortestDecimal(Result.Price)});
+    } else {
+        const QByteArray reason =
+            res.GetResource({}, QByteArray::number(Result.ErrorCode), ToGbk(QStringLiteral("交易发生未知错误.")));
+        text = LateResultText(res, false, {FromGbk(reason)});
+    }
+    // A bounded width: the account figures beside it keep their room; the whole text is the tip.
+    const QString whole = FromGbk(text);
+    lblSessionState->setText(lblSessionState->fontMetrics().elidedText(whole, Qt::ElideRight, LateResultWidth));
+    lblSessionState->setToolTip(whole);
+    Log(QStringLiteral("Result of an earlier order: %1").arg(whole));
 }
 
 void TfrmExplorer::TradingLineStateChanged()
@@ -605,6 +626,7 @@ void TfrmExplorer::TradingLineStateChanged()
         key = "TradeLineConnected";
         text = QStringLiteral("已连接");
         lblSessionState->clear();
+        lblSessionState->setToolTip(QString());
         break;
     case TClientTrading::TLineState::Reconnecting:
         key = "TradeLineReconnecting";
