@@ -175,6 +175,26 @@ TEST_F(OrderSequences, TheTypeOnScreenIsTheTypeSent)
     }
 }
 
+// A language file words a filled and a placed order apart: a pending order reads placed.
+TEST_F(OrderSequences, APendingOrderReadsPlacedNotFilled)
+{
+    addText("OrderDone", QStringLiteral("%s #%s %s %s %s filled at %s"));
+    addText("OrderPlaced", QStringLiteral("%s #%s %s %s %s placed at %s"));
+    auto dlg = open(TfrmOrderNewDlgEx::PagePending);
+    QTest::mouseClick(dlg->rbBuy, Qt::LeftButton);
+    QTest::mouseClick(dlg->AdvGlowButton4, Qt::LeftButton);
+    ASSERT_EQ(sent(TClientTrading::rqNewOrder, 1).size(), 1);
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "E9", 4890.2, 5001));
+    EXPECT_TRUE(dlg->Label26->text().endsWith(QStringLiteral("placed at 4890.2")))
+        << dlg->Label26->text().toStdString();
+
+    auto market = open(TfrmOrderNewDlgEx::PageMarket);
+    clickAt(market->sPanel4);
+    ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "M9", 4893.2, 5001));
+    EXPECT_TRUE(market->Label26->text().endsWith(QStringLiteral("filled at 4893.2")))
+        << market->Label26->text().toStdString();
+}
+
 // The check runs against the price at the moment of the click: a buy limit typed below the ask
 // turns into a stop when the market falls past it before the click, and is not sent.
 TEST_F(OrderSequences, AMarketThatCrossesBeforeTheClickIsCaught)
@@ -231,6 +251,23 @@ TEST_F(OrderSequences, ADistanceThatReachesThePriceIsRefusedByName)
         EXPECT_EQ(field->TextColor(), clRed);
         EXPECT_TRUE(sent(TClientTrading::rqNewOrder).isEmpty());
     }
+}
+
+// The modify page of an open position: a checked box whose price is 0 would send "none" under a
+// box that says otherwise; refused by name, nothing sent.
+TEST_F(OrderSequences, ACheckedStopOfZeroIsRefusedOnTheModifyPage)
+{
+    auto dlg = TfrmBaseDlgEx::CreateWith<TfrmOrderSellDlgEx>(env);
+    ASSERT_TRUE(dlg->PrepareModify("P100"));
+    dlg->show();
+    if (!dlg->chbStop->isChecked())
+        QTest::mouseClick(dlg->chbStop, Qt::LeftButton);
+    typeInto(dlg->edtStop, QStringLiteral("0"));
+    ModalDriver driver;
+    QTest::mouseClick(dlg->AdvGlowButton4, Qt::LeftButton);
+    ASSERT_EQ(driver.boxes.size(), 1);
+    EXPECT_EQ(driver.boxes[0].text, QStringLiteral("\"%1\" 的价格不大于0,订单未发送").arg(dlg->chbStop->text()));
+    EXPECT_TRUE(sent(TClientTrading::rqModifyOrder).isEmpty());
 }
 
 // (a) Abandoned, then a new order: refused at once while the first is outstanding; the first's
