@@ -63,7 +63,7 @@ public:
     const std::optional<TEntry> &Current() const { return m_entry; }
 
     // Order went out (or, for a waiting request, its reply did not come); Owner and Receiver
-    // (may be null) wait for its outcome. Replaces nothing: the caller checks Any() first.
+    // (may be null) wait for its outcome. One at a time: the caller refuses while Any().
     void Add(TKind Kind, const TCustBillItem &Order, QObject *Owner, TTradeResultReceiver *Receiver);
     // Owner stops waiting; the order stays outstanding.
     void Release(const QObject *Owner);
