@@ -216,7 +216,8 @@ TEST_F(EndToEndTest, MarketOrderResultPushedPositionAndClose)
     EXPECT_EQ(position->Amount, 100000);
     ASSERT_EQ(dm->BillSumms().Count(), 1);
     EXPECT_EQ(dm->BillSumms().Items(0)->Qty, 1);
-    EXPECT_DOUBLE_EQ(dm->Customer().usedMrg, 1085.10);
+    // The margin the product states: amount x opening price x FMrgRate (100) / 100 / 100.
+    EXPECT_DOUBLE_EQ(dm->Customer().usedMrg, 1085.20);
 
     // Every tick recomputes the floating result on the terminal's side.
     broker->SetPrice("EURUSD", 1.0900);

@@ -250,20 +250,21 @@ TEST_F(TradeTest, MarketOrderFillsAtTheQuoteAndCloseBooksTheProfit)
     EXPECT_EQ(position->UnitSize, 100000);
     EXPECT_DOUBLE_EQ(position->OpenPrice, 1.0852);
     EXPECT_DOUBLE_EQ(position->ClosePrice, 1.0850);
-    EXPECT_DOUBLE_EQ(position->usedMrg, 1085.10); // amount / leverage x MRate
+    // What the product states: amount x opening price x FMrgRate (100) / 100 / 100.
+    EXPECT_DOUBLE_EQ(position->usedMrg, 1085.20);
     EXPECT_EQ(position->pips, -2);
     auto customer = client->WaitPush(301);
     ASSERT_TRUE(customer);
     TCustomerItem c;
     ASSERT_TRUE(c.Decode(customer->Payload));
-    EXPECT_DOUBLE_EQ(c.usedMrg, 1085.10);
+    EXPECT_DOUBLE_EQ(c.usedMrg, 1085.20);
     EXPECT_NEAR(c.Equity, 100000 - 20, 1e-6);
 
     broker->SetPrice("EURUSD", 1.0900);
     c = QueryCustomer();
     EXPECT_NEAR(c.MTMpl, 480, 1e-6);
     EXPECT_NEAR(c.Equity, 100480, 1e-6);
-    EXPECT_DOUBLE_EQ(c.GetRiskRate(), RoundTo(100480.0 / 1085.10 * 100, 2));
+    EXPECT_DOUBLE_EQ(c.GetRiskRate(), RoundTo(100480.0 / 1085.20 * 100, 2));
 
     const OrderResult closed = Close(*position, 1);
     ASSERT_EQ(closed.Status, 5001);
@@ -754,8 +755,8 @@ TEST_F(TradeTest, AccountBelowTheForcedCloseRateLosesItsPositions)
     TCustBillItem buy = Order("EURUSD", 1, 1);
     buy.CustId = "tight";
     const OrderResult r = Place(buy);
-    ASSERT_EQ(r.Status, 5001); // margin 1085.10 against equity 1998
-    // Equity must fall below 30 % of 1085.10 = 325.53: a loss of more than 1672.47.
+    ASSERT_EQ(r.Status, 5001); // margin 1085.20 against equity 1998
+    // Equity must fall below 30 % of 1085.20 = 325.56: a loss of more than 1672.44.
     broker->SetPrice("EURUSD", 1.0690); // loss 1620: risk rate 35.4 %, kept
     vlmtest::TestPeer::pump(50);
     EXPECT_FALSE(client->WaitBill(5105, r.BillId, 3, 100).has_value());

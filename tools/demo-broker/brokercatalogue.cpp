@@ -3,6 +3,7 @@
 #include "public/gbktext.h"
 #include "public/inifile.h"
 #include "public/md5.h"
+#include "public/numeric.h"
 
 #include <QFileInfo>
 
@@ -88,6 +89,18 @@ BrokerCatalogue BrokerCatalogue::BuiltIn(const QByteArray &DemoPassword, int Ser
         Commodity("XAGUSD", QStringLiteral("现货白银"), 3, 30, 50, 100, 5000, 1500, 23.150, 5, 0.25),
         Commodity("USOIL", QStringLiteral("美国原油"), 2, 5, 20, 40, 1000, 1000, 75.40, 2, 0.30),
     };
+    // A pair not quoted in dollars has no dollar value of price times amount, which a margin by
+    // value would take: its margin is stated per lot instead, 1% of a lot's value in dollars.
+    for (ProductDef &p : c.Products) {
+        if (p.FMrgCal != 0 || p.DesCurency == "USD")
+            continue;
+        double dollarsPerUnit = 1;
+        for (const ProductDef &q : c.Products)
+            if (q.Currency == p.Currency && q.DesCurency == "USD")
+                dollarsPerUnit = q.StartPrice;
+        p.FMrgCal = 1;
+        p.FMarginInit = RoundTo(p.DAmount * dollarsPerUnit / 100, 2);
+    }
 
     AccountDef demo;
     demo.CustId = "demo";

@@ -52,11 +52,19 @@ void OrderDesk::PushCustomer(BrokerAccount &Account, std::vector<AccountPush> &P
     Pushes.push_back({&Account, TradeCode::Customer, Account.OwnRecord(m_book.PendingUsesMargin()).Encode()});
 }
 
-double OrderDesk::MarginOf(const BrokerAccount &Account, const TProductItem &Product, qint64 Amount) const
+// What the product states: a fixed margin per contract (FMrgCal set: FMarginInit per DAmount,
+// times the rate FMrgRate %) or a share of the value (FMrgRate % of the amount at the price the
+// order opens at, over 100). The new-order window shows the same figure before the click.
+double OrderDesk::MarginOf(const TProductItem &Product, qint64 Amount, bool IsSell)
 {
-    // As the new-order window estimates it: the amount over the leverage, in the account's money.
-    const qint32 leverage = Account.Customer.Leverage > 0 ? Account.Customer.Leverage : 1;
-    return RoundTo(double(Amount) / leverage * Product.MRate, 2);
+    double margin = 0;
+    if (Product.FMrgCal != 0) {
+        if (Product.DAmount != 0)
+            margin = double(Amount) / Product.DAmount * Product.FMarginInit * Product.FMrgRate / 100;
+    } else {
+        margin = double(Amount) * GetQuote(Product, IsSell) * Product.FMrgRate / 100 / 100;
+    }
+    return RoundTo(margin, 2);
 }
 
 bool OrderDesk::HasMargin(BrokerAccount &Account, double Extra)
@@ -163,7 +171,7 @@ DeskOutcome OrderDesk::MarketOrder(BrokerAccount &Account, const TCustBillItem &
         out.Result = ResultFailed(TradeError::BadOrder);
         return out;
     }
-    if (!HasMargin(Account, MarginOf(Account, Product, Order.Amount))) {
+    if (!HasMargin(Account, MarginOf(Product, Order.Amount, IsSell(Order)))) {
         out.Result = ResultFailed(TradeError::NoMargin);
         return out;
     }
@@ -188,7 +196,7 @@ DeskOutcome OrderDesk::PendingOrder(BrokerAccount &Account, const TCustBillItem 
         out.Result = ResultFailed(TradeError::BadOrder);
         return out;
     }
-    const double margin = MarginOf(Account, Product, Order.Amount);
+    const double margin = MarginOf(Product, Order.Amount, IsSell(Order));
     if (m_book.PendingUsesMargin() && !HasMargin(Account, margin)) {
         out.Result = ResultFailed(TradeError::NoMargin);
         return out;
@@ -237,7 +245,7 @@ TCustBillItem &OrderDesk::OpenPosition(BrokerAccount &Account, const TCustBillIt
     b->CloseAmount = 0;
     b->dUnit = Product.dUnit;
     b->Leverage = Account.Customer.Leverage;
-    b->usedMrg = MarginOf(Account, Product, b->Amount);
+    b->usedMrg = MarginOf(Product, b->Amount, IsSell(*b));
     b->dtOpen = m_book.Now();
     b->ReOpenDt = b->dtOpen;
     b->RefBillId.clear();
@@ -453,7 +461,7 @@ std::vector<AccountPush> OrderDesk::TriggerPending(BrokerAccount &Account, const
             QMutexLocker locker(&Account.Pending.Mutex());
             Account.Pending.DeleteByBillId(id);
         }
-        const double margin = MarginOf(Account, *product, done.Amount);
+        const double margin = MarginOf(*product, done.Amount, IsSell(done));
         if (!HasMargin(Account, margin)) {
             done.State = 4;
             PushBill(Account, TradeCode::PendingChanged, done, pushes);

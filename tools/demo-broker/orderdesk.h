@@ -50,6 +50,9 @@ public:
     // Largest order, in lots.
     double MaxLots = 100;
 
+    // The margin an order of Amount charges, rounded to cents: what the product states.
+    static double MarginOf(const TProductItem &Product, qint64 Amount, bool IsSell);
+
 private:
     DeskOutcome MarketOrder(BrokerAccount &Account, const TCustBillItem &Order, const TProductItem &Product);
     DeskOutcome PendingOrder(BrokerAccount &Account, const TCustBillItem &Order, const TProductItem &Product);
@@ -62,7 +65,6 @@ private:
     static bool StopsFitEntry(const TProductItem &Product, bool IsSell, double Entry, double Stop, double Limit);
     // Room for more margin: the account's used margin plus Extra within its equity.
     bool HasMargin(BrokerAccount &Account, double Extra);
-    double MarginOf(const BrokerAccount &Account, const TProductItem &Product, qint64 Amount) const;
     // Opens a position from an order (market order or triggered pending order).
     TCustBillItem &OpenPosition(BrokerAccount &Account, const TCustBillItem &Order, const TProductItem &Product,
                                 const QByteArray &BillId, std::vector<AccountPush> &Pushes);

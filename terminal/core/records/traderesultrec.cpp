@@ -37,3 +37,10 @@ QByteArray TTradeResultRec::Encode() const
 }
 
 TTradeResultReceiver::~TTradeResultReceiver() = default;
+
+void TTradeResultReceiver::HandleResultUnknown()
+{
+    TTradeResultRec unknown;
+    unknown.ErrorCode = 10004; // TClientTrading::ErrResultUnknown
+    HandleTradeResult(unknown);
+}

@@ -29,6 +29,14 @@ struct TTradeResultRec
     QByteArray Encode() const;
 };
 
+// What came of an order, as the session tells a dialog: a code, never a text to compare.
+enum class TOrderOutcome {
+    Answered, // the server answered with success
+    Refused,  // the server answered with an error code
+    NotSent,  // never went out (no connection, refused before sending, does not encode)
+    Unknown,  // went out, and no answer came: it may have been carried out
+};
+
 // The order dialog that waits for the result of the order it sent. The core knows dialogs only
 // through this interface; the session holds the registered receiver by a guarded pointer to its
 // QObject, so a dialog that is gone is never called.
@@ -39,4 +47,7 @@ public:
 
     // Called on the GUI thread, inside the handling of the pushed (or replied) result.
     virtual void HandleTradeResult(const TTradeResultRec &Result) = 0;
+    // The order went out and its result will not reach this dialog (the connection dropped).
+    // By default a result with status 0 and the session's code 10004.
+    virtual void HandleResultUnknown();
 };

@@ -18,6 +18,7 @@
 #include "terminal/core/records/products.h"
 #include "terminal/core/records/queries.h"
 #include "terminal/core/records/sysparams.h"
+#include "terminal/core/session/outstandingorders.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -27,7 +28,7 @@
 namespace {
 
 // The built-in texts of the session's messages, used when the text table has none.
-enum class TDefaultText { Undecodable, NoReply, Encode, Order, Login, Register, Password, ResultUnknown };
+enum class TDefaultText { Undecodable, NoReply, Encode, Order, Login, Register, Password, ResultUnknown, Awaited };
 
 QByteArray DefaultText(TDefaultText Which)
 {
@@ -42,6 +43,7 @@ QByteArray DefaultText(TDefaultText Which)
                  "新建账户未知错误.",
                  "修改密码失败",
                  "网络连接已断开,结果未知,请核对账户.",
+                 "前一笔订单的结果尚未收到,请稍候再下单.",
              })
             t.append(ToGbk(QString::fromUtf8(utf8)));
         return t;
@@ -56,6 +58,7 @@ QByteArray DefaultTextOfCode(int Code)
     case TClientTrading::ErrNoReply: return DefaultText(TDefaultText::NoReply);
     case TClientTrading::ErrEncode: return DefaultText(TDefaultText::Encode);
     case TClientTrading::ErrResultUnknown: return DefaultText(TDefaultText::ResultUnknown);
+    case TClientTrading::ErrOrderAwaited: return DefaultText(TDefaultText::Awaited);
     default: return DefaultText(TDefaultText::Order);
     }
 }
@@ -80,8 +83,12 @@ void TakeRecords(TCollectionEx &Target, TCollectionEx &Source)
 
 } // namespace
 
-TClientTrading::TClientTrading(QObject *Owner) : QObject(Owner), m_ipClient(std::make_unique<TIPClientTrading>())
+TClientTrading::TClientTrading(QObject *Owner)
+    : QObject(Owner)
+    , m_ipClient(std::make_unique<TIPClientTrading>())
+    , m_outstanding(std::make_unique<TOutstandingOrders>())
 {
+    connect(m_outstanding.get(), &TOutstandingOrders::Expired, this, &TClientTrading::OrderExpired);
     m_ipClient->Compress = true;
     m_ipClient->AutoReconnect = true;
     m_ipClient->OnCommand = [this](TIPClientTrading *Sender, quint16 Code, const char *Data, int Len) {
@@ -412,75 +419,101 @@ bool TClientTrading::QueryCompParams(const QByteArray &CompId, TCompParams &ACom
 //   reply 101 with 24 bytes: done when Status is 5001, else the text of ErrorCode;
 //   any other code with 24 bytes: the text of ErrorCode;
 //   any reply of another length: the text of 30000.
-bool TClientTrading::OrderRequest(quint16 Code, const TCustBillItem &Item, QByteArray &ErrMsg)
+bool TClientTrading::OrderRequest(quint16 Code, const TCustBillItem &Item, QByteArray &ErrMsg, TOrderOutcome *Outcome)
 {
+    TOrderOutcome outcome = TOrderOutcome::NotSent;
+    const auto done = [&](bool Ok) {
+        if (Outcome)
+            *Outcome = Ok ? TOrderOutcome::Answered : outcome;
+        return Ok;
+    };
+    if (RefuseWhileAwaited(ErrMsg))
+        return done(false);
+    QByteArray payload;
+    if (!EncodeRecord(Item, payload)) {
+        ErrMsg = GetErrorText(ErrEncode, DefaultTextOfCode(ErrEncode));
+        return done(false);
+    }
+    const bool written = MayWriteRequests();
+    const TReply reply = Ask(Code, payload);
+    if (reply.Gone)
+        return done(false);
+    if (!reply.Answered) {
+        ErrMsg = UnansweredText(reply);
+        if (written && (reply.Dropped || reply.TimedOut)) {
+            // It went out and may have been carried out: nothing else goes out before its late
+            // reply or the lists say what became of it.
+            outcome = TOrderOutcome::Unknown;
+            m_outstanding->Add(Code == rqModifyOrder ? TOutstandingOrders::TKind::Modify
+                                                     : TOutstandingOrders::TKind::CancelPending,
+                               Item, nullptr, nullptr);
+        }
+        return done(false);
+    }
+    outcome = TOrderOutcome::Refused;
+    TTradeResultRec result;
+    if (!TTradeResultRec::Decode(reply.Data.constData(), reply.Data.size(), result)) {
+        ErrMsg = GetErrorText(ErrOrderReply, DefaultText(TDefaultText::Order));
+        return done(false);
+    }
+    if (reply.Code == rpOk && result.Done())
+        return done(true);
+    ErrMsg = GetErrorText(result.ErrorCode, DefaultText(TDefaultText::Order));
+    return done(false);
+}
+
+bool TClientTrading::DeletePendingOrder(const TCustBillItem &Item, QByteArray &ErrMsg, TOrderOutcome *Outcome)
+{
+    return OrderRequest(rqDeletePendingOrder, Item, ErrMsg, Outcome);
+}
+
+bool TClientTrading::ModifyOrder(const TCustBillItem &Item, QByteArray &ErrMsg, TOrderOutcome *Outcome)
+{
+    return OrderRequest(rqModifyOrder, Item, ErrMsg, Outcome);
+}
+
+bool TClientTrading::RefuseWhileAwaited(QByteArray &ErrMsg)
+{
+    if (!m_outstanding->Any())
+        return false;
+    LogFmt("TClientTrading: an order refused: the outcome of the earlier %s order is still awaited",
+           m_outstanding->Current()->Symbol);
+    ErrMsg = GetErrorText(ErrOrderAwaited, DefaultTextOfCode(ErrOrderAwaited));
+    return true;
+}
+
+// The order is noted as outstanding before it is written: a result that arrives while the send
+// still runs events is its result.
+bool TClientTrading::SendOrder(quint16 Code, const TCustBillItem &Item, QByteArray &ErrMsg)
+{
+    if (RefuseWhileAwaited(ErrMsg))
+        return false;
     QByteArray payload;
     if (!EncodeRecord(Item, payload)) {
         ErrMsg = GetErrorText(ErrEncode, DefaultTextOfCode(ErrEncode));
         return false;
     }
-    const TReply reply = Ask(Code, payload);
-    if (reply.Gone)
+    m_outstanding->Add(Code == rqNewOrder ? TOutstandingOrders::TKind::NewOrder : TOutstandingOrders::TKind::CloseOrder,
+                       Item, m_tradeDlgObject.data(), TradeDlg());
+    QPointer<TClientTrading> self(this);
+    const bool sent = Tell(Code, payload);
+    if (!self)
         return false;
-    if (!reply.Answered) {
-        ErrMsg = UnansweredText(reply);
-        return false;
+    if (!sent) {
+        m_outstanding->Withdraw();
+        ErrMsg = NoReplyText();
     }
-    TTradeResultRec result;
-    if (!TTradeResultRec::Decode(reply.Data.constData(), reply.Data.size(), result)) {
-        ErrMsg = GetErrorText(ErrOrderReply, DefaultText(TDefaultText::Order));
-        return false;
-    }
-    if (reply.Code == rpOk && result.Done())
-        return true;
-    ErrMsg = GetErrorText(result.ErrorCode, DefaultText(TDefaultText::Order));
-    return false;
-}
-
-bool TClientTrading::DeletePendingOrder(const TCustBillItem &Item, QByteArray &ErrMsg)
-{
-    return OrderRequest(rqDeletePendingOrder, Item, ErrMsg);
-}
-
-bool TClientTrading::ModifyOrder(const TCustBillItem &Item, QByteArray &ErrMsg)
-{
-    return OrderRequest(rqModifyOrder, Item, ErrMsg);
+    return sent;
 }
 
 bool TClientTrading::NewOrder(const TCustBillItem &Item, QByteArray &ErrMsg)
 {
-    QByteArray payload;
-    if (!EncodeRecord(Item, payload)) {
-        ErrMsg = GetErrorText(ErrEncode, DefaultTextOfCode(ErrEncode));
-        return false;
-    }
-    QPointer<TClientTrading> self(this);
-    const bool sent = Tell(rqNewOrder, payload);
-    if (!self)
-        return false;
-    if (!sent)
-        ErrMsg = NoReplyText();
-    else
-        m_orderAwaited = true;
-    return sent;
+    return SendOrder(rqNewOrder, Item, ErrMsg);
 }
 
 bool TClientTrading::CloseOrder(const TCustBillItem &Item, QByteArray &ErrMsg)
 {
-    QByteArray payload;
-    if (!EncodeRecord(Item, payload)) {
-        ErrMsg = GetErrorText(ErrEncode, DefaultTextOfCode(ErrEncode));
-        return false;
-    }
-    QPointer<TClientTrading> self(this);
-    const bool sent = Tell(rqCloseOrder, payload);
-    if (!self)
-        return false;
-    if (!sent)
-        ErrMsg = NoReplyText();
-    else
-        m_orderAwaited = true;
-    return sent;
+    return SendOrder(rqCloseOrder, Item, ErrMsg);
 }
 
 bool TClientTrading::CloseAll(const QByteArray &CustId)
@@ -617,6 +650,7 @@ void TClientTrading::OnIPClientCommand(TIPClientTrading *Sender, quint16 Code, c
     case psPendBillsReplace: RecvPendBills(Data, Len, true, PendBills); break;
     case psMails: RecvMails(Data, Len); break;
     case psRawData: RecvRawData(Data, Len); break;
+    case rpOk: RecvLateReply(Data, Len); break;
     default: break;
     }
 }
@@ -638,8 +672,9 @@ void TClientTrading::OnIPClientConnected(TIPClientBase *Sender, const QString &H
         // Pushes sent while the connection was down are lost: the account is asked for again,
         // and what the figures are made of is reloaded, whatever the server pushes for that.
         RequestRefresh(Customer->CustId);
-        if (self)
-            ReloadAccount();
+        // The reload shows whether an order sent before the drop was carried out.
+        if (self && ReloadAccount() && self)
+            m_outstanding->Settle();
         if (self && LoggedIn())
             SetLineState(TLineState::Connected);
         return;
@@ -699,17 +734,18 @@ void TClientTrading::SetLineState(TLineState State)
 // out); the positions reloaded after the re-login show what became of it.
 void TClientTrading::EndOrderWait()
 {
-    if (!m_orderAwaited)
+    const std::optional<TOutstandingOrders::TEntry> &order = m_outstanding->Current();
+    if (!order || !order->WaitsForPush())
         return;
-    m_orderAwaited = false;
     Log(QStringLiteral("TClientTrading: the trade connection dropped while an order waited for its result"));
-    if (TTradeResultReceiver *dlg = TradeDlg()) {
-        // Looked up once so that the text table holds the text when the dialog asks it for the
-        // text of this code.
+    TTradeResultReceiver *dlg = order->Waiting();
+    // The order stays outstanding until the reload after the re-login; its dialog stops waiting.
+    m_outstanding->Release(order->Owner.data());
+    if (dlg) {
+        // Looked up once so that the text table holds the text of this code for the receivers
+        // that show it.
         GetErrorText(ErrResultUnknown, DefaultTextOfCode(ErrResultUnknown));
-        TTradeResultRec unknown;
-        unknown.ErrorCode = quint16(ErrResultUnknown);
-        dlg->HandleTradeResult(unknown);
+        dlg->HandleResultUnknown();
     }
 }
 
@@ -953,10 +989,41 @@ bool TClientTrading::RecvTradeResult(const char *Data, int Len)
         LogFmt("TClientTrading.RecvTradeResult: dropped an order result of %d bytes", Len);
         return false;
     }
-    m_orderAwaited = false;
-    if (TTradeResultReceiver *dlg = TradeDlg())
-        dlg->HandleTradeResult(result);
+    const std::optional<TOutstandingOrders::TEntry> order = m_outstanding->Take(true);
+    if (order) {
+        if (TTradeResultReceiver *dlg = order->Waiting()) {
+            dlg->HandleTradeResult(result);
+            return true;
+        }
+    }
+    LateResult(result);
     return true;
+}
+
+// A late reply of a modify or cancel that got none in time: what became of it, told like a
+// result that nobody waits for. Replies of that code for anything else are ignored.
+void TClientTrading::RecvLateReply(const char *Data, int Len)
+{
+    TTradeResultRec result;
+    if (!TTradeResultRec::Decode(Data, Len, result) || !m_outstanding->Take(false))
+        return;
+    LateResult(result);
+}
+
+// The result of an order whose dialog no longer waits: the lists show what it did, and the user
+// is told (LateOrderResult) what came of it.
+void TClientTrading::LateResult(const TTradeResultRec &Result)
+{
+    LogFmt("TClientTrading: order result %s (status %d, code %d) arrived with no dialog waiting for it", Result.BillId,
+           int(Result.Status), int(Result.ErrorCode));
+    QPointer<TClientTrading> self(this);
+    if (Customer && MayWriteRequests())
+        RequestRefresh(Customer->CustId);
+    if (!self)
+        return;
+    if (!Result.Done())
+        GetErrorText(Result.ErrorCode, DefaultText(TDefaultText::Order));
+    emit LateOrderResult(Result);
 }
 
 void TClientTrading::RecvServerExit()
@@ -977,7 +1044,33 @@ void TClientTrading::SetTradeDlgObject(QObject *Object, TTradeResultReceiver *Re
 {
     m_tradeDlgObject = Object;
     m_tradeDlg = Object ? Receiver : nullptr;
-    m_orderAwaited = false;
+}
+
+void TClientTrading::ReleaseOrder(const QObject *Owner)
+{
+    m_outstanding->Release(Owner);
+}
+
+bool TClientTrading::OrderAwaited() const
+{
+    return m_outstanding->Any();
+}
+
+void TClientTrading::SetOrderExpiryMs(int Ms)
+{
+    m_outstanding->SetExpiryMs(Ms);
+}
+
+// Nothing came for the outstanding order while the line stayed up: the lists are reloaded, and
+// once they are here they are the truth about it.
+void TClientTrading::OrderExpired()
+{
+    if (!LoggedIn())
+        return; // the re-login's reload settles it
+    QPointer<TClientTrading> self(this);
+    const bool reloaded = ReloadAccount();
+    if (self && reloaded)
+        m_outstanding->Settle();
 }
 
 TTradeResultReceiver *TClientTrading::TradeDlg() const

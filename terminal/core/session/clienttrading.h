@@ -33,6 +33,7 @@ class TSYSParams;
 class TSYSResources;
 class TTickContainer;
 class TClientTrading;
+class TOutstandingOrders;
 
 // Events of the session; Sender is the session.
 using TTradingNotifyEvent = std::function<void(TClientTrading *Sender)>;
@@ -53,8 +54,8 @@ using TRawDataEvent = std::function<void(const char *Data, int Len)>;
 //
 // Pushes. Everything the server sends that is not the reply to a waiting request reaches
 // OnIPClientCommand, which decodes it into the linked records and lists and raises the events
-// below (OnCustomerChanged, OnBillsChanged, ...). Order results go to the dialog registered with
-// SetTradeDlg. The two window messages of the session (the server orders the terminal to quit;
+// below (OnCustomerChanged, OnBillsChanged, ...). Order results go to the dialog that sent the
+// order (the one registered with SetTradeDlg when it sent; see "One order at a time"). The two window messages of the session (the server orders the terminal to quit;
 // the trade connection dropped) are queued notifications (the signals ServerExit and
 // TradeDisconnect), raised only while a main window is registered with SetMainWindow.
 //
@@ -75,9 +76,17 @@ using TRawDataEvent = std::function<void(const char *Data, int Len)>;
 // A drop ends every wait. When the trade connection goes down, each request waiting for its
 // reply ends at once; one whose effect on the server is unknown (cancel or modify of an order,
 // password change) reports ErrResultUnknown. A new or closing order whose result was still
-// awaited is handed to the order dialog as an order result with Status 0 and ErrorCode
-// ErrResultUnknown. The positions are reloaded after the re-login, so the user sees whether the
-// order went through.
+// awaited is reported to the dialog waiting for it as unknown (HandleResultUnknown) and stays
+// outstanding; the positions are reloaded after the re-login, so the user sees whether the order
+// went through, and that reload ends the mark.
+//
+// One order at a time. The order result names no order, so the session keeps the order it sent
+// and has not seen the outcome of (TOutstandingOrders), whichever dialog sent it and whether or
+// not that dialog still waits. While one is outstanding a new order, close, modify or cancel is
+// refused at once (ErrOrderAwaited). A result goes to the dialog that sent the order while it
+// still waits; otherwise the lists are asked for again and LateOrderResult tells what came of
+// it. The mark ends with that result (or the late reply of a modify or cancel), with the reload
+// after a re-login, or, when nothing ever comes, with a reload of the lists some time later.
 //
 // Line state. LineState() tells whether the trade line is up and logged in (Connected), down
 // (Disconnected) or being brought back (Reconnecting); LineStateChanged announces every change.
@@ -148,6 +157,9 @@ public:
     // The connection dropped while the request (or order) waited for its answer: it went out,
     // and the server may have carried it out.
     static constexpr int ErrResultUnknown = 10004;
+    // An order, close, modify or cancel refused at once: the outcome of an earlier one is still
+    // awaited (see "One order at a time").
+    static constexpr int ErrOrderAwaited = 10005;
 
     // The trade line as the user sees it.
     enum class TLineState { Disconnected, Reconnecting, Connected };
@@ -194,8 +206,10 @@ public:
     bool QueryProducts(TProducts &AProducts, QByteArray &ErrMsg);
     bool QuerySysParams(TSYSParams &ASysParams, QByteArray &ErrMsg);
     bool QueryCompParams(const QByteArray &CompId, TCompParams &ACompParams, QByteArray &ErrMsg);
-    bool DeletePendingOrder(const TCustBillItem &Item, QByteArray &ErrMsg);
-    bool ModifyOrder(const TCustBillItem &Item, QByteArray &ErrMsg);
+    // Outcome, when given, says what came of the request as a code: Answered (True), Refused by
+    // the server, NotSent, or Unknown (it went out and no reply came; see "One order at a time").
+    bool DeletePendingOrder(const TCustBillItem &Item, QByteArray &ErrMsg, TOrderOutcome *Outcome = nullptr);
+    bool ModifyOrder(const TCustBillItem &Item, QByteArray &ErrMsg, TOrderOutcome *Outcome = nullptr);
     bool NewOrder(const TCustBillItem &Item, QByteArray &ErrMsg);
     bool CloseOrder(const TCustBillItem &Item, QByteArray &ErrMsg);
     bool CloseAll(const QByteArray &CustId);
@@ -248,6 +262,13 @@ public:
     void SetTradeDlg(std::nullptr_t) { SetTradeDlgObject(nullptr, nullptr); }
     // The registered dialog, nullptr when none or when it is gone.
     TTradeResultReceiver *TradeDlg() const;
+    // Owner (the dialog that sent the outstanding order) no longer waits for its result: it was
+    // abandoned, closed or ended as unknown. The order stays outstanding.
+    void ReleaseOrder(const QObject *Owner);
+    // An order was sent and what became of it is not known yet: new orders are refused.
+    bool OrderAwaited() const;
+    // How long an outstanding order may go without an outcome before the lists are reloaded.
+    void SetOrderExpiryMs(int Ms);
 
     // The application's main window; the window messages are raised only while it lives.
     void SetMainWindow(QObject *MainWindow) { m_mainWindow = MainWindow; }
@@ -290,6 +311,9 @@ signals:
     void ReLoginFailed(const QByteArray &ErrMsg);
     // LineState() changed.
     void LineStateChanged(TClientTrading::TLineState State);
+    // The result (or late reply) of an order whose dialog no longer waits; the lists are asked
+    // for again. For the status line: what came of the earlier order.
+    void LateOrderResult(const TTradeResultRec &Result);
 
 private:
     struct TReply
@@ -318,15 +342,20 @@ private:
     void SetLineState(TLineState State);
     void EndOrderWait();
     bool EncodeRecord(const TCollectionItemEx &Record, QByteArray &Payload) const;
-    bool OrderRequest(quint16 Code, const TCustBillItem &Item, QByteArray &ErrMsg);
+    bool OrderRequest(quint16 Code, const TCustBillItem &Item, QByteArray &ErrMsg, TOrderOutcome *Outcome);
+    bool SendOrder(quint16 Code, const TCustBillItem &Item, QByteArray &ErrMsg);
+    bool RefuseWhileAwaited(QByteArray &ErrMsg);
+    void RecvLateReply(const char *Data, int Len);
+    void LateResult(const TTradeResultRec &Result);
+    void OrderExpired();
     void PostWindowMessage(int Msg);
     void Fire(const TTradingNotifyEvent &Event);
 
     std::unique_ptr<TIPClientTrading> m_ipClient;
     QPointer<QObject> m_tradeDlgObject;
     TTradeResultReceiver *m_tradeDlg = nullptr;
-    bool m_orderAwaited = false; // a new or closing order was sent, its result not yet here
-    quint64 m_loginLink = 0;     // the connection on which the login was last answered
+    std::unique_ptr<TOutstandingOrders> m_outstanding;
+    quint64 m_loginLink = 0; // the connection on which the login was last answered
     TLineState m_lineState = TLineState::Disconnected;
     QPointer<QObject> m_mainWindow;
 };

@@ -13,6 +13,7 @@
 #include "terminal/core/records/mails.h"
 #include "terminal/core/records/products.h"
 #include "terminal/core/records/sysparams.h"
+#include "terminal/core/records/traderesultrec.h"
 #include "terminal/core/session/appdm.h"
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/base/captionadapter.h"
@@ -21,6 +22,7 @@
 #include "terminal/windows/main/exploreractions.h"
 #include "terminal/windows/main/explorercommands.h"
 #include "terminal/windows/news/newsformat.h"
+#include "terminal/windows/orders/orderrules.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -42,6 +44,22 @@
 
 #include <cmath>
 #include <cstring>
+
+namespace {
+
+// The most the status line gives the result of an earlier order, in pixels.
+constexpr int LateResultWidth = 260;
+
+// The status line's text for the result of an earlier order that went through (Done) or not.
+QByteArray LateResultText(TSYSResources &Res, bool Done, const TextArgs &Args)
+{
+    if (Done)
+        return Res.FormatResource({}, "EarlierOrderDone",
+                                  ToGbk(QStringLiteral("早先的订单已成交或完成: #%s 于价位 %s")), Args);
+    return Res.FormatResource({}, "EarlierOrderRefused", ToGbk(QStringLiteral("早先的订单未成功: %s")), Args);
+}
+
+} // namespace
 
 namespace {
 
@@ -485,6 +503,12 @@ void TfrmExplorer::AssignSessionEvents()
             [this](const QByteArray &ErrMsg) { Guarded([&] { ReLoginFailed(ErrMsg); }); });
     connect(&trading, &TClientTrading::LineStateChanged, this,
             [this] { Guarded([this] { TradingLineStateChanged(); }); });
+    // The texts of a late result are taken from the table now, as the status line's others are:
+    // they are needed at a moment nobody can foresee.
+    LateResultText(m_env.DM->Resources(), true, {"", ""});
+    LateResultText(m_env.DM->Resources(), false, {""});
+    connect(&trading, &TClientTrading::LateOrderResult, this,
+            [this](const TTradeResultRec &Result) { Guarded([&] { LateOrderResult(Result); }); });
     trading.SetMainWindow(this);
     TradingLineStateChanged();
 }
@@ -578,6 +602,26 @@ void TfrmExplorer::ReLoginFailed(const QByteArray &ErrMsg)
     Log(QStringLiteral("Re-login failed: %1").arg(text));
 }
 
+// The result of an order whose dialog no longer waits (left while waiting, or its outcome was
+// unknown): the user learns here what came of it; the lists are being reloaded.
+void TfrmExplorer::LateOrderResult(const TTradeResultRec &Result)
+{
+    TSYSResources &res = m_env.DM->Resources();
+    QByteArray text;
+    if (Result.Done()) {
+        text = LateResultText(res, true, {FromGbk(Result.BillId), ShortestDecimal(Result.Price)});
+    } else {
+        const QByteArray reason =
+            res.GetResource({}, QByteArray::number(Result.ErrorCode), ToGbk(QStringLiteral("交易发生未知错误.")));
+        text = LateResultText(res, false, {FromGbk(reason)});
+    }
+    // A bounded width: the account figures beside it keep their room; the whole text is the tip.
+    const QString whole = FromGbk(text);
+    lblSessionState->setText(lblSessionState->fontMetrics().elidedText(whole, Qt::ElideRight, LateResultWidth));
+    lblSessionState->setToolTip(whole);
+    Log(QStringLiteral("Result of an earlier order: %1").arg(whole));
+}
+
 void TfrmExplorer::TradingLineStateChanged()
 {
     TAppDM &dm = *m_env.DM;
@@ -588,6 +632,7 @@ void TfrmExplorer::TradingLineStateChanged()
         key = "TradeLineConnected";
         text = QStringLiteral("已连接");
         lblSessionState->clear();
+        lblSessionState->setToolTip(QString());
         break;
     case TClientTrading::TLineState::Reconnecting:
         key = "TradeLineReconnecting";

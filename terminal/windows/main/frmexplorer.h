@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+struct TTradeResultRec;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -93,6 +94,7 @@ public:
     void ReLoginFailed(const QByteArray &ErrMsg);
     // The trade line's state in the status line; a re-login failure note goes once it is back.
     void TradingLineStateChanged();
+    void LateOrderResult(const TTradeResultRec &Result);
 
     // ---- the views' events ----
     void HandleSymbolSelected(QObject *Sender, const QByteArray &Symbol);

@@ -10,6 +10,7 @@
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/base/appstyle.h"
 #include "terminal/windows/base/elidedtext.h"
+#include "terminal/windows/base/textboxes.h"
 #include "terminal/windows/orders/orderpageflow.h"
 #include "terminal/windows/orders/orderpanels.h"
 #include "terminal/windows/orders/ordertexts.h"
@@ -133,7 +134,7 @@ TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(QWidget *parent) : TfrmBaseDlgEx(parent)
     connect(rbSell, &QRadioButton::clicked, this, [this] { SideChoice(true); });
     connect(rbBuy, &QRadioButton::clicked, this, [this] { SideChoice(false); });
     connect(cmbPendType, &QComboBox::currentIndexChanged, this, &TfrmOrderNewDlgEx::EntryTypeChange);
-    connect(AdvGlowButton4, &QPushButton::clicked, this, [this] { Submit(rbSell->isChecked() ? 0 : 1); });
+    connect(AdvGlowButton4, &QPushButton::clicked, this, &TfrmOrderNewDlgEx::SubmitPending);
     connect(AdvGlowButton6, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(AdvGlowButton1, &QPushButton::clicked, m_wait.get(), &TOrderWait::AskCancel);
     connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
@@ -332,8 +333,10 @@ void TfrmOrderNewDlgEx::SetProduct(const QByteArray &Symbol)
         f->SetPrecision(d, 1.0);
         f->setValue(RoundPrice(p.LimitPips * u, d));
     }
+    // No entry price is proposed before a side is chosen: which side of the market it lies on
+    // depends on the side.
     edtStopLimit->SetPrecision(d, 1.0);
-    edtStopLimit->setValue(RoundPrice(p.Bid + p.HangPips * u, d));
+    edtStopLimit->setValue(SideChosen() ? edtStopLimit->value() : 0);
 
     // Without a contract size no quantity can be turned into an amount: nothing is offered.
     if (p.DAmount <= 0) {
@@ -413,9 +416,14 @@ void TfrmOrderNewDlgEx::SideChoice(bool Sell)
     }
 }
 
+bool TfrmOrderNewDlgEx::SideChosen() const
+{
+    return rbSell->isChecked() || rbBuy->isChecked();
+}
+
 void TfrmOrderNewDlgEx::EntryTypeChange()
 {
-    if (!m_product.Valid())
+    if (!m_product.Valid() || !SideChosen())
         return;
     m_product.Refresh(Products(), m_symbol);
     const int d = m_product.D();
@@ -557,10 +565,66 @@ void TfrmOrderNewDlgEx::Submit(int Side)
         return;
     }
     BuildOrder(Side);
-    if (m_order.Qty <= 0 || m_order.UnitSize <= 0 || !Validate())
+    if (m_order.Qty <= 0 || m_order.UnitSize <= 0)
+        return;
+    if (!CheckPrices(market) || !Validate())
         return;
     const TCustBillItem order = m_order;
     m_wait->SendOrder([order](TClientTrading &Session, QByteArray &Err) { return Session.NewOrder(order, Err); });
+}
+
+// With neither side chosen nothing is sent: a pending order of a side the user never chose is not
+// the order on the screen.
+void TfrmOrderNewDlgEx::SubmitPending()
+{
+    if (m_wait->Busy())
+        return;
+    if (!SideChosen()) {
+        rbSell->setFocus();
+        ShowInfoBox(Resources(), this, GetResText("ChooseOrderSide", QStringLiteral("请先选择卖出或买入,订单未发送")));
+        return;
+    }
+    Submit(rbSell->isChecked() ? 0 : 1);
+}
+
+// Prices that came out at or below 0, then the pending kind: the kind the entry price makes at
+// the moment of the click must be the type on the screen, or nothing is sent.
+bool TfrmOrderNewDlgEx::CheckPrices(bool Market)
+{
+    for (TPriceField *f : {edtStop, edtLimit, edtStop2, edtLimit2, edtStopLimit})
+        f->SetTextColor(clWindowText);
+    const QCheckBox *stopBox = Market ? chbStop : chbStop2;
+    const QCheckBox *limitBox = Market ? chbLimit : chbLimit2;
+    const TOrderField bad = CheckPositivePrices(m_order, !Market, stopBox->isChecked(), limitBox->isChecked());
+    if (bad != TOrderField::None) {
+        const QString caption = bad == TOrderField::StopLimit       ? Label9->text()
+            : bad == TOrderField::Stop || bad == TOrderField::Stop2 ? stopBox->text()
+                                                                    : limitBox->text();
+        OrderWidgets::RefuseNonPositive(*this, FieldOf(bad), caption);
+        return false;
+    }
+    if (Market)
+        return true;
+    const QByteArray chosen = ChosenPendingKind(cmbPendType->currentIndex());
+    if (m_order.stype == chosen)
+        return true;
+    const bool sell = !m_order.IsBuy();
+    const QString type = sell ? (chosen == "ES" ? GetResText("SellES", QStringLiteral("卖出止损"))
+                                                : GetResText("SellEL", QStringLiteral("卖出止盈")))
+                              : (chosen == "ES" ? GetResText("BuyES", QStringLiteral("买入止损"))
+                                                : GetResText("BuyEL", QStringLiteral("买入止盈")));
+    LogFmt("%s: entry price %s makes a %s order, the type chosen is %s; not sent", objectName(),
+           QByteArray::number(m_order.OpenPrice), m_order.stype, chosen);
+    OrderWidgets::RefuseWithText(*this, edtStopLimit,
+                                 FormatResText("EntryPriceNotOfType",
+                                               QStringLiteral("委托价 %s 与所选类型 \"%s\" 不符,订单未发送"),
+                                               {FormatPrice(m_product.D(), m_order.OpenPrice), type}));
+    return false;
+}
+
+void TfrmOrderNewDlgEx::HandleResultUnknown()
+{
+    m_wait->TakeResultUnknown();
 }
 
 bool TfrmOrderNewDlgEx::AwaitingResult() const
@@ -595,9 +659,13 @@ void TfrmOrderNewDlgEx::HandleTradeResult(const TTradeResultRec &Result)
     }
     const QString kind = market ? GetResText("MarketBill", QStringLiteral("市价订单"))
                                 : GetResText("PendingOrder", QStringLiteral("委托订单"));
-    Label26->setText(FormatResText("OrderDone", QStringLiteral("%s #%s \n%s %s %s \n于价位: %s 成功"),
-                                   {kind, FromGbk(Result.BillId), GetResText(sideKey, sideDefault),
-                                    FormatAmount(2, true, lots), FromGbk(name), ShortestDecimal(Result.Price)}));
+    // A pending order is placed at its entry price, not filled.
+    const TextArgs args = {
+        kind,          FromGbk(Result.BillId),       GetResText(sideKey, sideDefault), FormatAmount(2, true, lots),
+        FromGbk(name), ShortestDecimal(Result.Price)};
+    Label26->setText(market
+                         ? FormatResText("OrderDone", QStringLiteral("%s #%s \n%s %s %s \n于价位: %s 成功"), args)
+                         : FormatResText("OrderPlaced", QStringLiteral("%s #%s \n%s %s %s \n已挂单于价位: %s"), args));
     ShowPage(PageOK);
 }
 

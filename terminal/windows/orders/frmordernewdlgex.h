@@ -75,6 +75,7 @@ public:
 
     void HandleTick(TTickUpdateObserver *Sender, const TTickRec &Tick) override;
     void HandleTradeResult(const TTradeResultRec &Result) override;
+    void HandleResultUnknown() override;
 
     void reject() override;
 
@@ -121,6 +122,9 @@ private:
     void MarketQtyChange();
     void PendingQtyChange();
     void SideChoice(bool Sell);
+    bool SideChosen() const;
+    void SubmitPending();
+    bool CheckPrices(bool Market);
     void EntryTypeChange();
     void ShowPrices(double Bid, double Ask, double High, double Low);
     // Takes the text of every price field the order uses; False (the field named) when one is

@@ -451,6 +451,13 @@ void TfrmOrderSellDlgEx::Modify()
     // What the fields show is what is compared, checked and sent, typed text included.
     if (!CommitFields())
         return;
+    // A checked box with 0 would send "none" under a box that says otherwise.
+    for (const auto &[box, field] : {std::pair{chbStop, edtStop}, std::pair{chbLimit, edtLimit}}) {
+        if (box->isChecked() && !(field->value() > 0)) {
+            OrderWidgets::RefuseNonPositive(*this, field, box->text());
+            return;
+        }
+    }
     const double stop = chbStop->isChecked() ? edtStop->value() : 0;
     const double limit = chbLimit->isChecked() ? edtLimit->value() : 0;
     if (stop == Shown(m_bill.Stop) && limit == Shown(m_bill.Limit)) {
@@ -466,12 +473,19 @@ void TfrmOrderSellDlgEx::Modify()
     QString err;
     // The request waits while events run: a second click, Escape or the close button must not
     // act meanwhile.
-    const TOrderWait::TOutcome outcome = m_wait->RunRequest(
-        [changed](TClientTrading &Session, QByteArray &Err) { return Session.ModifyOrder(changed, Err); }, err);
+    const TOrderWait::TOutcome outcome =
+        m_wait->RunRequest([changed](TClientTrading &Session, QByteArray &Err,
+                                     TOrderOutcome *Outcome) { return Session.ModifyOrder(changed, Err, Outcome); },
+                           err);
     if (outcome == TOrderWait::TOutcome::Done)
         done(QDialog::Accepted);
     else if (outcome == TOrderWait::TOutcome::Failed)
         ShowInfoBox(Resources(), this, err);
+}
+
+void TfrmOrderSellDlgEx::HandleResultUnknown()
+{
+    m_wait->TakeResultUnknown();
 }
 
 void TfrmOrderSellDlgEx::HandleTradeResult(const TTradeResultRec &Result)

@@ -74,6 +74,7 @@ public:
 
     void HandleTick(TTickUpdateObserver *Sender, const TTickRec &Tick) override;
     void HandleTradeResult(const TTradeResultRec &Result) override;
+    void HandleResultUnknown() override;
 
     void reject() override;
 

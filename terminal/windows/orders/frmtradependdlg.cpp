@@ -239,8 +239,8 @@ bool TfrmTradePendDlg::RunRequest(bool Delete)
     }
     QString err;
     const TOrderWait::TOutcome outcome = m_wait->RunRequest(
-        [order, Delete](TClientTrading &Session, QByteArray &Err) {
-            return Delete ? Session.DeletePendingOrder(order, Err) : Session.ModifyOrder(order, Err);
+        [order, Delete](TClientTrading &Session, QByteArray &Err, TOrderOutcome *Outcome) {
+            return Delete ? Session.DeletePendingOrder(order, Err, Outcome) : Session.ModifyOrder(order, Err, Outcome);
         },
         err);
     if (outcome == TOrderWait::TOutcome::Failed)

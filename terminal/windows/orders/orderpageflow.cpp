@@ -61,3 +61,16 @@ void TOrderPageFlow::UpdateDefaultButton()
         if (QPushButton *b = m_defaultButtons[i])
             b->setDefault(i == current);
 }
+
+QString TOrderPageFlow::Title(int Page) const
+{
+    if (!m_tabs || Page < 0 || Page >= m_pages.size())
+        return QString();
+    return m_tabs->tabText(m_tabs->indexOf(m_pages[Page]));
+}
+
+void TOrderPageFlow::SetTitle(int Page, const QString &Title)
+{
+    if (m_tabs && Page >= 0 && Page < m_pages.size())
+        m_tabs->setTabText(m_tabs->indexOf(m_pages[Page]), Title);
+}

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class QPushButton;
 class QTabWidget;
@@ -37,6 +38,9 @@ public:
     // The button that Enter presses while Page is shown (the result pages' OK buttons). The
     // entry pages have none: Enter in a price field never sends an order.
     void SetDefaultButton(int Page, QPushButton *Button);
+    // The tab title of Page.
+    QString Title(int Page) const;
+    void SetTitle(int Page, const QString &Title);
 
 private:
     bool VisibleWith(int Page, int Shown) const;

@@ -204,3 +204,19 @@ QByteArray PendingKind(bool IsSell, double OpenPrice, double MarketPrice)
         return OpenPrice > MarketPrice ? QByteArrayLiteral("EL") : QByteArrayLiteral("ES");
     return OpenPrice > MarketPrice ? QByteArrayLiteral("ES") : QByteArrayLiteral("EL");
 }
+
+QByteArray ChosenPendingKind(int TypeIndex)
+{
+    return TypeIndex == 1 ? QByteArrayLiteral("ES") : QByteArrayLiteral("EL");
+}
+
+TOrderField CheckPositivePrices(const TCustBillItem &Order, bool Pending, bool StopChosen, bool LimitChosen)
+{
+    if (Pending && !(Order.OpenPrice > 0))
+        return TOrderField::StopLimit;
+    if (StopChosen && !(Order.Stop > 0))
+        return Pending ? TOrderField::Stop2 : TOrderField::Stop;
+    if (LimitChosen && !(Order.Limit > 0))
+        return Pending ? TOrderField::Limit2 : TOrderField::Limit;
+    return TOrderField::None;
+}

@@ -105,3 +105,11 @@ TOrderField CheckPendingStops(const TPendingBounds &Bounds, bool IsSell, double 
 // The kind of pending order an entry price makes: for a buy "ES" above the market price and
 // "EL" otherwise; for a sell "EL" above it and "ES" otherwise.
 QByteArray PendingKind(bool IsSell, double OpenPrice, double MarketPrice);
+// The kind the type combo names: index 0 "止盈" is a limit ("EL"), 1 "止损" a stop ("ES").
+QByteArray ChosenPendingKind(int TypeIndex);
+
+// A price that the user chose to set (its box checked, or the entry price) and that comes out at
+// or below 0 is no price: a stop distance larger than the price gives a negative stop, one equal
+// to it gives 0, which the server reads as "no stop". The first such field, None when all are
+// above 0. Pending: the entry price and the fields of the pending page.
+TOrderField CheckPositivePrices(const TCustBillItem &Order, bool Pending, bool StopChosen, bool LimitChosen);

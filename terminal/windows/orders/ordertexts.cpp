@@ -7,8 +7,8 @@ namespace OrderTexts {
 QString CancelWhileWaiting(const TfrmBaseDlgEx &Dialog)
 {
     return Dialog.GetResText(
-        "CancelWhileWaiting",
-        QStringLiteral("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
+        "CancelWhileWaitingAsk",
+        QStringLiteral("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口并不会影响订单的执行.\n是否关闭这个窗口?"));
 }
 
 QString ErrorText(const TfrmBaseDlgEx &Dialog, quint16 ErrorCode)
@@ -37,13 +37,34 @@ QString ResultUnknown()
     return QStringLiteral("订单结果未知,请查看持仓");
 }
 
-QString InvalidField(const TfrmBaseDlgEx &Dialog, const QString &Caption)
+namespace {
+
+QString FieldName(const QString &Caption)
 {
     QString name = Caption;
     name.remove(QLatin1Char('&'));
     while (name.endsWith(QLatin1Char(':')) || name.endsWith(QChar(0xFF1A)))
         name.chop(1);
-    return Dialog.FormatResText("InvalidOrderField", QStringLiteral("\"%s\" 的数值无效,订单未发送"), {name.trimmed()});
+    return name.trimmed();
+}
+
+} // namespace
+
+QString InvalidField(const TfrmBaseDlgEx &Dialog, const QString &Caption)
+{
+    return Dialog.FormatResText("InvalidOrderField", QStringLiteral("\"%s\" 的数值无效,订单未发送"),
+                                {FieldName(Caption)});
+}
+
+QString NonPositivePrice(const TfrmBaseDlgEx &Dialog, const QString &Caption)
+{
+    return Dialog.FormatResText("NonPositiveOrderPrice", QStringLiteral("\"%s\" 的价格不大于0,订单未发送"),
+                                {FieldName(Caption)});
+}
+
+QString UnknownTitle()
+{
+    return QStringLiteral("结果未知");
 }
 
 } // namespace OrderTexts

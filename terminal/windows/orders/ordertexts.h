@@ -8,7 +8,8 @@ class TfrmBaseDlgEx;
 // Texts that the order dialogs share.
 namespace OrderTexts {
 
-// The question of the waiting page: the order goes on at the server whatever the user answers.
+// The question of the waiting page: the order goes on at the server whatever the user answers;
+// Yes closes the window.
 QString CancelWhileWaiting(const TfrmBaseDlgEx &Dialog);
 // The text of a refused order: the text table's text whose key is the decimal error code.
 QString ErrorText(const TfrmBaseDlgEx &Dialog, quint16 ErrorCode);
@@ -24,5 +25,9 @@ QString NoConnection(const TfrmBaseDlgEx &Dialog);
 QString ResultUnknown();
 // A field whose text or value cannot go into an order, named by its caption.
 QString InvalidField(const TfrmBaseDlgEx &Dialog, const QString &Caption);
+// A price field whose price comes out at or below 0, named by its caption.
+QString NonPositivePrice(const TfrmBaseDlgEx &Dialog, const QString &Caption);
+// The title of the failed page when the outcome of the order is not known.
+QString UnknownTitle();
 
 } // namespace OrderTexts

@@ -94,54 +94,39 @@ TOrderWait::TOutcome TOrderWait::SendOrder(const TSend &Send)
     SetSending(false);
     if (err.isEmpty())
         err = ToGbk(OrderTexts::NoConnection(m_dialog));
-    if (m_failedText)
-        m_failedText->setText(FromGbk(err));
-    if (m_pages)
-        m_pages->Show(TOrderPageFlow::Failed);
+    ShowFailedPage(FromGbk(err), false);
     return TOutcome::Failed;
 }
 
-TOrderWait::TOutcome TOrderWait::RunRequest(const TSend &Request, QString &ErrorText)
+TOrderWait::TOutcome TOrderWait::RunRequest(const TRequest &Request, QString &ErrorText)
 {
     if (Busy())
         return TOutcome::Failed;
     TClientTrading *session = m_dialog.Session();
     QByteArray err;
     bool ok = false;
+    TOrderOutcome outcome = TOrderOutcome::NotSent;
     QPointer<TOrderWait> self(this);
-    // Whether the request goes out at all: one refused before the re-login was never sent.
-    const bool written = session && session->MayWriteRequests();
     SetSending(true);
     {
         const TWaitCursor hourglass;
-        ok = session && Request(*session, err);
+        ok = session && Request(*session, err, &outcome);
     }
     if (!self)
         return TOutcome::Gone;
     SetSending(false);
     if (ok)
         return TOutcome::Done;
-    if (IsNoReply(err, written)) {
+    if (outcome == TOrderOutcome::Unknown) {
         LogFmt("%s: a request got no reply; its outcome is unknown, the lists are asked for again",
                m_dialog.objectName());
-        if (session && session->Connected() && session->Customer)
+        if (session && session->MayWriteRequests() && session->Customer)
             session->RequestRefresh(session->Customer->CustId);
         ErrorText = ResultUnknownText();
         return TOutcome::Failed;
     }
     ErrorText = err.isEmpty() ? OrderTexts::NoConnection(m_dialog) : FromGbk(err);
     return TOutcome::Failed;
-}
-
-bool TOrderWait::IsNoReply(const QByteArray &ErrMsg, bool Written) const
-{
-    TClientTrading *session = m_dialog.Session();
-    if (!session || !Written)
-        return false;
-    // The line dropped while the request waited, or the server that took it never answered:
-    // it went out, and the server may have done it.
-    return ErrMsg == session->SessionErrorText(TClientTrading::ErrResultUnknown)
-        || ErrMsg == session->GetErrorText(TClientTrading::ErrNoReply, ToGbk(OrderTexts::NoConnection()));
 }
 
 bool TOrderWait::TakeResult(const TTradeResultRec &Result)
@@ -151,14 +136,13 @@ bool TOrderWait::TakeResult(const TTradeResultRec &Result)
                Result.BillId, int(Result.Status));
         return false;
     }
-    // The session hands a drop while the order waited over as a result of its own: the order went
-    // out, and whether the broker carried it out is not known.
-    if (Result.ErrorCode == TClientTrading::ErrResultUnknown) {
-        ResultUnknown("the connection dropped while the order waited");
-        return false;
-    }
     EndWait();
     return true;
+}
+
+void TOrderWait::TakeResultUnknown()
+{
+    ResultUnknown("the connection dropped while the order waited");
 }
 
 void TOrderWait::EndWait()
@@ -171,10 +155,22 @@ void TOrderWait::EndWait()
 
 void TOrderWait::ShowRefused(const TTradeResultRec &Result)
 {
+    ShowFailedPage(OrderTexts::ErrorText(m_dialog, Result.ErrorCode), false);
+}
+
+// The failed page says whether the order failed or nobody knows what became of it: its title is
+// the failed page's own or "result unknown".
+void TOrderWait::ShowFailedPage(const QString &Text, bool Unknown)
+{
     if (m_failedText)
-        m_failedText->setText(OrderTexts::ErrorText(m_dialog, Result.ErrorCode));
-    if (m_pages)
-        m_pages->Show(TOrderPageFlow::Failed);
+        m_failedText->setText(Text);
+    if (!m_pages)
+        return;
+    if (m_failedTitle.isNull())
+        m_failedTitle = m_pages->Title(TOrderPageFlow::Failed);
+    m_pages->SetTitle(TOrderPageFlow::Failed,
+                      Unknown ? m_dialog.GetResText("OrderUnknownTitle", OrderTexts::UnknownTitle()) : m_failedTitle);
+    m_pages->Show(TOrderPageFlow::Failed);
 }
 
 QString TOrderWait::ResultUnknownText() const
@@ -188,14 +184,14 @@ void TOrderWait::ResultUnknown(const char *Why)
         return;
     EndWait();
     LogFmt("%s: the result of the order sent is unknown: %s", m_dialog.objectName(), QByteArray(Why));
-    if (m_failedText)
-        m_failedText->setText(ResultUnknownText());
-    if (m_pages)
-        m_pages->Show(TOrderPageFlow::Failed);
+    TClientTrading *session = m_dialog.Session();
+    // The order stays outstanding in the session; its result, should it come, is not ours to show.
+    if (session)
+        session->ReleaseOrder(&m_dialog);
+    ShowFailedPage(ResultUnknownText(), true);
     // Whether the order was filled shows in the lists. A connection that is down asks for them
     // itself after its re-login.
-    TClientTrading *session = m_dialog.Session();
-    if (session && session->Connected() && session->Customer)
+    if (session && session->MayWriteRequests() && session->Customer)
         session->RequestRefresh(session->Customer->CustId);
 }
 
@@ -212,6 +208,10 @@ void TOrderWait::AskCancel()
     const bool yes = AskYesNo(m_dialog.Resources(), &m_dialog, OrderTexts::CancelWhileWaiting(m_dialog));
     if (!dialog || !yes)
         return;
+    // Abandoned: the order stays outstanding in the session, and its result goes to the status
+    // line, never to the next dialog.
+    if (TClientTrading *session = m_dialog.Session())
+        session->ReleaseOrder(&m_dialog);
     EndWait();
     dialog->done(QDialog::Rejected);
 }

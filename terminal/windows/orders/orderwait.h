@@ -33,8 +33,8 @@ class TOrderPageFlow;
 //   was filled, so the failed page says so (text "OrderResultUnknown") and the session is asked
 //   for the account and both lists again.
 // - A request whose reply the session waits for (modify, cancel a pending order): RunRequest.
-//   A request that got no reply is as unknown as an unanswered order: the same text and the
-//   same reload.
+//   A request that got no reply (outcome Unknown, a code from the session) is as unknown as an
+//   unanswered order: the same text and the same reload.
 class TOrderWait final : public QObject
 {
     Q_OBJECT
@@ -47,6 +47,8 @@ public:
         Gone,   // the dialog was destroyed meanwhile: touch nothing
     };
     using TSend = std::function<bool(TClientTrading &Session, QByteArray &ErrMsg)>;
+    // A waiting request that reports what came of it as a code.
+    using TRequest = std::function<bool(TClientTrading &Session, QByteArray &ErrMsg, TOrderOutcome *Outcome)>;
 
     // Pages and FailedText may be null (a dialog without waiting page).
     TOrderWait(TfrmBaseDlgEx &Dialog, TOrderPageFlow *Pages, QLabel *FailedText);
@@ -61,9 +63,11 @@ public:
     bool RefusesClose() const { return Busy(); }
 
     TOutcome SendOrder(const TSend &Send);
-    TOutcome RunRequest(const TSend &Request, QString &ErrorText);
+    TOutcome RunRequest(const TRequest &Request, QString &ErrorText);
     // A pushed order result: False (logged and dropped) when no order of this dialog waits.
     bool TakeResult(const TTradeResultRec &Result);
+    // The session says the order went out and its result will not come to this dialog.
+    void TakeResultUnknown();
     // The failed page with the text of a refused order's code.
     void ShowRefused(const TTradeResultRec &Result);
     // The waiting page's question; Yes closes the dialog with the cancel result (the order goes
@@ -78,13 +82,14 @@ private:
     void EndWait();
     void ResultUnknown(const char *Why);
     void CheckConnection();
-    bool IsNoReply(const QByteArray &ErrMsg, bool Written) const;
+    void ShowFailedPage(const QString &Text, bool Unknown);
 
     TfrmBaseDlgEx &m_dialog;
     TOrderPageFlow *m_pages;
     QPointer<QLabel> m_failedText;
     QList<QPointer<QWidget>> m_sendControls;
     QList<QPointer<QWidget>> m_keptOff;
+    QString m_failedTitle;
     QTimer m_deadline;
     QTimer m_connectionCheck;
     bool m_sending = false;

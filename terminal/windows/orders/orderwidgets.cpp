@@ -57,11 +57,21 @@ QWidget *WaitingPage(const char *name, QPushButton *&button, const char *buttonN
 
 void RefuseField(TfrmBaseDlgEx &Dialog, QWidget *Field, const QString &Caption)
 {
+    RefuseWithText(Dialog, Field, OrderTexts::InvalidField(Dialog, Caption));
+}
+
+void RefuseNonPositive(TfrmBaseDlgEx &Dialog, QWidget *Field, const QString &Caption)
+{
+    RefuseWithText(Dialog, Field, OrderTexts::NonPositivePrice(Dialog, Caption));
+}
+
+void RefuseWithText(TfrmBaseDlgEx &Dialog, QWidget *Field, const QString &Text)
+{
     if (auto *price = qobject_cast<TPriceField *>(Field))
         price->SetTextColor(clRed);
     if (Field)
         Field->setFocus();
-    ShowInfoBox(Dialog.Resources(), &Dialog, OrderTexts::InvalidField(Dialog, Caption));
+    ShowInfoBox(Dialog.Resources(), &Dialog, Text);
 }
 
 QWidget *ResultPage(const char *name, QLabel *&text, const char *textName, QPushButton *&button, const char *buttonName)

@@ -29,6 +29,10 @@ QWidget *WaitingPage(const char *name, QPushButton *&button, const char *buttonN
 // Refuses what the user put into Field: a price field turns red, the field takes the focus and
 // a message names it by Caption. Nothing is sent.
 void RefuseField(TfrmBaseDlgEx &Dialog, QWidget *Field, const QString &Caption);
+// The same for a field whose price comes out at or below 0.
+void RefuseNonPositive(TfrmBaseDlgEx &Dialog, QWidget *Field, const QString &Caption);
+// The same with a text of the caller's.
+void RefuseWithText(TfrmBaseDlgEx &Dialog, QWidget *Field, const QString &Text);
 QWidget *ResultPage(const char *name, QLabel *&text, const char *textName, QPushButton *&button,
                     const char *buttonName);
 

@@ -284,6 +284,8 @@ TEST_F(StatementsAtTheDemoBroker, AStatementTakenWhilePricesStreamAgreesWithItse
         order.State = 1;
         QByteArray err;
         ASSERT_TRUE(dm->Trading().NewOrder(order, err)) << err.toStdString();
+        // One order at a time: the next goes once this one's result is in.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dm->Trading().OrderAwaited(); }, 5000));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return dm->Bills().Count() == 3; }, 5000));
     broker->SetMarketRunning(true);

@@ -89,11 +89,18 @@ struct PushCase
 
 void nothing(TradingRig &) {}
 
+// An order sent by the registered dialog: the result pushed next is its result.
+void orderSent(TradingRig &r)
+{
+    QByteArray err;
+    ASSERT_TRUE(r.session.NewOrder(bill("", 1), err));
+}
+
 QList<PushCase> pushCases()
 {
     auto resultRow = [](const char *name, quint16 code) {
         return PushCase{name,
-                        nothing,
+                        orderSent,
                         code,
                         [] { return orderResult("B100", 1.3456, 5001, 0); },
                         [](TradingRig &r) {
@@ -408,7 +415,7 @@ QList<PushCase> pushCases()
          [](TradingRig &r) { EXPECT_TRUE(r.dialog.results.isEmpty()); },
          {}},
         {"order result whose id fills all 12 bytes",
-         nothing,
+         orderSent,
          5302,
          [] { return orderResult("ABCDEFGHIJKL", 2.5, 5002, 30008); },
          [](TradingRig &r) {
@@ -419,7 +426,7 @@ QList<PushCase> pushCases()
          },
          {}},
         {"order result with a high error code",
-         nothing,
+         orderSent,
          5306,
          [] { return orderResult("B1", 0, 5002, 60009); },
          [](TradingRig &r) {
@@ -487,26 +494,31 @@ TEST(ClientTradingPushes, ServerExitNeedsAMainWindow)
     EXPECT_TRUE(rig.events.isEmpty());
 }
 
-TEST(ClientTradingPushes, OrderResultsReachOnlyALivingDialog)
+TEST(ClientTradingPushes, OrderResultsReachOnlyALivingDialogThatSentTheOrder)
 {
     TradingRig rig;
     ASSERT_TRUE(rig.connect());
-    // No dialog: dropped.
+    QByteArray err;
+    // No order sent: no dialog gets a result, registered or not.
+    ASSERT_TRUE(rig.push(5302, orderResult("B1", 1, 5001, 0)));
+    rig.session.SetTradeDlg(&rig.dialog);
     ASSERT_TRUE(rig.push(5302, orderResult("B1", 1, 5001, 0)));
     EXPECT_TRUE(rig.dialog.results.isEmpty());
 
-    // A dialog that closed without clearing itself is never called.
+    // A dialog that sent and closed without clearing itself is never called.
     auto dlg = std::make_unique<ResultDialog>();
     rig.session.SetTradeDlg(dlg.get());
     EXPECT_EQ(rig.session.TradeDlg(), dlg.get());
+    ASSERT_TRUE(rig.session.NewOrder(bill("", 1), err));
     dlg.reset();
     EXPECT_EQ(rig.session.TradeDlg(), nullptr);
     ASSERT_TRUE(rig.push(5302, orderResult("B1", 1, 5001, 0)));
 
-    // Cleared: nothing more arrives.
+    // The dialog that sent gets its result, also when it is no longer the registered one.
     rig.session.SetTradeDlg(&rig.dialog);
-    ASSERT_TRUE(rig.push(5303, orderResult("B2", 1, 5001, 0)));
+    ASSERT_TRUE(rig.session.NewOrder(bill("", 1), err));
     rig.session.SetTradeDlg(nullptr);
+    ASSERT_TRUE(rig.push(5303, orderResult("B2", 1, 5001, 0)));
     ASSERT_TRUE(rig.push(5305, orderResult("B3", 1, 5001, 0)));
     ASSERT_EQ(rig.dialog.results.size(), 1);
     EXPECT_EQ(rig.dialog.results[0].BillId, "B2");

@@ -234,7 +234,9 @@ TEST_F(BaseDialog, TheHolderToleratesADialogDeletedByItsParent)
     EXPECT_EQ(store.ObserverCount(), 0);
 }
 
-TEST_F(BaseDialog, OrderResultsReachTheDialogOnlyWhileItIsTheWaitingDialog)
+// The session hands a result only to the dialog that sent the order it answers; a dialog that
+// merely registered (no order of its own outstanding) or is gone is never called.
+TEST_F(BaseDialog, OrderResultsReachNoDialogThatSentNoOrder)
 {
     TClientTrading session;
     TTradeResultRec sent;
@@ -242,16 +244,16 @@ TEST_F(BaseDialog, OrderResultsReachTheDialogOnlyWhileItIsTheWaitingDialog)
     sent.Price = 1.2345;
     sent.Status = TTradeResultRec::StatusDone;
     const QByteArray wire = sent.Encode();
+    QList<TTradeResultRec> late;
+    QObject::connect(&session, &TClientTrading::LateOrderResult, [&](const TTradeResultRec &r) { late.append(r); });
 
     auto dlg = TfrmBaseDlgEx::CreateWith<TfrmProbe>(env, false);
     session.SetTradeDlg(dlg.get());
     EXPECT_TRUE(session.RecvTradeResult(wire.constData(), int(wire.size())));
-    ASSERT_EQ(dlg->results.size(), 1);
-    EXPECT_EQ(dlg->results[0].BillId, QByteArray("B0000123"));
-    EXPECT_DOUBLE_EQ(dlg->results[0].Price, 1.2345);
-    EXPECT_TRUE(dlg->results[0].Done());
+    EXPECT_TRUE(dlg->results.isEmpty());
+    ASSERT_EQ(late.size(), 1);
+    EXPECT_EQ(late[0].BillId, QByteArray("B0000123"));
 
-    // A dialog that is gone is never called.
     dlg.reset();
     EXPECT_EQ(session.TradeDlg(), nullptr);
     EXPECT_TRUE(session.RecvTradeResult(wire.constData(), int(wire.size())));

@@ -160,6 +160,8 @@ TEST_F(NewOrderDialog, TheProposedStopAndLimitPassTheirCheckWhateverTheSpread)
         ASSERT_EQ(orders.size(), expectedSent) << c.sell << c.stop;
         EXPECT_DOUBLE_EQ(c.stop ? orders.last().Stop : orders.last().Limit, c.expected) << c.sell << c.stop;
         EXPECT_EQ(c.stop ? orders.last().Limit : orders.last().Stop, 0);
+        // Its result, so that the next order may go.
+        ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "T1", 1, 5001));
     }
 }
 
@@ -201,8 +203,8 @@ TEST_F(NewOrderDialog, PendingKindFollowsTheEntryPrice)
 TEST_F(NewOrderDialog, SideAndEntryTypeProposeAnEntryPriceOnlyWhenTheCurrentOneIsWrong)
 {
     auto dlg = open(TfrmOrderNewDlgEx::PagePending);
-    // H = 300 x 0.01 = 3.00; opening value bid + H.
-    EXPECT_DOUBLE_EQ(dlg->edtStopLimit->value(), 4895.78);
+    // H = 300 x 0.01 = 3.00; no entry price before a side is chosen.
+    EXPECT_DOUBLE_EQ(dlg->edtStopLimit->value(), 0);
     EXPECT_EQ(dlg->edtStopLimitHint->text(), QStringLiteral("距离当前价格 3.00"));
     EXPECT_EQ(dlg->lblTickCaption->text(), QStringLiteral(" 4892.78 / 4893.20"));
 
@@ -328,7 +330,7 @@ TEST_F(NewOrderDialog, APendingResultNamesTheKindOfEntry)
     dlg->AdvGlowButton4->click();
     ASSERT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageWaiting);
     ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "P7", 4889.78, 5001));
-    EXPECT_EQ(dlg->Label26->text(), QStringLiteral("委托订单 #P7 \n卖出止损 1.00 黄金 \n于价位: 4889.78 成功"));
+    EXPECT_EQ(dlg->Label26->text(), QStringLiteral("委托订单 #P7 \n卖出止损 1.00 黄金 \n已挂单于价位: 4889.78"));
 }
 
 TEST_F(NewOrderDialog, ASendFailureShowsTheSessionsTextAndLeadsBack)
@@ -365,8 +367,9 @@ TEST_F(NewOrderDialog, WhileWaitingOnlyTheAnsweredQuestionCloses)
     driver.setBoxAnswer(QMessageBox::No);
     dlg->AdvGlowButton1->click();
     ASSERT_EQ(driver.boxes.size(), 1);
-    EXPECT_EQ(driver.boxes[0].text,
-              QStringLiteral("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
+    EXPECT_EQ(
+        driver.boxes[0].text,
+        QStringLiteral("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口并不会影响订单的执行.\n是否关闭这个窗口?"));
     EXPECT_TRUE(dlg->isVisible());
 
     driver.setBoxAnswer(QMessageBox::Yes);
@@ -441,6 +444,7 @@ TEST_F(NewOrderDialog, TicksOfItsOwnSymbolRefreshThePrices)
     t.Ask = 4901;
     t.High = 4950;
     t.Low = 4800.25;
+    dlg->rbSell->click(); // proposes bid + H
     dlg->HandleTick(nullptr, t);
     EXPECT_EQ(dlg->lblTickCaption->text(), QStringLiteral(" 4900.50 / 4901.00"));
     EXPECT_EQ(dlg->Label10->text() + QLatin1Char('|') + dlg->Label15->text(), QStringLiteral("4900.|50"));
@@ -467,6 +471,7 @@ TEST_F(NewOrderDialog, TheTabOnScreenDecidesTheKindOfOrder)
         EXPECT_EQ(orders[0].State, 2);
         EXPECT_EQ(orders[0].itype, 0);
         EXPECT_DOUBLE_EQ(orders[0].OpenPrice, 4896.00);
+        ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "P1", 4896, 5001));
     }
     rig.peer.clearReceived();
     {
@@ -512,6 +517,7 @@ TEST_F(NewOrderDialog, TheTypedStopIsTheStopSent)
         const QList<TCustBillItem> orders = sent(TClientTrading::rqNewOrder, ++expectedSent);
         ASSERT_EQ(orders.size(), expectedSent) << c.page;
         EXPECT_DOUBLE_EQ(orders.last().Stop, c.expected) << c.page;
+        ASSERT_TRUE(pushResult(TClientTrading::psNewOrderResult, "T1", 1, 5001));
     }
 }
 
@@ -715,6 +721,7 @@ TEST_F(NewOrderDialog, PicturesOfEveryPage)
     ExpectTextDrawn(picture, dlg.get(), dlg->Label18, QStringLiteral("4893."));
     ExpectTextDrawn(picture, dlg.get(), dlg->Label19, QStringLiteral("20"));
     dlg->ShowPage(TfrmOrderNewDlgEx::PagePending);
+    dlg->rbSell->click();
     picture = grab(dlg.get(), "new-pending");
     ExpectTextDrawn(picture, dlg.get(), dlg->lblTickCaption, QStringLiteral(" 4892.78 / 4893.20"));
     ExpectTextDrawn(picture, dlg.get(), dlg->edtStopLimit->findChild<QLineEdit *>(), QStringLiteral("4895.78"));

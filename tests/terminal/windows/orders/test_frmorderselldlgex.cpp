@@ -355,6 +355,7 @@ TEST_F(CloseModifyDialog, TheCloseTabClickedOnTheModifyDialogClosesFromTheOtherS
         dlg->CloseAtMarket();
         EXPECT_EQ(sent(TClientTrading::rqCloseOrder).size(), expectedSent);
         EXPECT_FALSE(dlg->sPanel3->isEnabled());
+        ASSERT_TRUE(pushResult(TClientTrading::psCloseOrderResult, "C1", 1.1, 5001));
     }
 }
 

@@ -1,5 +1,6 @@
 // The order dialogs against the local demo broker program on 127.0.0.1, logged in as its
 // practice account "demo": orders go out, results and position pushes come back.
+#include "public/numeric.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/products.h"
@@ -10,7 +11,9 @@
 #include "terminal/windows/orders/frmorderselldlgex.h"
 #include "terminal/windows/orders/frmtradependdlg.h"
 #include "terminal/windows/orders/orderpanels.h"
+#include "terminal/windows/orders/orderrules.h"
 #include "terminal/windows/orders/pricefield.h"
+#include "terminal/windows/orders/quantitycombo.h"
 #include "tests/support/testpeer.h"
 #include "tests/terminal/core/test_appdm_support.h"
 #include "tests/terminal/windows/demobrokersuite.h"
@@ -20,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -202,6 +206,58 @@ TEST_F(OrdersAgainstTheDemoBroker, APendingOrderIsCancelled)
             return !dm->PendBills().Find(id, b);
         },
         5000));
+}
+
+} // namespace
+
+namespace {
+
+// Every product the broker offers: the margin the new-order window estimates before the click
+// is the margin the broker charges the position (for a product margined by value, at the price
+// the position opened at: the market may move between the estimate and the fill).
+TEST_F(OrdersAgainstTheDemoBroker, TheEstimatedMarginIsTheMarginCharged)
+{
+    QList<QByteArray> symbols;
+    for (int i = 0; i < dm->Products().Count(); ++i)
+        if (dm->Products().Items(i)->State == 1)
+            symbols.append(dm->Products().Items(i)->Symbol);
+    ASSERT_GE(symbols.size(), 10);
+    for (const QByteArray &symbol : symbols) {
+        SCOPED_TRACE(symbol.toStdString());
+        QSet<QByteArray> before;
+        for (int i = 0; i < dm->Bills().Count(); ++i)
+            before.insert(dm->Bills().Items(i)->BillId);
+        auto dlg = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(env);
+        dlg->Prepare(TfrmOrderNewDlgEx::PageMarket, symbol);
+        dlg->show();
+        dlg->cmbQty->setCurrentIndex(0); // the smallest quantity on offer
+        const QString estimate = dlg->sEdit1->text();
+        const qint64 amount = dlg->edtAmount->text().toLongLong();
+        clickAt(dlg->sPanel4); // buy
+        ASSERT_TRUE(settled(dlg.get()));
+        ASSERT_EQ(dlg->CurrentPage(), TfrmOrderNewDlgEx::PageOK) << dlg->Label27->text().toStdString();
+        TCustBillItem position;
+        ASSERT_TRUE(TestPeer::waitUntil(
+            [&] {
+                for (int i = 0; i < dm->Bills().Count(); ++i)
+                    if (!before.contains(dm->Bills().Items(i)->BillId)) {
+                        position.Assign(*dm->Bills().Items(i));
+                        return true;
+                    }
+                return false;
+            },
+            5000));
+        TProductItem atFill;
+        atFill.Assign(*dm->Products().FindItem(symbol));
+        if (atFill.FMrgCal != 0) {
+            // A fixed margin per lot: the figure shown is the figure charged.
+            EXPECT_EQ(estimate.section(QStringLiteral(" / "), 1).section(QLatin1Char(' '), 0, 0),
+                      FormatAmount(2, position.usedMrg))
+                << estimate.toStdString();
+        }
+        atFill.Ask = position.OpenPrice;
+        EXPECT_NEAR(position.usedMrg, MarginEstimate(atFill, amount).Buy, 0.005) << estimate.toStdString();
+    }
 }
 
 } // namespace

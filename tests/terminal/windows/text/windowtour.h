@@ -174,8 +174,16 @@ protected:
         TCustBillItem order = MarketBuy(*AppDM->Products().Items(0), AppDM->Customer(), AppDM->Customer().UnitSize);
         QByteArray err;
         const int positions = AppDM->Bills().Count();
+        // Sent as an order dialog sends: its result has somebody waiting for it.
+        struct TourOrder final : QObject, TTradeResultReceiver
+        {
+            void HandleTradeResult(const TTradeResultRec &) override {}
+        } receiver;
+        AppDM->Trading().SetTradeDlg(&receiver);
         EXPECT_TRUE(AppDM->Trading().NewOrder(order, err)) << err.toStdString();
         EXPECT_TRUE(WaitUntil([&] { return AppDM->Bills().Count() == positions + 1; }, 5000));
+        EXPECT_TRUE(WaitUntil([] { return !AppDM->Trading().OrderAwaited(); }, 5000));
+        AppDM->Trading().SetTradeDlg(nullptr);
         WaitUntil([] { return false; }, 500);
         Visit(main);
         // The quote tiles are made when their view is first shown: show it once, as a user who
@@ -382,6 +390,26 @@ private:
             Visit(d.get());
         }
         {
+            // Refused before anything is sent: no side, an entry price that is not of the chosen
+            // type, a stop distance that reaches the price.
+            auto d = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(Env);
+            d->Prepare(TfrmOrderNewDlgEx::PagePending, Symbol);
+            d->show();
+            const qsizetype boxes = driver.boxes.size();
+            QTest::mouseClick(d->AdvGlowButton4, Qt::LeftButton);
+            d->rbSell->click();
+            d->cmbPendType->setCurrentIndex(1); // a sell stop, priced above the market
+            d->edtStopLimit->setValue(d->edtStopLimit->value() * 1.05);
+            QTest::mouseClick(d->AdvGlowButton4, Qt::LeftButton);
+            auto m = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(Env);
+            m->Prepare(TfrmOrderNewDlgEx::PageMarket, Symbol);
+            m->show();
+            m->chbStop->setChecked(true);
+            m->edtStop->setValue(m->edtStop->maximum());
+            clickAt(m->sPanel4);
+            EXPECT_EQ(driver.boxes.size(), boxes + 3) << "no side, wrong type, stop at or below 0";
+        }
+        {
             auto d = TfrmBaseDlgEx::CreateWith<TfrmOrderNewDlgEx>(Env);
             d->Prepare(TfrmOrderNewDlgEx::PagePending, Symbol);
             d->show();
@@ -432,7 +460,14 @@ private:
         EXPECT_TRUE(s_broker->dropTradeConnections());
         clickAt(d->sPanel4);
         EXPECT_TRUE(WaitUntil([&] { return d->CurrentPage() == TfrmOrderNewDlgEx::PageFailed; }, 5000));
+        RunTimeTexts << d->Label27->text() << d->PageControl1->tabText(d->PageControl1->indexOf(d->tbsFailed));
+        // The order stays outstanding until the reload after the re-login: another is refused.
+        EXPECT_TRUE(AppDM->Trading().OrderAwaited());
+        QTest::mouseClick(d->AdvGlowButton3, Qt::LeftButton);
+        clickAt(d->sPanel4);
+        EXPECT_EQ(d->CurrentPage(), TfrmOrderNewDlgEx::PageFailed);
         RunTimeTexts << d->Label27->text();
+        // Visited with the failed page under its own title (the form's text of that tab).
         Visit(d.get());
         const double now = AppDM->SysParams().GetServerNow();
         const bool debugReport = DebugReport;
