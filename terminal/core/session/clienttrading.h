@@ -344,6 +344,9 @@ private:
     void SetLineState(TLineState State);
     void EndOrderWait();
     bool EncodeRecord(const TCollectionItemEx &Record, QByteArray &Payload) const;
+    // The record queries: Code sent with Payload, a reply of ReplyCode handed to Recv.
+    bool QueryRecord(quint16 Code, const QByteArray &Payload, quint16 ReplyCode, bool OtherCodeIsAnError,
+                     const std::function<bool(const char *, int)> &Recv, QByteArray &ErrMsg);
     // The list queries: List emptied, Query sent with Code, and a reply with one of Accepted read
     // into List (ClearFirst as the list's own reading takes it).
     bool QueryList(quint16 Code, const TCollectionItemEx &Query, std::initializer_list<quint16> Accepted,

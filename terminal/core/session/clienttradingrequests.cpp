@@ -47,19 +47,33 @@ bool TClientTrading::ChangePassword(const QByteArray &CustId, quint8 Kind, const
     return false;
 }
 
-bool TClientTrading::QueryCustomer(const QByteArray &CustId, TCustomerItem &ACustomer, QByteArray &ErrMsg)
+// The record queries: the reply of the record's own code is decoded as its push would be, into
+// the caller's record. A reply of another code is reported as undecodable where the caller shows
+// it, and fails silently where a missing record is nothing to tell the user (company, system
+// parameters).
+bool TClientTrading::QueryRecord(quint16 Code, const QByteArray &Payload, quint16 ReplyCode, bool OtherCodeIsAnError,
+                                 const std::function<bool(const char *, int)> &Recv, QByteArray &ErrMsg)
 {
-    const TReply reply = Ask(rqQueryCustomer, CustId);
+    const TReply reply = Ask(Code, Payload);
     if (reply.Gone)
         return false;
     if (!reply.Answered) {
-        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
+        ErrMsg = NoReplyText();
         return false;
     }
-    if (reply.Code == psCustomer && RecvCustomer(reply.Data.constData(), int(reply.Data.size()), &ACustomer))
+    if (reply.Code != ReplyCode && !OtherCodeIsAnError)
+        return false;
+    if (reply.Code == ReplyCode && Recv(reply.Data.constData(), int(reply.Data.size())))
         return true;
     ErrMsg = GetErrorText(ErrUndecodable, DefaultTextOfCode(ErrUndecodable));
     return false;
+}
+
+bool TClientTrading::QueryCustomer(const QByteArray &CustId, TCustomerItem &ACustomer, QByteArray &ErrMsg)
+{
+    return QueryRecord(
+        rqQueryCustomer, CustId, psCustomer, true,
+        [&](const char *Data, int Len) { return RecvCustomer(Data, Len, &ACustomer); }, ErrMsg);
 }
 
 bool TClientTrading::RegisterAccount(TCustomerItem &ACustomer, QByteArray &ErrMsg)
@@ -148,51 +162,23 @@ bool TClientTrading::RequestRefresh(const QByteArray &CustId)
 
 bool TClientTrading::QueryCompany(const QByteArray &CompId, TCompanyItem &ACompany, QByteArray &ErrMsg)
 {
-    const TReply reply = Ask(rqQueryCompany, CompId);
-    if (reply.Gone)
-        return false;
-    if (!reply.Answered) {
-        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
-        return false;
-    }
-    if (reply.Code != psCompany)
-        return false;
-    if (RecvCompany(reply.Data.constData(), int(reply.Data.size()), &ACompany))
-        return true;
-    ErrMsg = GetErrorText(ErrUndecodable, DefaultTextOfCode(ErrUndecodable));
-    return false;
+    return QueryRecord(
+        rqQueryCompany, CompId, psCompany, false,
+        [&](const char *Data, int Len) { return RecvCompany(Data, Len, &ACompany); }, ErrMsg);
 }
 
 bool TClientTrading::QueryProducts(TProducts &AProducts, QByteArray &ErrMsg)
 {
-    const TReply reply = Ask(rqQueryProducts, QByteArray());
-    if (reply.Gone)
-        return false;
-    if (!reply.Answered) {
-        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
-        return false;
-    }
-    if (reply.Code == psProducts && RecvProducts(reply.Data.constData(), int(reply.Data.size()), &AProducts))
-        return true;
-    ErrMsg = GetErrorText(ErrUndecodable, DefaultTextOfCode(ErrUndecodable));
-    return false;
+    return QueryRecord(
+        rqQueryProducts, QByteArray(), psProducts, true,
+        [&](const char *Data, int Len) { return RecvProducts(Data, Len, &AProducts); }, ErrMsg);
 }
 
 bool TClientTrading::QuerySysParams(TSYSParams &ASysParams, QByteArray &ErrMsg)
 {
-    const TReply reply = Ask(rqQuerySysParams, QByteArray());
-    if (reply.Gone)
-        return false;
-    if (!reply.Answered) {
-        ErrMsg = GetErrorText(ErrNoReply, DefaultTextOfCode(ErrNoReply));
-        return false;
-    }
-    if (reply.Code != psSysParams)
-        return false;
-    if (RecvSysParams(reply.Data.constData(), int(reply.Data.size()), &ASysParams))
-        return true;
-    ErrMsg = GetErrorText(ErrUndecodable, DefaultTextOfCode(ErrUndecodable));
-    return false;
+    return QueryRecord(
+        rqQuerySysParams, QByteArray(), psSysParams, false,
+        [&](const char *Data, int Len) { return RecvSysParams(Data, Len, &ASysParams); }, ErrMsg);
 }
 
 bool TClientTrading::QueryCompParams(const QByteArray &CompId, TCompParams &ACompParams, QByteArray &ErrMsg)
