@@ -58,7 +58,9 @@ void TFramePacer::Poll()
         arm(now); // woke early: wait for the rest of the frame
         return;
     }
+    m_gathered = true;
     paint(now);
+    m_gathered = false;
 }
 
 qint64 TFramePacer::DueIn() const

@@ -50,6 +50,10 @@ public:
     qint64 DueIn() const;
     // Paints made so far.
     quint64 Paints() const { return m_paints; }
+    // True inside Paint when the paint is the gathered one of a frame (made by the timer): the
+    // view may paint at once then instead of queueing the paint behind other events, as the
+    // change has already waited.
+    bool PaintingGathered() const { return m_gathered; }
 
 private:
     void paint(qint64 now);
@@ -62,4 +66,5 @@ private:
     bool m_painted = false; // a paint has been made (m_lastPaint is valid)
     qint64 m_lastPaint = 0;
     quint64 m_paints = 0;
+    bool m_gathered = false;
 };

@@ -11,6 +11,7 @@
 #include <QScopedValueRollback>
 
 #include <cmath>
+#include <utility>
 
 QFont TZKColGrid::GridFont(const QString &family, int pointSize, bool bold)
 {
@@ -484,8 +485,14 @@ void TZKColGrid::flushRepaint()
 {
     if (m_pendingRepaint.isEmpty())
         return;
-    viewport()->update(m_pendingRepaint);
-    m_pendingRepaint = QRegion();
+    const QRegion region = std::exchange(m_pendingRepaint, QRegion());
+    if (m_pacer.PaintingGathered()) {
+        // The frame's gathered paint: made now, not queued behind other events, since these
+        // changes have already waited for their frame.
+        viewport()->repaint(region);
+        return;
+    }
+    viewport()->update(region);
     m_directRepaint = true;
 }
 

@@ -585,8 +585,10 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     QElapsedTimer clock;
     clock.start();
     int ticks = 0;
+    qsizetype paintsBeforeLastTick = 0;
     while (clock.elapsed() < 200) {
         const int row = 2 + ticks % 8;
+        paintsBeforeLastTick = spy.regions.size();
         board.UpdateTick(tick("S" + QByteArray::number(row), 1.0 + ticks, 1.1 + ticks, 1));
         ++ticks;
         QTest::qWait(1);
@@ -597,8 +599,9 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     EXPECT_GT(ticks, 20);
     EXPECT_GE(paintsInStream, 1);
     EXPECT_LE(paintsInStream, streamMs * 1000000 / TFramePacer::FrameNs + 2) << ticks << " ticks";
-    // The gathered rest of the stream is painted at the end of its interval.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return paintedSince(paintsInStream).contains(rowRect(lastRow, lastRow)); },
+    // The gathered rest of the stream is painted at the end of its frame (possibly already
+    // while the stream's last wait ran).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paintedSince(paintsBeforeLastTick).contains(rowRect(lastRow, lastRow)); },
                                 10 * kFrameMs));
     for (int row = 2; row < 10; ++row)
         EXPECT_FALSE(cell(board, colBid, row).isEmpty()) << row;
