@@ -1,6 +1,6 @@
 #include "public/framepacer.h"
 
-#include <QElapsedTimer>
+#include <chrono>
 
 #include <utility>
 
@@ -8,12 +8,8 @@ namespace {
 
 qint64 steadyNs()
 {
-    static const QElapsedTimer started = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return started.nsecsElapsed();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace

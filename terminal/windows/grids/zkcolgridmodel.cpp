@@ -142,14 +142,12 @@ void TZKColGridModel::refreshText(int DataCol, int DataRow, TGridCell &Cell) con
 
 QString TZKColGridModel::ValueText(int, int, double Value) const
 {
-    thread_local TNumberTexts numbers;
-    return numbers.Amount(2, false, Value);
+    return m_defaultNumbers.Amount(2, false, Value);
 }
 
 int TZKColGridModel::ValueChars(int, int, double Value) const
 {
-    thread_local TNumberTexts numbers;
-    return numbers.Chars(2, false, true, Value);
+    return m_defaultNumbers.Chars(2, false, true, Value);
 }
 
 bool TZKColGridModel::SetCellValue(int DataCol, int DataRow, TGridCell &Cell, double Value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "public/gfx/tcolor.h"
+#include "terminal/windows/grids/gridnumbers.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -175,6 +176,8 @@ private:
     std::vector<std::vector<TGridCell>> m_cells; // visibleRows() x visibleCols()
     // The most characters a cell of each column has held since the last ClearData.
     std::vector<int> m_longestText;
+    // The texts of the default ValueText.
+    mutable TNumberTexts m_defaultNumbers;
     // Growth found while texts were made for painting, reported after the paint.
     std::vector<std::pair<int, int>> m_grewLater;
     bool m_readOnly = true;
