@@ -94,9 +94,13 @@ TEST(ReportExport, CsvAndHtmlHoldTheReportsCells)
     ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
     const QList<QStringList> rows = parseCsv(QString::fromUtf8(csv.mid(3)));
     // Texts side by side in the title share a line.
+    // Texts side by side in the title share a line (in the columns of the page, with empty cells
+    // between them where other lines of the title have a column).
     auto hasLine = [&rows](const QStringList &start) {
-        return std::any_of(rows.begin(), rows.end(),
-                           [&start](const QStringList &r) { return r.mid(0, start.size()) == start; });
+        return std::any_of(rows.begin(), rows.end(), [&start](QStringList r) {
+            r.removeAll(QString());
+            return r.mid(0, start.size()) == start;
+        });
     };
     EXPECT_TRUE(hasLine(
         {QStringLiteral("帐号:"), QStringLiteral("u100"), QStringLiteral("报表日期:"), QStringLiteral("01/15/2024")}));
@@ -208,13 +212,40 @@ TEST(ReportExport, FilesOfEveryFormatAndAFailedWriteKeepsTheOldFile)
 
 namespace {
 
-// The cells of each line of an RTF text, by its tab stops.
-QList<QStringList> rtfLines(const QString &rtf)
+// One cell of an RTF table row: its left and right edge (twips from the left margin) and its
+// text as written (escapes kept).
+struct RtfCell
 {
-    QList<QStringList> lines;
-    for (const QString &line : rtf.split(QStringLiteral("\\par\n")))
-        lines << line.split(QStringLiteral("\\tab "));
-    return lines;
+    int Left = 0;
+    int Right = 0;
+    QString Text;
+};
+
+// The rows of the tables of an RTF text.
+QList<QList<RtfCell>> rtfRows(const QString &rtf)
+{
+    QList<QList<RtfCell>> rows;
+    const QRegularExpression trleft(QStringLiteral("\\\\trleft(-?\\d+)"));
+    const QRegularExpression cellx(QStringLiteral("\\\\cellx(\\d+)"));
+    const QRegularExpression text(QStringLiteral("\\\\pard\\\\intbl ?(.*?)\\\\cell\\n"));
+    for (const QString &chunk : rtf.split(QStringLiteral("\\row\n"))) {
+        const qsizetype start = chunk.indexOf(QStringLiteral("\\trowd"));
+        if (start < 0)
+            continue;
+        const QString row = chunk.mid(start);
+        QList<RtfCell> cells;
+        int left = trleft.match(row).captured(1).toInt();
+        for (auto it = cellx.globalMatch(row); it.hasNext();) {
+            const int right = it.next().captured(1).toInt();
+            cells << RtfCell{left, right, {}};
+            left = right;
+        }
+        int i = 0;
+        for (auto it = text.globalMatch(row); it.hasNext() && i < cells.size(); ++i)
+            cells[i].Text = it.next().captured(1);
+        rows << cells;
+    }
+    return rows;
 }
 
 // The cells of each row of an HTML text.
@@ -223,10 +254,17 @@ QList<QStringList> htmlRows(const QString &html)
     QList<QStringList> rows;
     const QRegularExpression tr(QStringLiteral("<tr>(.*?)</tr>"));
     const QRegularExpression td(QStringLiteral("<td[^>]*>(.*?)</td>"));
+    const QRegularExpression span(QStringLiteral("colspan=\"(\\d+)\""));
     for (auto r = tr.globalMatch(html); r.hasNext();) {
         QStringList cells;
-        for (auto c = td.globalMatch(r.next().captured(1)); c.hasNext();)
-            cells << c.next().captured(1);
+        for (auto c = td.globalMatch(r.next().captured(1)); c.hasNext();) {
+            const QRegularExpressionMatch m = c.next();
+            cells << m.captured(1);
+            // A cell over several columns: the columns it covers follow it empty.
+            const int columns = std::max(1, span.match(m.captured(0)).captured(1).toInt());
+            for (int k = 1; k < columns; ++k)
+                cells << QString();
+        }
         rows << cells;
     }
     return rows;
@@ -260,14 +298,14 @@ TEST(ReportExport, FooterSumsStayUnderTheirOwnHeaders)
     EXPECT_TRUE(html.contains(header));
     EXPECT_TRUE(html.contains(footer));
 
-    // RTF: the sum of the floating profits after as many tab stops as its header.
-    const QList<QStringList> rtf = rtfLines(QString::fromLatin1(ReportToRtf(f.doc)));
-    const auto line = std::find_if(rtf.begin(), rtf.end(),
-                                   [&](const QStringList &l) { return l.size() > 1 && l.last().contains(mtm); });
+    // RTF: the sum of the floating profits in the last of as many cells as its header has.
+    const QList<QList<RtfCell>> rtf = rtfRows(QString::fromLatin1(ReportToRtf(f.doc)));
+    const auto line = std::find_if(
+        rtf.begin(), rtf.end(), [&](const QList<RtfCell> &l) { return l.size() > 1 && l.last().Text.contains(mtm); });
     ASSERT_NE(line, rtf.end());
     EXPECT_EQ(line->size(), header.size());
-    EXPECT_TRUE(line->value(6).contains(QStringLiteral("6,000,000")));
-    EXPECT_TRUE(line->value(2).contains(QStringLiteral("6,000")));
+    EXPECT_TRUE(line->value(6).Text.contains(QStringLiteral("6,000,000")));
+    EXPECT_TRUE(line->value(2).Text.contains(QStringLiteral("6,000")));
 }
 
 // A figure wider than its cell is drawn whole in a smaller font, down to a floor; below it a
