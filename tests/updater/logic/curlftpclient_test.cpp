@@ -136,10 +136,6 @@ TEST_F(CurlFtpClientTest, SizesTheServerDoesNotStateComeWithItsAnswer)
         EXPECT_EQ(size, c.size);
         EXPECT_TRUE(error.contains(QLatin1String(c.answer))) << error.toStdString();
     }
-    // The refused file is there all the same.
-    QByteArray data;
-    ASSERT_TRUE(ftp.GetToMemory("update/vlmterm", 1000, data, error)) << error.toStdString();
-    EXPECT_EQ(data, "the new terminal");
 }
 
 TEST_F(CurlFtpClientTest, WrongPasswordFailsWithoutShowingIt)

@@ -536,6 +536,22 @@ TEST_F(UpdateProcessTest, StepsBeforeTheFirstFile)
     }
 }
 
+// A list whose size the server does not state is fetched all the same, within its cap: an
+// unknown size is not an empty list.
+TEST_F(UpdateProcessTest, AListWhoseSizeIsNotStatedIsFetchedAllTheSame)
+{
+    Installation inst;
+    inst.Put("victim.txt", "old");
+    inst.ServeList({{"up", "", "victim.txt", Md5Hex("new")}});
+    inst.ftp.Files["up/victim.txt"] = "new";
+    inst.ftp.SizeUnknown << kClientList;
+    EXPECT_TRUE(inst.process.RunUpdate());
+    EXPECT_EQ(inst.Read("victim.txt"), "new");
+    const QStringList log = LogLines();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0].contains(QStringLiteral("502"))) << log[0].toStdString();
+}
+
 TEST_F(UpdateProcessTest, WithoutAPasswordNothingIsAsked)
 {
     Installation inst;
