@@ -51,8 +51,6 @@ const BuiltInSource BuiltInTextSource[] = {
     {"AccInfo", "账户信息"},
     {"RegistCustFailed", "注册账户失败,请稍后再试."},
     {"RegistCustSuccess", "注册账户成功, 登录名: %s  密码: %s"},
-    {"RegistFieldCharset", "%s中有无法使用的字符, 请只用字母、数字、汉字和常用符号."},
-    {"RegistFieldTooLong", "%s最多可填%d个字符, 现有%d个."},
 };
 
 struct BuiltInCodeSource
