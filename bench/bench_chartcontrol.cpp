@@ -1,7 +1,8 @@
 // libs: vlm_charts
 // The chart control at 1600 x 900 with 1,489 bars in three panes (a moving average over the
-// price pane and two indicators of their own): a full redraw, a live tick (replace the last
-// close, evaluate the panes again and redraw), and beside them a bare QPainter frame drawing
+// price pane and two indicators of their own; argument 1: five indicators in four panes): a full
+// redraw, a live tick (replace the last close; evaluated and redrawn per tick as the baseline,
+// or gathered for the frame), the work of one frame, and beside them a bare QPainter frame drawing
 // about the same shapes (candles, three lines, grid, axis texts, tab strip, board), so the
 // cost of the control's own arithmetic shows as the ratio of the two.
 #include "bench/benchmain.h"
@@ -34,7 +35,8 @@ struct Chart
     TGP *gp = nullptr;
     TIndicators defs;
 
-    Chart()
+    // Five indicators: two more over the price pane and in a pane of its own.
+    explicit Chart(bool fiveIndicators = false)
     {
         host.resize(Width, Height);
         gp = new TGP(&host);
@@ -43,11 +45,19 @@ struct Chart
         defs.AddFromText("MA", "TECHWIN:=0;\r\nMA5:MA(CLOSE,5);\r\nMA10:MA(CLOSE,10);\r\n");
         defs.AddFromText("OSC", "TECHWIN:=1;\r\nDIF:MA(CLOSE,12)-MA(CLOSE,26);\r\nDEA:MA(DIF,9);\r\n");
         defs.AddFromText("MOM", "TECHWIN:=1;\r\nM:CLOSE-REF(CLOSE,10);\r\n");
+        defs.AddFromText("EMA", "TECHWIN:=0;\r\nE12:EMA(CLOSE,12);\r\n");
+        defs.AddFromText("KDJ",
+                         "TECHWIN:=1;\r\nRSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;\r\n"
+                         "K:SMA(RSV,3,1);\r\nD:SMA(K,3,1);\r\n");
         gp->SetIndicators(&defs);
         gp->SetShowTab(true);
         gp->SetShowBoard(true);
         for (const char *name : {"MA", "OSC", "MOM"})
             gp->AddIndicator(name, false);
+        if (fiveIndicators) {
+            // AddIndicator stops at four panes; the template path takes the list as it is.
+            gp->SetShownIndicators({"MA", "OSC", "MOM", "EMA", "KDJ"});
+        }
         gp->RebuildPanes();
         std::vector<double> date(Bars), time(Bars), open(Bars), high(Bars), low(Bars), close(Bars);
         for (int b = 0; b < Bars; ++b) {
@@ -76,15 +86,52 @@ void FullRedraw(benchmark::State &state)
 }
 BENCHMARK(FullRedraw)->Unit(benchmark::kMillisecond);
 
-void LiveTick(benchmark::State &state)
+// A live tick as it was handled before the frame pace: the panes evaluated and the chart redrawn
+// for every tick (the baseline of the two below).
+void LiveTickBaselineEveryTick(benchmark::State &state)
 {
-    Chart chart;
+    Chart chart(state.range(0) != 0);
     int n = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         chart.gp->UpdateSeries("close", false, Mid(Bars) + (++n % 10) * 0.01, true);
+        chart.gp->FlushLive();
+    }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(LiveTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(LiveTickBaselineEveryTick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A live tick of a price stream: the last bar's values changed at once, the evaluation and the
+// redraw gathered for the next frame (no event loop runs here, so no frame comes: this is the
+// cost outside the per-frame work). Goal: at least 50,000 ticks a second.
+void LiveTickOutsideFrame(benchmark::State &state)
+{
+    Chart chart(state.range(0) != 0);
+    int n = 0;
+    for (auto _ : state) {
+        chart.gp->UpdateSeries("high", false, Mid(Bars) + 2, false);
+        chart.gp->UpdateSeries("low", false, Mid(Bars) - 2, false);
+        chart.gp->UpdateSeries("close", false, Mid(Bars) + (++n % 10) * 0.01, true);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LiveTickOutsideFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The work of one frame after a stream of ticks: every pane evaluated once, one redraw. Goal: at
+// most 5 ms at 1,489 bars with five indicators.
+void LiveFrame(benchmark::State &state)
+{
+    Chart chart(state.range(0) != 0);
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int k = 0; k < 100; ++k)
+            chart.gp->UpdateSeries("close", false, Mid(Bars) + (++n % 10) * 0.01, true);
+        state.ResumeTiming();
+        chart.gp->FlushLive();
+    }
+    state.counters["panes"] = chart.gp->TechWindows();
+}
+BENCHMARK(LiveFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // About what the control draws, straight through one QPainter: backgrounds, a frame, grid and
 // axis texts per pane, 299 candles and two averages in the price pane, a line in each

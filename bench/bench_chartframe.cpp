@@ -1,7 +1,7 @@
 // libs: vlm_charts
-// The chart path of the price feed: five chart tabs of three panes each (price, MACD, KDJ) over
-// 1,000 bars, ticks in turn over 200 symbols of which five are charted. CPU time per tick of the
-// manager's UpdateTick, and the redraws of the active chart per second at 5,000 ticks a second.
+// The chart path of the price feed: five chart tabs with five indicators each (MA and EMA over
+// the price, MACD, KDJ and MOM in panes of their own) over 1,000 bars, ticks in turn over 200
+// symbols of which five are charted. CPU time per tick of the manager's UpdateTick.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -76,10 +76,22 @@ void ChartPath(benchmark::State &state)
     TIndicator &kdj = defs.Add();
     kdj.SName = "KDJ";
     kdj.SProgram = "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;\r\nK:SMA(RSV,3,1);\r\nD:SMA(K,3,1);\r\n";
+    TIndicator &ma = defs.Add();
+    ma.SName = "MA";
+    ma.MainWin = true;
+    ma.SProgram = "MA5:MA(CLOSE,5);\r\nMA10:MA(CLOSE,10);\r\nMA20:MA(CLOSE,20);\r\n";
+    TIndicator &ema = defs.Add();
+    ema.SName = "EMA";
+    ema.MainWin = true;
+    ema.SProgram = "E12:EMA(CLOSE,12);\r\nE26:EMA(CLOSE,26);\r\n";
+    TIndicator &mom = defs.Add();
+    mom.SName = "MOM";
+    mom.SProgram = "M:CLOSE-REF(CLOSE,10);\r\n";
     defs.SaveToXml(QDir(dir.path()).filePath("Chart.ind"));
     QFile shown(QDir(dir.path()).filePath("chartind.dat"));
     shown.open(QIODevice::WriteOnly);
-    shown.write("MACD\r\nKDJ\r\n");
+    // Five indicators: two over the price pane, three in panes of their own.
+    shown.write("MACD\r\nKDJ\r\nMA\r\nEMA\r\nMOM\r\n");
     shown.close();
 
     TZKChartXMng mng(nullptr, dir.path());
@@ -104,14 +116,20 @@ void ChartPath(benchmark::State &state)
         tick.Bid = 1.1 + 0.0001 * (n % 17);
         tick.Ask = tick.Bid + 0.0002;
         mng.UpdateTick(tick);
+        // The baseline: the chart evaluated and redrawn for every tick, as before the frame pace.
+        if (state.range(0) == 2)
+            mng.Tab(0)->StockChart->Chart->FlushLive();
         ++n;
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["panes"] = mng.Tab(0)->StockChart->Chart->TechWindows();
+    state.counters["bars"] = mng.Tab(0)->StockChart->Container()->Count();
 }
-// 0: ticks in turn over the 200 symbols; 1: only ticks of the active chart's symbol, each of
-// which recomputes and redraws that chart (the cost of one redraw). At 5,000 ticks a second over
-// 200 symbols the active chart's symbol ticks 25 times a second.
-BENCHMARK(ChartPath)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// 0: ticks in turn over the 200 symbols; 1: only ticks of the active chart's symbol, whose live
+// bar changes at once while its evaluation and redraw wait for the next frame (no event loop
+// runs here: the cost outside the per-frame work; goal at least 50,000 ticks a second); 2: the
+// same ticks, each evaluated and redrawn at once (the baseline: the cost of one redraw).
+BENCHMARK(ChartPath)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

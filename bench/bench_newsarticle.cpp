@@ -3,10 +3,13 @@
 // hostile shapes a feed can carry (thousands of missing pictures, tables nested 24 and 3,000
 // deep) must cost about what their length costs, and an ordinary article of the same length is
 // the yardstick. The feed may be 4 MB; the reduction cuts an article at 256 K characters.
+#include "public/textbreaks.h"
 #include "terminal/windows/base/articlemarkup.h"
 #include "terminal/windows/base/offlinetextbrowser.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +71,61 @@ void BM_ReduceFourMegabytes(benchmark::State &state)
         benchmark::DoNotOptimize(ReduceArticleMarkup(html));
 }
 BENCHMARK(BM_ReduceFourMegabytes)->Unit(benchmark::kMillisecond);
+
+// A run without a break opportunity (one "word" of N characters). Through the article view it
+// gets a zero-width space every 200 characters; the baseline hands the same markup to a text
+// document unreduced, as a view without the breaks would lay it out (its cost grows with the
+// square of the run, so the baseline stops at 64 K).
+QString LongRun(int n)
+{
+    return QStringLiteral("<p>") + QString(n, u'x') + QStringLiteral("</p>");
+}
+
+void BM_ArticleLongRun(benchmark::State &state)
+{
+    ShowIn(state, LongRun(int(state.range(0))));
+}
+BENCHMARK(BM_ArticleLongRun)->Arg(16 * 1024)->Arg(64 * 1024)->Arg(256 * 1024)->Unit(benchmark::kMillisecond);
+
+void BM_ArticleLongRunBaselineUnbroken(benchmark::State &state)
+{
+    const QString html = LongRun(int(state.range(0)));
+    QTextDocument doc;
+    doc.setTextWidth(640);
+    for (auto _ : state) {
+        doc.setHtml(html);
+        benchmark::DoNotOptimize(doc.size());
+    }
+}
+BENCHMARK(BM_ArticleLongRunBaselineUnbroken)->Arg(16 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
+
+// A broadcast mail of one 200,000-character line in the viewer's memo, with the breaks the
+// viewer puts in, and without them (the baseline, one pass only: it takes seconds).
+void ShowMailLine(benchmark::State &state, bool broken)
+{
+    QPlainTextEdit memo;
+    memo.setReadOnly(true);
+    memo.resize(400, 220);
+    memo.show();
+    const QString line(200000, u'y');
+    for (auto _ : state) {
+        memo.setPlainText(broken ? BreakLongRuns(line) : line);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(memo.document()->blockCount());
+    }
+}
+
+void BM_MailLongLine(benchmark::State &state)
+{
+    ShowMailLine(state, true);
+}
+BENCHMARK(BM_MailLongLine)->Unit(benchmark::kMillisecond);
+
+void BM_MailLongLineBaselineUnbroken(benchmark::State &state)
+{
+    ShowMailLine(state, false);
+}
+BENCHMARK(BM_MailLongLineBaselineUnbroken)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,7 +9,7 @@ PKGS=(
   zlib1g-dev libjpeg-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format-14
-  python3-pyftpdlib fonts-wqy-microhei fonts-urw-base35 fonts-dejavu-core ghostscript
+  python3-pyftpdlib fonts-wqy-microhei fonts-noto-cjk fonts-urw-base35 fonts-dejavu-core ghostscript
   qt6-translations-l10n opencc
 )
 missing=()

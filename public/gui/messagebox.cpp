@@ -41,6 +41,22 @@ bool AskYesNo(QWidget *owner, const QString &text)
     return ExecBox(MakeYesNoBox(owner, text)) == QMessageBox::Yes;
 }
 
+void ShowInfoBox(QWidget *owner, const QString &title, const QString &text)
+{
+    TDialogPtr<QMessageBox> box = MakeInfoBox(owner, text);
+    if (!title.isEmpty())
+        box->setWindowTitle(title);
+    ExecBox(std::move(box));
+}
+
+bool AskYesNo(QWidget *owner, const QString &title, const QString &text)
+{
+    TDialogPtr<QMessageBox> box = MakeYesNoBox(owner, text);
+    if (!title.isEmpty())
+        box->setWindowTitle(title);
+    return ExecBox(std::move(box)) == QMessageBox::Yes;
+}
+
 TDialogPtr<QMessageBox> MakeErrorBox(QWidget *owner, const QString &text)
 {
     auto box = MakeDialog<QMessageBox>(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, owner);

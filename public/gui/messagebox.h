@@ -13,6 +13,9 @@ class QWidget;
 void ShowInfoBox(QWidget *owner, const QString &text);
 // Caption "询问", question icon, Yes and No buttons; true when Yes was chosen.
 bool AskYesNo(QWidget *owner, const QString &text);
+// The same boxes under a caption of the caller's language (the terminal's text table).
+void ShowInfoBox(QWidget *owner, const QString &title, const QString &text);
+bool AskYesNo(QWidget *owner, const QString &title, const QString &text);
 // Caption the program's title, error icon, an OK button; the text is shown as plain text.
 // Owner may be null (before any window exists).
 void ShowErrorBox(QWidget *owner, const QString &text);

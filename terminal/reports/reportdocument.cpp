@@ -3,6 +3,7 @@
 #include "terminal/reports/reportdesign.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
@@ -14,10 +15,10 @@
 
 namespace {
 
-// One family for every report text; Chinese glyphs come from the system's fallback fonts.
 QFont reportFont(double points, bool bold, double deviceDpi)
 {
-    QFont f(QStringLiteral("Sans Serif"));
+    QFont f;
+    f.setFamilies(ReportFontFamilies());
     // The painter is scaled to millimetres: a font of P points is P x dpi / 72 device pixels
     // before the scale, and must come out as the cell's size in millimetres after it.
     const double mm = points * 25.4 / 72.0;
@@ -43,12 +44,33 @@ bool isNumber(const QString &text)
 
 } // namespace
 
+// The families of every report text: the sans serif face for Latin letters and figures, then a
+// Chinese face that has a bold of its own. A bold that the font system makes up is the regular
+// face drawn twice a hair apart, which at the statement's 7 points smears the strokes of "合计"
+// together on paper and in PDF. Without such a face the system's fallback serves as before.
+QStringList ReportFontFamilies()
+{
+    static const QStringList families = [] {
+        QStringList out{QStringLiteral("Sans Serif")};
+        for (const char *cjk : {"Noto Sans CJK SC", "Noto Sans CJK TC", "Source Han Sans SC", "Source Han Sans CN"}) {
+            const QString family = QString::fromLatin1(cjk);
+            if (QFontDatabase::hasFamily(family) && QFontDatabase::bold(family, QStringLiteral("Bold"))) {
+                out << family;
+                break;
+            }
+        }
+        return out;
+    }();
+    return families;
+}
+
 double ReportTextWidth(const QString &Text, double Points, bool Bold)
 {
     // Measured at a fine resolution, where the hinting of glyph advances is negligible: the
     // width in millimetres is then the same at every zoom and on every printer.
     constexpr double MeasureDpi = 1200;
-    QFont f(QStringLiteral("Sans Serif"));
+    QFont f;
+    f.setFamilies(ReportFontFamilies());
     f.setPixelSize(std::max(1, int(std::lround(Points * MeasureDpi / 72.0))));
     f.setBold(Bold);
     const QFontMetricsF metrics(f);

@@ -3,6 +3,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -35,6 +36,9 @@ struct TReportCellFit
     bool Cut = false;
 };
 TReportCellFit FitReportCell(const TReportCell &Cell);
+// The families of the report font, in order: the sans serif face, then the first installed
+// Chinese face that has a bold of its own (none: the system's fallback serves Chinese).
+QStringList ReportFontFamilies();
 // The width in millimetres of Text in the report font at Points.
 double ReportTextWidth(const QString &Text, double Points, bool Bold);
 

@@ -17,9 +17,10 @@ built-in text.
                 tools/lang/Simplified.tsv.
     English     tools/lang/English.tsv, by hand. It must hold every key whose text has Chinese
                 characters; other keys ("M1", "%s", "") keep their text unless it names them.
-    Traditional the simplified texts through OpenCC (Debian's opencc, configuration s2tw: Taiwan
-                standard characters); a converted character that GBK cannot hold keeps its
-                simplified form, since the files hold GBK.
+    Traditional the simplified texts through OpenCC (Debian's opencc, configuration s2twp: Taiwan
+                characters and Taiwan's words, 網路 for 网络, 使用者 for 用户), then the fixed terms
+                below where that conversion errs; a converted character that GBK cannot hold keeps
+                its simplified form, since the files hold GBK.
 
 In the .tsv files a text is one line: a line break in it is written \\n (a backslash \\\\).
 
@@ -41,6 +42,16 @@ OUT = os.path.join(ROOT, "lang")
 TOUR = "EveryWindow.LooksUpExactlyTheKeysOfEachShippedLanguageFile"
 
 HAN = re.compile("[\u4e00-\u9fff]")
+
+# Where OpenCC's Taiwan conversion errs for a trading terminal: (what it writes, what is meant),
+# applied in order to every converted text. Keep this list short and say why for each.
+FIXED_TERMS = [
+    ("賬", "帳"),              # Taiwan writes 帳戶, 帳號, 轉帳; OpenCC leaves 账 as 賬
+    ("使用者名稱稱", "使用者名稱"),  # 用户名称: the phrase 用户名 and the character 称 both convert
+    ("型別", "類型"),            # 类型 of an account or an order, not a programming "data type"
+    ("引數", "參數"),            # an indicator's 参数 is a parameter, not a function's argument
+    ("編譯透過", "編譯通過"),      # 编译通过: "compiled without errors", not "compiled through"
+]
 
 
 def decode_table(data):
@@ -131,9 +142,15 @@ def to_traditional(texts):
     # One text a line for OpenCC: a text's own line breaks travel escaped, or every later text
     # would take the conversion of the one before it.
     escaped = [escape(t) for t in texts]
-    converted = subprocess.run(["opencc", "-c", "s2tw.json"], input="\n".join(escaped) + "\n",
+    converted = subprocess.run(["opencc", "-c", "s2twp.json"], input="\n".join(escaped) + "\n",
                                capture_output=True, text=True, check=True).stdout.split("\n")[: len(texts)]
-    return [unescape(t) for t in gbk_traditional(escaped, converted)]
+    return [unescape(fix_terms(t)) for t in gbk_traditional(escaped, converted)]
+
+
+def fix_terms(text):
+    for wrong, right in FIXED_TERMS:
+        text = text.replace(wrong, right)
+    return text
 
 
 def gbk_traditional(texts, converted):

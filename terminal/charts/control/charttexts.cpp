@@ -31,7 +31,51 @@ private:
     TSYSResources *m_table;
 };
 
+// The group menus of the chart popup: design name and popup tag.
+struct GroupEntry
+{
+    const char *Design;
+    int Tag;
+};
+constexpr GroupEntry Groups[] = {
+    {"常用指标", 14},   {"趋向类指标", 15},   {"反趋向类指标", 16},
+    {"能量类指标", 17}, {"压力支撑指标", 18}, {"其他指标", 19},
+};
+
+QByteArray GroupKey(int tag)
+{
+    return "Popup(" + QByteArray::number(tag) + ')';
+}
+
 } // namespace
+
+QString ShownGroupName(TSYSResources *table, const QByteArray &group)
+{
+    const Lookup look(table);
+    const QString name = FromGbk(group);
+    for (const GroupEntry &g : Groups) {
+        if (name.compare(QString::fromUtf8(g.Design), Qt::CaseInsensitive) == 0)
+            return look.Text("TGP", GroupKey(g.Tag), g.Design);
+    }
+    return name;
+}
+
+QByteArray StoredGroupName(TSYSResources *table, const QString &shown)
+{
+    const Lookup look(table);
+    for (const GroupEntry &g : Groups) {
+        if (shown.compare(look.Text("TGP", GroupKey(g.Tag), g.Design), Qt::CaseInsensitive) == 0
+            || shown.compare(QString::fromUtf8(g.Design), Qt::CaseInsensitive) == 0)
+            return ToGbk(QString::fromUtf8(g.Design));
+    }
+    return ToGbk(shown);
+}
+
+TBoxCaptions BoxCaptions(TSYSResources *table)
+{
+    const Lookup look(table);
+    return {look.Text("", "InfoBoxCaption", "信息"), look.Text("", "QuestionBoxCaption", "询问")};
+}
 
 QString FillTemplate(const QByteArray &text, const char *builtIn, const QStringList &args)
 {
@@ -60,6 +104,7 @@ void TChartTexts::Fill(TSYSResources *table)
     BarTime = look.Text("TGP", "BarTime", "时间:");
     CompileError = look.Text("TGP", "CompileError", "编译错误");
     UnknownError = look.Text("TGP", "UnknownError", "未知错误");
+    Boxes = BoxCaptions(table);
     m_notAnInteger = look.Gbk("TGP", "NotAnInteger", NotAnIntegerDefault);
     const auto piece = [&look](const char *resId, const std::string &builtIn) {
         return look.Text("TGS", resId, builtIn.c_str()).toStdString();

@@ -37,7 +37,7 @@ void GiveZeroInfo(TGS &gs)
 
 } // namespace
 
-TGP::TGP(QWidget *parent) : QWidget(parent)
+TGP::TGP(QWidget *parent) : QWidget(parent), m_livePacer([this] { RecalcLive(); })
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -149,6 +149,17 @@ void TGP::Recalc(bool always)
     const int bars = MainEngine().BarCount();
     if (always || m_range.LeftBar == 0)
         m_range.LeftBar = bars + 1;
+    // This evaluation covers whatever live updates were waiting for theirs.
+    m_livePacer.Cancel();
+    for (int i = 0; i < m_techWindows; ++i)
+        PaneEngine(i).Run();
+    if (!m_showFs)
+        DrawChart();
+}
+
+void TGP::RecalcLive()
+{
+    m_range.LeftBar = MainEngine().BarCount() + 1;
     for (int i = 0; i < m_techWindows; ++i)
         PaneEngine(i).Run();
     if (!m_showFs)
@@ -169,8 +180,9 @@ void TGP::UpdateSeries(const std::string &name, bool append, double value, bool 
     MainEngine().SetErrorText(std::string());
     MainEngine().AppendValue(name, append, value);
     NoteEngineOverflow();
+    // The view goes back to the newest bar with the evaluation and the redraw, once per frame.
     if (recalc)
-        Recalc(true);
+        m_livePacer.Request();
 }
 
 void TGP::ClearChart()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "public/framepacer.h"
 #include "public/tickrec.h"
 #include "terminal/charts/canvas/chartcanvas.h"
 #include "terminal/charts/control/chartlayout.h"
@@ -40,8 +41,12 @@ struct HitGeometry;
 // (pane 0, which holds the bar series) and the engines of panes 1 to 9 (which share the main
 // engine's series). It keeps only the view state; the bars live in the main engine.
 //
-// Every change redraws at once: the whole control is composed into `Buffer` by DrawChart and
-// the screen shows `Buffer`. LockPaint holds the drawing back while a caller batches changes.
+// A change the user makes redraws at once: the whole control is composed into `Buffer` by
+// DrawChart and the screen shows `Buffer`. LockPaint holds the drawing back while a caller
+// batches changes. Live updates (UpdateSeries with recalc, a tick) change the series at once, but
+// the evaluation of the panes and the redraw they ask for are paced to at most one per frame
+// (`LivePacer`): a price stream of any rate costs the chart one evaluation and one redraw per
+// frame, and the last update is always shown.
 //
 // Text: the symbol, its display name, the period text and the indicator names are 8-bit (GBK)
 // strings as the records and the template file hold them.
@@ -67,8 +72,12 @@ public:
     // start), the panes are evaluated again and the chart redraws.
     void LoadSeries(const std::string &name, const double *values, int count, bool recalc);
     // Appends a value to the series name (append, or an empty series) or replaces its last
-    // one. With recalc the view always goes back to the newest bar.
+    // one. With recalc the view goes back to the newest bar, and the panes are evaluated again
+    // and redrawn, when the frame pace allows (at once after a quiet spell).
     void UpdateSeries(const std::string &name, bool append, double value, bool recalc);
+    // Evaluates and redraws now what live updates have gathered (nothing when none waits).
+    void FlushLive() { m_livePacer.Flush(); }
+    const TFramePacer &LivePacer() const { return m_livePacer; }
     // Empties the chart; drawn objects stay.
     void ClearChart();
     // Removes the drawn objects of every engine.
@@ -272,6 +281,8 @@ private:
     bool KeyArrowLeft();
     bool KeyArrowRight();
     void Recalc(bool always);
+    // The paced part of a live update: every pane evaluated once, then one redraw.
+    void RecalcLive();
     void NoteEngineOverflow();
     void LayoutDefault(int height);
     // "NAME: compiler text" for a definition that does not compile; logged with the chart.
@@ -330,6 +341,7 @@ private:
     // Why price-pane indicators are left out, shown after the chart's name in its title line.
     std::string m_mainProgramErrors; // the same names, for the duplicate check of a long template
     TTickRec m_lastTick;
+    TFramePacer m_livePacer;
 
     // drawing tool
     bool m_drawing = false;

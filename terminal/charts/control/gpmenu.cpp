@@ -240,6 +240,6 @@ bool TGP::SaveTemplate()
     if (m_dialogs)
         m_dialogs->ShowError(this, text);
     else
-        ShowInfoBox(this, text);
+        ShowInfoBox(this, m_texts.Boxes.Info, text);
     return false;
 }

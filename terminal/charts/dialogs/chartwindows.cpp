@@ -3,6 +3,7 @@
 #include "public/gbktext.h"
 #include "public/gui/dialogptr.h"
 #include "public/gui/messagebox.h"
+#include "terminal/charts/control/charttexts.h"
 #include "terminal/charts/dialogs/addstr.h"
 #include "terminal/charts/dialogs/frmchartobjs.h"
 
@@ -27,5 +28,5 @@ bool TChartWindows::ObjectList(QWidget *owner, TIndicators *indicators, QList<QB
 
 void TChartWindows::ShowError(QWidget *owner, const QString &text)
 {
-    ShowInfoBox(owner, text);
+    ShowInfoBox(owner, BoxCaptions(m_table).Info, text);
 }

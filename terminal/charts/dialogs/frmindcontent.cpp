@@ -49,6 +49,7 @@ void TfrmIndContent::ApplyTexts(TSYSResources *table)
     texts.ApplyToCaptions();
     m_passed = texts.Text("CompilePassed", "编译通过");
     m_failed = texts.Text("CompileFailed", "代码错误");
+    m_boxes = BoxCaptions(table);
 }
 
 bool TfrmIndContent::Execute(QWidget *owner, const QString &caption, QString &text, TSYSResources *table)
@@ -84,5 +85,5 @@ bool TfrmIndContent::CheckFormula(const QString &text)
 
 void TfrmIndContent::CompileCheck()
 {
-    ShowInfoBox(this, CheckFormula(mmConent->toPlainText()) ? m_passed : m_failed);
+    ShowInfoBox(this, m_boxes.Info, CheckFormula(mmConent->toPlainText()) ? m_passed : m_failed);
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "terminal/charts/control/charttexts.h"
+
 class QPlainTextEdit;
 class QPushButton;
 class TSYSResources;
@@ -35,5 +37,6 @@ public:
 
 private:
     QString m_passed;
+    TBoxCaptions m_boxes;
     QString m_failed;
 };

@@ -131,6 +131,7 @@ void TfrmIndicatorsCfg::ApplyTexts(TSYSResources *table)
     m_addCaption = texts.Text("AddCaption", "指标");
     m_addPrompt = texts.Text("AddPrompt", "请输入名称:");
     m_deleteQuestion = texts.Text("DeleteQuestion", "是否确定要删除该指标？");
+    m_boxes = BoxCaptions(table);
     m_refusalTexts.Between = texts.Template("RefuseBetween", TParamRefusalTexts::BetweenText);
     m_refusalTexts.AtLeast = texts.Template("RefuseAtLeast", TParamRefusalTexts::AtLeastText);
     m_refusalTexts.AtMost = texts.Template("RefuseAtMost", TParamRefusalTexts::AtMostText);
@@ -162,7 +163,7 @@ void TfrmIndicatorsCfg::FillGrid()
         const TIndicator *ind = list.Items(row);
         grdInds->setItem(row, 0, Cell(ind->SName, false));
         grdInds->setItem(row, 1, Cell(ind->STitle, m_allowEdit));
-        grdInds->setItem(row, 2, Cell(ind->GroupName, m_allowEdit));
+        grdInds->setItem(row, 2, Cell(ToGbk(ShownGroupName(m_table, ind->GroupName)), m_allowEdit));
     }
     grdInds->setEditTriggers(m_allowEdit ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
                                          : QAbstractItemView::NoEditTriggers);
@@ -215,7 +216,7 @@ void TfrmIndicatorsCfg::ParamCellChanged(QTableWidgetItem *item)
     item->setText(para ? FromGbk(para->Value) : QString());
     m_filling = false;
     if (!refusal.isEmpty()) {
-        QTimer::singleShot(0, this, [this, refusal] { ShowInfoBox(this, refusal); });
+        QTimer::singleShot(0, this, [this, refusal] { ShowInfoBox(this, m_boxes.Info, refusal); });
     }
 }
 
@@ -226,7 +227,7 @@ void TfrmIndicatorsCfg::IndicatorCellChanged(QTableWidgetItem *item)
     if (item->column() == 1)
         m_model->SetTitle(item->row(), ToGbk(item->text()));
     else if (item->column() == 2)
-        m_model->SetGroup(item->row(), ToGbk(item->text()));
+        m_model->SetGroup(item->row(), StoredGroupName(m_table, item->text()));
 }
 
 void TfrmIndicatorsCfg::EditIndicatorText(int row)
@@ -244,7 +245,7 @@ void TfrmIndicatorsCfg::EditIndicatorText(int row)
     if (QTableWidgetItem *title = grdInds->item(row, 1))
         title->setText(FromGbk(changed->STitle));
     if (QTableWidgetItem *group = grdInds->item(row, 2))
-        group->setText(FromGbk(changed->GroupName));
+        group->setText(ShownGroupName(m_table, changed->GroupName));
     m_filling = false;
     ShowIndicator(changed->SName);
 }
@@ -268,7 +269,7 @@ void TfrmIndicatorsCfg::AddIndicator()
     grdInds->setRowCount(row + 1);
     grdInds->setItem(row, 0, Cell(added.SName, false));
     grdInds->setItem(row, 1, Cell(added.STitle, true));
-    grdInds->setItem(row, 2, Cell(added.GroupName, true));
+    grdInds->setItem(row, 2, Cell(ToGbk(ShownGroupName(m_table, added.GroupName)), true));
     m_filling = false;
 }
 
@@ -277,7 +278,7 @@ void TfrmIndicatorsCfg::DeleteIndicator()
     const int row = grdInds->currentRow();
     if (!m_allowEdit || !m_model->Indicators().Items(row))
         return;
-    if (!AskYesNo(this, m_deleteQuestion))
+    if (!AskYesNo(this, m_boxes.Question, m_deleteQuestion))
         return;
     const bool wasShown = m_model->Indicators().Items(row) == m_model->Current();
     m_model->Delete(row);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "terminal/charts/control/charttexts.h"
 #include "terminal/charts/dialogs/indicatorscfgmodel.h"
 
 class QPlainTextEdit;
@@ -65,6 +66,7 @@ private:
     QString m_addCaption;
     QString m_addPrompt;
     QString m_deleteQuestion;
+    TBoxCaptions m_boxes;
     bool m_allowEdit = false;
     bool m_filling = false;
 };

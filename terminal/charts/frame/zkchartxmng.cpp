@@ -221,7 +221,7 @@ void TZKChartXMng::ConfigIndicators()
         const QString text = texts.IndicatorsNotSaved + QLatin1Char('\n')
             + FileSaveFailureText(Indicators.XmlFileName, reason, texts.UnknownError);
         Log(QStringLiteral("TZKChartXMng: indicator definitions not saved: %1").arg(text));
-        ShowInfoBox(this, text);
+        ShowInfoBox(this, texts.Boxes.Info, text);
         return;
     }
     Indicators = edited;

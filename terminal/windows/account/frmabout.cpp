@@ -6,6 +6,8 @@
 #include "public/gui/distpicture.h"
 #include "public/softdistribution.h"
 #include "public/tools.h"
+#include "terminal/core/config/sysresources.h"
+#include "terminal/core/config/textformat.h"
 #include "terminal/windows/base/appstyle.h"
 #include "terminal/windows/base/captionadapter.h"
 #include "terminal/windows/base/designwidgets.h"
@@ -45,12 +47,17 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
     connect(btnOK, &QPushButton::clicked, this, &TfrmAbout::btnOKClick);
 }
 
-QString TfrmAbout::VersionLine(const QString &VersionText, int Major, int Minor, int Release, int Build)
+const char *const TfrmAbout::VersionLineText = "Version: %s Build %s";
+
+QString TfrmAbout::VersionLine(const QString &VersionText, int Major, int Minor, int Release, int Build,
+                               const QByteArray &Template)
 {
     if (VersionText.isEmpty() || VersionText == QLatin1String("-1"))
         return {};
     // Minor and release are written next to each other without a point.
-    return QStringLiteral("Version: %1.%2%3 Build %4").arg(Major).arg(Minor).arg(Release).arg(Build);
+    const QString number = QStringLiteral("%1.%2%3").arg(Major).arg(Minor).arg(Release);
+    return FromGbk(TextFormat::format(Template.isEmpty() ? QByteArray(VersionLineText) : Template, VersionLineText,
+                                      {number, QString::number(Build)}));
 }
 
 QString TfrmAbout::StatementText(const QString &Statement, const QString &CompShortName, bool Html)
@@ -70,7 +77,7 @@ bool TfrmAbout::StatementIsMarkup(const QString &Statement)
     return Qt::mightBeRichText(QString(Statement).remove(placeholder));
 }
 
-void TfrmAbout::FillAbout(const TSoftDistribution &Distribution)
+void TfrmAbout::FillAbout(const TSoftDistribution &Distribution, TSYSResources *Resources)
 {
     m_distribution = &Distribution;
     setWindowTitle(AppTitle());
@@ -83,7 +90,9 @@ void TfrmAbout::FillAbout(const TSoftDistribution &Distribution)
 
     int major = 0, minor = 0, release = 0, build = 0;
     const QString version = GetFileVersionStr(GetAppFileName(), major, minor, release, build);
-    lblVersion->setText(VersionLine(version, major, minor, release, build));
+    const QByteArray line =
+        Resources ? Resources->GetResource("frmAbout", "VersionLine", VersionLineText) : QByteArray(VersionLineText);
+    lblVersion->setText(VersionLine(version, major, minor, release, build, line));
 
     const QString statement = FromGbk(Distribution.SoftStatement);
     if (StatementIsMarkup(statement))
@@ -96,7 +105,7 @@ void TfrmAbout::ShowAbout(QWidget *Owner, TSYSResources &Resources, const TSoftD
 {
     auto about = MakeDialog<TfrmAbout>(Owner);
     TCaptionAdapter::Apply(Resources, about.get());
-    about->FillAbout(Distribution);
+    about->FillAbout(Distribution, &Resources);
     about->exec();
 }
 

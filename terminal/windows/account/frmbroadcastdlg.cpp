@@ -2,6 +2,7 @@
 
 #include "public/gbktext.h"
 #include "public/gfx/tcolor.h"
+#include "public/textbreaks.h"
 #include "terminal/core/records/mails.h"
 #include "terminal/windows/base/appstyle.h"
 
@@ -145,10 +146,26 @@ void TfrmBroadcastDlg::ShowMail(int Index)
         Edit1->setCursorPosition(0);
         Edit2->setText(FromGbk(mail->mailfrom));
         Edit2->setCursorPosition(0);
-        // One memo line per line of the message, whatever its line ends.
+        // One memo line per line of the message, whatever its line ends. The text is the
+        // broker's: capped like an article, and long runs without a break opportunity get one
+        // so that the memo lays it out in a time its length bounds.
         static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-        QString content = FromGbk(mail->content);
-        Memo2->setPlainText(content.replace(lineEnd, QStringLiteral("\n")));
+        const QByteArray &raw = mail->content;
+        // A GBK character takes at most two bytes: no more than this is decoded.
+        QString content = FromGbk(raw.left(2 * MaxMailChars + 2));
+        const bool cut = content.size() > MaxMailChars;
+        if (cut) {
+            content.truncate(MaxMailChars);
+            if (content.back().isHighSurrogate())
+                content.chop(1);
+        }
+        content.replace(lineEnd, QStringLiteral("\n"));
+        content = BreakLongRuns(content);
+        // Looked up for every mail, so that the text table knows the note before a mail needs it.
+        const QString cutNote = GetResText("MailCut", QStringLiteral("……（邮件过长，其余部分未显示）"));
+        if (cut)
+            content += u'\n' + cutNote;
+        Memo2->setPlainText(content);
         Memo2->setVisible(true);
     }
     Button1->setEnabled(Index > 0);

@@ -25,6 +25,9 @@ class TfrmBroadcastDlg final : public TfrmBaseDlgEx
 public:
     explicit TfrmBroadcastDlg(QWidget *parent = nullptr);
 
+    // Characters of a message shown; the rest is replaced by a note ("MailCut").
+    static constexpr qsizetype MaxMailChars = 256 * 1024;
+
     TMails *Mails = nullptr; // the session's mail list (not owned)
     int MailIndex = 0;       // the message shown
 

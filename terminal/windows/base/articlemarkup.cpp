@@ -1,5 +1,7 @@
 #include "terminal/windows/base/articlemarkup.h"
 
+#include "public/textbreaks.h"
+
 #include <QList>
 #include <QRegularExpression>
 
@@ -125,15 +127,18 @@ public:
                 i = Tag(i);
             else if (c == u'&') {
                 const qsizetype n = EntityLength(m_text.mid(i));
+                Visible(n > 0 ? QChar(u'x') : c); // an entity is one character on the screen
                 if (n > 0)
                     m_out += m_text.mid(i, n);
                 else
                     m_out += QLatin1String("&amp;");
                 i += n > 0 ? n : 1;
             } else {
+                const bool control = c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+                Visible(control ? QChar(u' ') : c);
                 if (c == u'>')
                     m_out += QLatin1String("&gt;");
-                else if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+                else if (control)
                     m_out += u' ';
                 else
                     m_out += c;
@@ -145,6 +150,14 @@ public:
     }
 
 private:
+    // Counts a character of text about to be written; a run without a break opportunity gets
+    // one first when it has grown to MaxUnbrokenRun.
+    void Visible(QChar C)
+    {
+        if (m_runs.BreakBefore(C))
+            m_out += QChar(ZeroWidthSpace);
+    }
+
     // The tag at Open ("<..."); returns where the text goes on.
     qsizetype Tag(qsizetype Open)
     {
@@ -159,6 +172,7 @@ private:
             ++j;
         const bool declaration = !closing && j < m_text.size() && (m_text[j] == u'!' || m_text[j] == u'?');
         if (!declaration && (j >= m_text.size() || !IsAsciiLetter(m_text[j]))) {
+            Visible(u'<');
             m_out += QLatin1String("&lt;"); // a lone "<" is text
             return Open + 1;
         }
@@ -166,6 +180,7 @@ private:
         const qsizetype gt = m_noCloseFrom >= 0 && Open >= m_noCloseFrom ? -1 : m_text.indexOf(u'>', j);
         if (gt < 0) {
             m_noCloseFrom = Open;
+            Visible(u'<');
             m_out += QLatin1String("&lt;");
             return Open + 1;
         }
@@ -282,6 +297,7 @@ private:
     QList<TTag> m_open;
     int m_dropped = 0;
     qsizetype m_noCloseFrom = -1;
+    TRunBreaker m_runs;
 };
 
 } // namespace

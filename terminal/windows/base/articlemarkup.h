@@ -9,7 +9,9 @@
 // script, style and title elements go. Qt's text layout nests tables recursively (its time
 // doubles with each level and deep nesting overflows the stack), so a table inside a table is
 // taken out and no element opens deeper than MaxArticleNesting. The text is cut at
-// MaxArticleChars. One pass over the text: the cost grows with its length only.
+// MaxArticleChars, and a run of text without a break opportunity gets a zero-width space every
+// MaxUnbrokenRun characters, so its layout too costs what its length does. One pass over the
+// text: the cost grows with its length only.
 struct TArticleMarkup
 {
     QString Html;

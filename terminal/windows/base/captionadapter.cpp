@@ -165,11 +165,17 @@ void TCaptionAdapter::WriteBack()
         return;
     // Only what the table changed is written: writing an unchanged text back could undo a
     // change made through another object (a menu's own action, a button's default action).
-    if (m_form.Caption != m_designFormCaption)
+    // A text the window has set since it was collected (a page position, a result) is the
+    // window's own and stays.
+    if (m_form.Caption != m_designFormCaption && ToGbk(m_root->windowTitle()) == m_designFormCaption)
         m_root->setWindowTitle(FromGbk(m_form.Caption));
     for (qsizetype i = 0; i < m_objects.size() && i < m_form.Components.size(); ++i) {
         QObject *object = m_objects[i];
-        if (object && m_form.Components[i].Caption != m_designCaptions[i])
+        if (!object || m_form.Components[i].Caption == m_designCaptions[i])
+            continue;
+        QString current;
+        readCaption(object, current);
+        if (ToGbk(current) == m_designCaptions[i])
             writeCaption(object, FromGbk(m_form.Components[i].Caption));
     }
 }

@@ -373,7 +373,8 @@ bool TfrmLoginX::CopyProxySettings()
     qint64 port = 0;
     const QString portText = Edit2->text();
     if (!TIniFile::ParseInteger(portText.trimmed().toLatin1(), port) || port < INT_MIN || port > INT_MAX) {
-        ShowError(QStringLiteral("'%1' is not a valid integer value").arg(portText));
+        ShowError(TFormTexts(m_env.Resources, "frmLoginX")
+                      .Format("ProxyPortInvalid", QStringLiteral("'%s' is not a valid integer value"), {portText}));
         return false;
     }
     config.ProxyIs = ComboBox1->currentIndex();

@@ -10,6 +10,7 @@
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/session/appdm.h"
+#include "terminal/reports/accountreports.h"
 #include "terminal/windows/base/captionadapter.h"
 #include "terminal/windows/base/textboxes.h"
 #include "terminal/windows/grids/zkrategrid.h"
@@ -232,7 +233,8 @@ void TExplorerCommands::actAccountRptExecute(int Report)
 {
     double start = 0, end = 0;
     const QPointer<TfrmExplorer> window(&m_window);
-    if (!m_window.Env().Dialogs->ReportRange(&m_window, start, end) || !window)
+    const QByteArray name = Report == 1 ? CustSingleReport : CustTradeReport;
+    if (!m_window.Env().Dialogs->ReportRange(&m_window, name, start, end) || !window)
         return;
     if (Report == 1)
         m_window.Env().Session->ReportSingle(start, end);

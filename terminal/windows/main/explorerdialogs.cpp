@@ -51,9 +51,9 @@ public:
     }
     void AccountInfo(QWidget *Owner) override { RunModal<TfrmAccountDlgX>(Owner); }
     void AccountPassword(QWidget *Owner) override { RunModal<TfrmAccountPwd>(Owner); }
-    bool ReportRange(QWidget *Owner, double &Start, double &End) override
+    bool ReportRange(QWidget *Owner, const QByteArray &Report, double &Start, double &End) override
     {
-        return TfrmAccountRpt::Execute(Owner, Start, End);
+        return TfrmAccountRpt::Execute(Owner, Report, Start, End);
     }
     void About(QWidget *Owner) override { TfrmAbout::ShowAbout(Owner, m_dm.Resources(), m_dm.Distribution()); }
     void FundPage(QWidget *Owner, const QString &Address) override

@@ -29,7 +29,7 @@ public:
     virtual void AccountInfo(QWidget *Owner) = 0;
     virtual void AccountPassword(QWidget *Owner) = 0;
     // The range of a report; False when the user cancelled.
-    virtual bool ReportRange(QWidget *Owner, double &Start, double &End) = 0;
+    virtual bool ReportRange(QWidget *Owner, const QByteArray &Report, double &Start, double &End) = 0;
     virtual void About(QWidget *Owner) = 0;
     // The deposit and withdrawal page at Address.
     virtual void FundPage(QWidget *Owner, const QString &Address) = 0;

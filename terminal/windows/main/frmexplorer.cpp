@@ -229,7 +229,6 @@ void TfrmExplorer::BuildForm()
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     AdvGlowButton1 = new QPushButton(QStringLiteral("检索"), histBar);
     AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
-    SetTag(AdvGlowButton1, KeepDesignTextTag);
     for (QWidget *w : std::initializer_list<QWidget *>{dtHistStartDate, dtHistStartTime, dtHistEndDate, dtHistEndTime,
                                                        AdvGlowButton1})
         histLayout->addWidget(w);

@@ -9,6 +9,7 @@
 #include "terminal/core/records/customer.h"
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/base/appstyle.h"
+#include "terminal/windows/base/elidedtext.h"
 #include "terminal/windows/orders/orderpageflow.h"
 #include "terminal/windows/orders/orderpanels.h"
 #include "terminal/windows/orders/ordertexts.h"
@@ -37,6 +38,11 @@ using OrderWidgets::Named;
 using OrderWidgets::ReadOnlyEdit;
 
 namespace {
+
+// Design widths of the labels that show names from the server: the product over the whole
+// dialog, the account in its field.
+constexpr int ProductLabelWidth = 400;
+constexpr int AccountLabelWidth = 120;
 
 // The price panel of one side: title, price in two sizes, and the extreme of the tick below.
 TClickPanel *PricePanel(QWidget *parent, const char *name, QLabel *&title, const char *titleName, QLabel *&large,
@@ -272,8 +278,8 @@ void TfrmOrderNewDlgEx::FormCreate()
     cmbPendType->setItemText(1, GetResText("PendTypeStop", cmbPendType->itemText(1)));
 
     const QString custId = Customer() ? FromGbk(Customer()->CustId) : QString();
-    Label5->setText(custId);
-    Label23->setText(custId);
+    SetElidedText(Label5, custId, AccountLabelWidth);
+    SetElidedText(Label23, custId, AccountLabelWidth);
     EnableTicks();
     m_order = TCustBillItem();
 
@@ -316,7 +322,7 @@ void TfrmOrderNewDlgEx::SetProduct(const QByteArray &Symbol)
     const TProductItem &p = m_product.Item();
     const int d = m_product.D();
     const double u = m_product.Unit();
-    Label1->setText(FromGbk(p.sName));
+    SetElidedText(Label1, FromGbk(p.sName), ProductLabelWidth);
 
     for (TPriceField *f : {edtStop, edtStop2}) {
         f->SetPrecision(d, 1.0);

@@ -7,6 +7,7 @@
 #include "terminal/core/records/customer.h"
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/base/appstyle.h"
+#include "terminal/windows/base/elidedtext.h"
 #include "terminal/windows/base/textboxes.h"
 #include "terminal/windows/orders/orderpageflow.h"
 #include "terminal/windows/orders/orderpanels.h"
@@ -35,6 +36,15 @@ using OrderWidgets::Button;
 using OrderWidgets::Label;
 using OrderWidgets::Named;
 using OrderWidgets::ReadOnlyEdit;
+
+namespace {
+
+// Design widths of the labels that show names from the server: the product over the whole
+// dialog, the account in its field.
+constexpr int ProductLabelWidth = 400;
+constexpr int AccountLabelWidth = 120;
+
+} // namespace
 
 bool TfrmOrderSellDlgEx::OpenClose(QWidget *Parent, const QByteArray &BillId)
 {
@@ -267,7 +277,7 @@ void TfrmOrderSellDlgEx::SetProduct(const QByteArray &Symbol)
         return;
     const TProductItem &p = m_product.Item();
     const int d = m_product.D();
-    Label1->setText(FromGbk(p.sName));
+    SetElidedText(Label1, FromGbk(p.sName), ProductLabelWidth);
     edtStop->SetPrecision(d, 1.0);
     edtLimit->SetPrecision(d, 1.0);
     const QString prefix = GetResText("FromMarketPrice", QStringLiteral("距离当前价格 "));
@@ -280,8 +290,8 @@ void TfrmOrderSellDlgEx::LoadBill()
     SetProduct(m_bill.Symbol);
     const int d = m_product.D();
     const QString custId = FromGbk(m_bill.CustId);
-    Label5->setText(custId);
-    Label23->setText(custId);
+    SetElidedText(Label5, custId, AccountLabelWidth);
+    SetElidedText(Label23, custId, AccountLabelWidth);
     sEdit2->setText(FromGbk(m_bill.BillId));
     sEdit3->setText(FromGbk(m_bill.BillId));
     sEdit1->setText(FormatPrice(2, m_bill.MTMpl));

@@ -48,6 +48,10 @@ TfrmTradeBaseDlg::TfrmTradeBaseDlg(QWidget *parent) : TfrmBaseDlgEx(parent)
     top->addWidget(Label(this, "Label1", QStringLiteral("交易品种：")), 0, 0);
     cmbPro = new QComboBox(this);
     cmbPro->setObjectName(QStringLiteral("cmbPro"));
+    // Product names come from the server: the box keeps its design width whatever their length
+    // (the whole name is each entry's tool tip).
+    cmbPro->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbPro->setMinimumContentsLength(12);
     top->addWidget(cmbPro, 0, 1);
     top->addWidget(Label(this, "Label2", QStringLiteral("类型：")), 0, 2);
     cmbType = new QComboBox(this);
@@ -89,7 +93,9 @@ void TfrmTradeBaseDlg::FormCreate()
                 const TProductItem *p = products->Items(i);
                 if (p->State != 1)
                     continue;
-                cmbPro->addItem(FromGbk(p->sName));
+                const QString name = FromGbk(p->sName);
+                cmbPro->addItem(name);
+                cmbPro->setItemData(cmbPro->count() - 1, name, Qt::ToolTipRole);
                 m_symbolList.append(p->Symbol);
             }
         }

@@ -39,15 +39,10 @@ TDialogPtr<TfrmReportPreview> TAccountReportRunner::MakePreview(TAppDM &DM, cons
 {
     TClientTradingReportQueries queries(DM.Trading());
     TAccountReports reports(TReportSources::Of(DM, queries), DM.Folder());
-    const bool single = Name == CustSingleReport;
     const std::unique_ptr<TAccountReport> report =
-        single ? reports.BuildSingle(StartDate, EndDate) : reports.BuildTrade(StartDate, EndDate);
-    const QByteArray title =
-        DM.Resources().GetResource("frmReportPreview", single ? "SingleTitle" : "TradeTitle",
-                                   ToGbk(single ? QStringLiteral("客户报表") : QStringLiteral("活动报表")));
-    auto preview = MakeDialog<TfrmReportPreview>(report->Prepare(), FromGbk(title), Owner);
-    SetTag(preview.get(), KeepDesignTextTag); // its caption is the report's title, looked up above
-    TCaptionAdapter::Apply(DM.Resources(), preview.get());
+        Name == CustSingleReport ? reports.BuildSingle(StartDate, EndDate) : reports.BuildTrade(StartDate, EndDate);
+    auto preview = MakeDialog<TfrmReportPreview>(report->Prepare(),
+                                                 TfrmReportPreview::ReportTitle(&DM.Resources(), report->Name), Owner);
     preview->SetResources(&DM.Resources());
     return preview;
 }

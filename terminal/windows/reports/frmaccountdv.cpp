@@ -61,7 +61,6 @@ TfrmAccountDV::TfrmAccountDV(QWidget *parent) : TfrmBaseDlgEx(parent)
     for (QTimeEdit *t : {dtpStartTime, dtpEndTime})
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     btnSearch = Button(this, "btnSearch", QStringLiteral("检索"), QRect(486, 12, 62, 26));
-    SetTag(btnSearch, 99);
 
     Grid = new QTableWidget(this);
     Grid->setObjectName(QStringLiteral("Grid"));

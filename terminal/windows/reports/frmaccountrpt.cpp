@@ -4,6 +4,7 @@
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/sysparams.h"
 #include "terminal/core/session/appdm.h"
+#include "terminal/reports/accountreports.h"
 #include "terminal/reports/reportperiod.h"
 #include "terminal/windows/base/appstyle.h"
 #include "terminal/windows/base/designwidgets.h"
@@ -71,6 +72,9 @@ TfrmAccountRpt::TfrmAccountRpt(QWidget *parent, double ServerNow) : TfrmBaseDlgE
 void TfrmAccountRpt::FormCreate()
 {
     TfrmBaseDlgEx::FormCreate();
+    // Both captions now, so that a language file holds the activity report's too.
+    m_singleCaption = windowTitle();
+    m_tradeCaption = GetFormText("TradeCaption", QStringLiteral("活动报表"));
     if (const TCustomerItem *c = Customer()) {
         edtCustId->setText(FromGbk(c->CustId));
         edtName->setText(FromGbk(c->FirstName));
@@ -101,9 +105,16 @@ double TfrmAccountRpt::EndDate() const
     return ReportPeriodEnd(dtpEnd->date());
 }
 
-bool TfrmAccountRpt::Execute(QWidget *Owner, double &StartDate, double &EndDate)
+void TfrmAccountRpt::ShowReport(const QByteArray &Report)
+{
+    // The form's own caption is the customer report's; the activity report has its own entry.
+    setWindowTitle(Report == CustTradeReport ? m_tradeCaption : m_singleCaption);
+}
+
+bool TfrmAccountRpt::Execute(QWidget *Owner, const QByteArray &Report, double &StartDate, double &EndDate)
 {
     auto dialog = TfrmBaseDlgEx::Create<TfrmAccountRpt>(Owner);
+    dialog->ShowReport(Report);
     if (dialog->exec() != QDialog::Accepted || !dialog)
         return false;
     StartDate = dialog->StartDate();

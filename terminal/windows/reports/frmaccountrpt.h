@@ -11,7 +11,7 @@ class QPushButton;
 // It opens on the first day of the server's current month up to the server's current date.
 //
 //     double start = 0, end = 0;
-//     if (TfrmAccountRpt::Execute(owner, start, end)) AppDM->ReportSingle(start, end);
+//     if (TfrmAccountRpt::Execute(owner, CustSingleReport, start, end)) AppDM->ReportSingle(start, end);
 class TfrmAccountRpt final : public TfrmBaseDlgEx
 {
     Q_OBJECT
@@ -22,8 +22,12 @@ public:
     // server parameters.
     explicit TfrmAccountRpt(QWidget *parent = nullptr, double ServerNow = -1);
 
-    // Shows the dialog modally; True when it closed with "提交", with the pickers' dates.
-    static bool Execute(QWidget *Owner, double &StartDate, double &EndDate);
+    // Shows the dialog modally, captioned for the report named Report (CustSingleReport: its
+    // design caption "客户报表"; CustTradeReport: "活动报表", key "TradeCaption"); True when it
+    // closed with "提交", with the pickers' dates.
+    static bool Execute(QWidget *Owner, const QByteArray &Report, double &StartDate, double &EndDate);
+    // The caption of the report named Report.
+    void ShowReport(const QByteArray &Report);
 
     // "提交": closes with OK when the end is on or after the start; otherwise nothing happens.
     void btnOkClick();
@@ -40,6 +44,7 @@ protected:
 
 private:
     double m_serverNow;
+    QString m_singleCaption, m_tradeCaption;
 };
 
 // A date as a date-time (days since 30 December 1899) and back.

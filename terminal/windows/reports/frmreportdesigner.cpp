@@ -127,12 +127,10 @@ void TfrmReportDesigner::btnPreviewClick()
         m_preview(this, m_report);
         return;
     }
-    auto preview = MakeDialog<TfrmReportPreview>(m_report.Prepare(), windowTitle(), this);
-    if (m_resources) {
-        SetTag(preview.get(), KeepDesignTextTag); // its caption is this window's
-        TCaptionAdapter::Apply(*m_resources, preview.get());
-        preview->SetResources(m_resources);
-    }
+    // The preview is the report's window, named as the report, as it is opened from the menu.
+    auto preview = MakeDialog<TfrmReportPreview>(m_report.Prepare(),
+                                                 TfrmReportPreview::ReportTitle(m_resources, m_report.Name), this);
+    preview->SetResources(m_resources);
     preview->exec();
 }
 

@@ -3,7 +3,9 @@
 #include "public/gbktext.h"
 #include "public/gui/dialogptr.h"
 #include "public/log.h"
+#include "terminal/reports/accountreports.h"
 #include "terminal/reports/reportexport.h"
+#include "terminal/windows/base/captionadapter.h"
 #include "terminal/windows/base/textboxes.h"
 #include "terminal/windows/reports/reportpageview.h"
 
@@ -69,6 +71,7 @@ TfrmReportPreview::TfrmReportPreview(TReportDocument Document, const QString &Ti
     btnLast = toolButton(this, "btnLast", QStringLiteral(">|"));
     lblPage = new QLabel(this);
     lblPage->setObjectName(QStringLiteral("lblPage"));
+    SetTag(lblPage, KeepDesignTextTag); // the page position, which no table translates
     for (QWidget *w : std::initializer_list<QWidget *>{btnPrint, btnExport, btnZoomIn, btnZoomOut, btnFit, btnFirst,
                                                        btnPrior, lblPage, btnNext, btnLast})
         bar->addWidget(w);
@@ -184,9 +187,20 @@ bool TfrmReportPreview::ExportTo(const QString &FileName, const QString &Filter)
 void TfrmReportPreview::SetResources(TSYSResources *Resources)
 {
     m_resources = Resources;
+    if (Resources) {
+        SetTag(this, KeepDesignTextTag); // the caption is the report's title, not the form's
+        TCaptionAdapter::Apply(*Resources, this);
+    }
     const TFormTexts texts(Resources, "frmReportPreview");
     m_printFailed = texts.Get("PrintFailed", BuiltInPrintFailed());
     m_exportFailed = texts.Get("ExportFailed", BuiltInExportFailed());
+}
+
+QString TfrmReportPreview::ReportTitle(TSYSResources *Resources, const QByteArray &Report)
+{
+    const TFormTexts texts(Resources, "frmReportPreview");
+    return Report == CustSingleReport ? texts.Get("SingleTitle", QStringLiteral("客户报表"))
+                                      : texts.Get("TradeTitle", QStringLiteral("活动报表"));
 }
 
 void TfrmReportPreview::inform(const QString &Text)

@@ -47,10 +47,15 @@ public:
     // Writes the export to FileName; False and the error shown in an information box.
     bool ExportTo(const QString &FileName, const QString &Filter = {});
 
-    // The window's messages from the text table (class id "frmReportPreview"), looked up now so
-    // that a language file holds them before any printing fails. Without a table the built-in
-    // texts are shown.
+    // The window in the language of the text table (class id "frmReportPreview"): its buttons,
+    // and its messages looked up now so that a language file holds them before any printing
+    // fails. The caption (the report's title) and the page position stay as the window set them.
+    // Without a table the built-in texts are shown.
     void SetResources(TSYSResources *Resources);
+
+    // The title of the report named Report in the table's language (CustSingleReport:
+    // "客户报表", key "SingleTitle"; any other: "活动报表", key "TradeTitle").
+    static QString ReportTitle(TSYSResources *Resources, const QByteArray &Report);
 
     void SetSaveFile(TSaveFileFn Fn) { m_saveFile = std::move(Fn); }
     void SetInfoBox(TInfoBoxFn Fn) { m_infoBox = std::move(Fn); }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -39,6 +40,44 @@ TEST_F(ChartView, ALoadShowsTheNewestBarsAndALiveUpdateReturnsThere)
     gp->UpdateSeries("close", true, 1201, true);
     EXPECT_EQ(gp->LeftBar(), 1001 - 127);
     EXPECT_EQ(gp->MainEngine().BarCount(), 1001);
+}
+
+// A price stream of any rate: each update changes the series at once, but the panes are
+// evaluated and drawn once per frame, and the last update is the one evaluated in the end.
+TEST_F(ChartView, ABurstOfLiveUpdatesIsEvaluatedOncePerFrameAndEndsOnTheLastOne)
+{
+    auto defs = Definitions();
+    gp->SetIndicators(defs.get());
+    gp->AddIndicator("MA", false);
+    gp->AddIndicator("MACD", true);
+    LoadBars(1489);
+    const Tbian *diff = gp->PaneEngine(1).FindSeries("macdx");
+    ASSERT_NE(diff, nullptr);
+    const double lastOpen = 100 + 1488;
+    const auto last = [](const Tbian *series) { return series->Value(series->Count() - 1); };
+
+    const quint64 before = gp->LivePacer().Runs();
+    gp->UpdateSeries("close", false, 5000, true);
+    EXPECT_EQ(gp->LivePacer().Runs(), before + 1) << "a lone update after a quiet spell is drawn at once";
+    EXPECT_EQ(last(gp->PaneEngine(1).FindSeries("macdx")), 5000 - lastOpen);
+
+    gp->SetLeftBar(10);
+    for (int i = 1; i <= 5000; ++i)
+        gp->UpdateSeries("close", false, 5000 + i, true);
+    EXPECT_LE(gp->LivePacer().Runs(), before + 2) << "a burst is not evaluated per update";
+    EXPECT_EQ(last(gp->MainEngine().FindSeries("close")), 10000) << "the series itself changes at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gp->LivePacer().Pending(); }, 2000));
+    EXPECT_EQ(gp->LeftBar(), 1489 - 127) << "the view went back to the newest bar";
+    EXPECT_EQ(last(gp->PaneEngine(1).FindSeries("macdx")), 10000 - lastOpen) << "the last update is evaluated";
+    EXPECT_EQ(last(gp->MainEngine().FindSeries("ma5")),
+              (10000 + 100 + 1487 + 100 + 1486 + 100 + 1485 + 100 + 1484) / 5.0);
+
+    // A full evaluation on its own (a history load) takes the gathered update with it.
+    for (int i = 0; i < 3; ++i)
+        gp->UpdateSeries("close", false, 7000 + i, true);
+    ASSERT_TRUE(gp->LivePacer().Pending());
+    LoadBars(1489);
+    EXPECT_FALSE(gp->LivePacer().Pending());
 }
 
 TEST_F(ChartView, FewBarsStartAtTheFirst)

@@ -364,8 +364,13 @@ TEST_F(ChartDialogsInEnglish, SettingsAndTheirTextEditorSayWhyAndAskInEnglish)
     });
     EXPECT_FALSE(TfrmIndicatorsCfg::Execute(nullptr, list, true, &english));
     QStringList texts;
-    for (const auto &box : driver.boxes)
+    for (const auto &box : driver.boxes) {
         texts << box.text;
+        // The boxes are captioned in English too, the question as a question.
+        EXPECT_EQ(box.title,
+                  box.icon == QMessageBox::Question ? QStringLiteral("Question") : QStringLiteral("Information"))
+            << box.text.toStdString();
+    }
     texts.sort();
     EXPECT_EQ(texts,
               (QStringList{QStringLiteral("Delete this indicator?"),
@@ -387,6 +392,7 @@ TEST_F(ChartDialogsInEnglish, CompileCheckAndObjectListRowsSpeakEnglish)
     ASSERT_EQ(driver.boxes.size(), 2);
     EXPECT_EQ(driver.boxes[0].text, QStringLiteral("Code error"));
     EXPECT_EQ(driver.boxes[1].text, QStringLiteral("Compiled without errors"));
+    EXPECT_EQ(driver.boxes[1].title, QStringLiteral("Information"));
 
     TIndicators definitions = TwoDefinitions();
     TfrmChartObjs list;
@@ -398,6 +404,34 @@ TEST_F(ChartDialogsInEnglish, CompileCheckAndObjectListRowsSpeakEnglish)
     ASSERT_EQ(list.lvItems->topLevelItemCount(), 2);
     EXPECT_EQ(list.lvItems->topLevelItem(1)->text(2), QStringLiteral("Indicator"));
     EXPECT_EQ(list.lvItems->topLevelItem(0)->text(1), QStringLiteral("平滑异同平均")) << "a definition's title is data";
+}
+
+// The group column shows a definition's group as the chart popup's group menu names it, and an
+// edit in the shown language keeps the group's design name, by which the popup sorts.
+TEST_F(ChartDialogsInEnglish, TheGroupColumnSpeaksThePopupsLanguage)
+{
+    TIndicators list = TwoDefinitions();
+    list.Items(0)->GroupName = ToGbk(QStringLiteral("趋向类指标"));
+    list.Items(1)->GroupName = ToGbk(QStringLiteral("反趋向类指标"));
+    const QString trend = FromGbk(english.GetResource("TGP", "Popup(15)", ""));
+    const QString volume = FromGbk(english.GetResource("TGP", "Popup(17)", ""));
+    ASSERT_FALSE(trend.isEmpty());
+    vlmtest::ModalDriver driver;
+    QStringList shown;
+    driver.onWindow<TfrmIndicatorsCfg>([&](TfrmIndicatorsCfg *dialog) {
+        for (int row = 0; row < 2; ++row)
+            shown << dialog->grdInds->item(row, 2)->text();
+        Type(dialog->grdInds, 0, 2, volume);                   // a known group, as shown
+        Type(dialog->grdInds, 1, 2, QStringLiteral("My own")); // a group of the user's
+        dialog->btnOK->click();
+    });
+    ASSERT_TRUE(TfrmIndicatorsCfg::Execute(nullptr, list, true, &english));
+    EXPECT_EQ(shown, (QStringList{trend, FromGbk(english.GetResource("TGP", "Popup(16)", ""))}));
+    EXPECT_EQ(FromGbk(list.Items(0)->GroupName), QStringLiteral("能量类指标"));
+    EXPECT_EQ(FromGbk(list.Items(1)->GroupName), QStringLiteral("My own"));
+    // Without a table the design names stand.
+    EXPECT_EQ(ShownGroupName(nullptr, ToGbk(QStringLiteral("其他指标"))), QStringLiteral("其他指标"));
+    EXPECT_EQ(StoredGroupName(nullptr, QStringLiteral("其他指标")), ToGbk(QStringLiteral("其他指标")));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "public/gbktext.h"
 #include "public/softdistribution.h"
 #include "public/tools.h"
+#include "terminal/core/config/sysresources.h"
 #include "terminal/windows/account/frmabout.h"
 #include "terminal/windows/base/offlinetextbrowser.h"
 
@@ -33,6 +34,11 @@ TEST(About, VersionLineWritesMinorAndReleaseTogether)
     for (const VersionCase &c : cases)
         EXPECT_EQ(TfrmAbout::VersionLine(c.text, c.major, c.minor, c.release, c.build), QLatin1String(c.line))
             << c.text;
+    // In the language of the text table; a line of the wrong shape gives way to the built-in one.
+    EXPECT_EQ(TfrmAbout::VersionLine("1.2.3.456", 1, 2, 3, 456, ToGbk(QStringLiteral("版本：%s 构建 %s"))),
+              QStringLiteral("版本：1.23 构建 456"));
+    EXPECT_EQ(TfrmAbout::VersionLine("1.2.3.456", 1, 2, 3, 456, "Version %d"),
+              QStringLiteral("Version: 1.23 Build 456"));
 }
 
 TEST(About, EveryPlaceholderSpellingIsReplaced)
@@ -69,6 +75,11 @@ TEST(About, FillsFromTheDistributionAndLoadsNothingTheStatementNames)
     EXPECT_FALSE(version.isEmpty());
     EXPECT_EQ(about.lblVersion->text(), TfrmAbout::VersionLine(version, major, minor, release, build));
     EXPECT_TRUE(about.lblVersion->text().startsWith("Version: "));
+    TSYSResources table;
+    table.AddResource("frmAbout", "VersionLine", ToGbk(QStringLiteral("版本: %s 構建 %s")), true);
+    about.FillAbout(dist, &table);
+    EXPECT_TRUE(about.lblVersion->text().startsWith(QStringLiteral("版本: ")))
+        << about.lblVersion->text().toStdString();
 
     const QString text = about.txtStatement->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("演示经纪 版权所有"))) << text.toStdString();

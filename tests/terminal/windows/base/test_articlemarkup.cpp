@@ -1,5 +1,6 @@
 // The reduction of outside markup to the article subset: what is kept, what becomes text, and
 // the caps on size and nesting, checked on the reduced text and on the document Qt builds from it.
+#include "public/textbreaks.h"
 #include "terminal/windows/base/articlemarkup.h"
 
 #include <QRegularExpression>
@@ -119,15 +120,47 @@ TEST(ArticleMarkup, NestingIsCappedAndTablesStayFlat)
     }
 }
 
+// Runs without a break opportunity get one every MaxUnbrokenRun characters of what the reader
+// sees: tags inside a run do not end it, an entity counts as one character and is never split,
+// and a space does end it.
+TEST(ArticleMarkup, LongRunsGetBreakOpportunitiesOutsideTagsAndEntities)
+{
+    const QString zw{QChar(ZeroWidthSpace)};
+    const QString a199(199, u'a');
+    struct Case
+    {
+        const char *name;
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {"a run of the bound stays", QString(200, u'a'), QString(200, u'a')},
+        {"one more is broken", QString(201, u'a'), QString(200, u'a') + zw + u'a'},
+        {"a tag does not end a run", a199 + QStringLiteral("<b>bc</b>"),
+         a199 + QStringLiteral("<b>b") + zw + QStringLiteral("c</b>")},
+        {"an entity is one character, never split", a199 + QStringLiteral("x&amp;&#38;"),
+         a199 + u'x' + zw + QStringLiteral("&amp;&#38;")},
+        {"an escaped > counts as one", a199 + QStringLiteral(">>"),
+         a199 + QStringLiteral("&gt;") + zw + QStringLiteral("&gt;")},
+        {"a space ends a run", a199 + QStringLiteral(" ") + a199, a199 + QStringLiteral(" ") + a199},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReduceArticleMarkup(c.in).Html, c.out);
+    }
+}
+
 TEST(ArticleMarkup, LongTextIsCutWithoutSplittingACharacter)
 {
     const QString longText = QString(MaxArticleChars - 1, u'a') + QStringLiteral("😀tail");
     const TArticleMarkup m = ReduceArticleMarkup(longText);
     EXPECT_TRUE(m.Cut);
-    EXPECT_EQ(m.Html, QString(MaxArticleChars - 1, u'a'));
+    // The unbroken run gets a zero-width space every MaxUnbrokenRun characters; nothing else.
+    EXPECT_EQ(QString(m.Html).remove(QChar(ZeroWidthSpace)), QString(MaxArticleChars - 1, u'a'));
+    EXPECT_EQ(m.Html.count(QChar(ZeroWidthSpace)), (MaxArticleChars - 2) / MaxUnbrokenRun);
     const TArticleMarkup exact = ReduceArticleMarkup(QString(MaxArticleChars, u'b'));
     EXPECT_FALSE(exact.Cut);
-    EXPECT_EQ(exact.Html.size(), MaxArticleChars);
+    EXPECT_EQ(QString(exact.Html).remove(QChar(ZeroWidthSpace)).size(), MaxArticleChars);
 }
 
 } // namespace

@@ -203,4 +203,23 @@ TEST(CaptionAdapter, CollectsInCreationOrderAndWritesBackOnlyWhatChanged)
     EXPECT_EQ(form.button->text(), QStringLiteral("OK"));
 }
 
+// A text the window writes while it runs (a page position "1 / 206", a result) is its own: a
+// table entry of the same name, collected before the window wrote it, does not replace it.
+TEST(CaptionAdapter, NeverOverwritesATextTheWindowSetSinceCollecting)
+{
+    SampleForm form;
+    TCaptionAdapter captions(&form);
+    form.setWindowTitle(QStringLiteral("Order # 42"));
+    form.label->setText(QStringLiteral("1 / 206"));
+    TSYSResources res;
+    put(res, "frmSample", "Caption", QStringLiteral("订单"));
+    put(res, "frmSample", "Label1", QStringLiteral("1 / 1"));
+    put(res, "frmSample", "BitBtn1", QStringLiteral("确定"));
+    res.ApplyToCaptions(captions.Form());
+    captions.WriteBack();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Order # 42"));
+    EXPECT_EQ(form.label->text(), QStringLiteral("1 / 206"));
+    EXPECT_EQ(form.button->text(), QStringLiteral("确定"));
+}
+
 } // namespace

@@ -5,10 +5,12 @@
 #include "public/gbktext.h"
 #include "public/gui/messagebox.h"
 #include "public/softdistribution.h"
+#include "public/textbreaks.h"
 #include "terminal/core/config/sysresources.h"
 #include "terminal/core/records/mails.h"
 #include "terminal/windows/account/frmabout.h"
 #include "terminal/windows/account/frmbroadcastdlg.h"
+#include "terminal/windows/base/articlemarkup.h"
 #include "terminal/windows/base/designwidgets.h"
 #include "terminal/windows/base/offlinetextbrowser.h"
 #include "terminal/windows/news/formnewsdetail.h"
@@ -252,6 +254,74 @@ TEST_F(OutsideText, NoWindowOpensWhatAHostileTextNamesAndTheTextStaysReadable)
             for (const QString &s : shown.heads)
                 EXPECT_TRUE(s.contains(h.readable.first())) << s.left(200).toStdString();
         }
+    }
+}
+
+// The longest stretch of a shown text without a break opportunity (a space or a zero-width
+// space), which is what the line breaker's cost grows with.
+qsizetype LongestUnbrokenRun(const QString &text)
+{
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace() || c.unicode() == ZeroWidthSpace)
+            run = 0;
+        else
+            longest = std::max(longest, ++run);
+    }
+    return longest;
+}
+
+// Long unbroken runs from outside: the article window and the broadcast viewer lay them out with
+// break opportunities (so in a time their length bounds), keep every character of the capped
+// text, and keep their width.
+TEST_F(OutsideText, LongRunsAreBrokenAndNoWindowGrows)
+{
+    const QString run(256 * 1024, u'x');
+    {
+        TFormNewsDetail detail;
+        detail.resize(600, 400);
+        detail.show();
+        const int width = detail.width();
+        detail.ShowNews(QStringLiteral("2012.03.05 14:30"), QStringLiteral("title"),
+                        QStringLiteral("<p>head ") + run + QStringLiteral("<b>") + run.left(300)
+                            + QStringLiteral("</b>&amp;") + run.left(300) + QStringLiteral("</p>"));
+        detail.grab();
+        const QString shown = detail.Viewer->toPlainText();
+        EXPECT_LE(LongestUnbrokenRun(shown), MaxUnbrokenRun) << "markup and entities do not end a run";
+        EXPECT_EQ(QString(shown).remove(QChar(ZeroWidthSpace)).count(u'x'), MaxArticleChars - 8)
+            << "only the cap cuts the text";
+        EXPECT_EQ(detail.width(), width);
+    }
+    {
+        // One line of 300,000 characters and then more: capped, with a note from the text table.
+        TSYSResources table;
+        table.AddResource(QByteArray(), "MailCut", "[cut]", true);
+        TDlgEnv env;
+        env.Resources = &table;
+        TMails mails;
+        TMailItem *m = mails.Add();
+        m->subject = ToGbk(run);
+        m->mailfrom = ToGbk(run);
+        m->content = "first line\r\n" + QByteArray(300000, 'y') + "\r\nlast line";
+        auto d = TfrmBaseDlgEx::CreateWith<TfrmBroadcastDlg>(env);
+        d->Mails = &mails;
+        d->show();
+        const int width = d->width();
+        d->ShowMails();
+        d->grab();
+        const QString shown = d->Memo2->toPlainText();
+        EXPECT_LE(LongestUnbrokenRun(shown), MaxUnbrokenRun);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("first line\n")));
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("\n[cut]"))) << shown.right(40).toStdString();
+        EXPECT_EQ(QString(shown).remove(QChar(ZeroWidthSpace)).count(u'y'), TfrmBroadcastDlg::MaxMailChars - 12);
+        EXPECT_FALSE(shown.contains(QStringLiteral("last line")));
+        EXPECT_EQ(d->width(), width);
+
+        // A mail under the cap is shown whole, without the note.
+        m->content = QByteArray(1000, 'z');
+        d->ShowMail(0);
+        EXPECT_EQ(d->Memo2->toPlainText().remove(QChar(ZeroWidthSpace)), QString(1000, u'z'));
     }
 }
 

@@ -186,6 +186,17 @@ TEST_F(LoginWindow, ChecksStopAtTheFirstBadFieldAndSendNothing)
             EXPECT_EQ(driver.boxes[0].text, QStringLiteral("'%1' is not a valid integer value").arg(c.port));
         }
     }
+    // The port's message speaks the language of the table.
+    auto w = open();
+    resources.AddResource("frmLoginX", "ProxyPortInvalid", ToGbk(QStringLiteral("代理端口 '%s' 无效")), true);
+    ModalDriver driver;
+    w->cmbUser->setEditText(QStringLiteral("U1"));
+    w->edtPwd->setText(QStringLiteral("secret"));
+    w->chbConfirm->setChecked(true);
+    w->Edit2->setText(QStringLiteral("80a"));
+    w->BitBtn4->click();
+    ASSERT_EQ(driver.boxes.size(), 1);
+    EXPECT_EQ(driver.boxes[0].text, QStringLiteral("代理端口 '80a' 无效"));
 }
 
 // The key is made from the password's GBK bytes: a character GBK has no code for would be

@@ -99,8 +99,8 @@ TEST_F(LanguageFiles, EachLoadsWithTheSharedTextsAndTheResultCodes)
     const Case cases[] = {
         {"English.lng", "LIVE", QStringLiteral("Live account")},
         {"English.lng", "20005", QStringLiteral("Wrong password; login refused.")},
-        {"Traditional.lng", "LIVE", QStringLiteral("真實賬戶")},
-        {"Traditional.lng", "20005", QStringLiteral("密碼錯誤,登錄失敗")},
+        {"Traditional.lng", "LIVE", QStringLiteral("真實帳戶")},
+        {"Traditional.lng", "20005", QStringLiteral("密碼錯誤,登入失敗")},
     };
     for (const Case &c : cases) {
         TSYSResources table;

@@ -99,9 +99,9 @@ public:
     }
     void AccountInfo(QWidget *) override { Note("AccountInfo"); }
     void AccountPassword(QWidget *) override { Note("AccountPassword"); }
-    bool ReportRange(QWidget *, double &Start, double &End) override
+    bool ReportRange(QWidget *, const QByteArray &Report, double &Start, double &End) override
     {
-        Note("ReportRange");
+        Note("ReportRange", Report);
         Start = 45000;
         End = 45030;
         return rangeOk;

@@ -735,3 +735,33 @@ TEST_F(NewOrderDialog, PicturesOfEveryPage)
 }
 
 } // namespace
+
+// Names from the server cannot widen the dialog: a product named 20,000 times "黄金" and a long
+// account id are cut at their labels' widths with the whole name as the tool tip, and the dialog
+// opens as wide as it does for a short name.
+TEST_F(NewOrderDialog, LongNamesAreCutAtTheLabelsAndTheDialogKeepsItsWidth)
+{
+    int designWidth = 0;
+    {
+        auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+        QCoreApplication::processEvents();
+        designWidth = dlg->width();
+        EXPECT_EQ(dlg->Label1->text(), QStringLiteral("黄金"));
+        EXPECT_TRUE(dlg->Label1->toolTip().isEmpty()) << "a name that fits needs no tool tip";
+    }
+    const QString name = QStringLiteral("黄金").repeated(20000);
+    product("XAUUSD").sName = ToGbk(name);
+    rig.customer.CustId = QByteArray(5000, '8');
+    auto dlg = open(TfrmOrderNewDlgEx::PageMarket);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg->width(), designWidth);
+    EXPECT_LE(dlg->width(), 1280);
+    EXPECT_TRUE(dlg->Label1->text().endsWith(QChar(0x2026))) << dlg->Label1->text().left(20).toStdString();
+    EXPECT_TRUE(dlg->Label1->text().startsWith(QStringLiteral("黄金黄金")));
+    EXPECT_EQ(dlg->Label1->toolTip(), name);
+    EXPECT_LE(dlg->Label1->width(), dlg->width());
+    for (QLabel *account : {dlg->Label5, dlg->Label23}) {
+        EXPECT_TRUE(account->text().endsWith(QChar(0x2026)));
+        EXPECT_EQ(account->toolTip(), QString(5000, u'8'));
+    }
+}

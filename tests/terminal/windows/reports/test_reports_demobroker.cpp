@@ -200,8 +200,11 @@ TEST_F(ReportsAgainstTheDemoBroker, TheDebugSettingOpensTheDesigner)
     ASSERT_TRUE(DebugReport);
 
     bool saved = false;
-    QStringList shown;
-    driver.onWindow<TfrmAccountRpt>([](TfrmAccountRpt *dlg) { dlg->btnOk->click(); });
+    QStringList shown, rangeCaptions, previewCaptions;
+    driver.onWindow<TfrmAccountRpt>([&](TfrmAccountRpt *dlg) {
+        rangeCaptions << dlg->windowTitle();
+        dlg->btnOk->click();
+    });
     driver.onWindow<TfrmReportDesigner>([&](TfrmReportDesigner *designer) {
         QString text = designer->Editor->toPlainText();
         designer->Editor->setPlainText(text.replace(QStringLiteral("\"客户报表\""), QStringLiteral("\"客户对账单\"")));
@@ -210,10 +213,17 @@ TEST_F(ReportsAgainstTheDemoBroker, TheDebugSettingOpensTheDesigner)
         designer->reject();
     });
     driver.onWindow<TfrmReportPreview>([&](TfrmReportPreview *preview) {
-        shown = texts(preview->Document());
+        if (shown.isEmpty())
+            shown = texts(preview->Document());
+        previewCaptions << preview->windowTitle();
         preview->reject();
     });
     main->Actions()->actAccountRpt1->trigger();
+    // Each report is named as itself: in the range dialog before it and in the preview the
+    // designer opens, which is the report's window, not the designer's.
+    main->Actions()->actAccountRpt2->trigger();
+    EXPECT_EQ(rangeCaptions, QStringList({QStringLiteral("客户报表"), QStringLiteral("活动报表")}));
+    EXPECT_EQ(previewCaptions, QStringList({QStringLiteral("客户报表"), QStringLiteral("活动报表")}));
 
     EXPECT_TRUE(saved);
     EXPECT_TRUE(shown.contains(QStringLiteral("客户对账单")));

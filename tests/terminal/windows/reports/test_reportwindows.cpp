@@ -221,6 +221,45 @@ TEST(ReportPreview, DrawsThePagesInViewOnly)
 
 // At the highest zoom a page would be a picture of hundreds of megabytes: only the part in view
 // is drawn, and it is drawn (the corner of the first page's box shows).
+// The page count is right from the first paint in any language: a language file written by a
+// run through a one-page report holds "1 / 1" under the label's name, and the window's
+// translation leaves the position alone while it translates the buttons; the caption is the
+// report's title in the table's language.
+TEST(ReportPreview, ThePageCountStandsFromTheFirstPaintInEveryLanguage)
+{
+    TSYSResources table;
+    table.AddResource("frmReportPreview", "lblPage", "1 / 1", true);
+    table.AddResource("frmReportPreview", "btnPrint", "Print", true);
+    table.AddResource("frmReportPreview", "Caption", "Preview", true);
+    table.AddResource("frmReportPreview", "SingleTitle", "Statement", true);
+    table.AddResource("frmReportPreview", "TradeTitle", "Activity", true);
+    EXPECT_EQ(TfrmReportPreview::ReportTitle(&table, CustSingleReport), QStringLiteral("Statement"));
+    EXPECT_EQ(TfrmReportPreview::ReportTitle(&table, CustTradeReport), QStringLiteral("Activity"));
+    EXPECT_EQ(TfrmReportPreview::ReportTitle(nullptr, CustTradeReport), QStringLiteral("活动报表"));
+
+    // A statement of 10,000 trades: some 200 pages.
+    ReportAccount a;
+    for (int i = 0; i < 10000; ++i)
+        a.bill(a.bills, "B" + QByteArray::number(i), "EURUSD", Mar15 - 11 + i / 1000.0, 100000)->dUnit = 0.0001;
+    TAccountReports reports(a.sources(), QStringLiteral("/nonexistent"));
+    TfrmReportPreview preview(reports.BuildSingle(Mar15 - 14, Mar15)->Prepare(),
+                              TfrmReportPreview::ReportTitle(&table, CustSingleReport));
+    const int pages = preview.PageCount();
+    EXPECT_GE(pages, 200);
+    const QString all = QStringLiteral(" / %1").arg(pages);
+    preview.SetResources(&table);
+    EXPECT_EQ(preview.lblPage->text(), u'1' + all);
+    EXPECT_EQ(preview.btnPrint->text(), QStringLiteral("Print"));
+    EXPECT_EQ(preview.windowTitle(), QStringLiteral("Statement"));
+    preview.resize(900, 760);
+    preview.show();
+    QApplication::processEvents();
+    EXPECT_EQ(preview.lblPage->text(), u'1' + all);
+    grab(&preview, "statement-10000-trades");
+    preview.btnNext->click();
+    EXPECT_EQ(preview.lblPage->text(), u'2' + all);
+}
+
 TEST(ReportPreview, AtHighZoomOnlyThePartInViewIsDrawn)
 {
     const TReportDocument doc = numberedPages(3);
@@ -472,6 +511,11 @@ TEST(ReportRange, OpensOnTheServersMonthAndRefusesAnEndBeforeTheStart)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto dlg = TfrmBaseDlgEx::CreateWith<TfrmAccountRpt>(env, nullptr, serverNow);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("客户报表"));
+        // Captioned for the report it asks the period of.
+        dlg->ShowReport(CustTradeReport);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("活动报表"));
+        dlg->ShowReport(CustSingleReport);
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("客户报表"));
         EXPECT_EQ(dlg->edtCustId->text(), QStringLiteral("u100"));
         EXPECT_EQ(dlg->edtName->text(), QStringLiteral("张三"));

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolBar>
@@ -62,6 +63,32 @@ bool HasHan(const QString &Text)
     return Text.contains(han);
 }
 
+// The characters of Text that Traditional writing does not use: Big5, Taiwan's character set,
+// holds the traditional characters and the shared ones, not the simplified forms (们, 户, 账).
+QString SimplifiedOnly(const QString &Text)
+{
+    QString out;
+    for (const QChar c : Text) {
+        if (c.unicode() < 0x4e00 || c.unicode() > 0x9fff)
+            continue;
+        QStringEncoder big5("Big5", QStringConverter::Flag::Stateless);
+        const QByteArray bytes = big5.encode(QString(c));
+        if (big5.hasError() || bytes.isEmpty() || bytes == "?")
+            out += c;
+    }
+    return out;
+}
+
+// Text without the names of the products, which are the server's data in the server's script.
+QString WithoutProductNames(QString Text)
+{
+    if (!AppDM)
+        return Text;
+    for (int i = 0; i < AppDM->Products().Count(); ++i)
+        Text.remove(FromGbk(AppDM->Products().Items(i)->sName));
+    return Text;
+}
+
 // One text a user reads, with where it was found.
 struct Seen
 {
@@ -80,12 +107,16 @@ QList<Seen> TextsOf(QWidget *Form)
     const QByteArray form = ToGbk(Form->objectName());
     TCaptionAdapter captions(Form);
     const TCaptionedForm &f = captions.Form();
-    if (!f.Caption.isEmpty() && f.Tag != KeepDesignTextTag)
-        out.append({Form->objectName() + "/Caption", form, "Caption", FromGbk(f.Caption), Form->objectName()});
+    // A caption the table leaves alone (tag 99) is set by its window in the window's language
+    // or is data; it is checked as every other text, without a key of the table.
+    const auto keyed = [&form](int Tag) { return Tag == KeepDesignTextTag ? QByteArray() : form; };
+    if (!f.Caption.isEmpty())
+        out.append({Form->objectName() + "/Caption", keyed(f.Tag), "Caption", FromGbk(f.Caption), Form->objectName()});
     for (const TCaptionedComponent &c : f.Components) {
-        if (c.Name.isEmpty() || c.HasAction || c.Tag == KeepDesignTextTag || c.Caption.isEmpty() || c.Caption == "-")
+        if (c.Name.isEmpty() || c.HasAction || c.Caption.isEmpty() || c.Caption == "-")
             continue;
-        out.append({Form->objectName() + '/' + FromGbk(c.Name), form, c.Name, FromGbk(c.Caption), FromGbk(c.Name)});
+        out.append(
+            {Form->objectName() + '/' + FromGbk(c.Name), keyed(c.Tag), c.Name, FromGbk(c.Caption), FromGbk(c.Name)});
     }
     for (QTabBar *bar : Form->findChildren<QTabBar *>()) {
         // The chart tabs show the product's name from the server.
@@ -254,10 +285,12 @@ TEST_F(EveryWindow, EnglishLeavesNoChineseAndEverythingFits)
 TEST_F(EveryWindow, TraditionalComesFromItsFileAndEverythingFits)
 {
     const std::map<Key, QString> file = LoadTable(QStringLiteral(VLM_SOURCE_DIR "/lang/Traditional.lng"));
+    RunTimeTexts.clear();
     Tour(TourTraditional, true, [&](QWidget *form) {
         for (const Seen &s : TextsOf(form)) {
             SCOPED_TRACE(s.Where.toStdString() + " \"" + s.Text.toStdString() + '"');
             EXPECT_TRUE(s.ObjectName.isEmpty() || s.Text != s.ObjectName);
+            EXPECT_EQ(SimplifiedOnly(WithoutProductNames(s.Text)), QString()) << "simplified characters";
             if (!s.ClassId.isNull() && s.ResID != "Caption") {
                 const auto it = file.find(KeyOf(s.ClassId, s.ResID));
                 if (it != file.end()) {
@@ -275,6 +308,14 @@ TEST_F(EveryWindow, TraditionalComesFromItsFileAndEverythingFits)
         }
         ExpectEverythingFits(form, "Traditional");
     });
+    // Message boxes and the texts written at run time: traditional but for the products' names.
+    EXPECT_GE(RunTimeTexts.size(), 12);
+    for (QString text : RunTimeTexts) {
+        const QString shown = text;
+        for (const QString &name : ProductNames)
+            text.remove(name);
+        EXPECT_EQ(SimplifiedOnly(text), QString()) << shown.toStdString();
+    }
 }
 
 } // namespace

@@ -61,6 +61,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -149,6 +150,11 @@ protected:
                 QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
                 w->edtPwd->clear();
                 typeText(w->edtPwd, "demo");
+                // A proxy port that is no number is refused with a message too.
+                const QString port = w->Edit2->text();
+                w->Edit2->setText(QStringLiteral("80a"));
+                w->BitBtn4->click();
+                w->Edit2->setText(port);
                 w->BitBtn4->click();
             });
             EXPECT_TRUE(start.Start({"-VLMUM"}));
@@ -213,13 +219,16 @@ protected:
         show(TfrmBaseDlgEx::CreateWith<TfrmAccountDlgX>(env).get());
         show(TfrmBaseDlgEx::CreateWith<TfrmAccountPwd>(env).get());
         show(TfrmBaseDlgEx::CreateWith<TfrmBroadcastDlg>(env).get());
-        show(TfrmBaseDlgEx::CreateWith<TfrmAccountRpt>(env, nullptr, -1.0).get());
+        for (const char *report : {CustSingleReport, CustTradeReport}) {
+            auto d = TfrmBaseDlgEx::CreateWith<TfrmAccountRpt>(env, nullptr, -1.0);
+            d->ShowReport(report);
+            show(d.get());
+        }
         {
             // A search fills the totals under the grid.
             auto d = TfrmBaseDlgEx::CreateWith<TfrmAccountDV>(env, nullptr);
             d->show();
             QTest::mouseClick(d->btnSearch, Qt::LeftButton);
-            // The search button keeps its design caption through the form's translation.
             RunTimeTexts << d->lblTotal->text() << d->lblYield->text() << d->Cell(1, 0) << d->btnSearch->text();
             Visit(d.get());
         }
@@ -249,7 +258,9 @@ protected:
         {
             TfrmAbout about;
             TCaptionAdapter::Apply(AppDM->Resources(), &about);
+            about.FillAbout(AppDM->Distribution(), &AppDM->Resources());
             show(&about);
+            RunTimeTexts << about.lblVersion->text();
         }
         {
             // Both reports in their preview (the debug key would open the designer instead).
@@ -290,7 +301,7 @@ protected:
     // click into the price pane with the tool armed. The definitions' text editor is opened
     // from the settings only where editing is allowed, which the terminal never allows: it is
     // shown on its own, in the table's language.
-    static void VisitChartDialogs(TfrmExplorer &Main, const Visitor &Visit)
+    void VisitChartDialogs(TfrmExplorer &Main, const Visitor &Visit)
     {
         auto *charts = Main.findChild<TZKChartXMng *>();
         TfrmStockChart *frame = charts ? charts->ActiveChart() : nullptr;
@@ -333,6 +344,12 @@ protected:
         editor.show();
         QCoreApplication::processEvents();
         Visit(&editor);
+        // Its compile check answers in a box, captioned as every box of the terminal.
+        const qsizetype before = driver.boxes.size();
+        editor.mmConent->setPlainText(QStringLiteral("A:=CLOSE;"));
+        editor.btnCompile->click();
+        EXPECT_EQ(driver.boxes.size(), before + 1);
+        keepBoxes(driver);
     }
 
     // Message boxes and texts written at run time that the tour met, for the language checks;
