@@ -6,8 +6,8 @@
 #include "public/programfiles.h"
 #include "tests/support/tempdir.h"
 #include "tests/updater/fakeftpclient.h"
-#include "tests/updater/md5hex.h"
 #include "tests/updater/installsnapshot.h"
+#include "tests/updater/md5hex.h"
 #include "updater/logic/updateitem.h"
 
 #include <QDir>
