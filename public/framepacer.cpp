@@ -42,6 +42,12 @@ void TFramePacer::RunDue()
         return;
     }
     m_pending = false;
+    m_gathered = true;
+    struct Reset
+    {
+        bool &Flag;
+        ~Reset() { Flag = false; }
+    } reset{m_gathered};
     run(t);
 }
 

@@ -35,6 +35,10 @@ public:
     void Cancel();
     // How often the action has run.
     quint64 Runs() const { return m_runs; }
+    // True inside the action when it runs a request that waited for its frame (the timer's run):
+    // a view may then paint at once instead of queueing the paint behind other events, since the
+    // change has already waited.
+    bool RunningGathered() const { return m_gathered; }
     // Nanoseconds until a waiting request's frame comes (0 when it has or none waits).
     qint64 WaitNs() const;
 
@@ -53,4 +57,5 @@ private:
     bool m_pending = false;
     bool m_running = false;
     quint64 m_runs = 0;
+    bool m_gathered = false;
 };

@@ -10,11 +10,13 @@
 #include "updater/logic/updatesettings.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QToolButton>
 
@@ -77,6 +79,8 @@ TfrmUpdateClient::TfrmUpdateClient(TOptions options, QWidget *parent)
         m_options.AskYesNo = [](QWidget *owner, const QString &text) { return ::AskYesNo(owner, text); };
     if (!m_options.StartProgram)
         m_options.StartProgram = &TUpdateProcess::StartDetached;
+    if (!m_options.Inform)
+        m_options.Inform = [](QWidget *owner, const QString &text) { ::ShowErrorBox(owner, text); };
 
     setObjectName(QStringLiteral("frmUpdateClient"));
     setFixedSize(Width, Height);
@@ -220,7 +224,15 @@ void TfrmUpdateClient::StartProgram(bool updated)
         return;
     m_done = true;
     m_statusTimer.stop();
-    const bool started = m_process->RestartProgram(m_options.StartProgram);
+    QString why;
+    const bool started = m_process->RestartProgram(m_options.StartProgram, why);
+    if (!started) {
+        // Otherwise the splash would vanish and nothing would follow, without a word.
+        QPointer<TfrmUpdateClient> self(this);
+        m_options.Inform(this, UpdateTexts::CannotStart.arg(QDir::toNativeSeparators(m_process->ChooseProgram()), why));
+        if (!self)
+            return;
+    }
     emit Finished(updated, started);
     close();
 }

@@ -18,7 +18,8 @@ class TUpdateItems;
 // The updater's only window: a borderless splash with the program's title, a status line with
 // its animation, the firm's name and a close glyph. After a short pause it runs the update on a
 // worker thread, then starts the installed program and closes; a failed update is shown for a
-// few seconds (or until the window is clicked) first. The close glyph asks first; Yes
+// few seconds (or until the window is clicked) first. A program that cannot be started is named
+// in a box with the system's reason before the window closes. The close glyph asks first; Yes
 // aborts the transfer and closes without starting anything.
 class TfrmUpdateClient final : public QWidget
 {
@@ -31,6 +32,7 @@ public:
         std::function<std::unique_ptr<TFtpClient>()> MakeFtp;     // the libcurl client when empty
         std::function<bool(QWidget *, const QString &)> AskYesNo; // the question box when empty
         TUpdateProcess::TStarter StartProgram;                    // a detached process when empty
+        std::function<void(QWidget *, const QString &)> Inform;   // the error box when empty
         int PauseMs = 500;                                        // each of the two pauses while the window is set up
         int StartTimerMs = 1000;
         int StatusTimerMs = 1000;

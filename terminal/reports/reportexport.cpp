@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <jpeglib.h>
 #include <map>
@@ -76,71 +77,197 @@ int columns(const QString &s)
     return n;
 }
 
-bool isListRow(const TReportRow &row)
-{
-    return row.Kind == TReportRowKind::Header || row.Kind == TReportRowKind::Data || row.Kind == TReportRowKind::Footer;
-}
-
 long columnKey(double left)
 {
     return std::lround(left * 10); // a tenth of a millimetre
 }
 
-// The columns of each list of a document (by band name): the distinct left edges of the cells
-// of its header, body and footer rows on every page.
-using ListColumns = std::map<QString, std::vector<long>>;
-ListColumns listColumns(const TReportDocument &Doc)
+// One printed line of a page: the cells of a row that share a top edge, left to right.
+struct ExportLine
 {
-    ListColumns columns;
-    for (const TReportPage &page : Doc.Pages) {
-        for (const TReportRow &row : page.Rows) {
-            if (!isListRow(row))
-                continue;
-            std::vector<long> &edges = columns[row.Band];
-            for (const TReportCell &c : row.Cells)
-                edges.push_back(columnKey(c.Rect.left()));
-        }
-    }
-    for (auto &[band, edges] : columns) {
-        std::sort(edges.begin(), edges.end());
-        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    }
-    return columns;
-}
+    const TReportRow *Row = nullptr;
+    std::vector<const TReportCell *> Cells;
+};
 
-// The lines of a page for the exports that place cells in columns (HTML, RTF, CSV). The rows of
-// a list share the list's columns and every cell goes into the column of its left edge, with
-// empty cells (null) for the columns a line leaves out: a footer that sums only some columns
-// keeps each sum under its own header. Other rows (the title, page footers) keep their cells
-// side by side.
-std::vector<std::vector<const TReportCell *>> columnLines(const TReportDocument &Doc, int Page,
-                                                          const ListColumns &Columns)
+std::vector<ExportLine> exportLines(const TReportPage &page)
 {
-    std::vector<std::vector<const TReportCell *>> lines = Doc.PageLines(Page);
-    // PageLines keeps the rows' order, one line per distinct top of a row's cells.
-    size_t index = 0;
-    for (const TReportRow &row : Doc.Pages[size_t(Page)].Rows) {
-        std::set<long> tops;
+    std::vector<ExportLine> lines;
+    for (const TReportRow &row : page.Rows) {
+        std::map<long, std::vector<const TReportCell *>> byTop;
         for (const TReportCell &c : row.Cells)
-            tops.insert(std::lround(c.Rect.top() * 10));
-        const auto it = isListRow(row) ? Columns.find(row.Band) : Columns.end();
-        for (size_t n = 0; n < tops.size() && index < lines.size(); ++n, ++index) {
-            if (it == Columns.end())
-                continue;
-            const std::vector<long> &edges = it->second;
-            std::vector<const TReportCell *> placed;
-            for (const TReportCell *c : lines[index]) {
-                const size_t at =
-                    size_t(std::lower_bound(edges.begin(), edges.end(), columnKey(c->Rect.left())) - edges.begin());
-                while (placed.size() < at)
-                    placed.push_back(nullptr);
-                placed.push_back(c);
-            }
-            lines[index] = std::move(placed);
+            byTop[std::lround(c.Rect.top() * 10)].push_back(&c);
+        for (auto &[top, cells] : byTop) {
+            std::stable_sort(cells.begin(), cells.end(), [](const TReportCell *a, const TReportCell *b) {
+                return a->Rect.left() < b->Rect.left();
+            });
+            lines.push_back({&row, std::move(cells)});
         }
     }
     return lines;
 }
+
+// The columns of each band of a document (by band name): the distinct left edges of its cells
+// on every page, and the right edge of the band's widest reach. Every line of a band is laid
+// into these columns, so a list's rows have as many cells as its header, a sum stands under
+// its own header and a summary heading stands over the labels of its block, as on the page.
+struct BandGrid
+{
+    std::vector<long> Edges; // left edges, ascending
+    long Right = 0;          // the rightmost right edge
+
+    int Count() const { return int(Edges.size()); }
+    int ColumnOf(double left) const
+    {
+        return int(std::lower_bound(Edges.begin(), Edges.end(), columnKey(left)) - Edges.begin());
+    }
+    // The column after the last one a cell reaches: the first edge at or right of its right edge.
+    int EndOf(const TReportCell &c) const
+    {
+        const int from = ColumnOf(c.Rect.left()) + 1;
+        const int to = int(std::lower_bound(Edges.begin(), Edges.end(), columnKey(c.Rect.right())) - Edges.begin());
+        return std::max(from, to);
+    }
+    long RightOf(int column) const { return column + 1 < Count() ? Edges[size_t(column + 1)] : Right; }
+};
+using BandGrids = std::map<QString, BandGrid>;
+
+BandGrids bandGrids(const TReportDocument &Doc)
+{
+    BandGrids grids;
+    for (const TReportPage &page : Doc.Pages) {
+        for (const TReportRow &row : page.Rows) {
+            BandGrid &g = grids[row.Band];
+            for (const TReportCell &c : row.Cells) {
+                g.Edges.push_back(columnKey(c.Rect.left()));
+                g.Right = std::max(g.Right, columnKey(c.Rect.right()));
+            }
+        }
+    }
+    for (auto &[band, g] : grids) {
+        std::sort(g.Edges.begin(), g.Edges.end());
+        g.Edges.erase(std::unique(g.Edges.begin(), g.Edges.end()), g.Edges.end());
+    }
+    return grids;
+}
+
+// A line laid into its band's columns: one slot per column, null where the line has no cell;
+// Span[i] is how many columns the cell at i reaches over (up to the next cell).
+struct GridLine
+{
+    std::vector<const TReportCell *> Slots;
+    std::vector<int> Span;
+};
+
+GridLine gridLine(const ExportLine &line, const BandGrid &grid)
+{
+    GridLine out;
+    out.Slots.assign(size_t(grid.Count()), nullptr);
+    out.Span.assign(size_t(grid.Count()), 1);
+    std::vector<int> at;
+    for (const TReportCell *c : line.Cells) {
+        const int column = grid.ColumnOf(c->Rect.left());
+        if (column < grid.Count() && !out.Slots[size_t(column)]) {
+            out.Slots[size_t(column)] = c;
+            at.push_back(column);
+        }
+    }
+    for (size_t i = 0; i < at.size(); ++i) {
+        const int next = i + 1 < at.size() ? at[i + 1] : grid.Count();
+        out.Span[size_t(at[i])] = std::clamp(grid.EndOf(*out.Slots[size_t(at[i])]), at[i] + 1, next) - at[i];
+    }
+    return out;
+}
+
+// The report's name: the largest text of the first page's title (its heading).
+QString reportName(const TReportDocument &Doc)
+{
+    QString name;
+    double size = 0;
+    if (Doc.PageCount() > 0) {
+        for (const TReportRow &row : Doc.Pages.front().Rows) {
+            if (row.Kind != TReportRowKind::Title)
+                continue;
+            for (const TReportCell &c : row.Cells) {
+                const QString text = c.Text.simplified();
+                if (!text.isEmpty() && c.FontSize > size) {
+                    size = c.FontSize;
+                    name = text;
+                }
+            }
+        }
+    }
+    return name.isEmpty() ? QStringLiteral("Report") : name;
+}
+
+// The plain-text layout: a character column per ReportTextColumnMm of the page, as the
+// preview places the cells. Each cell writes only inside its own columns, less one column kept
+// blank at its right so neighbours never touch; a text wider than that ends in "…". Only the
+// last text of a line outside the lists (a note, the page footer) runs on whole.
+class TextLine
+{
+public:
+    void Put(const TReportCell &c, bool runOn)
+    {
+        const QString text = c.Text.simplified();
+        if (text.isEmpty())
+            return;
+        const int start = ReportTextColumn(c.Rect.left());
+        const int room = std::max(1, ReportTextColumn(c.Rect.right()) - start - 1);
+        QString shown = text;
+        int width = columns(text);
+        if (width > room && !runOn) {
+            shown.clear();
+            width = 0;
+            for (const QChar ch : text) {
+                const int w = columns(QString(ch));
+                if (width + w > room - 1)
+                    break;
+                shown += ch;
+                width += w;
+            }
+            shown += QStringLiteral("…");
+            width += 1;
+        }
+        int at = start;
+        if (width < room) {
+            if (c.Align & Qt::AlignRight)
+                at = start + room - width;
+            else if (c.Align & Qt::AlignHCenter)
+                at = start + (room - width) / 2;
+        }
+        Write(at, shown);
+    }
+
+    QString Text() const
+    {
+        QString out;
+        for (const QString &slot : m_slots) {
+            if (slot == Continued)
+                continue;
+            out += slot.isEmpty() ? QStringLiteral(" ") : slot;
+        }
+        while (out.endsWith(u' '))
+            out.chop(1);
+        return out;
+    }
+
+private:
+    void Write(int at, const QString &text)
+    {
+        for (const QChar ch : text) {
+            const int w = columns(QString(ch));
+            if (int(m_slots.size()) < at + w)
+                m_slots.resize(size_t(at + w));
+            m_slots[size_t(at)] = QString(ch);
+            if (w == 2)
+                m_slots[size_t(at + 1)] = Continued;
+            at += w;
+        }
+    }
+
+    static inline const QString Continued = QStringLiteral("\x01");
+    std::vector<QString> m_slots;
+};
 
 struct JpegError
 {
@@ -217,18 +344,22 @@ bool ReportExportFormatOf(const QString &FileName, TReportExportFormat &Format)
 
 QByteArray ReportToHtml(const TReportDocument &Doc)
 {
-    const ListColumns grid = listColumns(Doc);
-    QString h = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Report</title>\n"
+    const BandGrids grids = bandGrids(Doc);
+    QString h = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
                                "<style>table.page{border-collapse:collapse;margin-bottom:2em;page-break-after:always}"
                                "td{padding:1px 6px;font-family:sans-serif;font-size:10pt}td.b{font-weight:bold}"
-                               "td.r{text-align:right}td.c{text-align:center}</style>\n</head>\n<body>\n");
+                               "td.r{text-align:right}td.c{text-align:center}</style>\n</head>\n<body>\n")
+                    .arg(htmlEscape(reportName(Doc)));
     for (int p = 0; p < Doc.PageCount(); ++p) {
         h += QStringLiteral("<table class=\"page\" id=\"page%1\">\n").arg(p + 1);
-        for (const auto &line : columnLines(Doc, p, grid)) {
+        for (const ExportLine &line : exportLines(Doc.Pages[size_t(p)])) {
+            const GridLine g = gridLine(line, grids.at(line.Row->Band));
             h += QLatin1String("<tr>");
-            for (const TReportCell *c : line) {
+            for (size_t i = 0; i < g.Slots.size();) {
+                const TReportCell *c = g.Slots[i];
                 if (!c) {
                     h += QLatin1String("<td></td>");
+                    ++i;
                     continue;
                 }
                 QStringList cls;
@@ -238,9 +369,13 @@ QByteArray ReportToHtml(const TReportDocument &Doc)
                     cls << QStringLiteral("r");
                 else if (c->Align & Qt::AlignHCenter)
                     cls << QStringLiteral("c");
-                h += cls.isEmpty() ? QStringLiteral("<td>") : QStringLiteral("<td class=\"%1\">").arg(cls.join(u' '));
-                h += htmlEscape(c->Text);
-                h += QLatin1String("</td>");
+                h += QLatin1String("<td");
+                if (g.Span[i] > 1)
+                    h += QStringLiteral(" colspan=\"%1\"").arg(g.Span[i]);
+                if (!cls.isEmpty())
+                    h += QStringLiteral(" class=\"%1\"").arg(cls.join(u' '));
+                h += u'>' + htmlEscape(c->Text) + QLatin1String("</td>");
+                i += size_t(g.Span[i]);
             }
             h += QLatin1String("</tr>\n");
         }
@@ -252,19 +387,38 @@ QByteArray ReportToHtml(const TReportDocument &Doc)
 
 QByteArray ReportToRtf(const TReportDocument &Doc)
 {
-    const ListColumns grid = listColumns(Doc);
+    // Each line is a table row whose cells lie where the page has them: one cell per column of
+    // its band, a text cell reaching over the columns it covers on the page.
+    const BandGrids grids = bandGrids(Doc);
+    constexpr double TwipsPerMm = 1440 / 25.4;
+    constexpr double MarginMm = 10; // \margl567
+    const auto twips = [&](long key) { return std::max(0L, std::lround((key / 10.0 - MarginMm) * TwipsPerMm)); };
     QString r = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0{\\fonttbl{\\f0\\fswiss Sans Serif;}}\n"
                                "\\paperw11906\\paperh16838\\margl567\\margr567\\margt567\\margb567\\f0\\fs18\n");
     for (int p = 0; p < Doc.PageCount(); ++p) {
         if (p > 0)
-            r += QLatin1String("\\page\n");
-        for (const auto &line : columnLines(Doc, p, grid)) {
-            QStringList cells;
-            for (const TReportCell *c : line)
-                cells << (!c            ? QString()
-                              : c->Bold ? QStringLiteral("{\\b %1}").arg(rtfText(c->Text))
-                                        : rtfText(c->Text));
-            r += cells.join(QStringLiteral("\\tab ")) + QLatin1String("\\par\n");
+            r += QLatin1String("\\pard\\page\n");
+        for (const ExportLine &line : exportLines(Doc.Pages[size_t(p)])) {
+            const BandGrid &grid = grids.at(line.Row->Band);
+            const GridLine g = gridLine(line, grid);
+            QString defs = QStringLiteral("\\trowd\\trgaph57\\trleft%1").arg(twips(grid.Edges.front()));
+            QString cells;
+            for (size_t i = 0; i < g.Slots.size();) {
+                const TReportCell *c = g.Slots[i];
+                const size_t span = c ? size_t(g.Span[i]) : 1;
+                defs += QStringLiteral("\\cellx%1").arg(twips(grid.RightOf(int(i + span - 1))));
+                QString text;
+                if (c) {
+                    const QString align = (c->Align & Qt::AlignRight) ? QStringLiteral("\\qr")
+                        : (c->Align & Qt::AlignHCenter)               ? QStringLiteral("\\qc")
+                                                                      : QStringLiteral("\\ql");
+                    text =
+                        align + u' ' + (c->Bold ? QStringLiteral("{\\b %1}").arg(rtfText(c->Text)) : rtfText(c->Text));
+                }
+                cells += QStringLiteral("\\pard\\intbl%1\\cell\n").arg(text.isEmpty() ? QString() : text.prepend(u' '));
+                i += span;
+            }
+            r += defs + u'\n' + cells + QLatin1String("\\row\n");
         }
     }
     r += QLatin1String("}\n");
@@ -273,12 +427,13 @@ QByteArray ReportToRtf(const TReportDocument &Doc)
 
 QByteArray ReportToCsv(const TReportDocument &Doc)
 {
-    const ListColumns grid = listColumns(Doc);
+    const BandGrids grids = bandGrids(Doc);
     QString out;
     for (int p = 0; p < Doc.PageCount(); ++p) {
-        for (const auto &line : columnLines(Doc, p, grid)) {
+        for (const ExportLine &line : exportLines(Doc.Pages[size_t(p)])) {
+            const GridLine g = gridLine(line, grids.at(line.Row->Band));
             QStringList cells;
-            for (const TReportCell *c : line)
+            for (const TReportCell *c : g.Slots)
                 cells << (c ? csvField(c->Text) : QString());
             out += cells.join(u',') + QLatin1String("\r\n");
         }
@@ -286,26 +441,24 @@ QByteArray ReportToCsv(const TReportDocument &Doc)
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
 }
 
+int ReportTextColumn(double Millimetres)
+{
+    return int(std::floor(Millimetres / ReportTextColumnMm + 1e-6));
+}
+
 QByteArray ReportToText(const TReportDocument &Doc)
 {
-    // Cells start at the column of their left edge (2 mm to a column), so lists line up.
     QString out;
     for (int p = 0; p < Doc.PageCount(); ++p) {
         if (p > 0)
             out += u'\f';
-        for (const auto &line : Doc.PageLines(p)) {
-            QString text;
-            int used = 0;
-            for (const TReportCell *c : line) {
-                const QString t = c->Text.simplified();
-                if (t.isEmpty())
-                    continue;
-                const int col = int(c->Rect.left() / 2);
-                const int pad = std::max(used == 0 ? 0 : 1, col - used);
-                text += QString(pad, u' ') + t;
-                used += pad + columns(t);
-            }
-            out += text + u'\n';
+        for (const ExportLine &line : exportLines(Doc.Pages[size_t(p)])) {
+            const bool list = line.Row->Kind == TReportRowKind::Header || line.Row->Kind == TReportRowKind::Data
+                || line.Row->Kind == TReportRowKind::Footer;
+            TextLine text;
+            for (size_t i = 0; i < line.Cells.size(); ++i)
+                text.Put(*line.Cells[i], !list && i + 1 == line.Cells.size());
+            out += text.Text() + u'\n';
         }
     }
     return out.toUtf8();

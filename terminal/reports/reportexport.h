@@ -18,7 +18,13 @@ bool ReportExportFormatOf(const QString &FileName, TReportExportFormat &Format);
 QByteArray ReportToHtml(const TReportDocument &Doc);
 QByteArray ReportToRtf(const TReportDocument &Doc);
 QByteArray ReportToCsv(const TReportDocument &Doc);
+// Text lays the cells out on a grid of fixed-width character columns (East Asian characters
+// take two), one column to ReportTextColumnMm of the page: a cell's text stays inside the
+// columns of its box, aligned as on the page, and a text too wide for them ends in "…".
 QByteArray ReportToText(const TReportDocument &Doc);
+inline constexpr double ReportTextColumnMm = 1.4;
+// The character column of a distance from the page's left edge.
+int ReportTextColumn(double Millimetres);
 // False with Error when the page cannot be drawn or encoded.
 bool ReportToPdf(const TReportDocument &Doc, QByteArray &Pdf, QString &Error);
 bool ReportPageToJpeg(const TReportDocument &Doc, int Page, double Dpi, int Quality, QByteArray &Jpeg, QString &Error);

@@ -143,3 +143,18 @@ TEST_F(PacerOnAClock, FlushRunsAWaitingRequestNowAndNothingWhenNoneWaits)
     EXPECT_EQ(runs, 2) << "nothing waiting, nothing run";
     EXPECT_EQ(pacer.Runs(), 2u);
 }
+
+TEST(FramePacer, OnlyTheRunOfAWaitingRequestIsGathered)
+{
+    qint64 clock = 1'000'000'000;
+    std::vector<bool> gathered;
+    TFramePacer *self = nullptr;
+    TFramePacer pacer([&] { gathered.push_back(self->RunningGathered()); }, [&] { return clock; });
+    self = &pacer;
+    pacer.Request(); // after a quiet spell: at once
+    pacer.Request(); // waits for its frame
+    clock += TFramePacer::FrameNs;
+    pacer.RunDue();
+    EXPECT_EQ(gathered, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(pacer.RunningGathered());
+}

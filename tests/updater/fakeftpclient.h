@@ -24,6 +24,8 @@ public:
     QSet<QByteArray> FailSize;             // SIZE fails (no reply)
     QSet<QByteArray> FailGet;              // the download breaks off after half the bytes
     QMap<QByteArray, qint64> SizeOverride; // the server announces another size
+    QSet<QByteArray> SizeRefused;          // SIZE answered "550" although the file is there
+    QSet<QByteArray> SizeUnknown;          // SIZE answered without a size
     bool LoginWorks = true;
 
     // Seen during the run.
@@ -49,10 +51,15 @@ public:
             error = Aborted() ? QStringLiteral("aborted") : QStringLiteral("no reply");
             return false;
         }
-        if (SizeOverride.contains(remote))
-            size = SizeOverride.value(remote);
-        else
-            size = Files.contains(remote) ? Files.value(remote).size() : NoSuchFile;
+        if (SizeRefused.contains(remote) || (!Files.contains(remote) && !SizeOverride.contains(remote))) {
+            size = NoSuchFile;
+            error = QStringLiteral("the server answered \"550 %1: not allowed\"").arg(QString::fromLatin1(remote));
+        } else if (SizeUnknown.contains(remote)) {
+            size = SizeNotStated;
+            error = QStringLiteral("the server answered \"502 SIZE not implemented\"");
+        } else {
+            size = SizeOverride.contains(remote) ? SizeOverride.value(remote) : Files.value(remote).size();
+        }
         return true;
     }
 

@@ -123,7 +123,7 @@ protected:
             m_questions << text;
             return m_answer(); // the test decides
         };
-        o.StartProgram = [this](const QString &program, const QStringList &arguments, const QString &) {
+        o.StartProgram = [this](const QString &program, const QStringList &arguments, const QString &, QString &) {
             ++m_started.count;
             m_started.program = program;
             m_started.arguments = arguments;
@@ -337,6 +337,38 @@ TEST_F(UpdateWindowTest, AFailureStaysOnScreenUntilTheHoldEndsOrAClick)
             EXPECT_LT(shown.elapsed(), 5000);
         else
             EXPECT_GE(shown.elapsed(), 800 - 350);
+    }
+}
+
+// A terminal that cannot be started is named in a box with the system's reason, then the
+// updater ends; the installation is left as the update made it.
+TEST_F(UpdateWindowTest, AProgramThatCannotStartIsNamedWithTheSystemsReason)
+{
+    struct Case
+    {
+        const char *what;
+        bool present; // the terminal's file is there, but not executable
+        const char *reason;
+    };
+    for (const Case &c :
+         {Case{"not executable", true, "Permission denied"}, Case{"missing", false, "No such file or directory"}}) {
+        SCOPED_TRACE(c.what);
+        if (!c.present)
+            QFile::remove(m_dir.file(ProgramFiles::Terminal));
+        QStringList boxes;
+        TfrmUpdateClient::TOptions options = Options();
+        options.StartProgram = &TUpdateProcess::StartDetached;
+        options.Inform = [&boxes](QWidget *, const QString &text) { boxes << text; };
+        TfrmUpdateClient window(options);
+        FinishedSpy finished(window);
+        window.show();
+        ASSERT_TRUE(WaitFor([&] { return finished.count == 1; }));
+        EXPECT_FALSE(finished.started);
+        EXPECT_FALSE(window.isVisible());
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0], UpdateTexts::CannotStart.arg(m_dir.file(ProgramFiles::Terminal), QLatin1String(c.reason)));
+        EXPECT_EQ(Read("data.bin"), m_newData);
+        EXPECT_EQ(Read(ProgramFiles::Terminal), c.present ? QByteArray("terminal") : QByteArray("<missing>"));
     }
 }
 

@@ -5,7 +5,12 @@ Usage: ftpserver.py ROOT USER PASSWORD [SEND_LIMIT]
 Serves ROOT read-only to one user on 127.0.0.1 with a port picked by the system, prints that
 port on the first line of its output and runs until it is killed. SEND_LIMIT (bytes per
 second, optional) throttles downloads so that a transfer can be caught in flight.
+
+Two environment variables make SIZE misbehave for the files they name (paths as the client
+asks for them, separated by "|"): VLM_FTP_SIZE_REFUSED answers "550" though the file is there,
+VLM_FTP_SIZE_UNKNOWN answers "502" (no size at all).
 """
+import os
 import logging
 import sys
 
@@ -21,8 +26,19 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elr")
 
+    refused = set(filter(None, os.environ.get("VLM_FTP_SIZE_REFUSED", "").split("|")))
+    unknown = set(filter(None, os.environ.get("VLM_FTP_SIZE_UNKNOWN", "").split("|")))
+
     class Handler(FTPHandler):
-        pass
+        def ftp_SIZE(self, path):
+            asked = self.fs.fs2ftp(path).lstrip("/")
+            if asked in refused:
+                self.respond("550 SIZE not allowed on this file.")
+                return
+            if asked in unknown:
+                self.respond("502 SIZE not implemented here.")
+                return
+            return FTPHandler.ftp_SIZE(self, path)
 
     Handler.authorizer = authorizer
     Handler.banner = "loopback test server ready"

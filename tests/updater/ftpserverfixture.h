@@ -20,8 +20,15 @@ public:
 
     // Serves Root read-only to User/Password; SendLimit > 0 throttles downloads (bytes a
     // second). False, with the reason in Error(), when the server did not come up.
-    bool Start(const QString &root, const QString &user, const QString &password, int sendLimit = 0)
+    // SizeRefused and SizeUnknown name files (as the client asks for them) whose SIZE is
+    // answered with 550 or 502.
+    bool Start(const QString &root, const QString &user, const QString &password, int sendLimit = 0,
+               const QStringList &sizeRefused = {}, const QStringList &sizeUnknown = {})
     {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VLM_FTP_SIZE_REFUSED"), sizeRefused.join(QLatin1Char('|')));
+        env.insert(QStringLiteral("VLM_FTP_SIZE_UNKNOWN"), sizeUnknown.join(QLatin1Char('|')));
+        m_process.setProcessEnvironment(env);
         const QString script = QStringLiteral(VLM_SOURCE_DIR "/tests/updater/ftpserver.py");
         QStringList args{script, root, user, password};
         if (sendLimit > 0)

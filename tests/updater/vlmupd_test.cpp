@@ -4,12 +4,15 @@
 #include "public/softdistribution.h"
 #include "tests/support/tempdir.h"
 #include "tests/updater/ftpserverfixture.h"
+#include "tests/updater/installsnapshot.h"
 #include "tests/updater/md5hex.h"
 #include "tests/updater/standin.h"
 #include "updater/logic/updateitem.h"
+#include "updater/logic/updatelock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTcpServer>
 
@@ -88,8 +91,62 @@ TEST(VlmupdProgram, UpdatesFromALoopbackServerAndStartsTheTerminal)
     EXPECT_EQ(vlmtest::ReadFile(program.file("notes.txt"), "<missing>"), "notes");
     EXPECT_EQ(vlmtest::WaitForStandIn(program.path()),
               (QStringList{program.file(ProgramFiles::Terminal), QStringLiteral("-VLMUM"), program.path()}));
-    EXPECT_FALSE(QFile::exists(program.file("vlmupd.log")))
-        << vlmtest::ReadFile(program.file("vlmupd.log"), "<missing>").constData();
+    // The log names what was put in place, and nothing failed.
+    const QByteArray log = vlmtest::ReadFile(program.file("vlmupd.log"), "<missing>");
+    EXPECT_TRUE(log.contains("replaced " + program.file("skin/main.png").toUtf8())) << log.constData();
+    EXPECT_TRUE(log.contains("installed " + program.file("notes.txt").toUtf8())) << log.constData();
+    EXPECT_EQ(log.count("\r\n"), 2) << log.constData();
+}
+
+// The server will not give the terminal's size: the installed terminal stays byte for byte,
+// the log says why, and it is started as it is.
+TEST(VlmupdProgram, ASizeRefusedForTheTerminalLeavesItAsItWas)
+{
+    vlmtest::ScratchDir server, program;
+    TUpdateItem terminal;
+    terminal.SourcePath = "client";
+    terminal.FileName = ProgramFiles::Terminal.toLatin1();
+    terminal.CheckSum = Md5Hex("#!/bin/sh\n# a new build\n");
+    vlmtest::WriteFile(server.file("lists/client.lst"), terminal.Encode());
+    vlmtest::WriteFile(server.file("client/" + ProgramFiles::Terminal), "#!/bin/sh\n# a new build\n");
+
+    vlmtest::LoopbackFtpServer ftp;
+    ASSERT_TRUE(ftp.Start(server.path(), QStringLiteral("jfiniau"), kPassword, 0,
+                          {QStringLiteral("client/") + ProgramFiles::Terminal}))
+        << ftp.Error().toStdString();
+    Install(program, ftp.Port());
+    const auto before = vlmtest::InstallSnapshot(program.path());
+
+    EXPECT_EQ(RunUpdater(program), 0);
+    EXPECT_EQ(vlmtest::WaitForStandIn(program.path()),
+              (QStringList{program.file(ProgramFiles::Terminal), QStringLiteral("-VLMUM"), program.path()}));
+    EXPECT_EQ(vlmtest::InstallSnapshot(program.path(), {"started.txt", "vlmupd.log"}), before);
+    const QByteArray log = vlmtest::ReadFile(program.file("vlmupd.log"), "<missing>");
+    EXPECT_TRUE(log.contains("550 SIZE not allowed")) << log.constData();
+    EXPECT_TRUE(log.contains("the local file is kept")) << log.constData();
+}
+
+// Started while another update runs in the folder: it says so and starts nothing, not even a
+// login.
+TEST(VlmupdProgram, ASecondUpdaterStartsNothing)
+{
+    vlmtest::ScratchDir program;
+    Install(program, 1); // nobody listens there; a login attempt would be logged
+    QLockFile running(program.file(TUpdateLock::FileName));
+    ASSERT_TRUE(running.tryLock(0));
+    const auto before = vlmtest::InstallSnapshot(program.path());
+
+    EXPECT_EQ(RunUpdater(program), 0);
+    EXPECT_TRUE(vlmtest::WaitForStandIn(program.path(), 500).isEmpty());
+    EXPECT_EQ(vlmtest::InstallSnapshot(program.path(), {"vlmupd.log"}), before);
+    const QByteArray log = vlmtest::ReadFile(program.file("vlmupd.log"), "<missing>");
+    EXPECT_TRUE(log.contains("another update is running")) << log.constData();
+    EXPECT_FALSE(log.contains("login")) << log.constData();
+
+    // Once the first one has ended, the next start runs.
+    running.unlock();
+    EXPECT_EQ(RunUpdater(program), 0);
+    EXPECT_FALSE(vlmtest::WaitForStandIn(program.path()).isEmpty());
 }
 
 TEST(VlmupdProgram, DeadServerStillStartsTheTerminal)
@@ -110,6 +167,29 @@ TEST(VlmupdProgram, DeadServerStillStartsTheTerminal)
     const QByteArray log = vlmtest::ReadFile(program.file("vlmupd.log"), "<missing>");
     EXPECT_TRUE(log.contains("login")) << log.constData();
     EXPECT_FALSE(log.contains(kPassword.toUtf8()));
+}
+
+// A file over the file-size limit fails its entry with the system's reason; the old file stays.
+TEST(VlmupdProgram, AWriteOverTheSizeLimitIsLoggedWithTheSystemsReason)
+{
+    vlmtest::ScratchDir server, program;
+    const QByteArray big(256 * 1024, 'b');
+    TUpdateItem item;
+    item.SourcePath = "client";
+    item.DesPath = "skin";
+    item.FileName = "main.png";
+    item.CheckSum = Md5Hex(big);
+    vlmtest::WriteFile(server.file("lists/client.lst"), item.Encode());
+    vlmtest::WriteFile(server.file("client/main.png"), big);
+    vlmtest::LoopbackFtpServer ftp;
+    ASSERT_TRUE(ftp.Start(server.path(), QStringLiteral("jfiniau"), kPassword)) << ftp.Error().toStdString();
+    Install(program, ftp.Port());
+
+    // Room for the log's lines, not for the picture.
+    EXPECT_EQ(RunUpdater(program, 16 * 1024), 0);
+    EXPECT_EQ(vlmtest::ReadFile(program.file("skin/main.png"), "<missing>"), "old picture");
+    const QByteArray log = vlmtest::ReadFile(program.file("vlmupd.log"), "<missing>");
+    EXPECT_TRUE(log.contains("File too large")) << log.constData();
 }
 
 // A log line over the file-size limit is a failed write (EFBIG), not the end of the updater:

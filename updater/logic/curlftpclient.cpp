@@ -1,6 +1,10 @@
 #include "updater/logic/curlftpclient.h"
 
+#include "public/gbktext.h"
+
 #include <curl/curl.h>
+
+#include <algorithm>
 
 #include <atomic>
 #include <mutex>
@@ -45,6 +49,9 @@ struct TCurlFtpClient::TState
     qint64 Received = 0;
     bool TooLarge = false;
     bool SinkRefused = false;
+    // The server's answer to the last SIZE command, as it came.
+    bool AwaitSizeReply = false;
+    QByteArray SizeReply;
     TCurlFtpClient *Owner = nullptr;
 
     QByteArray Address(const QByteArray &remote) const;
@@ -55,6 +62,7 @@ struct TCurlFtpClient::TState
     static size_t Write(char *data, size_t size, size_t count, void *userdata);
     static size_t Discard(char *data, size_t size, size_t count, void *userdata);
     static int Progress(void *userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t);
+    static int Debug(CURL *, curl_infotype type, char *data, size_t size, void *userdata);
 };
 
 QByteArray TCurlFtpClient::TState::Address(const QByteArray &remote) const
@@ -158,6 +166,21 @@ int TCurlFtpClient::TState::Progress(void *userdata, curl_off_t dltotal, curl_of
     return state->Abort.load() ? 1 : 0;
 }
 
+// The command and reply lines of the control connection: the reply to SIZE is kept, so that a
+// size the server does not give is reported with the server's own words.
+int TCurlFtpClient::TState::Debug(CURL *, curl_infotype type, char *data, size_t size, void *userdata)
+{
+    auto *state = static_cast<TState *>(userdata);
+    const QByteArray line = QByteArray(data, qsizetype(std::min<size_t>(size, 512))).trimmed();
+    if (type == CURLINFO_HEADER_OUT) {
+        state->AwaitSizeReply = line.startsWith("SIZE ");
+    } else if (type == CURLINFO_HEADER_IN && state->AwaitSizeReply) {
+        state->AwaitSizeReply = false;
+        state->SizeReply = line;
+    }
+    return 0;
+}
+
 TCurlFtpClient::TCurlFtpClient() : TCurlFtpClient(TLimits{}) {}
 
 TCurlFtpClient::TCurlFtpClient(const TLimits &limits) : m_state(std::make_unique<TState>())
@@ -187,6 +210,9 @@ TCurlFtpClient::TCurlFtpClient(const TLimits &limits) : m_state(std::make_unique
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &TState::Progress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, m_state.get());
     curl_easy_setopt(e, CURLOPT_WRITEDATA, m_state.get());
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &TState::Debug);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, m_state.get());
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L); // into Debug only, never onto stderr
 }
 
 TCurlFtpClient::~TCurlFtpClient()
@@ -232,9 +258,17 @@ bool TCurlFtpClient::Size(const QByteArray &remote, qint64 &size, QString &error
         return false;
     curl_easy_setopt(s.Easy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(s.Easy, CURLOPT_WRITEFUNCTION, &TState::Discard);
+    s.AwaitSizeReply = false;
+    s.SizeReply.clear();
     const CURLcode rc = s.Perform();
-    if (rc == CURLE_REMOTE_FILE_NOT_FOUND) {
+    const QString answer = s.SizeReply.isEmpty()
+        ? QStringLiteral("no answer to SIZE")
+        : QStringLiteral("the server answered \"%1\"").arg(FromGbk(s.SizeReply));
+    if (rc == CURLE_REMOTE_FILE_NOT_FOUND && !s.Abort.load()) {
+        // 550: the file is missing, or the server will not tell (rights, a name it spells
+        // otherwise); either way no size.
         size = NoSuchFile;
+        error = answer;
         return true;
     }
     if (rc != CURLE_OK) {
@@ -242,10 +276,14 @@ bool TCurlFtpClient::Size(const QByteArray &remote, qint64 &size, QString &error
         return false;
     }
     curl_off_t length = -1;
-    if (curl_easy_getinfo(s.Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
-        size = NoSuchFile; // a server that cannot tell the size is treated like one without the file
-    else
+    if (curl_easy_getinfo(s.Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) {
+        // Answered, but not with a size ("502 not implemented", a reply we cannot read): an
+        // unknown size, never a size of 0.
+        size = SizeNotStated;
+        error = answer;
+    } else {
         size = length;
+    }
     return true;
 }
 
@@ -272,7 +310,7 @@ bool TCurlFtpClient::Get(const QByteArray &remote, qint64 maxBytes, const TSink 
     else if (s.TooLarge || rc == CURLE_FILESIZE_EXCEEDED)
         error = QStringLiteral("the file is larger than %1 bytes").arg(maxBytes);
     else if (s.SinkRefused)
-        error = QStringLiteral("the received data could not be stored");
+        error = QStringLiteral("the received data could not be stored"); // the sink's owner knows why
     else
         error = s.ErrorText(rc);
     return false;

@@ -28,16 +28,19 @@ public:
     // Bytes received so far and the size announced by the server (0 when unknown).
     using TProgress = std::function<void(qint64 received, qint64 total)>;
 
-    // Result of a size question: the server has the file, or says it has none.
+    // Results of a size question other than a size: the server says it has no such file (or
+    // refuses to say, with the same 550), or it answers without a size.
     static constexpr qint64 NoSuchFile = -1;
+    static constexpr qint64 SizeNotStated = -2;
 
     virtual ~TFtpClient() = default;
 
     virtual void SetLogin(const TLogin &login) = 0;
     // Connects and logs in; the connection is kept for the later operations.
     virtual bool Connect(QString &error) = 0;
-    // Size of a remote file in bytes, or NoSuchFile. False when the question could not be asked
-    // or answered (no connection, time-out, abort).
+    // Size of a remote file in bytes, or NoSuchFile or SizeNotStated with the server's answer
+    // in Error. False when the question could not be asked or answered (no connection,
+    // time-out, abort).
     virtual bool Size(const QByteArray &remote, qint64 &size, QString &error) = 0;
     // Fetches a remote file into Sink, from its first byte. More than MaxBytes bytes fail the
     // transfer, and so does a Sink that returns false.

@@ -16,7 +16,11 @@
 #include <QProcess>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
+
+#include <unistd.h>
 
 namespace UpdateTexts {
 
@@ -102,9 +106,13 @@ bool TUpdateProcess::FetchUpdateList()
         Log(QStringLiteral("update: size of the update list %1 unknown: %2").arg(FromGbk(remote), error));
         return false;
     }
-    if (size <= 0)
+    if (size == 0 || size == TFtpClient::NoSuchFile)
         return true; // no list or an empty one: nothing to update
-    if (size > MaxListBytes) {
+    if (size == TFtpClient::SizeNotStated) {
+        // Nothing is deleted on the list's account: fetch it all the same, within the cap.
+        Log(QStringLiteral("update: the size of the update list %1 is not stated (%2); it is fetched all the same")
+                .arg(FromGbk(remote), error));
+    } else if (size > MaxListBytes) {
         Log(QStringLiteral("update: the update list %1 has %2 bytes, more than %3")
                 .arg(FromGbk(remote))
                 .arg(size)
@@ -176,10 +184,24 @@ bool TUpdateProcess::UpdateOneFile(const TUpdateItem &item, int index)
     QString error;
     if (!m_ftp.Size(remote, size, error))
         return Fail(item, index, QStringLiteral("size of %1 unknown: %2").arg(FromGbk(remote), error));
-    if (size <= 0) {
-        // Nothing on the server: an outdated local copy goes, nothing takes its place.
-        if (exists && !QFile::remove(local))
-            return Fail(item, index, QStringLiteral("the outdated file cannot be deleted"));
+    if (size < 0) {
+        // Not a size of 0: the file may well be there under another spelling or behind rights.
+        // The local copy stays and the update stops here, as for a failed download.
+        return Fail(item, index,
+                    QStringLiteral("the server states no size for %1 (%2); the local file is kept")
+                        .arg(FromGbk(remote), error));
+    }
+    if (size == 0) {
+        // The server's copy is empty: an outdated local copy goes, nothing takes its place.
+        if (exists) {
+            QFile old(local);
+            if (!old.remove())
+                return Fail(item, index,
+                            QStringLiteral("the outdated file cannot be deleted: %1").arg(old.errorString()));
+            Log(QStringLiteral("update: entry %1: deleted the outdated %2, the server's copy is empty")
+                    .arg(index)
+                    .arg(local));
+        }
         return true;
     }
     if (size > MaxFileBytes)
@@ -194,15 +216,21 @@ bool TUpdateProcess::UpdateOneFile(const TUpdateItem &item, int index)
     if (!out.open(QIODevice::WriteOnly))
         return Fail(item, index, QStringLiteral("cannot write beside the file: %1").arg(out.errorString()));
     QCryptographicHash md5(QCryptographicHash::Md5);
+    QString writeError;
     const bool got = m_ftp.Get(
         remote, size,
         [&](const char *data, qint64 len) {
             md5.addData(QByteArrayView(data, len));
-            return out.write(data, len) == len;
+            if (out.write(data, len) == len)
+                return true;
+            writeError = out.errorString(); // the system's reason: "File too large", "No space left"
+            return false;
         },
         error);
     if (!got) {
         out.cancelWriting();
+        if (!writeError.isEmpty())
+            error += QStringLiteral(": ") + writeError;
         return Fail(item, index, QStringLiteral("download of %1 failed: %2").arg(FromGbk(remote), error));
     }
     const QByteArray received = md5.result().toHex();
@@ -216,6 +244,10 @@ bool TUpdateProcess::UpdateOneFile(const TUpdateItem &item, int index)
         out.setPermissions(out.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
     if (!out.commit())
         return Fail(item, index, QStringLiteral("the file cannot be replaced: %1").arg(out.errorString()));
+    Log(QStringLiteral("update: entry %1: %2 %3 (MD5 %4)")
+            .arg(index)
+            .arg(exists ? QStringLiteral("replaced") : QStringLiteral("installed"), local,
+                 QString::fromLatin1(received)));
     return true;
 }
 
@@ -243,16 +275,34 @@ QString TUpdateProcess::ChooseProgram() const
     return m_folder + QLatin1Char('/') + name;
 }
 
-bool TUpdateProcess::RestartProgram(const TStarter &start) const
+bool TUpdateProcess::RestartProgram(const TStarter &start, QString &why) const
 {
     const QString program = ChooseProgram();
-    const bool started = start(program, {StartSwitch}, m_folder);
-    if (!started)
-        Log(QStringLiteral("update: %1 could not be started").arg(program));
+    why.clear();
+    const bool started = start(program, {StartSwitch}, m_folder, why);
+    if (!started) {
+        if (why.isEmpty())
+            why = QStringLiteral("Unknown error");
+        Log(QStringLiteral("update: %1 could not be started: %2").arg(program, why));
+    }
     return started;
 }
 
-bool TUpdateProcess::StartDetached(const QString &program, const QStringList &arguments, const QString &workingFolder)
+bool TUpdateProcess::StartDetached(const QString &program, const QStringList &arguments, const QString &workingFolder,
+                                   QString &why)
 {
-    return QProcess::startDetached(program, arguments, workingFolder);
+    // The system's own words for the usual causes, before QProcess turns them into its own.
+    const QByteArray path = QFile::encodeName(program);
+    if (::access(path.constData(), X_OK) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workingFolder);
+    if (process.startDetached())
+        return true;
+    why = process.errorString();
+    return false;
 }

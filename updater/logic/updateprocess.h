@@ -18,6 +18,9 @@ inline const QString Updating = QStringLiteral("正在更新");
 inline const QString Done = QStringLiteral("更新完成.");
 inline const QString Failed = QStringLiteral("更新失败.");
 inline const QString AskInterrupt = QStringLiteral("程序正在更新,是否中断操作?");
+// "%1" the program, "%2" the system's reason.
+inline const QString CannotStart = QStringLiteral("无法启动程序 %1: %2");
+inline const QString AlreadyRunning = QStringLiteral("系统正在更新, 请等待正在进行的更新结束.");
 
 // The next frame of the status animation: "正在更新" grows by " ." up to three dots; any other
 // text (three dots included) starts again at "正在更新".
@@ -51,13 +54,17 @@ struct TUpdateSource
 //
 // A file is fetched into a temporary file beside it, checked, and only then renamed over the
 // old one, so a failed, refused or aborted download never leaves a broken file under the real
-// name. Every failure writes one log line naming the step or the entry and the cause.
+// name. A local file is deleted only when the server states a size of 0 for it; a size the
+// server does not state (missing, refused, unknown) fails the entry and keeps the file. Every
+// failure writes one log line naming the step or the entry and the cause; every deletion and
+// replacement one line naming the file.
 class TUpdateProcess final
 {
 public:
-    // Starts Program with Arguments in WorkingFolder, without a shell; false when it could not.
-    using TStarter =
-        std::function<bool(const QString &program, const QStringList &arguments, const QString &workingFolder)>;
+    // Starts Program with Arguments in WorkingFolder, without a shell; false with the system's
+    // reason in Why when it could not.
+    using TStarter = std::function<bool(const QString &program, const QStringList &arguments,
+                                        const QString &workingFolder, QString &why)>;
 
     static constexpr const char *FtpUser = "jfiniau";
     static constexpr qint64 MaxListBytes = 16 << 20;
@@ -80,9 +87,11 @@ public:
     // Which program is started afterwards (full path): administration, else management, else
     // the terminal.
     QString ChooseProgram() const;
-    // Starts ChooseProgram() with the start switch from the program folder.
-    bool RestartProgram(const TStarter &start) const;
-    static bool StartDetached(const QString &program, const QStringList &arguments, const QString &workingFolder);
+    // Starts ChooseProgram() with the start switch from the program folder; false with the
+    // system's reason in Why when it could not.
+    bool RestartProgram(const TStarter &start, QString &why) const;
+    static bool StartDetached(const QString &program, const QStringList &arguments, const QString &workingFolder,
+                              QString &why);
 
 private:
     bool HasProgram(const QString &name) const;

@@ -14,17 +14,44 @@ constexpr qint64 kIntPowers[kMaxDigits + 1] = {1, 10, 100, 1000, 10000, 100000, 
 
 } // namespace
 
-void TNumberTexts::Sync()
+bool TNumberTexts::Sync()
 {
     const QLocale locale;
-    if (!m_ready || locale != m_locale)
-        refresh(locale);
+    if (m_ready && locale == m_locale)
+        return false;
+    const bool changed = m_ready;
+    refresh(locale);
+    return changed;
+}
+
+int TNumberTexts::Chars(int Digits, bool BlankZero, bool Grouped, double Value)
+{
+    if (BlankZero && Value == 0.0)
+        return 0;
+    if (!std::isfinite(Value))
+        return 1;
+    if (!m_ready)
+        refresh(QLocale());
+    Digits = std::clamp(Digits, 0, kMaxDigits);
+    const long double units = std::rint(static_cast<long double>(Value) * kPowers[Digits]);
+    long double whole = std::floor(std::fabs(units) / kPowers[Digits]);
+    int wholeDigits = 1;
+    for (; whole >= 10.0L && wholeDigits < 400; whole /= 10.0L)
+        ++wholeDigits;
+    int n = wholeDigits + (Digits > 0 ? int(m_point.size()) + Digits : 0);
+    if (Grouped)
+        n += (wholeDigits - 1) / 3 * int(m_group.size());
+    if (units < 0)
+        n += int(m_minus.size());
+    return n;
 }
 
 QString TNumberTexts::text(int digits, bool blankZero, double value, bool grouped)
 {
     if (blankZero && value == 0.0)
         return {};
+    if (!std::isfinite(value))
+        return NotANumber();
     if (!m_ready)
         refresh(QLocale());
     if (m_usable) {

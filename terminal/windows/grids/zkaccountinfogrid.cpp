@@ -58,6 +58,7 @@ const char *const kTitles[TZKAccountInfoGrid::RowCount] = {
 TZKAccountInfoGrid::TZKAccountInfoGrid(QWidget *Owner)
     : TZKColGrid(std::make_unique<TZKAccountInfoModel>(), Owner)
     , m_cells(static_cast<TZKAccountInfoModel *>(GridModel()))
+    , m_pacer([this] { RefreshValues(); })
 {
     // The spanning header takes over the settings of the plain one.
     QHeaderView *plain = horizontalHeader();
@@ -117,6 +118,11 @@ void TZKAccountInfoGrid::LoadCustomer()
     writeValues();
 }
 
+void TZKAccountInfoGrid::RefreshPaced()
+{
+    m_pacer.Request();
+}
+
 void TZKAccountInfoGrid::RefreshValues()
 {
     if (m_customer)
@@ -141,7 +147,7 @@ void TZKAccountInfoGrid::writeValues()
             continue;
         m_values[r] = values[r];
         QString text = m_numbers.Amount(2, false, values[r]);
-        if (r == rowRiskRate)
+        if (r == rowRiskRate && std::isfinite(values[r]))
             text += QLatin1Char('%');
         if (!m_cells->WriteText(colValue, r, std::move(text)))
             continue;

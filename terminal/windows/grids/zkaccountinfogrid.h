@@ -19,7 +19,7 @@ public:
     bool WriteText(int DataCol, int DataRow, QString Text)
     {
         TGridCell *cell = MutableCell(DataCol, DataRow);
-        return cell && SetCellText(DataCol, *cell, std::move(Text));
+        return cell && SetCellText(DataCol, DataRow, *cell, std::move(Text));
     }
     void Changed(int FirstRow, int LastRow, int FirstCol, int LastCol)
     {
@@ -45,6 +45,7 @@ public:
 //     grid->SetSYSResources(&AppDM->Resources());
 //     grid->ApplyTitles();
 //     ... on a tick that changed the positions: grid->RefreshValues();
+//     ... on a customer push (possibly thousands a second): grid->RefreshPaced();
 class TZKAccountInfoGrid final : public TZKColGrid
 {
     Q_OBJECT
@@ -76,6 +77,11 @@ public:
     // The name and the values of rows 1 to 7 (the account id stays as loaded). Only cells whose
     // value moved are rewritten and signalled.
     void RefreshValues();
+    // RefreshValues at the pace of the screen, for a burst of customer pushes: the first push
+    // after a quiet spell is shown at once, later ones at most once a frame, and the last one
+    // always (with the figures the record has then). A push costs next to nothing in between.
+    void RefreshPaced();
+    const TFramePacer &RefreshPacer() const { return m_pacer; }
 
     void ApplyStandardLook() override;
     void ApplyTitles() override;
@@ -96,4 +102,5 @@ private:
     QByteArray m_firstName;
     bool m_nameWritten = false;
     TNumberTexts m_numbers;
+    TFramePacer m_pacer;
 };

@@ -2,15 +2,16 @@
 
 #include "terminal/core/config/sysresources.h"
 #include "terminal/windows/base/appstyle.h"
+#include "terminal/windows/grids/zkcolgriddelegate.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
-#include <QSet>
 
 #include <cmath>
+#include <utility>
 
 QFont TZKColGrid::GridFont(const QString &family, int pointSize, bool bold)
 {
@@ -38,338 +39,7 @@ QFont withFamily(QFont f, const QString &family)
     return g;
 }
 
-const TGridColumnItemEx &defaultColumn()
-{
-    static const TGridColumnItemEx column;
-    return column;
-}
-
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// TZKColGridModel
-
-TZKColGridModel::TZKColGridModel(QObject *parent) : QAbstractTableModel(parent)
-{
-    m_columns.resize(1);
-    m_longestText.resize(1, 0);
-    m_cells.assign(1, std::vector<TGridCell>(1));
-}
-
-TZKColGridModel::~TZKColGridModel() = default;
-
-void TZKColGridModel::BeginRebuild()
-{
-    if (m_rebuildDepth++ == 0)
-        beginResetModel();
-}
-
-void TZKColGridModel::EndRebuild()
-{
-    if (m_rebuildDepth > 0 && --m_rebuildDepth == 0)
-        endResetModel();
-}
-
-void TZKColGridModel::SetDataRowCount(int Count)
-{
-    Count = qMax(0, Count);
-    if (Count == m_dataRowCount)
-        return;
-    const int oldRows = visibleRows();
-    const int newRows = Count > 0 ? Count : 1;
-    const bool signal = !Rebuilding();
-    if (newRows > oldRows) {
-        if (signal)
-            beginInsertRows(QModelIndex(), oldRows, newRows - 1);
-        m_dataRowCount = Count;
-        m_cells.resize(size_t(newRows), std::vector<TGridCell>(size_t(visibleCols())));
-        if (signal)
-            endInsertRows();
-    } else if (newRows < oldRows) {
-        if (signal)
-            beginRemoveRows(QModelIndex(), newRows, oldRows - 1);
-        m_dataRowCount = Count;
-        m_cells.resize(size_t(newRows));
-        if (signal)
-            endRemoveRows();
-    } else {
-        // 0 <-> 1: the same single row stays on screen.
-        m_dataRowCount = Count;
-    }
-}
-
-void TZKColGridModel::SetDataColCount(int Count)
-{
-    Count = qMax(0, Count);
-    if (Count == m_dataColCount)
-        return;
-    const int oldCols = visibleCols();
-    const int newCols = Count > 0 ? Count : 1;
-    const bool signal = !Rebuilding();
-    const auto resizeAll = [&] {
-        m_dataColCount = Count;
-        m_columns.resize(size_t(newCols));
-        m_longestText.resize(size_t(newCols), 0);
-        for (auto &row : m_cells)
-            row.resize(size_t(newCols));
-    };
-    if (newCols > oldCols) {
-        if (signal)
-            beginInsertColumns(QModelIndex(), oldCols, newCols - 1);
-        resizeAll();
-        if (signal)
-            endInsertColumns();
-    } else if (newCols < oldCols) {
-        if (signal)
-            beginRemoveColumns(QModelIndex(), newCols, oldCols - 1);
-        resizeAll();
-        if (signal)
-            endRemoveColumns();
-    } else {
-        m_dataColCount = Count;
-    }
-}
-
-const TGridColumnItemEx &TZKColGridModel::Column(int DataCol) const
-{
-    if (DataCol < 0 || DataCol >= int(m_columns.size()))
-        return defaultColumn();
-    return m_columns[size_t(DataCol)];
-}
-
-void TZKColGridModel::columnsChanged(int First, int Last)
-{
-    if (Rebuilding())
-        return;
-    emit headerDataChanged(Qt::Horizontal, First, Last);
-    CellsChanged(0, visibleRows() - 1, First, Last);
-}
-
-TGridCell *TZKColGridModel::MutableCell(int DataCol, int DataRow)
-{
-    if (DataRow < 0 || DataRow >= int(m_cells.size()) || DataCol < 0 || DataCol >= int(m_columns.size()))
-        return nullptr;
-    return &m_cells[size_t(DataRow)][size_t(DataCol)];
-}
-
-const TGridCell *TZKColGridModel::Cell(int DataCol, int DataRow) const
-{
-    return const_cast<TZKColGridModel *>(this)->MutableCell(DataCol, DataRow);
-}
-
-void TZKColGridModel::CellsChanged(int FirstRow, int LastRow, int FirstCol, int LastCol)
-{
-    if (Rebuilding() || FirstRow > LastRow || FirstCol > LastCol)
-        return;
-    // Ranges inside the table (all that the grids signal) make their corners directly: a tick
-    // signals a row, and the checks of index() cost as much as the signal's own work.
-    if (FirstRow >= 0 && FirstCol >= 0 && LastRow < visibleRows() && LastCol < visibleCols()) {
-        emit dataChanged(createIndex(FirstRow, FirstCol), createIndex(LastRow, LastCol));
-        return;
-    }
-    emit dataChanged(index(FirstRow, FirstCol), index(LastRow, LastCol));
-}
-
-void TZKColGridModel::SetDataCell(int DataCol, int DataRow, const QString &Text)
-{
-    TGridCell *cell = MutableCell(DataCol, DataRow);
-    if (!cell || !SetCellText(DataCol, *cell, Text))
-        return;
-    CellsChanged(DataRow, DataRow, DataCol, DataCol);
-}
-
-bool TZKColGridModel::SetCellText(int DataCol, TGridCell &Cell, QString Text)
-{
-    if (Cell.Text == Text)
-        return false;
-    Cell.Text = std::move(Text);
-    noteText(DataCol, Cell.Text.size()); // after the write: the view may measure the column
-    return true;
-}
-
-void TZKColGridModel::noteText(int DataCol, qsizetype Chars)
-{
-    if (DataCol < 0 || DataCol >= int(m_longestText.size()) || Chars <= m_longestText[size_t(DataCol)])
-        return;
-    m_longestText[size_t(DataCol)] = int(Chars);
-    if (!Rebuilding())
-        emit ColumnTextGrew(DataCol);
-}
-
-int TZKColGridModel::LongestText(int DataCol) const
-{
-    if (DataCol < 0 || DataCol >= int(m_longestText.size()))
-        return 0;
-    return m_longestText[size_t(DataCol)];
-}
-
-bool TZKColGridModel::GetDataCell(int DataCol, int DataRow, QString &Text) const
-{
-    const TGridCell *cell = Cell(DataCol, DataRow);
-    Text = cell ? cell->Text : QString();
-    return cell != nullptr;
-}
-
-void TZKColGridModel::SetCellPicture(int DataCol, int DataRow, const QPixmap &Picture, TCellPicturePos Pos)
-{
-    TGridCell *cell = MutableCell(DataCol, DataRow);
-    if (!cell)
-        return;
-    cell->Picture = Picture;
-    cell->PicturePos = Pos;
-    CellsChanged(DataRow, DataRow, DataCol, DataCol);
-}
-
-void TZKColGridModel::ClearData()
-{
-    SetDataRowCount(0);
-    for (auto &cell : m_cells.front())
-        cell = TGridCell();
-    std::fill(m_longestText.begin(), m_longestText.end(), 0);
-    CellsChanged(0, 0, 0, visibleCols() - 1);
-}
-
-void TZKColGridModel::SetReadOnly(bool ReadOnly)
-{
-    if (m_readOnly == ReadOnly)
-        return;
-    m_readOnly = ReadOnly;
-    CellsChanged(0, visibleRows() - 1, 0, visibleCols() - 1); // the flags changed
-}
-
-int TZKColGridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : visibleRows();
-}
-
-int TZKColGridModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : visibleCols();
-}
-
-QVariant TZKColGridModel::data(const QModelIndex &index, int role) const
-{
-    const TGridCell *cell = index.isValid() ? Cell(index.column(), index.row()) : nullptr;
-    if (!cell)
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole: return cell->Text;
-    case Qt::DecorationRole: return cell->Picture.isNull() ? QVariant() : QVariant(cell->Picture);
-    case Qt::TextAlignmentRole:
-        // Every cell is centred vertically, whatever its column's alignment.
-        return QVariant::fromValue(Qt::Alignment(Column(index.column()).Alignment | Qt::AlignVCenter));
-    case Qt::FontRole: return Column(index.column()).Font;
-    default: return {};
-    }
-}
-
-bool TZKColGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (m_readOnly || role != Qt::EditRole || !index.isValid() || !Cell(index.column(), index.row()))
-        return false;
-    SetDataCell(index.column(), index.row(), value.toString());
-    return true;
-}
-
-QVariant TZKColGridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Vertical)
-        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
-    if (section < 0 || section >= int(m_columns.size()))
-        return {};
-    const TGridColumnItemEx &c = m_columns[size_t(section)];
-    switch (role) {
-    case Qt::DisplayRole: return c.Header;
-    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(c.HeaderAlignment | Qt::AlignVCenter));
-    case Qt::FontRole: return c.HeaderFont;
-    case Qt::ForegroundRole: return QBrush(ToQColor(c.HeaderFontColor));
-    default: return {};
-    }
-}
-
-Qt::ItemFlags TZKColGridModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (!m_readOnly)
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-// ---------------------------------------------------------------------------------------------
-// TZKColGridDelegate
-
-TZKColGridDelegate::TZKColGridDelegate(TZKColGrid *Grid) : QStyledItemDelegate(Grid), m_grid(Grid) {}
-
-void TZKColGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const int dataCol = index.column();
-    const int dataRow = index.row();
-    const int ACol = dataCol + TZKColGrid::FixedCols;
-    const int ARow = dataRow + TZKColGrid::FixedRows;
-    TGridDrawState state;
-    if (option.state & QStyle::State_Selected)
-        state |= gdSelected;
-    if (option.state & QStyle::State_HasFocus)
-        state |= gdFocused;
-    const TCellColors colors = m_grid->CellColors(ACol, ARow, state);
-    const QRect rect = option.rect;
-
-    painter->save();
-    painter->fillRect(rect, ToQColor(colors.Brush));
-
-    QRect textRect = rect.adjusted(2, 0, -3, -1);
-    const TGridCell *cell = m_grid->GridModel()->Cell(dataCol, dataRow);
-    if (cell && !cell->Picture.isNull()) {
-        const QSize size = cell->Picture.deviceIndependentSize().toSize();
-        const int top = rect.top() + (rect.height() - size.height()) / 2;
-        if (cell->PicturePos == TCellPicturePos::Centre) {
-            painter->drawPixmap(rect.left() + (rect.width() - size.width()) / 2, top, cell->Picture);
-        } else {
-            painter->drawPixmap(textRect.left(), top, cell->Picture);
-            textRect.setLeft(textRect.left() + size.width() + 2);
-        }
-    }
-    if (cell && !cell->Text.isEmpty()) {
-        painter->setFont(colors.Font);
-        painter->setPen(ToQColor(colors.FontColor));
-        const Qt::Alignment align = m_grid->GridModel()->Column(dataCol).Alignment;
-        // The shaped text is kept with the cell until its text or font changes: most cells of a
-        // repaint did not change since the last one.
-        QStaticText &prepared = cell->Prepared;
-        if (prepared.text() != cell->Text || cell->PreparedFont != colors.Font) {
-            prepared.setText(cell->Text);
-            prepared.setTextFormat(Qt::PlainText);
-            prepared.prepare(QTransform(), colors.Font);
-            cell->PreparedFont = colors.Font;
-        }
-        const QSizeF size = prepared.size();
-        if (size.width() > textRect.width()) {
-            // Only a column the user dragged narrower gets here: the cell shows a mark, never
-            // a part of a number that reads as another number.
-            painter->drawText(textRect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine,
-                              TZKColGrid::FittedText(cell->Text, painter->fontMetrics(), textRect.width()));
-        } else {
-            qreal x = textRect.left();
-            if (align & Qt::AlignRight)
-                x = textRect.right() + 1 - size.width();
-            else if (align & Qt::AlignHCenter)
-                x = textRect.left() + (textRect.width() - size.width()) / 2;
-            const qreal y = textRect.top() + (textRect.height() - size.height()) / 2;
-            painter->drawStaticText(QPointF(x, y), prepared);
-        }
-    }
-
-    // Grid lines on the right and bottom edge of every cell.
-    painter->setPen(ToQColor(m_grid->GridLineColor()));
-    painter->drawLine(rect.topRight(), rect.bottomRight());
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter->restore();
-
-    m_grid->DrawCell(*painter, ACol, ARow, rect);
-}
 
 // ---------------------------------------------------------------------------------------------
 // TZKColGrid
@@ -379,6 +49,7 @@ TZKColGrid::TZKColGrid(QWidget *Owner) : TZKColGrid(std::make_unique<TZKColGridM
 TZKColGrid::TZKColGrid(std::unique_ptr<TZKColGridModel> Model, QWidget *Owner)
     : QTableView(Owner)
     , m_model(Model.release())
+    , m_pacer([this] { flushRepaint(); })
 {
     m_model->setParent(this);
     construct();
@@ -426,21 +97,14 @@ void TZKColGrid::construct()
     m_flickerDownColor = 0x0000FF; // red
     applyPalette();
 
-    m_repaintTimer.setSingleShot(true);
-    m_repaintTimer.setInterval(RepaintInterval);
-    connect(&m_repaintTimer, &QTimer::timeout, this, &TZKColGrid::onRepaintDue);
-
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TZKColGrid::onCurrentRowChanged);
     connect(this, &QAbstractItemView::doubleClicked, this, &TZKColGrid::onDoubleClicked);
     connect(header, &QHeaderView::sectionResized, this, &TZKColGrid::onSectionResized);
     // A reset makes the header forget its section sizes.
     connect(m_model, &QAbstractItemModel::modelReset, this, &TZKColGrid::onModelReset);
-    connect(m_model, &TZKColGridModel::ColumnTextGrew, this, [this](int DataCol) {
-        if (m_fitToText)
-            measureColumns(DataCol, DataCol);
-    });
+    connect(m_model, &TZKColGridModel::ColumnTextGrew, this, &TZKColGrid::onTextGrew);
     connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int First, int Last) {
-        if (m_fitToText && o == Qt::Horizontal)
+        if (m_widths.Fit() && o == Qt::Horizontal)
             measureColumns(First, Last);
     });
 }
@@ -496,13 +160,10 @@ int TZKColGrid::DataColCount() const
 
 void TZKColGrid::SetDataColCount(int Count)
 {
-    const size_t before = m_colWidths.size();
+    const size_t before = size_t(m_widths.Count());
     m_model->SetDataColCount(Count);
     const size_t after = size_t(m_model->columnCount());
-    m_colWidths.resize(after, horizontalHeader()->defaultSectionSize());
-    m_colMaxWidths.resize(after, 0);
-    m_textWidths.resize(after, 0);
-    m_userWidths.resize(after, false);
+    m_widths.Resize(int(after), horizontalHeader()->defaultSectionSize());
     // New columns take the grid's column font, as every column has it.
     for (size_t c = before; c < after; ++c)
         m_model->UpdateColumn(int(c), [&](TGridColumnItemEx &col) {
@@ -613,6 +274,10 @@ void TZKColGrid::SetColumnFlicker(int DataCol, bool Value)
 
 void TZKColGrid::SetColumnHeader(int DataCol, const QString &Text)
 {
+    // A header it already has changes nothing: no signal, so no measuring of the column (a
+    // window that sets its titles on every load pays nothing).
+    if (m_model->Column(DataCol).Header == Text)
+        return;
     m_model->UpdateColumn(DataCol, [&](TGridColumnItemEx &c) { c.Header = Text; });
 }
 
@@ -628,19 +293,15 @@ void TZKColGrid::GetDataCell(int DataCol, int DataRow, QString &Text) const
 
 void TZKColGrid::SetColumnWidth(int DataCol, int Width, int MaxWidth)
 {
-    if (DataCol < 0 || DataCol >= int(m_colWidths.size()))
+    if (DataCol < 0 || DataCol >= m_widths.Count())
         return;
-    m_colWidths[size_t(DataCol)] = Width;
-    m_colMaxWidths[size_t(DataCol)] = MaxWidth;
-    m_userWidths[size_t(DataCol)] = false;
+    m_widths.Set(DataCol, Width, MaxWidth);
     applyColumnWidths();
 }
 
 int TZKColGrid::ColumnWidth(int DataCol) const
 {
-    if (DataCol < 0 || DataCol >= int(m_colWidths.size()))
-        return 0;
-    return m_colWidths[size_t(DataCol)];
+    return m_widths.Width(DataCol);
 }
 
 void TZKColGrid::SetColumnAlignment(int DataCol, Qt::Alignment Alignment, Qt::Alignment HeaderAlignment)
@@ -654,21 +315,21 @@ void TZKColGrid::SetColumnAlignment(int DataCol, Qt::Alignment Alignment, Qt::Al
 int TZKColGrid::ColumnsWidth(int Extra) const
 {
     int sum = Extra;
-    for (int i = 0; i < DataColCount() && i < int(m_colWidths.size()); ++i)
-        sum += m_colWidths[size_t(i)];
+    for (int i = 0; i < DataColCount() && i < m_widths.Count(); ++i)
+        sum += m_widths.Width(i);
     return sum;
 }
 
 void TZKColGrid::SetStretchColumns(bool Stretch)
 {
-    m_stretchColumns = Stretch;
+    m_widths.SetStretch(Stretch);
     applyColumnWidths();
 }
 
 void TZKColGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    if (m_stretchColumns || m_fillWidth)
+    if (m_widths.Stretch() || m_widths.Fill())
         applyColumnWidths();
 }
 
@@ -676,31 +337,29 @@ bool TZKColGrid::viewportEvent(QEvent *event)
 {
     const bool handled = QTableView::viewportEvent(event);
     // The viewport narrows without a resize of the grid when the vertical scroll bar appears.
-    if (event->type() == QEvent::Resize && (m_stretchColumns || m_fillWidth))
+    if (event->type() == QEvent::Resize && (m_widths.Stretch() || m_widths.Fill()))
         applyColumnWidths();
     return handled;
 }
 
 void TZKColGrid::SetFitColumnsToText(bool Fit)
 {
-    m_fitToText = Fit;
+    m_widths.SetFit(Fit);
     if (Fit)
-        measureColumns(0, int(m_textWidths.size()) - 1);
+        measureColumns(0, m_widths.Count() - 1);
     else
         applyColumnWidths();
 }
 
 void TZKColGrid::SetFillWidth(bool Fill)
 {
-    m_fillWidth = Fill;
+    m_widths.SetFill(Fill);
     applyColumnWidths();
 }
 
 int TZKColGrid::TextWidth(int DataCol) const
 {
-    if (!m_fitToText || DataCol < 0 || DataCol >= int(m_textWidths.size()))
-        return 0;
-    return m_textWidths[size_t(DataCol)];
+    return m_widths.TextWidth(DataCol);
 }
 
 int TZKColGrid::ShownColumnWidth(int DataCol) const
@@ -751,8 +410,8 @@ QString TZKColGrid::FittedText(const QString &Text, const QFontMetrics &Metrics,
 
 void TZKColGrid::onModelReset()
 {
-    if (m_fitToText)
-        measureColumns(0, int(m_textWidths.size()) - 1); // applies the widths
+    if (m_widths.Fit())
+        measureColumns(0, m_widths.Count() - 1); // applies the widths
     else
         applyColumnWidths();
 }
@@ -760,68 +419,30 @@ void TZKColGrid::onModelReset()
 void TZKColGrid::measureColumns(int First, int Last)
 {
     First = qMax(0, First);
-    Last = qMin(Last, int(m_textWidths.size()) - 1);
-    for (int c = First; c <= Last; ++c)
-        measureColumn(c);
+    Last = qMin(Last, m_widths.Count() - 1);
+    for (int c = First; c <= Last; ++c) {
+        const TGridColumnItemEx &column = m_model->Column(c);
+        m_widths.SetTextWidth(c,
+                              qMax(TGridColumnWidths::HeaderNeed(column.Header, column.HeaderFont),
+                                   TGridColumnWidths::ColumnNeed(*m_model, c, cellFont(c))));
+    }
     applyColumnWidths();
 }
 
-void TZKColGrid::measureColumn(int DataCol)
+void TZKColGrid::onTextGrew(int DataCol, int DataRow)
 {
-    const TGridColumnItemEx &column = m_model->Column(DataCol);
-    // A header cell has the style's margins on both sides.
-    constexpr int headerMargin = 12;
-    int need =
-        column.Header.isEmpty() ? 0 : QFontMetrics(column.HeaderFont).horizontalAdvance(column.Header) + headerMargin;
+    if (!m_widths.Fit())
+        return;
+    // Only the text that grew is measured: the column is as wide as every other text already.
+    const TGridCell *cell = m_model->Cell(DataCol, DataRow);
+    if (cell && m_widths.GrowTextWidth(DataCol, TGridColumnWidths::CellNeed(*cell, QFontMetrics(cellFont(DataCol)))))
+        applyColumnWidths();
+}
+
+QFont TZKColGrid::cellFont(int DataCol)
+{
     // The font the colour hook paints the column's cells with.
-    const QFontMetrics fm(CellColors(DataCol + FixedCols, FixedRows, TGridDrawState()).Font);
-    // The width of a text of ASCII characters is the sum of its characters' advances (figures
-    // do not kern): only a text whose sum beats every sum measured so far is shaped, and a
-    // text of other characters only once, so a history of thousands of rows costs about one
-    // pass of additions.
-    int advances[128];
-    for (int ch = 0; ch < 128; ++ch)
-        advances[ch] = fm.horizontalAdvance(QChar(ch));
-    int widest = 0;
-    int widestSum = -1;
-    QSet<QString> shaped;
-    const int rows = qMax(1, m_model->DataRowCount());
-    for (int r = 0; r < rows; ++r) {
-        const TGridCell *cell = m_model->Cell(DataCol, r);
-        if (!cell)
-            continue;
-        int picture = 0;
-        if (!cell->Picture.isNull())
-            picture = cell->Picture.deviceIndependentSize().toSize().width()
-                + (cell->PicturePos == TCellPicturePos::BeforeText ? 2 : 0);
-        if (cell->Text.isEmpty()) {
-            widest = qMax(widest, picture);
-            continue;
-        }
-        int sum = 0;
-        bool ascii = true;
-        for (const QChar ch : cell->Text) {
-            if (ch.unicode() >= 128) {
-                ascii = false;
-                break;
-            }
-            sum += advances[ch.unicode()];
-        }
-        if (ascii) {
-            sum += picture;
-            if (sum <= widestSum)
-                continue;
-            widestSum = sum;
-        } else if (picture == 0) {
-            if (shaped.contains(cell->Text))
-                continue;
-            shaped.insert(cell->Text);
-        }
-        widest = qMax(widest, fm.horizontalAdvance(cell->Text) + picture);
-    }
-    if (widest > 0)
-        need = qMax(need, widest + CellTextMargin);
-    m_textWidths[size_t(DataCol)] = need;
+    return CellColors(DataCol + FixedCols, FixedRows, TGridDrawState()).Font;
 }
 
 void TZKColGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
@@ -840,14 +461,7 @@ void TZKColGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bott
         return;
     }
     m_pendingRepaint += area;
-    if (m_repaintTimer.isActive())
-        return;
-    if (takeRepaint()) {
-        flushRepaint();
-        return;
-    }
-    // Gathered until the pace allows the next repaint.
-    m_repaintTimer.start(qMax(1, int(std::ceil((1.0 - m_repaintsAllowed) * RepaintInterval))));
+    m_pacer.Request(); // at once after a quiet spell, else with the next frame's paint
 }
 
 void TZKColGrid::scrollContentsBy(int dx, int dy)
@@ -867,98 +481,36 @@ void TZKColGrid::paintEvent(QPaintEvent *event)
     QTableView::paintEvent(event);
 }
 
-void TZKColGrid::refillRepaints()
-{
-    if (!m_repaintClock.isValid()) {
-        m_repaintClock.start();
-        return;
-    }
-    const double ms = double(m_repaintClock.nsecsElapsed()) * 1e-6;
-    m_repaintClock.start();
-    m_repaintsAllowed = qMin(double(RepaintBurst), m_repaintsAllowed + ms / RepaintInterval);
-}
-
-bool TZKColGrid::takeRepaint()
-{
-    refillRepaints();
-    if (m_repaintsAllowed < 1.0)
-        return false;
-    m_repaintsAllowed -= 1.0;
-    return true;
-}
-
-void TZKColGrid::onRepaintDue()
-{
-    // The timer waited for the allowance this repaint takes.
-    refillRepaints();
-    m_repaintsAllowed -= 1.0;
-    flushRepaint();
-}
-
 void TZKColGrid::flushRepaint()
 {
     if (m_pendingRepaint.isEmpty())
         return;
-    viewport()->update(m_pendingRepaint);
-    m_pendingRepaint = QRegion();
+    const QRegion region = std::exchange(m_pendingRepaint, QRegion());
+    if (m_pacer.RunningGathered()) {
+        // The frame's gathered paint: made now, not queued behind other events, since these
+        // changes have already waited for their frame.
+        viewport()->repaint(region);
+        return;
+    }
+    viewport()->update(region);
     m_directRepaint = true;
 }
 
 void TZKColGrid::applyColumnWidths()
 {
-    const size_t n = m_colWidths.size();
-    std::vector<int> widths(n);
-    int total = 0;
-    int stretchable = 0;
-    for (size_t c = 0; c < n; ++c) {
-        widths[c] = m_colMaxWidths[c] > 0 ? qMin(m_colWidths[c], m_colMaxWidths[c]) : m_colWidths[c];
-        total += widths[c];
-        if (m_colMaxWidths[c] == 0)
-            stretchable += widths[c];
-    }
-    if (m_fitToText) {
-        for (size_t c = 0; c < n; ++c) {
-            if (m_userWidths[c] || m_textWidths[c] <= widths[c])
-                continue;
-            if (m_colMaxWidths[c] == 0)
-                stretchable += m_textWidths[c] - widths[c];
-            total += m_textWidths[c] - widths[c];
-            widths[c] = m_textWidths[c];
-        }
-    }
-    const int room = viewport()->width() - total;
-    if (m_fillWidth && room > 0 && n > 0)
-        widths[n - 1] += room;
-    else if (m_stretchColumns && room > 0 && stretchable > 0) {
-        int given = 0;
-        size_t last = n;
-        for (size_t c = 0; c < n; ++c) {
-            if (m_colMaxWidths[c] != 0)
-                continue;
-            const int extra = int(qint64(room) * widths[c] / stretchable);
-            widths[c] += extra;
-            given += extra;
-            last = c;
-        }
-        if (last < n)
-            widths[last] += room - given; // the rounding remainder
-    }
+    const std::vector<int> widths = m_widths.Layout(viewport()->width());
     QScopedValueRollback<bool> applying(m_applyingWidths, true);
-    for (size_t c = 0; c < n; ++c)
+    for (size_t c = 0; c < widths.size(); ++c)
         horizontalHeader()->resizeSection(int(c), widths[c]);
 }
 
 void TZKColGrid::onSectionResized(int logicalIndex, int, int newSize)
 {
-    if (m_applyingWidths || logicalIndex < 0 || logicalIndex >= int(m_colWidths.size()))
+    if (m_applyingWidths || logicalIndex < 0 || logicalIndex >= m_widths.Count())
         return;
-    const int max = m_colMaxWidths[size_t(logicalIndex)];
-    if (max > 0 && newSize > max) {
-        horizontalHeader()->resizeSection(logicalIndex, max);
-        return;
-    }
-    m_colWidths[size_t(logicalIndex)] = newSize; // the user's width is the column's width
-    m_userWidths[size_t(logicalIndex)] = true;
+    // The user's width is the column's width, up to its maximum.
+    if (!m_widths.UserResized(logicalIndex, newSize))
+        horizontalHeader()->resizeSection(logicalIndex, m_widths.MaxWidth(logicalIndex));
 }
 
 // ---- text table ----

@@ -1,21 +1,18 @@
 #pragma once
 
+#include "public/framepacer.h"
 #include "public/gfx/tcolor.h"
+#include "terminal/windows/grids/gridcolumnwidths.h"
+#include "terminal/windows/grids/zkcolgridmodel.h"
 
-#include <QAbstractTableModel>
 #include <QByteArray>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QFlags>
 #include <QFont>
 #include <QFontMetrics>
-#include <QPixmap>
 #include <QRegion>
-#include <QStaticText>
 #include <QString>
-#include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -23,16 +20,19 @@
 class TSYSResources;
 
 // The data grids of the main window (quote board, positions, pending orders, history, account,
-// news) stand on the three classes of this file:
+// news) stand on these classes, each in a file of its own:
 //
-//   TZKColGridModel     the cells: texts and pictures addressed by data column and data row,
-//                       the column collection (titles, alignment, fonts, colours, the
-//                       rise/fall mark). A grid with its own row data derives from it.
+//   TZKColGridModel     the cells: texts, figures and pictures addressed by data column and data
+//                       row, the column collection (titles, alignment, fonts, colours, the
+//                       rise/fall mark). Every grid has a model of its own derived from it.
 //   TZKColGridDelegate  paints a cell with the colours the grid's colour hook decides; it never
 //                       looks anything up in the text table.
-//   TZKColGrid          the view: data coordinates, the look presets, rise/fall colouring, titles
-//                       from the text table, and the two hooks that descendants override to raise
-//                       their events (a double click on a data cell, a new current row).
+//   TGridColumnWidths   the column-width policy: set widths, texts' needs, the user's widths.
+//   TFramePacer         the repaint pacing: at most one paint a frame, a lone change at once.
+//   TZKColGrid          the view (this file): data coordinates, the look presets, rise/fall
+//                       colouring, titles from the text table, and the two hooks that descendants
+//                       override to raise their events (a double click on a data cell, a new
+//                       current row).
 //
 // Coordinates. The grid has one fixed row (the header) and no fixed column. "Grid" coordinates
 // count the header row: data row r is grid row r + 1, data column c is grid column c. Every
@@ -66,158 +66,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
 enum TGridLook { glXP, glOffice2007, glSoft, glTMS };
 enum TGridBorder { gbNone, gbSingle };
 
-// Where a cell's picture goes.
-enum class TCellPicturePos { Centre, BeforeText };
-
-// One column of a grid.
-struct TGridColumnItemEx
-{
-    QString Header;
-    Qt::Alignment Alignment = Qt::AlignLeft;
-    Qt::Alignment HeaderAlignment = Qt::AlignLeft;
-    QFont Font;
-    QFont HeaderFont;
-    TColor Color = clWindow;
-    TColor FontColor = clWindowText;
-    TColor HeaderFontColor = clWindowText;
-    bool IsFlicker = false; // takes part in rise/fall colouring
-};
-
-struct TGridCell
-{
-    QString Text;
-    QPixmap Picture;
-    TCellPicturePos PicturePos = TCellPicturePos::Centre;
-    // The painter's shaped form of Text, kept by the delegate (not part of the cell's value).
-    mutable QStaticText Prepared;
-    mutable QFont PreparedFont;
-};
-
-// The cells and columns of a grid. rowCount() is max(DataRowCount, 1) and columnCount()
-// max(DataColCount, 1): an empty grid keeps one blank row on screen.
-class TZKColGridModel : public QAbstractTableModel
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TZKColGridModel)
-
-public:
-    explicit TZKColGridModel(QObject *parent = nullptr);
-    ~TZKColGridModel() override;
-
-    // A complete rebuild: the view sees one model reset when the outermost one ends, and no
-    // signal for the changes in between.
-    class TRebuild final
-    {
-    public:
-        explicit TRebuild(TZKColGridModel &Model) : m_model(Model) { m_model.BeginRebuild(); }
-        ~TRebuild() { m_model.EndRebuild(); }
-        Q_DISABLE_COPY_MOVE(TRebuild)
-
-    private:
-        TZKColGridModel &m_model;
-    };
-    void BeginRebuild();
-    void EndRebuild();
-    bool Rebuilding() const { return m_rebuildDepth > 0; }
-
-    int DataRowCount() const { return m_dataRowCount; }
-    void SetDataRowCount(int Count);
-    int DataColCount() const { return m_dataColCount; }
-    void SetDataColCount(int Count);
-
-    // Columns are addressed by data column; an index outside the grid is ignored (setters) or
-    // gives a default column (getter).
-    const TGridColumnItemEx &Column(int DataCol) const;
-    // Changes a column and signals its header and cells.
-    template <class F> void UpdateColumn(int DataCol, F &&change)
-    {
-        if (DataCol < 0 || DataCol >= int(m_columns.size()))
-            return;
-        change(m_columns[size_t(DataCol)]);
-        columnChanged(DataCol);
-    }
-    template <class F> void UpdateColumns(F &&change)
-    {
-        for (auto &c : m_columns)
-            change(c);
-        if (!m_columns.empty())
-            columnsChanged(0, int(m_columns.size()) - 1);
-    }
-
-    // Cells in data coordinates; outside the grid: nothing written, empty text read.
-    void SetDataCell(int DataCol, int DataRow, const QString &Text);
-    bool GetDataCell(int DataCol, int DataRow, QString &Text) const;
-    void SetCellPicture(int DataCol, int DataRow, const QPixmap &Picture,
-                        TCellPicturePos Pos = TCellPicturePos::Centre);
-    // The cell as stored (for painting); nullptr outside the grid.
-    const TGridCell *Cell(int DataCol, int DataRow) const;
-
-    // DataRowCount := 0 and the one remaining row emptied.
-    virtual void ClearData();
-
-    // The most characters a cell of the column has held since the last ClearData: a longer
-    // text is the only kind that can need a wider column, so the view measures again only
-    // when this grows (ColumnTextGrew), never on a tick that keeps the length.
-    int LongestText(int DataCol) const;
-
-    bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool ReadOnly);
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-
-signals:
-    // A cell of the column took a text longer than any before (not while rebuilding: the
-    // reset that ends a rebuild has the view measure every column).
-    void ColumnTextGrew(int DataCol);
-
-protected:
-    // For descendants that write several cells of a row and signal once. A descendant that
-    // changes a cell's text this way writes it with SetCellText.
-    TGridCell *MutableCell(int DataCol, int DataRow);
-    // Writes the text of a cell found with MutableCell, noting its length; false when it was
-    // the same. Signals nothing: the caller signals the cells it changed.
-    bool SetCellText(int DataCol, TGridCell &Cell, QString Text);
-    // dataChanged for columns FirstCol..LastCol of rows FirstRow..LastRow (nothing while
-    // rebuilding).
-    void CellsChanged(int FirstRow, int LastRow, int FirstCol, int LastCol);
-
-private:
-    void columnChanged(int DataCol) { columnsChanged(DataCol, DataCol); }
-    void columnsChanged(int First, int Last);
-    void noteText(int DataCol, qsizetype Chars);
-    int visibleRows() const { return m_dataRowCount > 0 ? m_dataRowCount : 1; }
-    int visibleCols() const { return m_dataColCount > 0 ? m_dataColCount : 1; }
-
-    int m_dataRowCount = 0;
-    int m_dataColCount = 0;
-    std::vector<TGridColumnItemEx> m_columns;    // visibleCols() entries
-    std::vector<std::vector<TGridCell>> m_cells; // visibleRows() x visibleCols()
-    std::vector<int> m_longestText;              // per column, see LongestText
-    bool m_readOnly = true;
-    int m_rebuildDepth = 0;
-};
-
 class TZKColGrid;
-
-// Paints one cell: background, picture, text and grid lines with the colours of the grid's
-// colour hook, then the grid's drawing hook.
-class TZKColGridDelegate final : public QStyledItemDelegate
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TZKColGridDelegate)
-
-public:
-    explicit TZKColGridDelegate(TZKColGrid *Grid);
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
-private:
-    TZKColGrid *m_grid;
-};
 
 // The state of a cell handed to the colour hook.
 enum TGridDrawStateFlag { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
@@ -247,8 +96,6 @@ class TZKColGrid : public QTableView
 public:
     static constexpr int FixedRows = 1;
     static constexpr int FixedCols = 0;
-    static constexpr int RepaintInterval = 20; // ms: about fifty repaints a second
-    static constexpr int RepaintBurst = 2;     // repaints allowed at once after a quiet spell
 
     // A grid with the plain cell model.
     explicit TZKColGrid(QWidget *Owner = nullptr);
@@ -311,7 +158,7 @@ public:
     // With stretching on, a grid wider than its columns shares the room among the columns
     // without a maximum width, in proportion to their widths; a narrower grid shows the widths
     // as they are. A column the user resizes takes that width as its own.
-    bool StretchColumns() const { return m_stretchColumns; }
+    bool StretchColumns() const { return m_widths.Stretch(); }
     void SetStretchColumns(bool Stretch);
 
     // ---- widths that follow the text ----
@@ -321,10 +168,10 @@ public:
     // takes a text longer than any before; a tick that keeps the length costs nothing. A width
     // the user drags stays as dragged, narrower or not: a cell that cannot fit then shows a
     // mark (FittedText).
-    bool FitColumnsToText() const { return m_fitToText; }
+    bool FitColumnsToText() const { return m_widths.Fit(); }
     void SetFitColumnsToText(bool Fit);
     // With filling on, the last column takes the room the others leave in the grid's width.
-    bool FillWidth() const { return m_fillWidth; }
+    bool FillWidth() const { return m_widths.Fill(); }
     void SetFillWidth(bool Fill);
     // The width the texts of a column need, margins included (0 while fitting is off).
     int TextWidth(int DataCol) const;
@@ -336,7 +183,7 @@ public:
     // other text is cut at its end with "…".
     static QString FittedText(const QString &Text, const QFontMetrics &Metrics, int Width);
     // Pixels of a cell that its text does not get: the margins left and right and the line.
-    static constexpr int CellTextMargin = 6;
+    static constexpr int CellTextMargin = TGridColumnWidths::CellTextMargin;
 
     // ---- text table ----
     // The text of Key in the shared section; Default without a text table or class name.
@@ -372,6 +219,8 @@ public:
     virtual void DrawCell(QPainter &Painter, int ACol, int ARow, const QRect &Rect);
 
     TZKColGridModel *GridModel() const { return m_model; }
+    // The repaint pacing of the grid's changes (paints made so far, a paint waiting).
+    const TFramePacer &Pacer() const { return m_pacer; }
 
     // The font of every column (and of columns added later).
     void SetColumnsFont(const QFont &Font);
@@ -384,11 +233,9 @@ protected:
     bool viewportEvent(QEvent *event) override;
     // A changed range repaints only its visible part: a tick's row, or nothing when the row is
     // scrolled away (the item view would repaint the whole viewport for any range). Repaints
-    // are paced to one per RepaintInterval ms on average, with up to RepaintBurst at once: a
-    // change after a quiet spell is painted at once (with the changes that come before that
-    // paint), while the changes of a fast price stream are gathered into one repaint when the
-    // pace allows the next, so the grid is painted about fifty times a second instead of once
-    // per tick, and a lone tick waits for nothing.
+    // are paced by the frame (TFramePacer): a change after a quiet spell is painted at once
+    // (with the changes that come before that paint), the changes of a fast price stream are
+    // gathered into at most one repaint a frame, and every change is painted within a frame.
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -412,15 +259,11 @@ private:
     void onSectionResized(int logicalIndex, int oldSize, int newSize);
     void applyColumnWidths();
     void onModelReset();
-    void measureColumn(int DataCol);
     void measureColumns(int First, int Last);
+    void onTextGrew(int DataCol, int DataRow);
+    QFont cellFont(int DataCol);
     void applyPalette();
-    void onRepaintDue();
     void flushRepaint();
-    // The pace of repaints: a repaint takes one of at most RepaintBurst allowances, which come
-    // back at one per RepaintInterval ms.
-    void refillRepaints();
-    bool takeRepaint();
     void setLook(TGridLook Look);
     void setColors(TColor ColumnColor, TColor ColumnFontColor, TColor GridColor, TColor GridFontColor);
     void applyDark();
@@ -429,15 +272,9 @@ private:
     TSYSResources *m_resources = nullptr;
     // Column widths are the view's: kept here so that a model reset, which makes the header
     // forget its section sizes, does not lose them; a user's resize is stored back.
-    std::vector<int> m_colWidths;
-    std::vector<int> m_colMaxWidths; // 0: no limit
+    TGridColumnWidths m_widths;
     bool m_applyingWidths = false;
-    bool m_stretchColumns = false;
-    bool m_fitToText = false;
-    bool m_fillWidth = false;
-    std::vector<int> m_textWidths;  // per column, see TextWidth
-    std::vector<bool> m_userWidths; // the user dragged the column to its width
-    QFont m_columnFont;             // the font new columns get
+    QFont m_columnFont; // the font new columns get
     bool m_flickerActive = false;
     TColor m_flickerDownColor = 0x0000FF;
     TColor m_flickerUpColor = 0xFF0000;
@@ -459,7 +296,5 @@ private:
     bool m_quietRowChange = false;
     QRegion m_pendingRepaint;     // changes gathered for the next repaint the pace allows
     bool m_directRepaint = false; // a repaint is asked for and not made yet: changes join it
-    QTimer m_repaintTimer;        // runs until the pace allows the gathered repaint
-    QElapsedTimer m_repaintClock; // since the allowances were last counted
-    double m_repaintsAllowed = RepaintBurst;
+    TFramePacer m_pacer;
 };

@@ -7,6 +7,7 @@
 #include "terminal/core/records/products.h"
 #include "terminal/windows/grids/gridpictures.h"
 #include "terminal/windows/grids/gridtexts.h"
+#include "terminal/windows/grids/tradegridsetup.h"
 
 #include <QMutexLocker>
 
@@ -30,21 +31,10 @@ TZKHistOrderGrid::TZKHistOrderGrid(QWidget *Owner)
     , m_arrowUp(GridPicture(QStringLiteral(":/bitmaps/ARROW_UP3")))
     , m_arrowDown(GridPicture(QStringLiteral(":/bitmaps/ARROW_DOWN3")))
 {
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Columns as wide as their texts may not fit a narrow window: it scrolls then.
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    SetDataColCount(ColumnCount);
-    TGridBands bands = Bands();
-    bands.Active = true;
-    SetBands(bands);
-    for (int c = 0; c < ColumnCount; ++c) {
-        SetColumnAlignment(c, BillGridAlignment(c), BillGridAlignment(c));
-        SetColumnWidth(c, kColumns[c].width);
-    }
-    resize(ColumnsWidth(5), height());
-    // The design widths are minimums; the trade grids take the window's width.
-    SetFitColumnsToText(true);
-    SetFillWidth(true);
+    int widths[ColumnCount];
+    for (int col = 0; col < ColumnCount; ++col)
+        widths[col] = kColumns[col].width;
+    SetUpTradeGrid(*this, widths, 5);
 }
 
 TZKHistOrderGrid::~TZKHistOrderGrid() = default;

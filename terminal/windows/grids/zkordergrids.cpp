@@ -7,6 +7,7 @@
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/products.h"
 #include "terminal/windows/grids/gridtexts.h"
+#include "terminal/windows/grids/tradegridsetup.h"
 
 #include <QMutexLocker>
 
@@ -47,32 +48,43 @@ void TZKOrderGridModel::WriteTickCells(int DataRow, const TCustBillItem &Bill)
 {
     if (DataRow < 0 || DataRow >= int(m_rows.size()))
         return;
-    TBillRow &row = m_rows[size_t(DataRow)];
-    // Most ticks move the profit and the close price; the margin often stays. Texts are made
-    // only for values that moved.
-    bool closeChanged = false;
-    bool restChanged = false;
-    const auto write = [&](int col, QString text, bool &changed) {
+    // Only the figures are stored: their texts are made when the row is painted, so a symbol
+    // with hundreds of positions off screen costs three stores a position.
+    const auto store = [&](int col, double value) {
         TGridCell *cell = MutableCell(col, DataRow);
-        if (cell && SetCellText(col, *cell, std::move(text)))
-            changed = true;
+        return cell && SetCellValue(col, DataRow, *cell, value);
     };
-    if (Bill.ClosePrice != row.ClosePrice) {
-        row.ClosePrice = Bill.ClosePrice;
-        write(colClosePrice, m_numbers.Price(row.Digit, true, Bill.ClosePrice), closeChanged);
-    }
-    if (Bill.usedMrg != row.usedMrg) {
-        row.usedMrg = Bill.usedMrg;
-        write(colMargin, m_numbers.Amount(2, false, Bill.usedMrg), restChanged);
-    }
-    if (Bill.MTMpl != row.MTMpl) {
-        row.MTMpl = Bill.MTMpl;
-        write(colProfit, m_numbers.Amount(2, false, Bill.MTMpl), restChanged);
-    }
+    const bool closeChanged = store(colClosePrice, Bill.ClosePrice);
+    const bool marginChanged = store(colMargin, Bill.usedMrg);
+    const bool profitChanged = store(colProfit, Bill.MTMpl);
     if (closeChanged)
         CellsChanged(DataRow, DataRow, colClosePrice, colClosePrice);
-    if (restChanged)
+    if (marginChanged || profitChanged)
         CellsChanged(DataRow, DataRow, colMargin, colProfit);
+}
+
+int TZKOrderGridModel::ValueChars(int DataCol, int DataRow, double Value) const
+{
+    const int digits = DataRow >= 0 && DataRow < int(m_rows.size()) ? m_rows[size_t(DataRow)].Digit : 2;
+    switch (DataCol) {
+    case colOpenPrice: return m_numbers.Chars(digits, false, false, Value);
+    case colClosePrice:
+    case colStop:
+    case colLimit: return m_numbers.Chars(digits, true, false, Value);
+    default: return m_numbers.Chars(2, false, true, Value);
+    }
+}
+
+QString TZKOrderGridModel::ValueText(int DataCol, int DataRow, double Value) const
+{
+    const int digits = DataRow >= 0 && DataRow < int(m_rows.size()) ? m_rows[size_t(DataRow)].Digit : 2;
+    switch (DataCol) {
+    case colOpenPrice: return m_numbers.Price(digits, false, Value);
+    case colClosePrice:
+    case colStop:
+    case colLimit: return m_numbers.Price(digits, true, Value);
+    default: return m_numbers.Amount(2, false, Value);
+    }
 }
 
 int TZKOrderGridModel::ApplyTick(const TTickRec &Tick, const TCustBills &Bills)
@@ -83,7 +95,9 @@ int TZKOrderGridModel::ApplyTick(const TTickRec &Tick, const TCustBills &Bills)
     const auto it = m_index.constFind(key);
     if (it == m_index.constEnd())
         return 0;
-    m_numbers.Sync();
+    // Texts made in another locale are made again when next painted.
+    if (m_numbers.Sync())
+        MarkFiguresStale();
     int written = 0;
     for (const int r : *it) {
         if (r >= Bills.Count())
@@ -112,21 +126,7 @@ TZKOrderGridS::TZKOrderGridS(QWidget *Owner)
     : TZKColGrid(std::make_unique<TZKOrderGridModel>(), Owner)
     , m_orders(static_cast<TZKOrderGridModel *>(GridModel()))
 {
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Columns as wide as their texts may not fit a narrow window: it scrolls then.
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    SetDataColCount(TZKOrderGridModel::ColumnCount);
-    TGridBands bands = Bands();
-    bands.Active = true;
-    SetBands(bands);
-    for (int c = 0; c < TZKOrderGridModel::ColumnCount; ++c) {
-        SetColumnAlignment(c, BillGridAlignment(c), BillGridAlignment(c));
-        SetColumnWidth(c, kWidths[c]);
-    }
-    resize(ColumnsWidth(0), height());
-    // The design widths are minimums; the trade grids take the window's width.
-    SetFitColumnsToText(true);
-    SetFillWidth(true);
+    SetUpTradeGrid(*this, kWidths, 0);
 }
 
 TZKOrderGridS::~TZKOrderGridS() = default;
@@ -159,11 +159,9 @@ void TZKOrderGridS::Reload()
             const QString sellText = FromGbk(GetResText(sell.Key, ToGbk(sell.Default)));
             const QString buyText = FromGbk(GetResText(buy.Key, ToGbk(buy.Default)));
             const QString dateFormat = BillDateFormat();
-            // Thousands of positions share a few products: each name is converted once, and the
-            // numbers come from the kept number texts (the same texts as the formatter's).
+            // Thousands of positions share a few products: each name is converted once.
             QHash<const TProductItem *, QString> productNames;
-            TNumberTexts &numbers = m_orders->Numbers();
-            numbers.Sync();
+            m_orders->Numbers().Sync();
             for (int i = 0; i < count; ++i) {
                 const TCustBillItem *bill = m_bills->Items(i);
                 if (!bill)
@@ -179,10 +177,7 @@ void TZKOrderGridS::Reload()
                 }
                 row.SymbolKey = SymbolKey(bill->Symbol.constData(), bill->Symbol.size());
                 row.Digit = product->PriceDigits();
-                // Differs from any value: the tick cells are written below.
-                row.ClosePrice = row.usedMrg = row.MTMpl = qQNaN();
                 m_orders->SetRow(i, row);
-                const int D = row.Digit;
                 using M = TZKOrderGridModel;
                 auto name = productNames.find(product);
                 if (name == productNames.end())
@@ -191,11 +186,11 @@ void TZKOrderGridS::Reload()
                 SetDataCell(M::colName, i, *name);
                 SetDataCell(M::colType, i, bill->itype == 0 ? sellText : buyText);
                 SetDataCell(M::colLots, i, LotsText(*product, qint64(bill->Amount) - bill->CloseAmount, false));
-                SetDataCell(M::colOpenPrice, i, numbers.Price(D, false, bill->OpenPrice));
-                SetDataCell(M::colStop, i, numbers.Price(D, true, bill->Stop));
-                SetDataCell(M::colLimit, i, numbers.Price(D, true, bill->Limit));
-                SetDataCell(M::colComm, i, numbers.Amount(2, false, bill->Comm));
-                SetDataCell(M::colPrms, i, numbers.Amount(2, false, bill->Prms));
+                m_orders->SetDataValue(M::colOpenPrice, i, bill->OpenPrice);
+                m_orders->SetDataValue(M::colStop, i, bill->Stop);
+                m_orders->SetDataValue(M::colLimit, i, bill->Limit);
+                m_orders->SetDataValue(M::colComm, i, bill->Comm);
+                m_orders->SetDataValue(M::colPrms, i, bill->Prms);
                 SetDataCell(M::colTime, i, FormatDateTimeSec(dateFormat, QLatin1Char(BillDateSeparator), bill->dtOpen));
                 m_orders->WriteTickCells(i, *bill);
             }

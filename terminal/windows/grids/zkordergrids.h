@@ -23,14 +23,11 @@ struct TBillRow
     QByteArray stype;
     quint64 SymbolKey = 0; // 0: the row was left blank (its product is missing)
     int Digit = 0;
-    // The values behind the three cells that ticks rewrite, to format only what moved.
-    double ClosePrice = 0;
-    double usedMrg = 0;
-    double MTMpl = 0;
 };
 
-// The cells of the open positions. A tick rewrites the close price, margin and profit of the
-// rows of its symbol and signals those cells only.
+// The cells of the open positions: names and dates as texts, prices and amounts as figures
+// (the raw-value role) whose texts are made when their row is painted. A tick stores the close
+// price, margin and profit of the rows of its symbol and signals those cells only.
 class TZKOrderGridModel final : public TZKColGridModel
 {
     Q_OBJECT
@@ -63,7 +60,7 @@ public:
 
     // What row DataRow shows, while rebuilding (before WriteTickCells of the row).
     void SetRow(int DataRow, const TBillRow &Row);
-    // Writes the tick-driven cells of a row from its bill; signals the cells that changed.
+    // Stores the tick-driven figures of a row from its bill; signals the cells that changed.
     void WriteTickCells(int DataRow, const TCustBillItem &Bill);
     // The rows of the tick's symbol, from the bills at the same index (a row whose bill is no
     // longer there is skipped). The number of rows rewritten.
@@ -73,11 +70,15 @@ public:
 
     void ClearData() override;
 
+protected:
+    QString ValueText(int DataCol, int DataRow, double Value) const override;
+    int ValueChars(int DataCol, int DataRow, double Value) const override;
+
 private:
     std::vector<TBillRow> m_rows;
     // Symbol key to the rows of that symbol, built with the rows.
     QHash<quint64, std::vector<int>> m_index;
-    TNumberTexts m_numbers;
+    mutable TNumberTexts m_numbers;
 };
 
 // The open positions of the account, one row per bill of the list in list order. The owner

@@ -6,6 +6,7 @@
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/products.h"
 #include "terminal/windows/grids/gridtexts.h"
+#include "terminal/windows/grids/tradegridsetup.h"
 
 #include <QMutexLocker>
 
@@ -17,21 +18,7 @@ constexpr int kWidths[TZKPendOrderGridS::ColumnCount] = {80, 60, 50, 50, 55, 55,
 
 TZKPendOrderGridS::TZKPendOrderGridS(QWidget *Owner) : TZKColGrid(Owner)
 {
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Columns as wide as their texts may not fit a narrow window: it scrolls then.
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    SetDataColCount(ColumnCount);
-    TGridBands bands = Bands();
-    bands.Active = true;
-    SetBands(bands);
-    for (int c = 0; c < ColumnCount; ++c) {
-        SetColumnAlignment(c, BillGridAlignment(c), BillGridAlignment(c));
-        SetColumnWidth(c, kWidths[c]);
-    }
-    resize(ColumnsWidth(2), height());
-    // The design widths are minimums; the trade grids take the window's width.
-    SetFitColumnsToText(true);
-    SetFillWidth(true);
+    SetUpTradeGrid(*this, kWidths, 2);
 }
 
 TZKPendOrderGridS::~TZKPendOrderGridS() = default;

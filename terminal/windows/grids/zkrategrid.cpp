@@ -112,16 +112,30 @@ int TZKRateGridModel::ApplyTick(const TTickRec &Tick)
     // from the wire can pose as a row colour of its own.
     r.Direction = qint16(Tick.Direction > 0 ? 1 : Tick.Direction < 0 ? -1 : 0);
     r.FlickerTime = TickFlickerTime;
-    if (m_format.Locale() != QLocale())
-        m_format = TNumberFormat();
-    // The texts of FormatPrice, written into the cells' own strings.
+    // Texts made in another locale are made again when next painted.
+    if (m_numbers.Sync())
+        MarkFiguresStale();
+    // The figures only: their texts are made when the row is painted.
     if (TGridCell *bid = MutableCell(colBid, row))
-        m_format.Price(bid->Text, r.Digit, false, Tick.Bid);
+        SetCellValue(colBid, row, *bid, Tick.Bid);
     if (TGridCell *ask = MutableCell(colAsk, row))
-        m_format.Price(ask->Text, r.Digit, true, Tick.Ask); // a zero ask shows as an empty cell
+        SetCellValue(colAsk, row, *ask, Tick.Ask);
     // The arrow, both prices and their colours: the whole row, once.
     CellsChanged(row, row, 0, ColumnCount - 1);
     return row;
+}
+
+QString TZKRateGridModel::ValueText(int DataCol, int DataRow, double Value) const
+{
+    const TRowDatas *r = Row(DataRow);
+    // The texts of FormatPrice; a zero ask shows as an empty cell.
+    return m_numbers.Price(r ? r->Digit : 0, DataCol == colAsk, Value);
+}
+
+int TZKRateGridModel::ValueChars(int DataCol, int DataRow, double Value) const
+{
+    const TRowDatas *r = Row(DataRow);
+    return m_numbers.Chars(r ? r->Digit : 0, DataCol == colAsk, false, Value);
 }
 
 int TZKRateGridModel::Age()
@@ -181,6 +195,13 @@ TZKRateGrid::TZKRateGrid(QWidget *Owner)
     SetStretchColumns(true);
     SetColumnFlicker(TZKRateGridModel::colBid, true);
     SetColumnFlicker(TZKRateGridModel::colAsk, true);
+    // A price longer than any before widens the price columns.
+    connect(m_rates, &TZKColGridModel::ColumnTextGrew, this, [this](int DataCol, int DataRow) {
+        if (DataCol != TZKRateGridModel::colBid && DataCol != TZKRateGridModel::colAsk)
+            return;
+        const TGridCell *cell = m_rates->Cell(DataCol, DataRow);
+        FitPriceColumns(int(qMin<qsizetype>(cell ? cell->Text.size() : 0, MaxPriceChars)));
+    });
 
     m_flickerTimer.setInterval(500);
     connect(&m_flickerTimer, &QTimer::timeout, this, &TZKRateGrid::OnFlickerTimer);
@@ -207,6 +228,7 @@ void TZKRateGrid::LoadProducts()
     if (!m_products)
         return;
     int longest = 0;
+    TNumberTexts numbers;
     {
         QMutexLocker productLock(&m_products->Mutex());
         QMutexLocker lock(&m_lock);
@@ -222,7 +244,7 @@ void TZKRateGrid::LoadProducts()
             row.Digit = p->PriceDigits();
             // The price the product has now, or one digit before the point until it has one.
             const double price = qMax(1.0, qMax(qAbs(p->Bid), qAbs(p->Ask)));
-            longest = qMax(longest, int(FormatPrice(row.Digit, price).size()));
+            longest = qMax(longest, qMin(MaxPriceChars, numbers.Chars(row.Digit, false, false, price)));
             m_rates->AppendRow(row, FromGbk(p->sName), HasChart(p->Symbol) ? m_chartBitmap : QPixmap());
         }
     }
@@ -239,15 +261,8 @@ void TZKRateGrid::LoadProducts()
 void TZKRateGrid::UpdateTick(const TTickRec &Tick)
 {
     QMutexLocker lock(&m_lock);
-    const int row = m_rates->ApplyTick(Tick);
-    if (row < 0)
-        return;
-    // Only a price longer than any before costs a measurement.
-    const TGridCell *bid = m_rates->Cell(TZKRateGridModel::colBid, row);
-    const TGridCell *ask = m_rates->Cell(TZKRateGridModel::colAsk, row);
-    const int chars = int(qMax(bid ? bid->Text.size() : 0, ask ? ask->Text.size() : 0));
-    if (chars > m_priceChars)
-        FitPriceColumns(chars);
+    // Only a price longer than any before costs a measurement (ColumnTextGrew).
+    m_rates->ApplyTick(Tick);
 }
 
 void TZKRateGrid::FitPriceColumns(int Chars)

@@ -3,6 +3,7 @@
 #include "public/numeric.h"
 #include "public/tickrec.h"
 #include "terminal/windows/grids/gridevents.h"
+#include "terminal/windows/grids/gridnumbers.h"
 #include "terminal/windows/grids/zkcolgrid.h"
 
 #include <QByteArray>
@@ -27,8 +28,9 @@ struct TRowDatas
     qint32 FlickerTime = 0; // milliseconds of highlight left; TickFlickerTime after a tick
 };
 
-// The quote board's rows and cells. A tick changes one row and signals that row only; the
-// ageing of the highlight signals the price cells of the rows whose look changes.
+// The quote board's rows and cells: names as texts, bid and ask as figures (the raw-value role)
+// whose texts are made when their row is painted. A tick changes one row and signals that row
+// only; the ageing of the highlight signals the price cells of the rows whose look changes.
 class TZKRateGridModel final : public TZKColGridModel
 {
     Q_OBJECT
@@ -62,10 +64,14 @@ public:
 
     void ClearData() override;
 
+protected:
+    QString ValueText(int DataCol, int DataRow, double Value) const override;
+    int ValueChars(int DataCol, int DataRow, double Value) const override;
+
 private:
     std::vector<TRowDatas> m_rows;
     // The price texts of the default locale, made again when that locale changes.
-    TNumberFormat m_format;
+    mutable TNumberTexts m_numbers;
     // Upper-cased symbols of up to 8 bytes (all a tick can carry) packed into a number, to the
     // first row of that symbol: a tick finds its row without allocating.
     QHash<quint64, int> m_index;
@@ -110,6 +116,10 @@ public:
     // The highlight's ageing timer (500 ms) and its handler.
     const QTimer &FlickerTimer() const { return m_flickerTimer; }
     void OnFlickerTimer();
+
+    // The longest price the columns are widened for: a price beyond it (an absurd figure from
+    // the wire) shows as marks rather than pushing the names off the board.
+    static constexpr int MaxPriceChars = 16;
 
     // USDCNY and USDX have no chart.
     static bool HasChart(const QByteArray &Symbol);

@@ -43,27 +43,28 @@ TfrmCustRegister::TfrmCustRegister(QWidget *parent) : TfrmBaseDlgEx(parent)
     Label3->setFont(DesignFont(QStringLiteral("宋体"), 15, true));
     Label4 = Label(this, "Label4", QStringLiteral("请填写下列所有字段以开设账户"), QRect(m + 16, m + 32, 480, 18));
 
-    // Two columns of fields.
+    // Two columns of fields. Their limits are checked on submit (see Button1Click), not by the
+    // edits: an edit's own limit cuts typed or pasted text without a word.
     const int lx = m + 16, ex = m + 96, rx = m + 272, rex = m + 352, w = 160, h = 22;
     auto row = [m](int i) { return m + 62 + i * 30; };
     Label1 = Label(this, "Label1", QStringLiteral("名称:"), QRect(lx, row(0), 78, h));
-    Edit1 = Edit(this, "Edit1", QRect(ex, row(0), w, h), 15);
+    Edit1 = Edit(this, "Edit1", QRect(ex, row(0), w, h));
     Label5 = Label(this, "Label5", QStringLiteral("地区:"), QRect(rx, row(0), 78, h));
-    Edit3 = Edit(this, "Edit3", QRect(rex, row(0), w, h), 20);
+    Edit3 = Edit(this, "Edit3", QRect(rex, row(0), w, h));
     Label2 = Label(this, "Label2", QStringLiteral("身份证号:"), QRect(lx, row(1), 78, h));
-    Edit2 = Edit(this, "Edit2", QRect(ex, row(1), w, h), 18);
+    Edit2 = Edit(this, "Edit2", QRect(ex, row(1), w, h));
     Edit2->setPlaceholderText(QStringLiteral("18位身份证号码"));
     Edit2->setToolTip(QStringLiteral("18位身份证号码"));
     Label8 = Label(this, "Label8", QStringLiteral("E-mail:"), QRect(rx, row(1), 78, h));
-    Edit6 = Edit(this, "Edit6", QRect(rex, row(1), w, h), 30);
+    Edit6 = Edit(this, "Edit6", QRect(rex, row(1), w, h));
     Label9 = Label(this, "Label9", QStringLiteral("地址:"), QRect(lx, row(2), 78, h));
-    Edit7 = Edit(this, "Edit7", QRect(ex, row(2), rex + w - ex, h), 100);
+    Edit7 = Edit(this, "Edit7", QRect(ex, row(2), rex + w - ex, h));
     Label6 = Label(this, "Label6", QStringLiteral("电话:"), QRect(lx, row(3), 78, h));
-    Edit4 = Edit(this, "Edit4", QRect(ex, row(3), w, h), 20);
+    Edit4 = Edit(this, "Edit4", QRect(ex, row(3), w, h));
     Edit4->setPlaceholderText(QStringLiteral("电话号码"));
     Edit4->setToolTip(QStringLiteral("电话号码"));
     Label7 = Label(this, "Label7", QStringLiteral("手机："), QRect(rx, row(3), 78, h));
-    Edit5 = Edit(this, "Edit5", QRect(rex, row(3), w, h), 20);
+    Edit5 = Edit(this, "Edit5", QRect(rex, row(3), w, h));
     Label10 = Label(this, "Label10", QStringLiteral("帐号ID"), QRect(lx, row(4) + 14, 78, h));
     Edit8 = Edit(this, "Edit8", QRect(ex, row(4) + 14, w, h), 0);
     Edit8->setReadOnly(true);
@@ -138,28 +139,56 @@ void TfrmCustRegister::ResetLabelColors()
         ResetCaptionColor(l, clWindowText);
 }
 
+QString TfrmCustRegister::FieldName(const QLabel *caption)
+{
+    QString name = caption->text().trimmed();
+    while (name.endsWith(u':') || name.endsWith(u'\uFF1A'))
+        name.chop(1);
+    return name.trimmed();
+}
+
 void TfrmCustRegister::Button1Click()
 {
     ResetLabelColors();
 
-    // The fields in the order they are checked; the first that fails is marked.
+    // The fields in the order they are checked; the first that fails is marked. Every field is
+    // checked and sent trimmed. A character without a GBK code would reach the server as "?",
+    // and a text longer than its limit would be cut: both are refused with a word naming the
+    // field, before the field's own check.
     struct Check
     {
         QLabel *caption;
         QLineEdit *edit;
+        int limit; // characters
         std::function<bool(const QString &)> ok;
     };
     const Check checks[] = {
-        {Label1, Edit1, notBlank},
-        {Label5, Edit3, notBlank},
-        {Label2, Edit2, [](const QString &s) { return IsValidIdCard(s.trimmed()); }},
-        {Label8, Edit6, notBlank},
-        {Label9, Edit7, notBlank},
-        {Label6, Edit4, [](const QString &s) { return IsValidPhone(s.trimmed()); }},
-        {Label7, Edit5, [](const QString &s) { return IsValidPhone(s.trimmed()); }},
+        {Label1, Edit1, NameLimit, notBlank},
+        {Label5, Edit3, AreaLimit, notBlank},
+        {Label2, Edit2, IdCardLimit, [](const QString &s) { return IsValidIdCard(s); }},
+        {Label8, Edit6, EmailLimit, notBlank},
+        {Label9, Edit7, AddressLimit, notBlank},
+        {Label6, Edit4, PhoneLimit, [](const QString &s) { return IsValidPhone(s); }},
+        {Label7, Edit5, PhoneLimit, [](const QString &s) { return IsValidPhone(s); }},
     };
     for (const Check &c : checks) {
-        if (!c.ok(c.edit->text())) {
+        const QString text = c.edit->text().trimmed();
+        if (!IsGbkText(text)) {
+            MarkBadField(c.caption, c.edit);
+            ShowInfoBox(Resources(), this,
+                        FormatResText(FieldCharsetKey,
+                                      QStringLiteral("%s中有无法使用的字符, 请只用字母、数字、汉字和常用符号."),
+                                      {FieldName(c.caption)}));
+            return;
+        }
+        if (text.size() > c.limit) {
+            MarkBadField(c.caption, c.edit);
+            ShowInfoBox(Resources(), this,
+                        FormatResText(FieldTooLongKey, QStringLiteral("%s最多可填%d个字符, 现有%d个."),
+                                      {FieldName(c.caption), c.limit, int(text.size())}));
+            return;
+        }
+        if (!c.ok(text)) {
             MarkBadField(c.caption, c.edit);
             return;
         }
@@ -184,12 +213,12 @@ void TfrmCustRegister::Button1Click()
             customer.CustId.clear();
             customer.FirstName = ToGbk(Edit1->text().trimmed());
             customer.itype = 0;
-            customer.IDCard = ToGbk(Edit2->text());
-            customer.Area = ToGbk(Edit3->text());
-            customer.Address = ToGbk(Edit7->text());
-            customer.Tel = ToGbk(Edit4->text());
-            customer.Mobile = ToGbk(Edit5->text());
-            customer.Email = ToGbk(Edit6->text());
+            customer.IDCard = ToGbk(Edit2->text().trimmed());
+            customer.Area = ToGbk(Edit3->text().trimmed());
+            customer.Address = ToGbk(Edit7->text().trimmed());
+            customer.Tel = ToGbk(Edit4->text().trimmed());
+            customer.Mobile = ToGbk(Edit5->text().trimmed());
+            customer.Email = ToGbk(Edit6->text().trimmed());
             customer.bCanFund = 1;
             customer.bCanTrade = 1;
             // The request's own error text is not shown: the user gets the one message below. A

@@ -28,6 +28,13 @@ public:
     // The id of the opened account (empty until a registration succeeded).
     QByteArray NewId() const;
 
+    // The most characters each field takes (trimmed).
+    static constexpr int NameLimit = 15, AreaLimit = 20, IdCardLimit = 18, EmailLimit = 30, AddressLimit = 100,
+                         PhoneLimit = 20;
+    // Texts of the text table for a refused field ("%s" the field's caption).
+    static inline const QByteArray FieldCharsetKey = QByteArrayLiteral("RegistFieldCharset");
+    static inline const QByteArray FieldTooLongKey = QByteArrayLiteral("RegistFieldTooLong");
+
     void Button1Click();
     void ResetLabelColors();
     // A registration is on its way.
@@ -44,6 +51,8 @@ protected:
 
 private:
     void SetBusy(bool busy);
+    // A field's caption as a name in a text: "名称:" is "名称".
+    static QString FieldName(const QLabel *caption);
 
     TLoginActions *m_actions = nullptr;
     bool m_busy = false;

@@ -1,4 +1,5 @@
 // The exports of a prepared report, read back.
+#include "public/gbktext.h"
 #include "public/memtable.h"
 #include "terminal/reports/accountreports.h"
 #include "terminal/reports/reportexport.h"
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -94,9 +96,13 @@ TEST(ReportExport, CsvAndHtmlHoldTheReportsCells)
     ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
     const QList<QStringList> rows = parseCsv(QString::fromUtf8(csv.mid(3)));
     // Texts side by side in the title share a line.
+    // Texts side by side in the title share a line (in the columns of the page, with empty cells
+    // between them where other lines of the title have a column).
     auto hasLine = [&rows](const QStringList &start) {
-        return std::any_of(rows.begin(), rows.end(),
-                           [&start](const QStringList &r) { return r.mid(0, start.size()) == start; });
+        return std::any_of(rows.begin(), rows.end(), [&start](QStringList r) {
+            r.removeAll(QString());
+            return r.mid(0, start.size()) == start;
+        });
     };
     EXPECT_TRUE(hasLine(
         {QStringLiteral("帐号:"), QStringLiteral("u100"), QStringLiteral("报表日期:"), QStringLiteral("01/15/2024")}));
@@ -208,13 +214,40 @@ TEST(ReportExport, FilesOfEveryFormatAndAFailedWriteKeepsTheOldFile)
 
 namespace {
 
-// The cells of each line of an RTF text, by its tab stops.
-QList<QStringList> rtfLines(const QString &rtf)
+// One cell of an RTF table row: its left and right edge (twips from the left margin) and its
+// text as written (escapes kept).
+struct RtfCell
 {
-    QList<QStringList> lines;
-    for (const QString &line : rtf.split(QStringLiteral("\\par\n")))
-        lines << line.split(QStringLiteral("\\tab "));
-    return lines;
+    int Left = 0;
+    int Right = 0;
+    QString Text;
+};
+
+// The rows of the tables of an RTF text.
+QList<QList<RtfCell>> rtfRows(const QString &rtf)
+{
+    QList<QList<RtfCell>> rows;
+    const QRegularExpression trleft(QStringLiteral("\\\\trleft(-?\\d+)"));
+    const QRegularExpression cellx(QStringLiteral("\\\\cellx(\\d+)"));
+    const QRegularExpression text(QStringLiteral("\\\\pard\\\\intbl ?(.*?)\\\\cell\\n"));
+    for (const QString &chunk : rtf.split(QStringLiteral("\\row\n"))) {
+        const qsizetype start = chunk.indexOf(QStringLiteral("\\trowd"));
+        if (start < 0)
+            continue;
+        const QString row = chunk.mid(start);
+        QList<RtfCell> cells;
+        int left = trleft.match(row).captured(1).toInt();
+        for (auto it = cellx.globalMatch(row); it.hasNext();) {
+            const int right = it.next().captured(1).toInt();
+            cells << RtfCell{left, right, {}};
+            left = right;
+        }
+        int i = 0;
+        for (auto it = text.globalMatch(row); it.hasNext() && i < cells.size(); ++i)
+            cells[i].Text = it.next().captured(1);
+        rows << cells;
+    }
+    return rows;
 }
 
 // The cells of each row of an HTML text.
@@ -223,10 +256,17 @@ QList<QStringList> htmlRows(const QString &html)
     QList<QStringList> rows;
     const QRegularExpression tr(QStringLiteral("<tr>(.*?)</tr>"));
     const QRegularExpression td(QStringLiteral("<td[^>]*>(.*?)</td>"));
+    const QRegularExpression span(QStringLiteral("colspan=\"(\\d+)\""));
     for (auto r = tr.globalMatch(html); r.hasNext();) {
         QStringList cells;
-        for (auto c = td.globalMatch(r.next().captured(1)); c.hasNext();)
-            cells << c.next().captured(1);
+        for (auto c = td.globalMatch(r.next().captured(1)); c.hasNext();) {
+            const QRegularExpressionMatch m = c.next();
+            cells << m.captured(1);
+            // A cell over several columns: the columns it covers follow it empty.
+            const int columns = std::max(1, span.match(m.captured(0)).captured(1).toInt());
+            for (int k = 1; k < columns; ++k)
+                cells << QString();
+        }
         rows << cells;
     }
     return rows;
@@ -260,14 +300,14 @@ TEST(ReportExport, FooterSumsStayUnderTheirOwnHeaders)
     EXPECT_TRUE(html.contains(header));
     EXPECT_TRUE(html.contains(footer));
 
-    // RTF: the sum of the floating profits after as many tab stops as its header.
-    const QList<QStringList> rtf = rtfLines(QString::fromLatin1(ReportToRtf(f.doc)));
-    const auto line = std::find_if(rtf.begin(), rtf.end(),
-                                   [&](const QStringList &l) { return l.size() > 1 && l.last().contains(mtm); });
+    // RTF: the sum of the floating profits in the last of as many cells as its header has.
+    const QList<QList<RtfCell>> rtf = rtfRows(QString::fromLatin1(ReportToRtf(f.doc)));
+    const auto line = std::find_if(
+        rtf.begin(), rtf.end(), [&](const QList<RtfCell> &l) { return l.size() > 1 && l.last().Text.contains(mtm); });
     ASSERT_NE(line, rtf.end());
     EXPECT_EQ(line->size(), header.size());
-    EXPECT_TRUE(line->value(6).contains(QStringLiteral("6,000,000")));
-    EXPECT_TRUE(line->value(2).contains(QStringLiteral("6,000")));
+    EXPECT_TRUE(line->value(6).Text.contains(QStringLiteral("6,000,000")));
+    EXPECT_TRUE(line->value(2).Text.contains(QStringLiteral("6,000")));
 }
 
 // A figure wider than its cell is drawn whole in a smaller font, down to a floor; below it a
@@ -411,4 +451,238 @@ TEST(ReportExport, PdfPagesAreNotBlank)
         EXPECT_GT(ink, image.width() * image.height() / 200)
             << "dark pixels on a " << image.width() << "x" << image.height() << " page";
     }
+}
+
+namespace {
+
+// A statement from the shipped template with texts too long for their columns: long ids, a
+// long English and a long Chinese product name, in all three lists.
+struct LongTextStatement
+{
+    ReportAccount account;
+    std::unique_ptr<TAccountReport> report;
+    TReportDocument doc;
+
+    LongTextStatement()
+    {
+        account.product("EURLONG", "EUR/USD spot against the US dollar, rolling", 0.0001, 100000);
+        account.product("CNLONG", ToGbk(QStringLiteral("欧元兑美元即期滚动合约长名称")), 0.01, 100);
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            TCustBillItem *b =
+                account.bill(account.bills, "B9876543210" + n, i % 2 ? "CNLONG" : "EURLONG", Mar15 - 6 + i, 100000);
+            b->MTMpl = i == 0 ? -1234567.5 : 12.25;
+            b->OpenPrice = 1.08456;
+            b->ClosePrice = 1.09;
+            b->dUnit = 0.0001;
+            TCustBillItem *p = account.bill(account.pendBills, "P9876543210" + n, "CNLONG", Mar15 - 6 + i, 100);
+            p->OpenPrice = 2027.97;
+            account.closed("C9876543210" + n, "EURLONG", Mar15 - 3 + i, 100000, -98765.43);
+        }
+        TAccountReports reports(account.sources(), QStringLiteral(VLM_SOURCE_DIR "/terminal/reports/templates"));
+        report = reports.BuildSingle(Mar15 - 60, Mar15);
+        doc = report->Prepare();
+    }
+};
+
+int displayWidth(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFF60) ? 2 : 1;
+}
+
+// A line of the text export by display column: a wide character fills its first column, the
+// second is empty.
+QStringList byColumn(const QString &line)
+{
+    QStringList columns;
+    for (const QChar c : line) {
+        columns << QString(c);
+        if (displayWidth(c) == 2)
+            columns << QString();
+    }
+    return columns;
+}
+
+} // namespace
+
+// Every text of the page stands in the text export inside the character columns of its box on
+// the page, aligned as there; a text too wide for them is cut with "…", never pushed on into
+// the next column.
+TEST(ReportExport, TextStandsInThePreviewsColumns)
+{
+    LongTextStatement s;
+    ASSERT_EQ(s.doc.PageCount(), 1);
+    const QStringList lines = QString::fromUtf8(ReportToText(s.doc)).split(u'\n');
+    const auto docLines = s.doc.PageLines(0);
+    ASSERT_GE(lines.size(), qsizetype(docLines.size()));
+    int cut = 0, rightAligned = 0;
+    for (size_t l = 0; l < docLines.size(); ++l) {
+        const QStringList columns = byColumn(lines[qsizetype(l)]);
+        for (const TReportCell *c : docLines[l]) {
+            const QString text = c->Text.simplified();
+            if (text.isEmpty() || c->WordWrap || c == docLines[l].back())
+                continue; // the last text of a line may run on
+            const int from = ReportTextColumn(c->Rect.left());
+            const int to = ReportTextColumn(c->Rect.right()) - 1; // one column stays blank
+            SCOPED_TRACE(lines[qsizetype(l)].toStdString() + " / " + text.toStdString());
+            const QString inside = columns.mid(from, to - from).join(QString()).trimmed();
+            if (inside == text) {
+                if (c->Align & Qt::AlignRight) {
+                    ++rightAligned;
+                    EXPECT_FALSE(columns.value(to - 1).trimmed().isEmpty()) << "not right-aligned";
+                }
+            } else {
+                ++cut;
+                ASSERT_TRUE(inside.endsWith(QStringLiteral("…"))) << inside.toStdString();
+                EXPECT_TRUE(text.startsWith(inside.chopped(1))) << inside.toStdString();
+            }
+            EXPECT_TRUE(columns.value(to).trimmed().isEmpty()) << "the blank column is taken";
+        }
+    }
+    EXPECT_GE(cut, 8); // the long ids and names
+    EXPECT_GE(rightAligned, 30);
+}
+
+// CSV and HTML: every row of a list has as many cells as its header, a sum has the decimals of
+// its column, every label of the account summary has its value in the next filled cell, and
+// the summary's headings stand over their own blocks, as on the page.
+TEST(ReportExport, CsvAndHtmlRowsFollowTheirHeadersAndSummaries)
+{
+    LongTextStatement s;
+    const QList<QStringList> csv = parseCsv(QString::fromUtf8(ReportToCsv(s.doc).mid(3)));
+    const QString html = QString::fromUtf8(ReportToHtml(s.doc));
+    const QList<QStringList> rows = htmlRows(html);
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>客户报表</title>")));
+
+    for (const auto &[format, table] : {std::pair{"CSV", csv}, std::pair{"HTML", rows}}) {
+        SCOPED_TRACE(format);
+        const auto find = [&table](const QString &first) {
+            return std::find_if(table.begin(), table.end(), [&](const QStringList &r) { return r.value(0) == first; });
+        };
+        const auto column = [](const QStringList &row, const QString &text) { return row.indexOf(text); };
+        const auto nextFilled = [](const QStringList &row, qsizetype from) {
+            for (qsizetype i = from + 1; i < row.size(); ++i)
+                if (!row[i].isEmpty())
+                    return row[i];
+            return QString();
+        };
+
+        // The three lists: header to sum, all of one width; sums with their column's decimals.
+        int lists = 0;
+        for (auto header = table.begin(); header != table.end(); ++header) {
+            if (header->value(0) != QStringLiteral("单号"))
+                continue;
+            ++lists;
+            auto row = header + 1;
+            for (; row != table.end() && row->value(0) != QStringLiteral("合计"); ++row)
+                EXPECT_EQ(row->size(), header->size()) << row->join(u'|').toStdString();
+            ASSERT_NE(row, table.end());
+            EXPECT_EQ(row->size(), header->size()) << row->join(u'|').toStdString();
+            for (qsizetype i = 1; i < row->size(); ++i) {
+                const QString sum = row->at(i);
+                if (sum.isEmpty())
+                    continue;
+                const auto decimals = [](const QString &t) {
+                    const qsizetype dot = t.lastIndexOf(u'.');
+                    return dot < 0 ? 0 : int(t.size() - dot - 1 - (t.endsWith(u')') ? 1 : 0));
+                };
+                EXPECT_EQ(decimals(sum), decimals((header + 1)->at(i))) << header->at(i).toStdString();
+            }
+        }
+        EXPECT_EQ(lists, 3);
+
+        // The summary: labels beside their values, headings over their blocks.
+        const struct
+        {
+            const char *label;
+            const char *value;
+        } pairs[] = {{"起始余额", "0.00"}, {"盈亏", "0.00"},       {"余额", "10,000.00"},
+                     {"净值", "9,876.50"}, {"已用保证金", "0.00"}, {"已用 %", "0.00%"}};
+        const auto left = find(QStringLiteral("起始余额"));
+        ASSERT_NE(left, table.end());
+        const qsizetype rightBlock = column(*left, QStringLiteral("余额"));
+        ASSERT_GT(rightBlock, 0);
+        for (const auto &p : pairs) {
+            const QString label = QString::fromUtf8(p.label);
+            const auto row =
+                std::find_if(table.begin(), table.end(), [&](const QStringList &r) { return r.contains(label); });
+            ASSERT_NE(row, table.end()) << p.label;
+            const qsizetype at = column(*row, label);
+            EXPECT_EQ(nextFilled(*row, at), QString::fromUtf8(p.value)) << p.label;
+            EXPECT_EQ(at, label == QStringLiteral("起始余额") || label == QStringLiteral("盈亏") ? 0 : rightBlock)
+                << p.label;
+        }
+        const auto headings = std::find_if(table.begin(), table.end(),
+                                           [](const QStringList &r) { return r.contains(QStringLiteral("帐户状况")); });
+        ASSERT_NE(headings, table.end());
+        EXPECT_EQ(column(*headings, QStringLiteral("帐户摘要")), 0);
+        EXPECT_EQ(column(*headings, QStringLiteral("帐户状况")), rightBlock);
+    }
+}
+
+// RTF: each line is a table row; a list's cells have the edges of its header's cells, and
+// those are the edges of the header's boxes on the page.
+TEST(ReportExport, RtfRowsAreTablesOnThePreviewsColumns)
+{
+    LongTextStatement s;
+    const QList<QList<RtfCell>> rows = rtfRows(QString::fromLatin1(ReportToRtf(s.doc)));
+    ASSERT_FALSE(rows.isEmpty());
+    const QString headerStart = QStringLiteral("\\u21333?\\u21495?"); // 单号
+    int lists = 0;
+    const auto docLines = s.doc.PageLines(0);
+    for (auto header = rows.begin(); header != rows.end(); ++header) {
+        if (header->isEmpty() || !header->first().Text.contains(headerStart))
+            continue;
+        ++lists;
+        // The header's boxes on the page.
+        const auto onPage = std::find_if(docLines.begin(), docLines.end(), [](const auto &line) {
+            return !line.empty() && line.front()->Text == QStringLiteral("单号");
+        });
+        ASSERT_NE(onPage, docLines.end());
+        for (const TReportCell *c : *onPage) {
+            const int left = int(std::lround((c->Rect.left() - 10) * 1440 / 25.4));
+            EXPECT_TRUE(std::any_of(header->begin(), header->end(), [&](const RtfCell &r) { return r.Left == left; }))
+                << c->Text.toStdString();
+        }
+        for (auto row = header + 1; row != rows.end() && !row->first().Text.contains(headerStart); ++row) {
+            if (row->size() == 1)
+                break; // the next list's heading
+            ASSERT_EQ(row->size(), header->size());
+            for (qsizetype i = 0; i < row->size(); ++i) {
+                EXPECT_EQ((*row)[i].Left, (*header)[i].Left);
+                EXPECT_EQ((*row)[i].Right, (*header)[i].Right);
+            }
+        }
+        break; // the first list is enough for the edges; the others share the code
+    }
+    EXPECT_EQ(lists, 1);
+
+    // The summary: a label's cell reaches to its value's, as the label's box does on the page.
+    const auto escaped = [](const QString &text) {
+        QString out;
+        for (const QChar c : text)
+            out += c.unicode() < 0x80 ? QString(c) : QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
+        return out;
+    };
+    const auto cellWith = [&](const QList<RtfCell> &row, const QString &text) {
+        return std::find_if(row.begin(), row.end(),
+                            [&](const RtfCell &c) { return c.Text.endsWith(u' ' + escaped(text)); });
+    };
+    const auto summary = std::find_if(rows.begin(), rows.end(), [&](const QList<RtfCell> &r) {
+        return cellWith(r, QStringLiteral("起始余额")) != r.end();
+    });
+    ASSERT_NE(summary, rows.end());
+    const auto label = cellWith(*summary, QStringLiteral("起始余额"));
+    EXPECT_EQ(label->Left, 0);
+    EXPECT_EQ(label->Right, int(std::lround(45 * 1440 / 25.4))); // 10 to 55 mm on the page
+    EXPECT_EQ((label + 1)->Text, QStringLiteral("\\qr 0.00"));
+    const auto balance = cellWith(*summary, QStringLiteral("余额"));
+    EXPECT_EQ(balance->Right, (balance + 1)->Left);
+    EXPECT_EQ((balance + 1)->Text, QStringLiteral("\\qr 10,000.00"));
+
+    // Right-aligned figures are right-aligned in their cells.
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const QList<RtfCell> &r) {
+        return std::any_of(r.begin(), r.end(), [](const RtfCell &c) { return c.Text.startsWith("\\qr 9,876.50"); });
+    }));
 }

@@ -103,6 +103,41 @@ TEST_F(CurlFtpClientTest, LogsInAndReadsSizesAndFiles)
     EXPECT_FALSE(ftp.GetToMemory("update/client/missing.bin", 10, data, error));
 }
 
+// A SIZE that is refused, finds nothing or is not understood is never a size of 0: each comes
+// back as what it is, with the server's own answer.
+TEST_F(CurlFtpClientTest, SizesTheServerDoesNotStateComeWithItsAnswer)
+{
+    vlmtest::WriteFile(m_root.file("update/vlmterm"), "the new terminal");
+    vlmtest::WriteFile(m_root.file("update/odd.bin"), "odd");
+    ASSERT_TRUE(m_server.Start(m_root.path(), kUser, kPassword, 0, {QStringLiteral("update/vlmterm")},
+                               {QStringLiteral("update/odd.bin")}))
+        << m_server.Error().toStdString();
+
+    TCurlFtpClient ftp(ShortLimits());
+    ftp.SetLogin(Login());
+    QString error;
+    ASSERT_TRUE(ftp.Connect(error)) << error.toStdString();
+    struct Case
+    {
+        QByteArray remote;
+        qint64 size;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"update/vlmterm", TFtpClient::NoSuchFile, "550 SIZE not allowed on this file."},
+        {"update/missing", TFtpClient::NoSuchFile, "550 "},
+        {"update/odd.bin", TFtpClient::SizeNotStated, "502 SIZE not implemented here."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.remote.constData());
+        qint64 size = 12345;
+        error.clear();
+        ASSERT_TRUE(ftp.Size(c.remote, size, error)) << error.toStdString();
+        EXPECT_EQ(size, c.size);
+        EXPECT_TRUE(error.contains(QLatin1String(c.answer))) << error.toStdString();
+    }
+}
+
 TEST_F(CurlFtpClientTest, WrongPasswordFailsWithoutShowingIt)
 {
     StartServer();

@@ -83,7 +83,8 @@ TEST(UpdateEndToEnd, UpdatesFromALoopbackServerAndStartsTheTerminal)
     EXPECT_EQ(vlmtest::ReadFile(program.file("readme.txt"), "<missing>"), "new readme");
     EXPECT_EQ(vlmtest::ReadFile(program.file("same.ini"), "<missing>"), same);
 
-    ASSERT_TRUE(process.RestartProgram(&TUpdateProcess::StartDetached));
+    QString why;
+    ASSERT_TRUE(process.RestartProgram(&TUpdateProcess::StartDetached, why)) << why.toStdString();
     const QStringList started = vlmtest::WaitForStandIn(program.path());
     EXPECT_EQ(started, (QStringList{program.file(ProgramFiles::Terminal), QStringLiteral("-VLMUM"), program.path()}));
 }

@@ -6,6 +6,7 @@
 #include "public/programfiles.h"
 #include "tests/support/tempdir.h"
 #include "tests/updater/fakeftpclient.h"
+#include "tests/updater/installsnapshot.h"
 #include "tests/updater/md5hex.h"
 #include "updater/logic/updateitem.h"
 
@@ -212,12 +213,15 @@ TEST_F(UpdateProcessTest, ListAndProgramFollowTheProgramsPresent)
 
         QString program, folder;
         QStringList arguments;
-        EXPECT_TRUE(inst.process.RestartProgram([&](const QString &p, const QStringList &a, const QString &w) {
-            program = p;
-            arguments = a;
-            folder = w;
-            return true;
-        }));
+        QString why;
+        EXPECT_TRUE(inst.process.RestartProgram(
+            [&](const QString &p, const QStringList &a, const QString &w, QString &) {
+                program = p;
+                arguments = a;
+                folder = w;
+                return true;
+            },
+            why));
         EXPECT_EQ(program, inst.dir.path() + QLatin1Char('/') + c.program) << label;
         EXPECT_EQ(arguments, QStringList{QStringLiteral("-VLMUM")}) << label;
         EXPECT_EQ(folder, inst.dir.path()) << label;
@@ -256,7 +260,12 @@ TEST_F(UpdateProcessTest, WholeRunUpdatesEveryOutdatedFile)
     EXPECT_TRUE(events.contains(QStringLiteral("timer on")));
     EXPECT_EQ(events[events.size() - 2], QStringLiteral("timer off")); // before the closing text
     EXPECT_EQ(events.last(), UpdateTexts::Done);
-    EXPECT_TRUE(LogLines().isEmpty());
+    // Each file put in place is named once; the up-to-date one is not.
+    const QStringList log = LogLines();
+    ASSERT_EQ(log.size(), 2) << log.join('\n').toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("replaced ") + inst.dir.file("skin/old.png"))) << log[0].toStdString();
+    EXPECT_TRUE(log[1].contains(QStringLiteral("installed ") + inst.dir.file("lang/new/en.lng")))
+        << log[1].toStdString();
     EXPECT_EQ(QDir(inst.dir.file("skin")).entryList(QDir::Files | QDir::Hidden), QStringList{"old.png"});
 }
 
@@ -333,9 +342,11 @@ TEST_F(UpdateProcessTest, FailureAtTheThirdEntryLeavesTheRestUntouched)
         EXPECT_FALSE(call.contains(QStringLiteral("f4")) || call.contains(QStringLiteral("f5"))) << call.toStdString();
     EXPECT_EQ(inst.FolderEntries().size(), 6);
     const QStringList log = LogLines();
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].contains(QStringLiteral("entry 3 \"f3.bin\""))) << log[0].toStdString();
-    EXPECT_TRUE(log[0].contains(QStringLiteral("connection reset"))) << log[0].toStdString();
+    ASSERT_EQ(log.size(), 3); // two replacements, then the failure
+    EXPECT_TRUE(log[0].contains(QStringLiteral("replaced ") + inst.dir.file("f1.bin"))) << log[0].toStdString();
+    EXPECT_TRUE(log[1].contains(QStringLiteral("replaced ") + inst.dir.file("f2.bin"))) << log[1].toStdString();
+    EXPECT_TRUE(log[2].contains(QStringLiteral("entry 3 \"f3.bin\""))) << log[2].toStdString();
+    EXPECT_TRUE(log[2].contains(QStringLiteral("connection reset"))) << log[2].toStdString();
 }
 
 TEST_F(UpdateProcessTest, AbortInTheMiddleOfADownloadLeavesNoPartialFile)
@@ -360,25 +371,93 @@ TEST_F(UpdateProcessTest, AbortInTheMiddleOfADownloadLeavesNoPartialFile)
     EXPECT_EQ(inst.FolderEntries(), (QStringList{"big.bin", ProgramFiles::Terminal}));
 }
 
-TEST_F(UpdateProcessTest, FilesMissingOnTheServer)
+// Only a size the server states as 0 removes an outdated file; the removal is logged by name.
+TEST_F(UpdateProcessTest, AnEmptyServerCopyRemovesTheOutdatedFile)
 {
     Installation inst;
     const QByteArray kept = "kept";
     inst.Put("outdated.cfg", "outdated");
     inst.Put("current.cfg", kept);
     inst.ServeList({
-        {"up", "", "outdated.cfg", Md5Hex("anything")}, // outdated and gone from the server: removed
+        {"up", "", "outdated.cfg", Md5Hex("anything")}, // outdated, empty on the server: removed
         {"up", "", "current.cfg", Md5Hex(kept)},        // up to date: not asked for
-        {"up", "", "never.cfg", Md5Hex("x")},           // neither here nor there: nothing happens
-        {"up", "", "empty.cfg", Md5Hex("y")},           // empty on the server: nothing to fetch
+        {"up", "", "empty.cfg", Md5Hex("y")},           // empty on the server, not here: nothing to do
     });
+    inst.ftp.Files["up/outdated.cfg"] = QByteArray();
     inst.ftp.Files["up/empty.cfg"] = QByteArray();
 
     EXPECT_TRUE(inst.process.RunUpdate());
     EXPECT_FALSE(QFile::exists(inst.dir.file("outdated.cfg")));
     EXPECT_EQ(inst.Read("current.cfg"), kept);
-    EXPECT_FALSE(QFile::exists(inst.dir.file("never.cfg")));
     EXPECT_FALSE(QFile::exists(inst.dir.file("empty.cfg")));
+    EXPECT_FALSE(inst.ftp.Calls.contains(QStringLiteral("SIZE up/current.cfg")));
+    const QStringList log = LogLines();
+    ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("deleted the outdated ") + inst.dir.file("outdated.cfg")))
+        << log[0].toStdString();
+}
+
+// A size the server does not state is no size of 0: the installed file stays byte for byte,
+// the entry fails with the server's answer in the log and the update stops there.
+TEST_F(UpdateProcessTest, ASizeTheServerDoesNotStateKeepsTheFileAndStops)
+{
+    const QByteArray terminal = ProgramFiles::Terminal.toLatin1();
+    const QByteArray chinese = ToGbk(QStringLiteral("中文文件名.txt"));
+    struct Case
+    {
+        const char *what;
+        QByteArray name; // the outdated file of the entry
+        std::function<void(vlmtest::FakeFtpClient &, const QByteArray &remote)> arrange;
+        const char *answer; // in the log line
+    };
+    const Case cases[] = {
+        {"SIZE refused for the terminal", terminal,
+         [](vlmtest::FakeFtpClient &f, const QByteArray &r) { f.SizeRefused << r; }, "550"},
+        {"terminal missing on the server", terminal,
+         [](vlmtest::FakeFtpClient &f, const QByteArray &r) { f.Files.remove(r); }, "550"},
+        {"length unknown", terminal, [](vlmtest::FakeFtpClient &f, const QByteArray &r) { f.SizeUnknown << r; }, "502"},
+        {"a Chinese name the server cannot find", chinese,
+         [](vlmtest::FakeFtpClient &f, const QByteArray &r) { f.Files.remove(r); }, "550"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearLog();
+        Installation inst;
+        inst.ServeList({{"up", "", "first.txt", Md5Hex("first")},
+                        {"up", "", c.name, Md5Hex("the new build")},
+                        {"up", "", "after.txt", Md5Hex("after")}});
+        inst.Put(FromGbk(c.name), "the installed build");
+        inst.ftp.Files["up/first.txt"] = "first";
+        inst.ftp.Files["up/" + c.name] = "the new build";
+        inst.ftp.Files["up/after.txt"] = "after";
+        c.arrange(inst.ftp, "up/" + c.name);
+        inst.Put("first.txt", "first"); // up to date, so the installation is whole before the run
+        const QMap<QString, QByteArray> before = vlmtest::InstallSnapshot(inst.dir.path());
+
+        EXPECT_FALSE(inst.process.RunUpdate());
+        EXPECT_EQ(vlmtest::InstallSnapshot(inst.dir.path()), before);
+        EXPECT_FALSE(inst.ftp.Calls.contains(QStringLiteral("GET up/") + FromGbk(c.name)));
+        EXPECT_FALSE(inst.ftp.Calls.contains(QStringLiteral("SIZE up/after.txt")));
+        EXPECT_EQ(inst.view.Events.constLast(), UpdateTexts::Failed);
+        const QStringList log = LogLines();
+        ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
+        EXPECT_TRUE(log[0].contains(QStringLiteral("entry 2 \"") + FromGbk(c.name))) << log[0].toStdString();
+        EXPECT_TRUE(log[0].contains(QLatin1String(c.answer))) << log[0].toStdString();
+        EXPECT_TRUE(log[0].contains(QStringLiteral("kept"))) << log[0].toStdString();
+    }
+}
+
+// The same file listed twice: fetched once, the second entry finds it up to date.
+TEST_F(UpdateProcessTest, AFileListedTwiceIsFetchedOnce)
+{
+    Installation inst;
+    inst.Put("twice.dat", "old");
+    inst.ServeList({{"up", "", "twice.dat", Md5Hex("new")}, {"up\\", "", "twice.dat", Md5Hex("new").toUpper()}});
+    inst.ftp.Files["up/twice.dat"] = "new";
+    EXPECT_TRUE(inst.process.RunUpdate());
+    EXPECT_EQ(inst.Read("twice.dat"), "new");
+    EXPECT_EQ(inst.ftp.Calls.count(QStringLiteral("GET up/twice.dat")), 1);
+    EXPECT_EQ(inst.FolderEntries(), (QStringList{"twice.dat", ProgramFiles::Terminal}));
 }
 
 TEST_F(UpdateProcessTest, RefusedNamesTouchNothingAndStop)
@@ -452,6 +531,22 @@ TEST_F(UpdateProcessTest, StepsBeforeTheFirstFile)
             EXPECT_TRUE(log.isEmpty()) << c.what;
         }
     }
+}
+
+// A list whose size the server does not state is fetched all the same, within its cap: an
+// unknown size is not an empty list.
+TEST_F(UpdateProcessTest, AListWhoseSizeIsNotStatedIsFetchedAllTheSame)
+{
+    Installation inst;
+    inst.Put("victim.txt", "old");
+    inst.ServeList({{"up", "", "victim.txt", Md5Hex("new")}});
+    inst.ftp.Files["up/victim.txt"] = "new";
+    inst.ftp.SizeUnknown << kClientList;
+    EXPECT_TRUE(inst.process.RunUpdate());
+    EXPECT_EQ(inst.Read("victim.txt"), "new");
+    const QStringList log = LogLines();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0].contains(QStringLiteral("502"))) << log[0].toStdString();
 }
 
 TEST_F(UpdateProcessTest, WithoutAPasswordNothingIsAsked)

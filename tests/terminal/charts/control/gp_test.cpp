@@ -38,6 +38,8 @@ TEST_F(ChartView, ALoadShowsTheNewestBarsAndALiveUpdateReturnsThere)
     for (const char *name : {"date", "time", "open", "high", "low"})
         gp->UpdateSeries(name, true, 1201, false);
     gp->UpdateSeries("close", true, 1201, true);
+    // A second live update within the frame of the first is shown with the next frame.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gp->LivePacer().Pending(); }, 2000));
     EXPECT_EQ(gp->LeftBar(), 1001 - 127);
     EXPECT_EQ(gp->MainEngine().BarCount(), 1001);
 }

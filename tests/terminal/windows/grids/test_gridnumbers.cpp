@@ -53,17 +53,28 @@ std::vector<double> dirtyValues()
     return values;
 }
 
-void expectSameTexts()
+// countsExact: the locale groups by threes, so the length found without the text is exact (other
+// locales go through the formatter, and their length is only an estimate).
+void expectSameTexts(bool countsExact)
 {
     TNumberTexts texts;
     texts.Sync();
     for (const double v : dirtyValues())
         for (const int digits : {-1, 0, 1, 2, 3, 5, 7, 9})
             for (const bool blank : {false, true}) {
-                ASSERT_EQ(texts.Amount(digits, blank, v).toStdString(), FormatAmount(digits, blank, v).toStdString())
+                // A grid shows a dash where the formatter would print "nan" or "inf".
+                const bool figure = std::isfinite(v);
+                ASSERT_EQ(texts.Amount(digits, blank, v).toStdString(),
+                          (figure ? FormatAmount(digits, blank, v) : TNumberTexts::NotANumber()).toStdString())
                     << v << " digits " << digits;
-                ASSERT_EQ(texts.Price(digits, blank, v).toStdString(), FormatPrice(digits, blank, v).toStdString())
+                ASSERT_EQ(texts.Price(digits, blank, v).toStdString(),
+                          (figure ? FormatPrice(digits, blank, v) : TNumberTexts::NotANumber()).toStdString())
                     << v << " digits " << digits;
+                // The length found without the text is the text's.
+                if (countsExact && figure && std::fabs(v) < 1e15) {
+                    ASSERT_EQ(texts.Chars(digits, blank, true, v), FormatAmount(digits, blank, v).size())
+                        << v << " digits " << digits;
+                }
             }
 }
 
@@ -81,7 +92,7 @@ TEST(GridNumbers, SameTextsAsTheFormatterInEveryLocale)
     for (const QLocale &locale : locales) {
         SCOPED_TRACE(locale.name().toStdString());
         QLocale::setDefault(locale);
-        expectSameTexts();
+        expectSameTexts(locale.language() != QLocale::Hindi && locale.language() != QLocale::Arabic);
     }
     QLocale::setDefault(saved);
 

@@ -498,6 +498,13 @@ TEST_F(QuoteBoard, TicksKeepSelectionAndScrollPosition)
 
 namespace {
 
+// One frame of the grids' repaint pacing, in whole milliseconds rounded up.
+constexpr int kFrameMs = int((TFramePacer::FrameNs + 999999) / 1000000);
+
+} // namespace
+
+namespace {
+
 // Records the regions the board's cells are repainted in.
 class PaintSpy final : public QObject
 {
@@ -520,7 +527,7 @@ TEST_F(QuoteBoard, ATickRepaintsItsRowOnlyAndAHiddenRowNothing)
     board.resize(300, 300);
     board.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
-    QTest::qWait(2 * TZKColGrid::RepaintInterval);
+    QTest::qWait(2 * kFrameMs);
     PaintSpy spy;
     board.viewport()->installEventFilter(&spy);
 
@@ -536,7 +543,7 @@ TEST_F(QuoteBoard, ATickRepaintsItsRowOnlyAndAHiddenRowNothing)
 
     spy.regions.clear();
     board.UpdateTick(tick("S50", 1.5, 1.6, 1)); // far below the visible rows
-    QTest::qWait(4 * TZKColGrid::RepaintInterval);
+    QTest::qWait(4 * kFrameMs);
     EXPECT_TRUE(spy.regions.isEmpty());
     EXPECT_EQ(cell(board, colBid, 50), "1.5000");
 
@@ -546,7 +553,7 @@ TEST_F(QuoteBoard, ATickRepaintsItsRowOnlyAndAHiddenRowNothing)
     board.UpdateTick(tick("S4", 2.5, 2.6, -1));
     board.verticalScrollBar()->setValue(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.regions.isEmpty(); }, 1000));
-    QTest::qWait(2 * TZKColGrid::RepaintInterval);
+    QTest::qWait(2 * kFrameMs);
     QRegion afterScroll;
     for (const QRegion &r : spy.regions)
         afterScroll += r;
@@ -564,7 +571,7 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     board.resize(300, 300);
     board.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
-    QTest::qWait(3 * TZKColGrid::RepaintInterval);
+    QTest::qWait(3 * kFrameMs);
     PaintSpy spy;
     board.viewport()->installEventFilter(&spy);
     const auto paintedSince = [&](qsizetype first) {
@@ -578,8 +585,10 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     QElapsedTimer clock;
     clock.start();
     int ticks = 0;
+    qsizetype paintsBeforeLastTick = 0;
     while (clock.elapsed() < 200) {
         const int row = 2 + ticks % 8;
+        paintsBeforeLastTick = spy.regions.size();
         board.UpdateTick(tick("S" + QByteArray::number(row), 1.0 + ticks, 1.1 + ticks, 1));
         ++ticks;
         QTest::qWait(1);
@@ -589,22 +598,23 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     const qsizetype paintsInStream = spy.regions.size();
     EXPECT_GT(ticks, 20);
     EXPECT_GE(paintsInStream, 1);
-    EXPECT_LE(paintsInStream, streamMs / TZKColGrid::RepaintInterval + TZKColGrid::RepaintBurst) << ticks << " ticks";
-    // The gathered rest of the stream is painted at the end of its interval.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return paintedSince(paintsInStream).contains(rowRect(lastRow, lastRow)); },
-                                10 * TZKColGrid::RepaintInterval));
+    EXPECT_LE(paintsInStream, streamMs * 1000000 / TFramePacer::FrameNs + 2) << ticks << " ticks";
+    // The gathered rest of the stream is painted at the end of its frame (possibly already
+    // while the stream's last wait ran).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paintedSince(paintsBeforeLastTick).contains(rowRect(lastRow, lastRow)); },
+                                10 * kFrameMs));
     for (int row = 2; row < 10; ++row)
         EXPECT_FALSE(cell(board, colBid, row).isEmpty()) << row;
     EXPECT_EQ(cell(board, colBid, lastRow), QString::number(ticks, 'f', 4));
 
     // Quiet again: a lone tick is painted on the next pass of the event loop, and so are all
     // the ticks of one price message (no pass of the event loop between them).
-    QTest::qWait(3 * TZKColGrid::RepaintInterval);
+    QTest::qWait(3 * kFrameMs);
     spy.regions.clear();
     board.UpdateTick(tick("S4", 7.5, 7.6, -1));
     QCoreApplication::processEvents();
     EXPECT_TRUE(paintedSince(0).contains(rowRect(4, 4)));
-    QTest::qWait(3 * TZKColGrid::RepaintInterval);
+    QTest::qWait(3 * kFrameMs);
     spy.regions.clear();
     for (int row = 5; row < 9; ++row)
         board.UpdateTick(tick("S" + QByteArray::number(row), 8.5, 8.6, 1));

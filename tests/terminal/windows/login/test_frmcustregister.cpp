@@ -4,6 +4,7 @@
 #include "terminal/windows/login/frmcustregister.h"
 #include "tests/terminal/windows/loginfixture.h"
 #include "tests/terminal/windows/modaldriver.h"
+#include "tests/terminal/windows/widgetinput.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -48,19 +49,109 @@ protected:
     }
 };
 
-TEST_F(Registration, FieldsCarryTheirLimits)
+// Typed as from a keyboard, one character (code point) at a time: an emoji is one key press.
+void typeChars(QLineEdit *edit, const QString &text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&c, 1));
+        QApplication::sendEvent(edit, &press);
+    }
+}
+
+// Nothing typed is cut by the field: the limit is checked on submit and named.
+TEST_F(Registration, FieldsTakeWhatIsTypedAndTheLimitIsCheckedOnSubmit)
 {
     auto d = open();
-    EXPECT_EQ(d->Edit1->maxLength(), 15);
-    EXPECT_EQ(d->Edit3->maxLength(), 20);
-    EXPECT_EQ(d->Edit2->maxLength(), 18);
-    EXPECT_EQ(d->Edit6->maxLength(), 30);
-    EXPECT_EQ(d->Edit7->maxLength(), 100);
-    EXPECT_EQ(d->Edit4->maxLength(), 20);
-    EXPECT_EQ(d->Edit5->maxLength(), 20);
+    const QString longAddress(120, u'路');
+    typeChars(d->Edit7, longAddress);
+    EXPECT_EQ(d->Edit7->text(), longAddress);
+    typeChars(d->Edit2, QStringLiteral(" 11010519491231002X"));
+    EXPECT_EQ(d->Edit2->text(), QStringLiteral(" 11010519491231002X"));
     EXPECT_TRUE(d->Edit8->isReadOnly());
     EXPECT_TRUE(d->Edit9->isReadOnly());
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Customer Register"));
+}
+
+// Every field goes out trimmed, the identity card with a leading blank included.
+TEST_F(Registration, EveryFieldIsSentTrimmed)
+{
+    ModalDriver driver;
+    auto d = open();
+    typeChars(d->Edit1, QStringLiteral(" 李<b> "));
+    typeChars(d->Edit3, QStringLiteral("  北京 "));
+    typeChars(d->Edit2, QStringLiteral(" 11010519491231002X"));
+    typeChars(d->Edit6, QStringLiteral(" li@example.cn "));
+    typeChars(d->Edit7, QStringLiteral(" 台灣 é "));
+    typeChars(d->Edit4, QStringLiteral("010-12345678 "));
+    typeChars(d->Edit5, QStringLiteral(" 13800000000"));
+    d->AdvGlowButton1->click();
+    ASSERT_EQ(actions.registrations.size(), 1) << driver.boxes.value(0).text.toStdString();
+    const TCustomerItem &sent = actions.registrations[0];
+    EXPECT_EQ(sent.FirstName, ToGbk(QStringLiteral("李<b>")));
+    EXPECT_EQ(sent.Area, ToGbk(QStringLiteral("北京")));
+    EXPECT_EQ(sent.IDCard, QByteArray("11010519491231002X"));
+    EXPECT_EQ(sent.Email, QByteArray("li@example.cn"));
+    EXPECT_EQ(sent.Address, ToGbk(QStringLiteral("台灣 é")));
+    EXPECT_EQ(sent.Tel, QByteArray("010-12345678"));
+    EXPECT_EQ(sent.Mobile, QByteArray("13800000000"));
+}
+
+// What the server could not hold as typed is refused with a word naming the field: a
+// character without a GBK code (it would arrive as "?") or a text over the field's limit (it
+// would be cut). Blanks around a text do not count against the limit.
+TEST_F(Registration, WhatCannotBeSentAsTypedIsRefusedNamingTheField)
+{
+    const QString charset = QStringLiteral("%1中有无法使用的字符, 请只用字母、数字、汉字和常用符号.");
+    struct Case
+    {
+        const char *name;
+        std::function<QLineEdit *(TfrmCustRegister &)> field;
+        QString typed;
+        const char *redCaption; // nullptr: sent
+        QString box;
+    };
+    const Case cases[] = {
+        {"emoji in the name", [](TfrmCustRegister &d) { return d.Edit1; }, QStringLiteral(" 😀李<b>"), "Label1",
+         charset.arg(QStringLiteral("名称"))},
+        {"snowman and a CJK extension character in the address", [](TfrmCustRegister &d) { return d.Edit7; },
+         QStringLiteral("台灣 ☃ 𠀀 é"), "Label9", charset.arg(QStringLiteral("地址"))},
+        {"emoji in the e-mail", [](TfrmCustRegister &d) { return d.Edit6; }, QStringLiteral("a😀@b.cn"), "Label8",
+         charset.arg(QStringLiteral("E-mail"))},
+        {"a name of 16", [](TfrmCustRegister &d) { return d.Edit1; }, QString(16, u'李'), "Label1",
+         QStringLiteral("名称最多可填15个字符, 现有16个.")},
+        {"a name of 15 between blanks", [](TfrmCustRegister &d) { return d.Edit1; },
+         QStringLiteral("  ") + QString(15, u'李') + QStringLiteral("  "), nullptr, QString()},
+        {"an address of 101", [](TfrmCustRegister &d) { return d.Edit7; }, QString(101, u'x'), "Label9",
+         QStringLiteral("地址最多可填100个字符, 现有101个.")},
+        {"a mobile of 21", [](TfrmCustRegister &d) { return d.Edit5; }, QString(21, u'1'), "Label7",
+         QStringLiteral("手机最多可填20个字符, 现有21个.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        actions.registrations.clear();
+        actions.connects = 0;
+        ModalDriver driver;
+        auto d = open();
+        fillValid(*d);
+        QLineEdit *field = c.field(*d);
+        field->clear();
+        typeChars(field, c.typed);
+        d->AdvGlowButton1->click();
+        for (QLabel *caption : captions(*d)) {
+            const bool red = c.redCaption && caption->objectName() == QLatin1String(c.redCaption);
+            EXPECT_EQ(CaptionColor(caption) == clRed, red) << caption->objectName().toStdString();
+        }
+        if (c.redCaption) {
+            ASSERT_EQ(driver.boxes.size(), 1);
+            EXPECT_EQ(driver.boxes[0].text, c.box);
+            EXPECT_EQ(actions.connects, 0);
+            EXPECT_TRUE(actions.registrations.isEmpty());
+            EXPECT_EQ(d->focusWidget(), field);
+        } else {
+            ASSERT_EQ(actions.registrations.size(), 1);
+            EXPECT_EQ(actions.registrations[0].FirstName, ToGbk(c.typed.trimmed()));
+        }
+    }
 }
 
 TEST_F(Registration, ChecksRunInOrderAndStopAtTheFirstBadField)
@@ -144,7 +235,7 @@ TEST_F(Registration, ASuccessfulRegistrationShowsTheNewIdTwiceAndCloses)
     const TCustomerItem &sent = actions.registrations[0];
     EXPECT_TRUE(sent.CustId.isEmpty());
     EXPECT_EQ(sent.FirstName, ToGbk(QStringLiteral("张三"))); // trimmed
-    EXPECT_EQ(sent.Email, QByteArray(" a@b.cn "));            // as typed
+    EXPECT_EQ(sent.Email, QByteArray("a@b.cn"));              // trimmed
     EXPECT_EQ(sent.Area, ToGbk(QStringLiteral("上海")));
     EXPECT_EQ(sent.IDCard, QByteArray("11010519491231002X"));
     EXPECT_EQ(sent.Address, ToGbk(QStringLiteral("人民路 1 号")));

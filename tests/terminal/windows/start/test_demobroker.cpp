@@ -1,6 +1,7 @@
 // The terminal's start against the local demo broker program on 127.0.0.1, as the run command
 // uses it: a practice account logs in and loads into the main window, and a new practice
 // account is registered from the login window and then logs in.
+#include "public/gbktext.h"
 #include "public/softdistribution.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/products.h"
@@ -162,6 +163,65 @@ TEST_F(AgainstTheDemoBroker, ANewPracticeAccountIsRegisteredAndLogsIn)
     login.BitBtn4->click();
     EXPECT_EQ(login.result(), QDialog::Accepted) << (driver.boxes.size() > 1 ? driver.boxes[1].text.toStdString() : "");
     EXPECT_EQ(QString::fromLatin1(dm->Customer().CustId).toUpper(), id.toUpper());
+}
+
+// Typed as from a keyboard, one character (code point) at a time.
+void typeChars(QWidget *field, const QString &text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&c, 1));
+        QApplication::sendEvent(field, &press);
+    }
+}
+
+// What the broker stores is what was typed, trimmed; what it could not store as typed is
+// refused at the window, naming the field, and never reaches it.
+TEST_F(AgainstTheDemoBroker, ARegistrationReachesTheBrokerAsTyped)
+{
+    QString error;
+    auto dm = TAppDM::Create(folder.setup(), error);
+    ASSERT_TRUE(dm) << error.toStdString();
+    TAppDMLoginActions actions(*dm);
+    TfrmLoginX login(LoginEnvOf(*dm, actions));
+    login.show();
+
+    ModalDriver driver;
+    driver.onWindow<TfrmCustRegister>([](TfrmCustRegister *r) {
+        typeChars(r->Edit1, QStringLiteral(" 😀李<b>"));
+        typeChars(r->Edit3, QStringLiteral("  北京 "));
+        typeChars(r->Edit2, QStringLiteral(" 44010519800101002X"));
+        typeChars(r->Edit6, QStringLiteral(" li@example.com "));
+        typeChars(r->Edit7, QStringLiteral("台灣 ☃ 𠀀 é"));
+        typeChars(r->Edit4, QStringLiteral("010-12345678 "));
+        typeChars(r->Edit5, QStringLiteral(" 13700000000"));
+        r->AdvGlowButton1->click(); // refused: the emoji in the name
+        EXPECT_TRUE(r->isVisible());
+        r->Edit1->clear();
+        typeChars(r->Edit1, QStringLiteral(" 李<b>"));
+        r->AdvGlowButton1->click(); // refused: the snowman and 𠀀 in the address
+        r->Edit7->clear();
+        typeChars(r->Edit7, QStringLiteral(" 台灣 é "));
+        r->AdvGlowButton1->click();
+    });
+    clickAt(login.Label4);
+    ASSERT_EQ(driver.boxes.size(), 3);
+    EXPECT_EQ(driver.boxes[0].text, QStringLiteral("名称中有无法使用的字符, 请只用字母、数字、汉字和常用符号."));
+    EXPECT_EQ(driver.boxes[1].text, QStringLiteral("地址中有无法使用的字符, 请只用字母、数字、汉字和常用符号."));
+    const QString id = login.cmbUser->currentText();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(driver.boxes[2].text, QStringLiteral("注册账户成功, 登录名: %1  密码: %1").arg(id));
+
+    // The broker gives the account back at login as it stored it.
+    login.BitBtn4->click();
+    ASSERT_EQ(login.result(), QDialog::Accepted) << driver.boxes.constLast().text.toStdString();
+    const TCustomerItem &stored = dm->Customer();
+    EXPECT_EQ(stored.FirstName, ToGbk(QStringLiteral("李<b>")));
+    EXPECT_EQ(stored.Area, ToGbk(QStringLiteral("北京")));
+    EXPECT_EQ(stored.IDCard, QByteArray("44010519800101002X"));
+    EXPECT_EQ(stored.Email, QByteArray("li@example.com"));
+    EXPECT_EQ(stored.Address, ToGbk(QStringLiteral("台灣 é")));
+    EXPECT_EQ(stored.Tel, QByteArray("010-12345678"));
+    EXPECT_EQ(stored.Mobile, QByteArray("13700000000"));
 }
 
 } // namespace

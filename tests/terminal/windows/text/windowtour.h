@@ -240,7 +240,19 @@ protected:
             RunTimeTexts << d->lblTotal->text() << d->lblYield->text() << d->Cell(1, 0) << d->btnSearch->text();
             Visit(d.get());
         }
-        show(TfrmBaseDlgEx::CreateWith<TfrmCustRegister>(env, nullptr).get());
+        {
+            // A name GBK cannot hold, then one too long: each refused with a word naming the field.
+            auto d = TfrmBaseDlgEx::CreateWith<TfrmCustRegister>(env, nullptr);
+            show(d.get());
+            ModalDriver driver;
+            typeText(d->Edit1, QStringLiteral("Li\u0E23"));
+            QTest::mouseClick(d->AdvGlowButton1, Qt::LeftButton);
+            d->Edit1->clear();
+            typeText(d->Edit1, QString(TfrmCustRegister::NameLimit + 1, u'x'));
+            QTest::mouseClick(d->AdvGlowButton1, Qt::LeftButton);
+            EXPECT_EQ(driver.boxes.size(), 2) << "the refused registration fields";
+            keepBoxes(driver);
+        }
         {
             // The folder has no agreement file: the window shows its own text in its place.
             auto d = TfrmBaseDlgEx::CreateWith<TfrmWarningDlg>(env, nullptr);
