@@ -4,7 +4,7 @@
 
 class TCollectionEx;
 
-// What the parts of the trading session share: the built-in texts of its messages, the reading
+// What the files of the trading session share: the built-in texts of its messages, the reading
 // of a server's error code and the taking over of a list that arrived whole.
 namespace vlm_session {
 
