@@ -10,9 +10,11 @@
 #include <concepts>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class TClientConfig;
+class TCollectionEx;
 class TCollectionItemEx;
 class TCompanyItem;
 class TCompParams;
@@ -342,9 +344,18 @@ private:
     void SetLineState(TLineState State);
     void EndOrderWait();
     bool EncodeRecord(const TCollectionItemEx &Record, QByteArray &Payload) const;
+    // The record queries: Code sent with Payload, a reply of ReplyCode handed to Recv.
+    bool QueryRecord(quint16 Code, const QByteArray &Payload, quint16 ReplyCode, bool OtherCodeIsAnError,
+                     const std::function<bool(const char *, int)> &Recv, QByteArray &ErrMsg);
+    // The list queries: List emptied, Query sent with Code, and a reply with one of Accepted read
+    // into List (ClearFirst as the list's own reading takes it).
+    bool QueryList(quint16 Code, const TCollectionItemEx &Query, std::initializer_list<quint16> Accepted,
+                   bool ClearFirst, TCollectionEx &List);
     bool OrderRequest(quint16 Code, const TCustBillItem &Item, QByteArray &ErrMsg, TOrderOutcome *Outcome);
     bool SendOrder(quint16 Code, const TCustBillItem &Item, QByteArray &ErrMsg);
-    bool RefuseWhileAwaited(QByteArray &ErrMsg);
+    // The payload of an order request; false (ErrMsg set) while another order is outstanding or
+    // when Item does not encode.
+    bool BuildOrder(const TCustBillItem &Item, QByteArray &Payload, QByteArray &ErrMsg);
     void RecvLateReply(const char *Data, int Len);
     void LateResult(const TTradeResultRec &Result);
     void OrderExpired();

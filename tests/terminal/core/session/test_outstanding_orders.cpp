@@ -70,18 +70,31 @@ protected:
 };
 
 // Sequence (a) of the fault: dialog A sends, a second dialog registers before A's result
-// arrives. The result is A's, and only A shows it.
+// arrives. The result is A's, and only A shows it; a close waits for its pushed result as a new
+// order does.
 TEST_F(OutstandingOrders, AResultGoesToTheDialogThatSentItWhoeverRegisteredSince)
 {
-    ResultDialog a, b;
-    ASSERT_TRUE(newOrder(a));
-    rig.session.SetTradeDlg(&b); // another order dialog opens
-    ASSERT_TRUE(rig.push(TClientTrading::psNewOrderResult, orderResult("10000007", 1.1, 5001, 0)));
-    ASSERT_EQ(a.results.size(), 1);
-    EXPECT_EQ(a.results[0].BillId, "10000007");
-    EXPECT_TRUE(b.results.isEmpty());
-    EXPECT_TRUE(late.isEmpty());
-    EXPECT_FALSE(rig.session.OrderAwaited());
+    struct Case
+    {
+        const char *name;
+        bool close;
+        quint16 resultCode;
+    };
+    for (const Case &c : {Case{"new order", false, TClientTrading::psNewOrderResult},
+                          Case{"close", true, TClientTrading::psCloseOrderResult}}) {
+        SCOPED_TRACE(c.name);
+        ResultDialog a, b;
+        rig.session.SetTradeDlg(&a);
+        QByteArray err;
+        ASSERT_TRUE(c.close ? rig.session.CloseOrder(bill("B1", 0), err) : rig.session.NewOrder(bill("", 1), err));
+        rig.session.SetTradeDlg(&b); // another order dialog opens
+        ASSERT_TRUE(rig.push(c.resultCode, orderResult("10000007", 1.1, 5001, 0)));
+        ASSERT_EQ(a.results.size(), 1);
+        EXPECT_EQ(a.results[0].BillId, "10000007");
+        EXPECT_TRUE(b.results.isEmpty());
+        EXPECT_TRUE(late.isEmpty());
+        EXPECT_FALSE(rig.session.OrderAwaited());
+    }
 }
 
 // While an order is outstanding nothing else goes out: new order, close, modify and cancel are
