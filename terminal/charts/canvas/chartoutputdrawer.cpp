@@ -18,7 +18,6 @@
 namespace {
 
 constexpr CanvasColor White = 0xFFFFFF;
-constexpr CanvasColor Yellow = 0x00FFFF;
 constexpr CanvasColor Cyan = 0xFFFF00;
 constexpr CanvasColor Red = 0x0000FF;
 constexpr CanvasColor Blue = 0xFF0000;

@@ -39,22 +39,22 @@ double TCustomerItem::GetLotScale() const
 }
 
 const std::vector<TCustomerItem::TOwnRecords::TMark> &TCustomerItem::TOwnRecords::Sync(const TCustBills &List,
-                                                                                       const QByteArray &CustId)
+                                                                                       const QByteArray &Id)
 {
-    if (m_list != &List || m_generation != List.Generation() || !m_custId.Marks(CustId)
+    if (m_list != &List || m_generation != List.Generation() || !m_custId.Marks(Id)
         || m_marks.size() != size_t(List.Count())) {
         m_list = &List;
         m_generation = List.Generation();
-        m_custId = TKeyTextMark::Of(CustId);
+        m_custId = TKeyTextMark::Of(Id);
         m_marks.resize(size_t(List.Count()));
         for (int i = 0; i < List.Count(); ++i) {
             m_marks[size_t(i)].Bill = List.Items(i);
-            Judge(m_marks[size_t(i)], CustId);
+            Judge(m_marks[size_t(i)], Id);
         }
     }
     for (TMark &mark : m_marks) {
         if (!mark.Id.Marks(mark.Bill->CustId))
-            Judge(mark, CustId);
+            Judge(mark, Id);
     }
     return m_marks;
 }

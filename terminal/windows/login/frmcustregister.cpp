@@ -46,7 +46,7 @@ TfrmCustRegister::TfrmCustRegister(QWidget *parent) : TfrmBaseDlgEx(parent)
     // Two columns of fields. Their limits are checked on submit (see Button1Click), not by the
     // edits: an edit's own limit cuts typed or pasted text without a word.
     const int lx = m + 16, ex = m + 96, rx = m + 272, rex = m + 352, w = 160, h = 22;
-    auto row = [m](int i) { return m + 62 + i * 30; };
+    auto row = [](int i) { return m + 62 + i * 30; };
     Label1 = Label(this, "Label1", QStringLiteral("名称:"), QRect(lx, row(0), 78, h));
     Edit1 = Edit(this, "Edit1", QRect(ex, row(0), w, h));
     Label5 = Label(this, "Label5", QStringLiteral("地区:"), QRect(rx, row(0), 78, h));

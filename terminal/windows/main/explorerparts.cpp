@@ -19,17 +19,13 @@
 namespace {
 
 // An empty area with the part's object name, for parts whose window is not there yet.
-QWidget *EmptyArea(QWidget *Parent, const char *Name)
-{
-    auto *area = new QWidget(Parent);
-    area->setObjectName(QString::fromLatin1(Name));
-    return area;
-}
-
 template <class Base> class EmptyPart : public Base
 {
 public:
-    EmptyPart(QWidget *Parent, const char *Name) : m_widget(EmptyArea(Parent, Name)) {}
+    EmptyPart(QWidget *Parent, const char *Name) : m_widget(new QWidget(Parent))
+    {
+        m_widget->setObjectName(QString::fromLatin1(Name));
+    }
     QWidget *Widget() const override { return m_widget; }
 
 private:

@@ -555,8 +555,9 @@ TEST(ReportExport, CsvAndHtmlRowsFollowTheirHeadersAndSummaries)
     const QList<QStringList> rows = htmlRows(html);
     EXPECT_TRUE(html.contains(QStringLiteral("<title>客户报表</title>")));
 
-    for (const auto &[format, table] : {std::pair{"CSV", csv}, std::pair{"HTML", rows}}) {
+    for (const auto &[format, rowsOf] : {std::pair{"CSV", csv}, std::pair{"HTML", rows}}) {
         SCOPED_TRACE(format);
+        const QList<QStringList> &table = rowsOf; // clang 14 cannot capture a structured binding
         const auto find = [&table](const QString &first) {
             return std::find_if(table.begin(), table.end(), [&](const QStringList &r) { return r.value(0) == first; });
         };
