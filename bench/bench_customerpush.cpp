@@ -10,6 +10,7 @@
 //   BM_CustomerPush/1  the baseline in the same run: the same push shown at once, as the window
 //                      did with every push before (caption, account grid reload, status line).
 //   BM_ShowCustomer    the per-frame work itself: one showing of the latest record.
+#include "bench/benchaccount.h"
 #include "bench/benchmain.h"
 #include "bench/quietsession.h"
 #include "public/softdistribution.h"
@@ -35,59 +36,16 @@ namespace {
 constexpr int Symbols = 500;
 constexpr int Positions = 5000;
 
-QByteArray symbolName(int i)
-{
-    return "S" + QByteArray::number(1000 + i);
-}
-
 class Terminal
 {
 public:
     Terminal()
     {
-        TSoftDistribution d;
-        d.SoftName = "Velmora";
-        d.TradeHost = d.TradeHostB = "127.0.0.1";
-        d.TradePort = 9;
-        d.TickPort = 9;
-        d.SaveToFile(m_dir.filePath("Distribution.dst"));
-        QString error;
-        dm = TAppDM::Create({m_dir.path(), m_dir.filePath("user.key")}, error);
+        dm = MakeBenchAccount(m_dir, Symbols, Positions, [](int i) { return i % Symbols; });
         TCustomerItem &c = dm->Customer();
-        c.CustId = "U100";
         c.FirstName = "Li";
-        c.itype = 1;
-        c.bCanTrade = 1;
-        c.Balance = 100000;
-        c.Leverage = 100;
-        c.UnitSize = 100000;
-        for (int i = 0; i < Symbols; ++i) {
-            TProductItem *p = dm->Products().Add();
-            p->Symbol = p->DSymbol = symbolName(i);
-            p->sName = "Product " + QByteArray::number(i);
-            p->State = 1;
-            p->Digit = 5;
-            p->dUnit = 0.00001;
-            p->itype = 1;
-            p->DAmount = 100000;
-            p->Bid = 1.0;
-            p->Ask = 1.00015;
-        }
-        for (int i = 0; i < Positions; ++i) {
-            TCustBillItem *b = dm->Bills().Add();
-            b->BillId = "B" + QByteArray::number(i);
-            b->Symbol = symbolName(i % Symbols);
-            b->CustId = c.CustId;
-            b->itype = i % 2;
-            b->stype = "MO";
-            b->State = 1;
-            b->Qty = 1;
-            b->Amount = 100000;
-            b->dUnit = 0.00001;
-            b->OpenPrice = 1.0;
-            b->MTMpl = (i % 7) - 3;
-            b->usedMrg = 1000;
-        }
+        for (int i = 0; i < Positions; ++i)
+            dm->Bills().Items(i)->MTMpl = (i % 7) - 3;
         c.Recalc(false);
         TExplorerEnv env = TExplorerEnv::Standard(*dm);
         env.Session = std::make_unique<QuietSession>(*dm);

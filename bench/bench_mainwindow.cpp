@@ -26,6 +26,7 @@
 //                       visible rows; gap ms between messages (50: lone ticks after a quiet
 //                       spell; 5: a stream, whose ticks the board gathers). Counters: p50_ms,
 //                       p99_ms, max_ms over the samples.
+#include "bench/benchaccount.h"
 #include "bench/benchmain.h"
 #include "bench/pacedfeed.h"
 #include "bench/peerthread.h"
@@ -74,47 +75,11 @@ class Terminal
 public:
     Terminal()
     {
-        TSoftDistribution d;
-        d.SoftName = "Velmora";
-        d.TradeHost = d.TradeHostB = "127.0.0.1";
-        d.TradePort = 9;
-        d.TickPort = 9;
-        d.SaveToFile(m_dir.filePath("Distribution.dst"));
-        QString error;
-        dm = TAppDM::Create({m_dir.path(), m_dir.filePath("user.key")}, error);
-        TCustomerItem &c = dm->Customer();
-        c.CustId = "U100";
-        c.itype = 1;
-        c.bCanTrade = 1;
-        c.Balance = 100000;
-        c.Leverage = 100;
-        c.UnitSize = 100000;
+        dm = MakeBenchAccount(m_dir, Symbols, Positions,
+                              [](int i) { return (i % SymbolsWithPositions) * (Symbols / SymbolsWithPositions); });
         for (int i = 0; i < Symbols; ++i) {
-            TProductItem *p = dm->Products().Add();
-            p->Symbol = p->DSymbol = symbolName(i);
-            p->sName = "Product " + QByteArray::number(i);
-            p->State = 1;
-            p->Digit = 5;
-            p->dUnit = 0.00001;
-            p->itype = 1;
-            p->DAmount = 100000;
-            p->Bid = 1.0;
-            p->Ask = 1.00015;
+            const TProductItem *p = dm->Products().Items(i);
             dm->TickContainer().AddSymbol(p->Symbol, p->DSymbol, p->dUnit, 15);
-        }
-        for (int i = 0; i < Positions; ++i) {
-            TCustBillItem *b = dm->Bills().Add();
-            b->BillId = "B" + QByteArray::number(i);
-            b->Symbol = symbolName((i % SymbolsWithPositions) * (Symbols / SymbolsWithPositions));
-            b->CustId = c.CustId;
-            b->itype = i % 2;
-            b->stype = "MO";
-            b->State = 1;
-            b->Qty = 1;
-            b->Amount = 100000;
-            b->dUnit = 0.00001;
-            b->OpenPrice = 1.0;
-            b->usedMrg = 1000;
         }
         dm->TickContainer().SetActive(true); // no host: the store dispatches, the feed stays down
 
