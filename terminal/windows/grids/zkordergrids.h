@@ -3,6 +3,7 @@
 #include "public/tickrec.h"
 #include "terminal/windows/grids/gridevents.h"
 #include "terminal/windows/grids/gridnumbers.h"
+#include "terminal/windows/grids/tradegridsetup.h"
 #include "terminal/windows/grids/zkcolgrid.h"
 
 #include <QByteArray>
@@ -28,29 +29,12 @@ struct TBillRow
 // The cells of the open positions: names and dates as texts, prices and amounts as figures
 // (the raw-value role) whose texts are made when their row is painted. A tick stores the close
 // price, margin and profit of the rows of its symbol and signals those cells only.
-class TZKOrderGridModel final : public TZKColGridModel
+class TZKOrderGridModel final : public TZKColGridModel, public TTradeGridColumns
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TZKOrderGridModel)
 
 public:
-    enum TColumn {
-        colBillId,
-        colName,
-        colType,
-        colLots,
-        colOpenPrice,
-        colClosePrice,
-        colStop,
-        colLimit,
-        colMargin,
-        colProfit,
-        colComm,
-        colPrms,
-        colTime,
-        ColumnCount
-    };
-
     explicit TZKOrderGridModel(QObject *parent = nullptr);
     ~TZKOrderGridModel() override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/windows/grids/gridevents.h"
+#include "terminal/windows/grids/tradegridsetup.h"
 #include "terminal/windows/grids/zkcolgrid.h"
 #include "terminal/windows/grids/zkordergrids.h"
 
@@ -20,29 +21,12 @@ class TProducts;
 //     grid->ApplyStandardLook();
 //     grid->ApplyTitles();
 //     grid->SetBills(&AppDM->PendBills());
-class TZKPendOrderGridS final : public TZKColGrid
+class TZKPendOrderGridS final : public TZKColGrid, public TTradeGridColumns
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TZKPendOrderGridS)
 
 public:
-    enum TColumn {
-        colBillId,
-        colName,
-        colType,
-        colLots,
-        colOpenPrice,
-        colClosePrice,
-        colStop,
-        colLimit,
-        colMargin,
-        colProfit,
-        colComm,
-        colPrms,
-        colTime,
-        ColumnCount
-    };
-
     explicit TZKPendOrderGridS(QWidget *Owner = nullptr);
     ~TZKPendOrderGridS() override;
 
