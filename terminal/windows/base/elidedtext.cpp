@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -32,6 +33,11 @@ void SetElidedText(QLabel *Label, const QString &Text, int Width)
 {
     const QString shown = ElidedText(*Label, Text, Width);
     Label->setText(shown);
-    Label->setToolTip(shown == Text ? QString() : Text);
+    Label->setToolTip(shown == Text ? QString() : PlainToolTip(Text));
     Label->setMaximumWidth(std::max(Width, 1) + 2 * Label->margin() + 2 * Label->frameWidth());
+}
+
+QString PlainToolTip(const QString &Text)
+{
+    return Qt::mightBeRichText(Text) ? Qt::convertFromPlainText(Text, Qt::WhiteSpaceNormal) : Text;
 }

@@ -14,3 +14,7 @@ void SetElidedText(QLabel *Label, const QString &Text, int Width);
 // the first characters that could ever fit are measured, so the cost does not grow with the
 // text.
 QString ElidedText(const QLabel &Label, const QString &Text, int Width);
+
+// A tool tip that shows Text as it stands. Qt renders a tip that looks like markup as rich text,
+// which would fetch the pictures an outside name names; such a text is escaped, any other kept.
+QString PlainToolTip(const QString &Text);

@@ -17,6 +17,7 @@
 #include "terminal/core/session/appdm.h"
 #include "terminal/core/session/clienttrading.h"
 #include "terminal/windows/base/captionadapter.h"
+#include "terminal/windows/base/elidedtext.h"
 #include "terminal/windows/base/vlmapplication.h"
 #include "terminal/windows/grids/zkrategrid.h"
 #include "terminal/windows/main/exploreractions.h"
@@ -48,7 +49,7 @@
 namespace {
 
 // The most the status line gives the result of an earlier order, in pixels.
-constexpr int LateResultWidth = 260;
+constexpr int SessionStateWidth = 260;
 
 // The status line's text for the result of an earlier order that went through (Done) or not.
 QByteArray LateResultText(TSYSResources &Res, bool Done, const TextArgs &Args)
@@ -598,7 +599,8 @@ void TfrmExplorer::WMServerExit()
 void TfrmExplorer::ReLoginFailed(const QByteArray &ErrMsg)
 {
     const QString text = FromGbk(ErrMsg);
-    lblSessionState->setText(text);
+    // The server's words: a bounded width, so a long text cannot widen the window.
+    ShowSessionState(text);
     Log(QStringLiteral("Re-login failed: %1").arg(text));
 }
 
@@ -615,11 +617,14 @@ void TfrmExplorer::LateOrderResult(const TTradeResultRec &Result)
             res.GetResource({}, QByteArray::number(Result.ErrorCode), ToGbk(QStringLiteral("交易发生未知错误.")));
         text = LateResultText(res, false, {FromGbk(reason)});
     }
-    // A bounded width: the account figures beside it keep their room; the whole text is the tip.
     const QString whole = FromGbk(text);
-    lblSessionState->setText(lblSessionState->fontMetrics().elidedText(whole, Qt::ElideRight, LateResultWidth));
-    lblSessionState->setToolTip(whole);
+    ShowSessionState(whole);
     Log(QStringLiteral("Result of an earlier order: %1").arg(whole));
+}
+
+void TfrmExplorer::ShowSessionState(const QString &Text)
+{
+    SetElidedText(lblSessionState, Text, SessionStateWidth);
 }
 
 void TfrmExplorer::TradingLineStateChanged()

@@ -95,6 +95,9 @@ public:
     // The trade line's state in the status line; a re-login failure note goes once it is back.
     void TradingLineStateChanged();
     void LateOrderResult(const TTradeResultRec &Result);
+    // A note of the session (a re-login's failure, an earlier order's result) at a bounded width:
+    // the account figures beside it keep their room; the whole text is the tool tip.
+    void ShowSessionState(const QString &Text);
 
     // ---- the views' events ----
     void HandleSymbolSelected(QObject *Sender, const QByteArray &Symbol);

@@ -3,6 +3,7 @@
 #include "public/gbktext.h"
 #include "public/numeric.h"
 #include "terminal/windows/base/appstyle.h"
+#include "terminal/windows/base/elidedtext.h"
 #include "terminal/windows/orders/orderwidgets.h"
 #include "terminal/windows/orders/quantitycombo.h"
 
@@ -95,7 +96,7 @@ void TfrmTradeBaseDlg::FormCreate()
                     continue;
                 const QString name = FromGbk(p->sName);
                 cmbPro->addItem(name);
-                cmbPro->setItemData(cmbPro->count() - 1, name, Qt::ToolTipRole);
+                cmbPro->setItemData(cmbPro->count() - 1, PlainToolTip(name), Qt::ToolTipRole);
                 m_symbolList.append(p->Symbol);
             }
         }

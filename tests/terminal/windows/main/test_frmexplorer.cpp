@@ -21,9 +21,11 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <cmath>
 #include <limits>
@@ -450,8 +452,41 @@ TEST_F(MainWindow, AReloginFailureHoldingMarkupIsShownAsText)
     const QString text = QStringLiteral("<img src=\"%1\">网络连接无效").arg(pipe.path());
     emit dm->Trading().ReLoginFailed(ToGbk(text));
     window->grab();
-    EXPECT_EQ(window->lblSessionState->text(), text);
+    EXPECT_TRUE(window->lblSessionState->text().startsWith(QStringLiteral("<img src=")));
     EXPECT_EQ(pipe.opened(), 0);
+    // Cut to its width, the whole text is the tip, and the tip shows it as text too.
+    const QString tip = window->lblSessionState->toolTip();
+    ASSERT_FALSE(tip.isEmpty());
+    QToolTip::showText(window->lblSessionState->mapToGlobal(QPoint(2, 2)), tip, window->lblSessionState);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pipe.opened(), 0);
+    QTextDocument shown;
+    shown.setHtml(tip);
+    EXPECT_EQ(shown.toPlainText(), text);
+    QToolTip::hideText();
+}
+
+// The server's words in the status line cannot widen the window: a long text is cut with "…" at
+// the note's width and read whole in the tool tip; a short one is shown as it is, with no tip.
+TEST_F(MainWindow, ALongReloginFailureCannotWidenTheWindow)
+{
+    open();
+    window->resize(1024, 700);
+    QCoreApplication::processEvents();
+    const int width = window->width();
+    const int minimum = window->minimumSizeHint().width();
+    const QString text = QStringLiteral("网络连接无效").repeated(5000);
+    emit dm->Trading().ReLoginFailed(ToGbk(text));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->width(), width);
+    EXPECT_EQ(window->minimumSizeHint().width(), minimum);
+    EXPECT_LE(window->lblSessionState->width(), 280);
+    EXPECT_TRUE(window->lblSessionState->text().endsWith(QChar(0x2026))) << window->lblSessionState->text().size();
+    EXPECT_EQ(window->lblSessionState->toolTip(), text);
+
+    emit dm->Trading().ReLoginFailed(ToGbk(QStringLiteral("网络连接无效")));
+    EXPECT_EQ(window->lblSessionState->text(), QStringLiteral("网络连接无效"));
+    EXPECT_TRUE(window->lblSessionState->toolTip().isEmpty());
 }
 
 TEST_F(MainWindow, AFailingHandlerIsLoggedAndTheWindowGoesOn)

@@ -5,17 +5,22 @@
 #include "terminal/windows/orders/frmtradependdlg.h"
 #include "terminal/windows/orders/pricefield.h"
 #include "terminal/windows/orders/quantitycombo.h"
+#include "tests/support/fifowatch.h"
+#include "tests/support/tempdir.h"
 #include "tests/terminal/windows/modaldriver.h"
 #include "tests/terminal/windows/orders/orderfixture.h"
 #include "tests/terminal/windows/widgetinput.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 
 using namespace vlmtest;
 
@@ -126,6 +131,32 @@ TEST_F(PendingOrderDialog, ABuyLimitShowsItsBoundsFromTheEntryPrice)
     EXPECT_EQ(dlg->edtAmount->text(), QStringLiteral("30"));
     // The limit field still holds "none" below its bound.
     EXPECT_EQ(dlg->edtLimit2->value(), 0);
+}
+
+// A product's name is the server's text: its tool tip in the product list shows it as it stands
+// and fetches nothing it names.
+TEST_F(PendingOrderDialog, AProductNameHoldingMarkupIsATextInItsToolTip)
+{
+    ScratchDir scratch;
+    FifoWatch pipe(scratch.file(QStringLiteral("picture.png")));
+    ASSERT_TRUE(pipe.made());
+    const QString name = QStringLiteral("<img src=\"%1\">原油").arg(pipe.path());
+    TProductItem odd = gold();
+    odd.Symbol = "ODD";
+    odd.sName = ToGbk(name);
+    addProduct(odd);
+    addOrder("P9");
+    auto dlg = open("P9");
+    const int row = dlg->cmbPro->findText(name);
+    ASSERT_GE(row, 0);
+    const QString tip = dlg->cmbPro->itemData(row, Qt::ToolTipRole).toString();
+    QToolTip::showText(dlg->cmbPro->mapToGlobal(QPoint(2, 2)), tip, dlg->cmbPro);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pipe.opened(), 0);
+    QTextDocument shown;
+    shown.setHtml(tip);
+    EXPECT_EQ(shown.toPlainText(), name);
+    QToolTip::hideText();
 }
 
 TEST_F(PendingOrderDialog, TheTypeComboNamesSideAndKind)
