@@ -218,6 +218,8 @@ QString FormatNumber(int digits, bool blankZero, const QString &prefix, double v
 {
     if (blankZero && value == 0.0)
         return {};
+    if (!std::isfinite(value))
+        return prefix + NotANumberText();
     digits = std::clamp(digits, 0, kMaxFormatDigits);
     QLocale locale;
     locale.setNumberOptions(grouped ? locale.numberOptions() & ~QLocale::OmitGroupSeparator
@@ -282,6 +284,8 @@ TNumberFormat::TNumberFormat(const QLocale &locale) : m_locale(locale)
 
 QString TNumberFormat::LocaleText(int digits, double value, bool grouped) const
 {
+    if (!std::isfinite(value))
+        return NotANumberText();
     QLocale locale = m_locale;
     locale.setNumberOptions(grouped ? locale.numberOptions() & ~QLocale::OmitGroupSeparator
                                     : locale.numberOptions() | QLocale::OmitGroupSeparator);

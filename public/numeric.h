@@ -106,7 +106,14 @@ int GetDigitsOfUnit(double pointSize);
 //
 // Both formatters round with RoundTo (ties to even on the binary value), so the text shows the
 // very number that the calculations use; the separators are those of the default QLocale.
-// Digits is cut to 0..7. Value 0 with blankZero gives the empty text.
+// Digits is cut to 0..7. Value 0 with blankZero gives the empty text. A value that is not a
+// number (NaN, an infinity) is no figure: it reads NotANumberText(), never "nan" or "inf".
+
+// The dash every view shows for a value that is not a number.
+inline QString NotANumberText()
+{
+    return QStringLiteral("\u2014");
+}
 
 // Prefix + Value with thousands separators and exactly Digits decimals ("1,234,567.89").
 QString FormatAmount(int digits, bool blankZero, const QString &prefix, double value);

@@ -391,6 +391,10 @@ TEST_F(NumberTexts, FormatAmount)
         {2, true, "$", 0.0, ""},
         {2, false, "", 1e12, "1,000,000,000,000.00"},
         {0, false, "", 999.5, "1,000"},
+        // Not numbers: a dash, never "nan" or "inf".
+        {2, false, "", std::numeric_limits<double>::quiet_NaN(), "\u2014"},
+        {2, true, "$", std::numeric_limits<double>::infinity(), "$\u2014"},
+        {0, false, "", -std::numeric_limits<double>::infinity(), "\u2014"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatAmount(c.digits, c.blankZero, QString::fromUtf8(c.prefix), c.value), QString::fromUtf8(c.text))
@@ -410,6 +414,8 @@ TEST_F(NumberTexts, FormatPrice)
         {2, false, "", 2.675, "2.67"},
         {7, false, "", 0.1 + 0.2, "0.3000000"},
         {2, false, "", -7.125, "-7.12"},
+        {5, false, "", std::numeric_limits<double>::quiet_NaN(), "\u2014"},
+        {5, false, "", -std::numeric_limits<double>::infinity(), "\u2014"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatPrice(c.digits, c.blankZero, QString::fromUtf8(c.prefix), c.value), QString::fromUtf8(c.text))
