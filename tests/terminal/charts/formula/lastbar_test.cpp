@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,10 +19,11 @@ namespace {
 
 constexpr std::array<const char *, 7> InputNames = {"date", "time", "open", "high", "low", "close", "vol"};
 
-// Prices with the values that need care: NaN, infinities, signed zeros, repeats.
-double RandomPrice(std::mt19937 &rng, double previous)
+// Prices with the values that need care: signed zeros and repeats, and with nonFinite also
+// NaN and infinities (which, once in, stay in every recursive result: hence streams without).
+double RandomPrice(std::mt19937 &rng, double previous, bool nonFinite)
 {
-    std::uniform_int_distribution<int> pick(0, 39);
+    std::uniform_int_distribution<int> pick(nonFinite ? 0 : 3, 39);
     switch (pick(rng)) {
     case 0: return std::numeric_limits<double>::quiet_NaN();
     case 1: return std::numeric_limits<double>::infinity();
@@ -40,13 +42,13 @@ struct Bar
     std::array<double, InputNames.size()> Values{};
 };
 
-Bar RandomBar(std::mt19937 &rng, int index, const Bar &previous)
+Bar RandomBar(std::mt19937 &rng, int index, const Bar &previous, bool nonFinite)
 {
     Bar bar;
     bar.Values[0] = 20240101 + index;
     bar.Values[1] = 930;
     for (size_t k = 2; k < InputNames.size(); ++k)
-        bar.Values[k] = RandomPrice(rng, previous.Values[k]);
+        bar.Values[k] = RandomPrice(rng, previous.Values[k], nonFinite);
     return bar;
 }
 
@@ -90,7 +92,7 @@ struct LastBarCase
 
 // Follows a random stream of changes to the newest bar and of new bars with two engines: one
 // takes the newest-bar path wherever it is offered, the other always runs whole.
-void FollowStream(const LastBarCase &c, unsigned seed)
+void FollowStream(const LastBarCase &c, unsigned seed, bool nonFinite)
 {
     std::mt19937 rng(seed);
     TGS mine;
@@ -98,7 +100,7 @@ void FollowStream(const LastBarCase &c, unsigned seed)
     std::vector<Bar> bars(1);
     const int start = std::uniform_int_distribution<int>(1, 70)(rng);
     for (int i = 0; i < start; ++i) {
-        bars.push_back(RandomBar(rng, i, bars.back()));
+        bars.push_back(RandomBar(rng, i, bars.back(), nonFinite));
         Append(mine, bars.back(), true);
         Append(whole, bars.back(), true);
     }
@@ -113,7 +115,7 @@ void FollowStream(const LastBarCase &c, unsigned seed)
         const bool newBar = std::uniform_int_distribution<int>(0, 9)(rng) < 3;
         const int changes = newBar ? 1 : std::uniform_int_distribution<int>(1, 3)(rng);
         for (int k = 0; k < changes; ++k) {
-            const Bar bar = RandomBar(rng, static_cast<int>(bars.size()), bars.back());
+            const Bar bar = RandomBar(rng, static_cast<int>(bars.size()), bars.back(), nonFinite);
             Append(mine, bar, newBar);
             Append(whole, bar, newBar);
         }
@@ -136,14 +138,19 @@ void FollowStream(const LastBarCase &c, unsigned seed)
     }
 }
 
+void PrintTo(const LastBarCase &c, std::ostream *os)
+{
+    *os << c.Program;
+}
+
 class LastBarStream : public ::testing::TestWithParam<LastBarCase>
 {};
 
 TEST_P(LastBarStream, EqualsAWholeRunBitForBit)
 {
-    for (unsigned seed = 1; seed <= 6; ++seed) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(seed);
-        FollowStream(GetParam(), seed);
+        FollowStream(GetParam(), seed, seed > 4);
         if (HasFatalFailure())
             return;
     }
@@ -205,6 +212,15 @@ TEST(LastBar, OnlyAfterACompleteRunOverTheSameBarsAndProgram)
     gs.ClearData();
     gs.AddValues("close", closes.data(), 3);
     EXPECT_FALSE(gs.RunLastBar());
+
+    // An engine that shares its data keeps it when it clears; its results are gone all the same.
+    TGS parent;
+    parent.AddValues("close", closes.data(), 3);
+    TGS pane(&parent);
+    ASSERT_TRUE(pane.Compile("A:SUM(C,0);"));
+    pane.ClearData();
+    parent.AppendValue("close", false, 20);
+    EXPECT_FALSE(pane.RunLastBar());
 
     // A run that stopped at a statement leaves nothing to build on.
     TGS broken;
