@@ -147,7 +147,9 @@ bool AlwaysAllowed(TGS &, const std::string &, const FuncArgs &)
     return true;
 }
 
-// INPUT sets constants and parameter slots, which stay as the whole run left them.
+// The drawing functions add an output record naming the series to draw, the same text on
+// every run: the record the whole run made stays, and the series it names are brought up to
+// date by their own statements.
 bool NothingChanges(TGS &, const std::string &, const std::string &, const FuncArgs &)
 {
     return true;
@@ -167,7 +169,8 @@ const HandlerRule LastBarRules[] = {
     {PairFunc, {AlwaysAllowed, PairFuncLastBar}},
     {IfFunc, {AlwaysAllowed, IfFuncLastBar}},
     {SmaFunc, {SmaFuncAllowsLastBar, SmaFuncLastBar}},
-    {InputFunc, {AlwaysAllowed, NothingChanges}},
+    {InputFunc, {AlwaysAllowed, InputFuncLastBar}},
+    {DrawFunc, {AlwaysAllowed, NothingChanges}},
 };
 
 } // namespace

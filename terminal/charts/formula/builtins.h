@@ -79,5 +79,8 @@ bool PairFuncLastBar(TGS &gs, const std::string &target, const std::string &func
 bool IfFuncLastBar(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
 bool SmaFuncAllowsLastBar(TGS &gs, const std::string &funcName, const FuncArgs &args);
 bool SmaFuncLastBar(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+// Sets INPUT's constant again, so that a name given by two INPUTs (two indicators in one pane)
+// holds, statement by statement, what it holds in a whole run; the parameter slots stay.
+bool InputFuncLastBar(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
 
 } // namespace Builtins

@@ -303,14 +303,7 @@ int FormulaEvaluator::Run()
             const int n = source->Count();
             m_gs.NewSeries(st->Target, n)->AssignValues(*source);
         } else {
-            double value = 0;
-            if (GetValue(st->Expression, value)) {
-                // A number stays as written; a constant or market figure is stored resolved,
-                // so that a constant copied from another one reads back as a number.
-                double literal = 0;
-                const bool isNumber = FormulaText::ParseNumber(st->Expression, literal);
-                m_gs.SetConst(st->Target, isNumber ? st->Expression : FormulaText::FormatNumber(value));
-            }
+            SetConstOf(*st);
         }
     }
     m_complete = true;
@@ -319,17 +312,34 @@ int FormulaEvaluator::Run()
     return static_cast<int>(count);
 }
 
+void FormulaEvaluator::SetConstOf(const ParsedStatement &st)
+{
+    double value = 0;
+    if (GetValue(st.Expression, value)) {
+        // A number stays as written; a constant or market figure is stored resolved, so that a
+        // constant copied from another one reads back as a number.
+        double literal = 0;
+        const bool isNumber = FormulaText::ParseNumber(st.Expression, literal);
+        m_gs.SetConst(st.Target, isNumber ? st.Expression : FormulaText::FormatNumber(value));
+    }
+}
+
 bool FormulaEvaluator::AllowsLastBar()
 {
-    // A name written twice (or an input series written) would leave older values that a whole
-    // run does not see at the first writer; each target has one writer.
+    // A series written twice (or an input series written) would leave older values that a
+    // whole run does not see at the first writer: each series has one writer. Constants are
+    // set again in program order on every pass, so a name may be set more than once.
     std::vector<std::string> written;
     const auto writtenOnce = [&](const std::string &target) {
-        if (target.empty() || std::find(written.begin(), written.end(), target) != written.end())
+        if (target.empty())
+            return false;
+        const Tbian *series = m_gs.GetSeries(target);
+        if (!series)
+            return true;
+        if (series != m_gs.m_calc.Find(target) || std::find(written.begin(), written.end(), target) != written.end())
             return false;
         written.push_back(target);
-        const Tbian *series = m_gs.GetSeries(target);
-        return !series || series == m_gs.m_calc.Find(target);
+        return true;
     };
     for (const ParsedStatement &st : m_parsed) {
         switch (st.Type) {
@@ -380,12 +390,14 @@ bool FormulaEvaluator::RunLastBar()
         } else if (st.Type == ParsedStatement::Kind::Binary) {
             ok = LastBarOp(st.Target, st.Left, st.Right, st.Operator);
         } else if (st.Type == ParsedStatement::Kind::Operand && !st.Target.empty()) {
-            // A series copied under another name; a constant stays as the run set it.
+            // A series copied under another name, or a constant set as the whole run sets it.
             if (Tbian *source = m_gs.GetSeries(st.Expression)) {
                 const int k = source->Count();
                 Tbian *copy = m_gs.NewSeries(st.Target, k);
                 if (k > 0)
                     copy->SetValue(k - 1, source->Value(k - 1));
+            } else {
+                SetConstOf(st);
             }
         }
         if (!ok) {

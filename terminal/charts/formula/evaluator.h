@@ -35,6 +35,8 @@ private:
     // Whether every statement of the program can bring its newest value up to date alone:
     // decided once per program.
     bool AllowsLastBar();
+    // NAME:=number, constant or market figure.
+    void SetConstOf(const ParsedStatement &st);
     bool LastBarOp(const std::string &target, const std::string &left, const std::string &right, const std::string &op);
 
     TGS &m_gs;

@@ -228,6 +228,12 @@ bool InputFunc(TGS &gs, const std::string &target, const std::string &, const Fu
     return true;
 }
 
+bool InputFuncLastBar(TGS &gs, const std::string &target, const std::string &, const FuncArgs &args)
+{
+    gs.SetConst(target, args[3]);
+    return true;
+}
+
 bool DrawFunc(TGS &gs, const std::string &, const std::string &funcName, const FuncArgs &args)
 {
     std::string record = funcName + "=" + args[0];

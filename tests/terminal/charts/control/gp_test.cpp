@@ -94,14 +94,16 @@ TEST_F(ChartView, TheLivePathEndsOnTheValuesOfAWholeEvaluation)
     const auto add = [&defs](const char *name, bool separate, const char *program) {
         defs.AddFromText(name, QByteArray(separate ? "TECHWIN:=1;\r\n" : "TECHWIN:=0;\r\n") + program);
     };
-    add("MA", false, "MA5:MA(CLOSE,5);\r\nMA10:MA(CLOSE,10);\r\n");
+    // Two indicators over the price pane with the same parameter name.
+    add("MA", false, "M1:=INPUT(1,250,5,5);\r\nMA5:MA(CLOSE,M1);\r\nMA10:MA(CLOSE,10);\r\n");
+    add("EXPMA", false, "M1:=INPUT(2,250,12,12);\r\nEXP1:EMA(CLOSE,M1);\r\n");
     add("MACD", true, "DIFF:EMA(CLOSE,12)-EMA(CLOSE,26);\r\nDEA:EMA(DIFF,9);\r\nMACD:(DIFF-DEA)*2,COLORSTICK;\r\n");
     add("KDJ", true,
         "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;\r\nK:SMA(RSV,3,1);\r\nD:SMA(K,3,1);\r\n"
         "J:3*K-2*D;\r\n");
     add("WMA", true, "W:WMA(CLOSE,5);\r\n"); // needs all bars every time
     gp->SetIndicators(&defs);
-    for (const char *name : {"MA", "MACD", "KDJ"})
+    for (const char *name : {"MA", "EXPMA", "MACD", "KDJ"})
         gp->AddIndicator(name, false);
     gp->AddIndicator("WMA", true);
     LoadBars(1489);
@@ -142,6 +144,7 @@ TEST_F(ChartView, TheLivePathEndsOnTheValuesOfAWholeEvaluation)
                     << "pane " << pane << " " << series->Name() << " bar " << b;
         }
     }
+    EXPECT_TRUE(gp->PaneEngine(0).RunLastBar()) << "MA and EXPMA take the newest-bar path";
     EXPECT_TRUE(gp->PaneEngine(1).RunLastBar()) << "MACD takes the newest-bar path";
     EXPECT_FALSE(gp->PaneEngine(3).RunLastBar()) << "WMA takes the whole evaluation";
 }

@@ -162,6 +162,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Windows of a fixed length.
         LastBarCase{"MA1:MA(CLOSE,5);MA2:MA(C,1);MA3:MA(C,4);MA4:MA(C,60);", true},
         LastBarCase{"M1:=INPUT(1,250,5,7);M2:=3;MA1:MA(CLOSE,M1);MA2:MA(MA(H,M2),M1);", true},
+        // Two indicators in one pane: the same parameter names, each read before it is set again.
+        LastBarCase{"M1:=INPUT(1,250,5,5);MA1:MA(CLOSE,M1);M1:=INPUT(2,250,12,12);EXP1:EMA(CLOSE,M1);M2:=M1;"
+                    "EXP2:EMA(C,M2);M2:=3;A:SUM(C,M2);",
+                    true},
+        // Drawing records name series brought up to date by their own statements.
+        LastBarCase{"DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:=(DIF-DEA)*2;COLORSTICK(MACD,COLORRED,"
+                    "COLORCYAN);STICKLINE(C>O,O,C,2,0);",
+                    true},
         LastBarCase{"A:SUM(C,7);B:SUM(V,1);D:SUM(C,-1);E:SUM(C,100);", true},
         LastBarCase{"A:REF(C,0);B:REF(C,3);D:REF(C,-2);E:REF(MA(C,3),2);", true},
         LastBarCase{"A:HHV(H,5);B:LLV(L,0);D:HHV(C,-1);E:LLV(C,200);F:LLV(C,-4);G:HHV(H-L,9);", true},
@@ -181,8 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         LastBarCase{"A:XMA(C,5);", false}, LastBarCase{"A:MA(C,0);", false}, LastBarCase{"A:WMA(C,5);", false},
         LastBarCase{"A:BARSLAST(C>O);", false}, LastBarCase{"A:FILTER(C>O,3);", false},
         LastBarCase{"A:MA(C,V);", false}, LastBarCase{"A:STD(C,5);", false}, LastBarCase{"A:HHVBARS(H,5);", false},
-        LastBarCase{"A:MA(C,3);STICKLINE(C>O,O,C,2,0);", false}, LastBarCase{"X:=C*2;A:MA(X,3);X:=X+1;", false},
-        LastBarCase{"A:SLOPE(C,4);", false}));
+        LastBarCase{"X:=C*2;A:MA(X,3);X:=X+1;", false}, LastBarCase{"A:SLOPE(C,4);", false}));
 
 TEST(LastBar, OnlyAfterACompleteRunOverTheSameBarsAndProgram)
 {
