@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -138,9 +139,12 @@ void FollowStream(const LastBarCase &c, unsigned seed, bool nonFinite)
     }
 }
 
+// The program with letters and digits only: the name also serves as a test filter, where
+// ":", "*" and "-" have a meaning of their own. The failure messages carry the program as is.
 void PrintTo(const LastBarCase &c, std::ostream *os)
 {
-    *os << c.Program;
+    for (const char *p = c.Program; *p; ++p)
+        *os << (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
 }
 
 class LastBarStream : public ::testing::TestWithParam<LastBarCase>
