@@ -4,10 +4,12 @@
 // redraw, a live tick (replace the last close; evaluated and redrawn per tick as the baseline,
 // or gathered for the frame), the work of one frame, and beside them a bare QPainter frame drawing
 // about the same shapes (candles, three lines, grid, axis texts, tab strip, board), so the
-// cost of the control's own arithmetic shows as the ratio of the two.
+// cost of the control's own arithmetic shows as the ratio of the two. The frame's evaluation
+// is measured both ways: newest values only and over all bars.
 #include "bench/benchmain.h"
 #include "terminal/charts/control/gp.h"
 #include "terminal/charts/data/indicators.h"
+#include "terminal/charts/formula/gs.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -116,8 +118,9 @@ void LiveTickOutsideFrame(benchmark::State &state)
 }
 BENCHMARK(LiveTickOutsideFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The work of one frame after a stream of ticks: every pane evaluated once, one redraw. Goal: at
-// most 5 ms at 1,489 bars with five indicators.
+// The work of one frame after a stream of ticks that moved only the newest bar: every pane's
+// newest values brought up to date (these programs all allow it), one redraw. Goal: at most
+// 5 ms at 1,489 bars with five indicators.
 void LiveFrame(benchmark::State &state)
 {
     Chart chart(state.range(0) != 0);
@@ -132,6 +135,47 @@ void LiveFrame(benchmark::State &state)
     state.counters["panes"] = chart.gp->TechWindows();
 }
 BENCHMARK(LiveFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same frame with every pane evaluated over all bars, as before the newest-bar path (the
+// baseline of LiveFrame).
+void LiveFrameBaselineWholeEvaluation(benchmark::State &state)
+{
+    Chart chart(state.range(0) != 0);
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int k = 0; k < 100; ++k)
+            chart.gp->UpdateSeries("close", false, Mid(Bars) + (++n % 10) * 0.01, false);
+        state.ResumeTiming();
+        for (int i = 0; i < chart.gp->TechWindows(); ++i)
+            chart.gp->PaneEngine(i).Run();
+        chart.gp->DrawChart();
+    }
+    state.counters["panes"] = chart.gp->TechWindows();
+}
+BENCHMARK(LiveFrameBaselineWholeEvaluation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The evaluation part of a frame alone, five indicators: after a tick that moved the newest bar,
+// every pane over all bars (argument 0, the baseline) or only the newest values (argument 1).
+void FrameEvaluation(benchmark::State &state)
+{
+    Chart chart(true);
+    const bool newestOnly = state.range(0) != 0;
+    int n = 0;
+    int whole = 0;
+    for (auto _ : state) {
+        chart.gp->UpdateSeries("close", false, Mid(Bars) + (++n % 10) * 0.01, false);
+        for (int i = 0; i < chart.gp->TechWindows(); ++i) {
+            TGS &gs = chart.gp->PaneEngine(i);
+            if (!newestOnly || !gs.RunLastBar()) {
+                gs.Run();
+                ++whole;
+            }
+        }
+    }
+    state.counters["whole_runs_per_frame"] = benchmark::Counter(whole, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(FrameEvaluation)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // About what the control draws, straight through one QPainter: backgrounds, a frame, grid and
 // axis texts per pane, 299 candles and two averages in the price pane, a line in each

@@ -159,8 +159,14 @@ void TGP::Recalc(bool always)
 void TGP::RecalcLive()
 {
     m_range.LeftBar = MainEngine().BarCount() + 1;
-    for (int i = 0; i < m_techWindows; ++i)
-        PaneEngine(i).Run();
+    // A frame of ticks that only moved the newest bar brings only the newest values up to
+    // date, where the pane's program allows it; a new bar (or a program that needs all bars)
+    // takes the whole evaluation.
+    for (int i = 0; i < m_techWindows; ++i) {
+        TGS &gs = PaneEngine(i);
+        if (!gs.RunLastBar())
+            gs.Run();
+    }
     if (!m_showFs)
         DrawChart();
 }

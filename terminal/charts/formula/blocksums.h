@@ -54,6 +54,34 @@ public:
         return m_tail[static_cast<size_t>(lo)];
     }
 
+    // The value Range(lo, hi) has after Build(n, block, term), made from the bars of the two
+    // blocks the window touches only, term by term in the same order: the same value bit for
+    // bit, in O(block) instead of O(n).
+    template <typename Term> static double RangeOnce(int n, int block, int lo, int hi, Term term)
+    {
+        block = std::max(block, 1);
+        const int start = hi - hi % block;
+        const auto head = [&] {
+            double sum = 0;
+            for (int i = start; i <= hi; ++i)
+                sum += term(i, start);
+            return sum;
+        };
+        const auto tail = [&] {
+            const int first = lo - lo % block;
+            const int end = std::min(n, first + block);
+            double sum = 0;
+            for (int i = end - 1; i >= lo; --i)
+                sum += term(i, first + block);
+            return sum;
+        };
+        if (lo == start)
+            return head();
+        if (lo < start)
+            return tail() + head();
+        return tail();
+    }
+
 private:
     int m_n = 0;
     int m_block = 1;

@@ -139,3 +139,47 @@ void RegisterBuiltins(TFunclist &funcs)
     for (const Registration &r : Table)
         funcs.Add(r.Name, std::string(), r.Handler);
 }
+
+namespace {
+
+bool AlwaysAllowed(TGS &, const std::string &, const FuncArgs &)
+{
+    return true;
+}
+
+// The drawing functions add an output record naming the series to draw, the same text on
+// every run: the record the whole run made stays, and the series it names are brought up to
+// date by their own statements.
+bool NothingChanges(TGS &, const std::string &, const std::string &, const FuncArgs &)
+{
+    return true;
+}
+
+struct HandlerRule
+{
+    TFuncHandler Handler;
+    TLastBarRule Rule;
+};
+
+// Every other function (the drawing ones, those that look ahead or over all bars, counts
+// that cannot be bounded) needs a whole run.
+const HandlerRule LastBarRules[] = {
+    {SeriesFunc, {SeriesFuncAllowsLastBar, SeriesFuncLastBar}},
+    {MathFunc, {MathFuncAllowsLastBar, MathFuncLastBar}},
+    {PairFunc, {AlwaysAllowed, PairFuncLastBar}},
+    {IfFunc, {AlwaysAllowed, IfFuncLastBar}},
+    {SmaFunc, {SmaFuncAllowsLastBar, SmaFuncLastBar}},
+    {InputFunc, {AlwaysAllowed, InputFuncLastBar}},
+    {DrawFunc, {AlwaysAllowed, NothingChanges}},
+};
+
+} // namespace
+
+const TLastBarRule *Builtins::LastBarRuleOf(TFuncHandler handler)
+{
+    for (const HandlerRule &entry : LastBarRules) {
+        if (entry.Handler == handler)
+            return &entry.Rule;
+    }
+    return nullptr;
+}

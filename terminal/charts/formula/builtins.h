@@ -53,4 +53,34 @@ bool NDayFunc(TGS &gs, const std::string &target, const std::string &funcName, c
 // RANGE: accepted, computes nothing.
 bool RangeFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
 
+// --- the newest bar alone -------------------------------------------------------------------
+// Functions whose result at bar b depends only on the inputs at bars b-N..b (N fixed by the
+// statement) or on their own result at earlier bars can have their newest value brought up to
+// date alone when only the newest bar's inputs changed: every older value stays what it is.
+//
+// Allows: whether this call is such a call (its period is a number, not a series, and takes a
+// form that is computed bar by bar). Update: writes the newest value, exactly as the whole
+// handler computes it there; it may rely on the result's older values being those of the
+// whole handler.
+using TLastBarCheck = bool (*)(TGS &gs, const std::string &funcName, const FuncArgs &args);
+struct TLastBarRule
+{
+    TLastBarCheck Allows = nullptr;
+    TFuncHandler Update = nullptr;
+};
+// The rule of a function's handler; nullptr when its newest value needs a whole run.
+const TLastBarRule *LastBarRuleOf(TFuncHandler handler);
+
+bool SeriesFuncAllowsLastBar(TGS &gs, const std::string &funcName, const FuncArgs &args);
+bool SeriesFuncLastBar(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool MathFuncAllowsLastBar(TGS &gs, const std::string &funcName, const FuncArgs &args);
+bool MathFuncLastBar(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool PairFuncLastBar(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool IfFuncLastBar(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+bool SmaFuncAllowsLastBar(TGS &gs, const std::string &funcName, const FuncArgs &args);
+bool SmaFuncLastBar(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+// Sets INPUT's constant again, so that a name given by two INPUTs (two indicators in one pane)
+// holds, statement by statement, what it holds in a whole run; the parameter slots stay.
+bool InputFuncLastBar(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args);
+
 } // namespace Builtins

@@ -3,6 +3,8 @@
 #include "terminal/charts/formula/charttypes.h"
 #include "terminal/charts/formula/serieslist.h"
 
+#include <cstdint>
+
 // The input data of an engine: what an engine created with a parent shares with that parent.
 //
 // Besides the input series it holds the unadjusted copies of the four price series that the
@@ -17,4 +19,8 @@ struct DataStore
     TArrayOfSingle FinanceInfo; // 101 financial figures; empty when absent
     TArrayOfSingle IndexInfo;   // 8 market index figures; empty when absent
     std::vector<ExRightItem> ExRights;
+    // Counts the changes to the input series other than a new value for the newest bar: a
+    // new bar, a load, a clear. Results computed at one count stay valid for every bar but
+    // the newest as long as the count stays the same.
+    uint64_t Generation = 0;
 };

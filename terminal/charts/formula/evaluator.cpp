@@ -1,5 +1,6 @@
 #include "terminal/charts/formula/evaluator.h"
 
+#include "terminal/charts/formula/builtins.h"
 #include "terminal/charts/formula/formulatext.h"
 #include "terminal/charts/formula/gs.h"
 
@@ -160,6 +161,31 @@ template <typename F> void ApplyScalarOp(double *out, int n, const Operand &a, c
         out[b] = f(x.At(b), y.At(b));
 }
 
+// The operator over n bars; false for an unknown operator. The whole run and the newest bar
+// alone both come here, so a bar gets the same value either way.
+bool ApplyOperator(Op kind, double *out, int n, const Operand &a, const Operand &c)
+{
+    switch (kind) {
+    case Op::Add: ApplyOp(out, n, a, c, [](auto x, auto y) { return x + y; }); break;
+    case Op::Sub: ApplyOp(out, n, a, c, [](auto x, auto y) { return x - y; }); break;
+    case Op::Mul: ApplyOp(out, n, a, c, [](auto x, auto y) { return x * y; }); break;
+    case Op::Div: ApplyOp(out, n, a, c, [](auto x, auto y) { return Divide(x, y); }); break;
+    case Op::Gt: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x > y); }); break;
+    case Op::Ge: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x >= y); }); break;
+    case Op::Lt: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x < y); }); break;
+    case Op::Le: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x <= y); }); break;
+    case Op::Eq: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x == y); }); break;
+    case Op::And:
+        ApplyScalarOp(out, n, a, c, [](double x, double y) { return static_cast<double>(Whole64(x) & Whole64(y)); });
+        break;
+    case Op::Or:
+        ApplyScalarOp(out, n, a, c, [](double x, double y) { return static_cast<double>(Whole64(x) | Whole64(y)); });
+        break;
+    case Op::Unknown: return false;
+    }
+    return true;
+}
+
 } // namespace
 
 FormulaEvaluator::FormulaEvaluator(TGS &gs) : m_gs(gs) {}
@@ -167,6 +193,8 @@ FormulaEvaluator::FormulaEvaluator(TGS &gs) : m_gs(gs) {}
 void FormulaEvaluator::Reset()
 {
     m_parsed.clear();
+    m_lastBarPlan = LastBarPlan::Undecided;
+    m_complete = false;
     m_runErrorShown = false;
     m_logged.clear();
 }
@@ -219,6 +247,7 @@ int FormulaEvaluator::Run()
     if (m_gs.m_adjustMode != qsNone && !m_gs.m_display.Intraday && !m_gs.FindSeries("q_close"))
         m_gs.SetAdjustMode(m_gs.m_adjustMode);
 
+    m_complete = false;
     m_gs.m_outputs.clear();
     m_gs.m_consts.clear();
     for (Param &p : m_gs.m_params)
@@ -228,8 +257,10 @@ int FormulaEvaluator::Run()
     const size_t count = m_gs.m_code.size();
     m_parsed.resize(count);
     for (size_t i = 0; i < count; ++i) {
-        if (m_parsed[i].Source != m_gs.m_code[i])
+        if (m_parsed[i].Source != m_gs.m_code[i]) {
             m_parsed[i] = ParsedStatement::Parse(m_gs.m_code[i]);
+            m_lastBarPlan = LastBarPlan::Undecided;
+        }
         const ParsedStatement *st = &m_parsed[i];
 
         switch (st->Type) {
@@ -272,17 +303,110 @@ int FormulaEvaluator::Run()
             const int n = source->Count();
             m_gs.NewSeries(st->Target, n)->AssignValues(*source);
         } else {
-            double value = 0;
-            if (GetValue(st->Expression, value)) {
-                // A number stays as written; a constant or market figure is stored resolved,
-                // so that a constant copied from another one reads back as a number.
-                double literal = 0;
-                const bool isNumber = FormulaText::ParseNumber(st->Expression, literal);
-                m_gs.SetConst(st->Target, isNumber ? st->Expression : FormulaText::FormatNumber(value));
-            }
+            SetConstOf(*st);
         }
     }
+    m_complete = true;
+    m_runGeneration = m_gs.m_data->Generation;
+    m_runStartBar = m_gs.m_startBar;
     return static_cast<int>(count);
+}
+
+void FormulaEvaluator::SetConstOf(const ParsedStatement &st)
+{
+    double value = 0;
+    if (GetValue(st.Expression, value)) {
+        // A number stays as written; a constant or market figure is stored resolved, so that a
+        // constant copied from another one reads back as a number.
+        double literal = 0;
+        const bool isNumber = FormulaText::ParseNumber(st.Expression, literal);
+        m_gs.SetConst(st.Target, isNumber ? st.Expression : FormulaText::FormatNumber(value));
+    }
+}
+
+bool FormulaEvaluator::AllowsLastBar()
+{
+    // A series written twice (or an input series written) would leave older values that a
+    // whole run does not see at the first writer: each series has one writer. Constants are
+    // set again in program order on every pass, so a name may be set more than once.
+    std::vector<std::string> written;
+    const auto writtenOnce = [&](const std::string &target) {
+        if (target.empty())
+            return false;
+        const Tbian *series = m_gs.GetSeries(target);
+        if (!series)
+            return true;
+        if (series != m_gs.m_calc.Find(target) || std::find(written.begin(), written.end(), target) != written.end())
+            return false;
+        written.push_back(target);
+        return true;
+    };
+    for (const ParsedStatement &st : m_parsed) {
+        switch (st.Type) {
+        case ParsedStatement::Kind::Skip:
+        case ParsedStatement::Kind::Other:
+        case ParsedStatement::Kind::Setting: continue;
+        case ParsedStatement::Kind::Call: {
+            const Builtins::TLastBarRule *rule = Builtins::LastBarRuleOf(m_gs.m_funcs.Find(st.FuncName));
+            if (!rule || !rule->Allows(m_gs, st.FuncName, st.Args) || !writtenOnce(st.Target))
+                return false;
+            continue;
+        }
+        case ParsedStatement::Kind::Binary:
+            if (!writtenOnce(st.Target))
+                return false;
+            continue;
+        case ParsedStatement::Kind::Operand:
+            if (!st.Target.empty() && !writtenOnce(st.Target))
+                return false;
+            continue;
+        }
+    }
+    return true;
+}
+
+bool FormulaEvaluator::RunLastBar()
+{
+    // Anything but a new value for the newest bar since the last complete run (a new bar, a
+    // load, another program or first bar, adjusted prices) needs a whole run.
+    const int n = m_gs.BarCount();
+    if (!m_complete || m_runGeneration != m_gs.m_data->Generation || m_runStartBar != m_gs.m_startBar || n < 2
+        || m_gs.m_adjustMode != qsNone || m_parsed.size() != m_gs.m_code.size())
+        return false;
+    for (size_t i = 0; i < m_parsed.size(); ++i) {
+        if (m_parsed[i].Source != m_gs.m_code[i])
+            return false;
+    }
+    if (m_lastBarPlan == LastBarPlan::Undecided)
+        m_lastBarPlan = AllowsLastBar() ? LastBarPlan::Allowed : LastBarPlan::Whole;
+    if (m_lastBarPlan != LastBarPlan::Allowed)
+        return false;
+
+    for (const ParsedStatement &st : m_parsed) {
+        bool ok = true;
+        if (st.Type == ParsedStatement::Kind::Call) {
+            const Builtins::TLastBarRule *rule = Builtins::LastBarRuleOf(m_gs.m_funcs.Find(st.FuncName));
+            ok = rule && rule->Update(m_gs, st.Target, st.FuncName, st.Args);
+        } else if (st.Type == ParsedStatement::Kind::Binary) {
+            ok = LastBarOp(st.Target, st.Left, st.Right, st.Operator);
+        } else if (st.Type == ParsedStatement::Kind::Operand && !st.Target.empty()) {
+            // A series copied under another name, or a constant set as the whole run sets it.
+            if (Tbian *source = m_gs.GetSeries(st.Expression)) {
+                const int k = source->Count();
+                Tbian *copy = m_gs.NewSeries(st.Target, k);
+                if (k > 0)
+                    copy->SetValue(k - 1, source->Value(k - 1));
+            } else {
+                SetConstOf(st);
+            }
+        }
+        if (!ok) {
+            // Some newest values are new, others not: only a whole run puts them right.
+            m_complete = false;
+            return false;
+        }
+    }
+    return true;
 }
 
 bool FormulaEvaluator::GetValue(const std::string &text, double &value)
@@ -326,6 +450,24 @@ bool FormulaEvaluator::GetValue(const std::string &text, double &value)
     return FormulaText::ParseNumber(name, value);
 }
 
+bool FormulaEvaluator::LastBarOp(const std::string &target, const std::string &left, const std::string &right,
+                                 const std::string &op)
+{
+    double leftNumber = 0;
+    double rightNumber = 0;
+    Tbian *leftSeries = m_gs.GetSeries(left);
+    Tbian *rightSeries = m_gs.GetSeries(right);
+    if ((!leftSeries && !GetValue(left, leftNumber)) || (!rightSeries && !GetValue(right, rightNumber)))
+        return false;
+    const int n = m_gs.BarCount();
+    const int b = n - 1;
+    Tbian *result = m_gs.NewSeries(target, n);
+    double *out = result->Span(n) + b;
+    const Operand a{leftSeries ? leftSeries->Span(n) + b : nullptr, leftNumber};
+    const Operand c{rightSeries ? rightSeries->Span(n) + b : nullptr, rightNumber};
+    return ApplyOperator(OpOf(op), out, 1, a, c);
+}
+
 bool FormulaEvaluator::BinaryOp(const std::string &target, const std::string &left, const std::string &right,
                                 const std::string &op)
 {
@@ -355,23 +497,5 @@ bool FormulaEvaluator::BinaryOp(const std::string &target, const std::string &le
     const Operand a{leftSeries ? leftSeries->Span(n) : nullptr, leftNumber};
     const Operand c{rightSeries ? rightSeries->Span(n) : nullptr, rightNumber};
 
-    switch (kind) {
-    case Op::Add: ApplyOp(out, n, a, c, [](auto x, auto y) { return x + y; }); break;
-    case Op::Sub: ApplyOp(out, n, a, c, [](auto x, auto y) { return x - y; }); break;
-    case Op::Mul: ApplyOp(out, n, a, c, [](auto x, auto y) { return x * y; }); break;
-    case Op::Div: ApplyOp(out, n, a, c, [](auto x, auto y) { return Divide(x, y); }); break;
-    case Op::Gt: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x > y); }); break;
-    case Op::Ge: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x >= y); }); break;
-    case Op::Lt: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x < y); }); break;
-    case Op::Le: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x <= y); }); break;
-    case Op::Eq: ApplyOp(out, n, a, c, [](auto x, auto y) { return Truth(x == y); }); break;
-    case Op::And:
-        ApplyScalarOp(out, n, a, c, [](double x, double y) { return static_cast<double>(Whole64(x) & Whole64(y)); });
-        break;
-    case Op::Or:
-        ApplyScalarOp(out, n, a, c, [](double x, double y) { return static_cast<double>(Whole64(x) | Whole64(y)); });
-        break;
-    case Op::Unknown: return false;
-    }
-    return true;
+    return ApplyOperator(kind, out, n, a, c);
 }

@@ -184,6 +184,7 @@ Tbian *TGS::AddValues(const std::string &name, const double *values, int n)
         series = m_data->Series.Add(key, 0);
     double *out = series->Span(existing + n);
     std::copy(values, values + n, out + existing);
+    ++m_data->Generation;
     series->SetCount(existing + n);
     MirrorToUnadjusted(key, *series);
     return series;
@@ -200,6 +201,8 @@ Tbian *TGS::AppendValue(const std::string &name, bool append, double value)
         return series;
     }
     if (append || series->Count() == 0) {
+        // A new bar: every result may change its length, so the next run covers all bars.
+        ++m_data->Generation;
         series->SetValue(series->Count(), value);
         series->SetCount(series->Count() + 1);
     } else {
@@ -227,6 +230,7 @@ void TGS::ClearProgram()
 
 void TGS::ClearData()
 {
+    ++m_data->Generation;
     if (!m_sharedData) {
         m_data->Series.Clear();
         m_data->Unadjusted.Clear();
@@ -310,6 +314,11 @@ int TGS::Run()
     return m_evaluator->Run();
 }
 
+bool TGS::RunLastBar()
+{
+    return m_evaluator->RunLastBar();
+}
+
 bool TGS::GetValue(const std::string &text, double &value)
 {
     return m_evaluator->GetValue(text, value);
@@ -361,6 +370,7 @@ bool TGS::SetAdjustMode(TQuanStyle mode)
     if (!ready)
         return false;
 
+    ++m_data->Generation; // the prices change on every bar
     static const std::array<const char *, 4> copyNames = {"q_high", "q_low", "q_close", "q_open"};
     if (m_data->Unadjusted.Find("q_high")) {
         for (size_t i = 0; i < prices.size(); ++i) {

@@ -100,6 +100,11 @@ public:
     // Evaluates the program over all bars: -1 when there is nothing to evaluate, the number
     // of statements when all ran, else the index of the statement where the run stopped.
     int Run();
+    // Brings the results up to date when only the newest bar's input values changed since the
+    // last complete run (same bars, same program), recomputing only their newest values: the
+    // same values a whole run gives, bit for bit. False, with nothing to rely on, when the
+    // program or the change needs a whole run; the caller then calls Run.
+    bool RunLastBar();
     // Numeric value of an operand: market figure, series (its first value), constant or number.
     bool GetValue(const std::string &text, double &value);
     // One operator statement over all bars.

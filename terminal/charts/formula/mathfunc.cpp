@@ -188,3 +188,56 @@ bool PairFunc(TGS &gs, const std::string &target, const std::string &funcName, c
 }
 
 } // namespace Builtins
+
+namespace Builtins {
+
+bool MathFuncAllowsLastBar(TGS &, const std::string &funcName, const FuncArgs &)
+{
+    // The bar counts look back to a bar found anywhere before; the rest are bar by bar.
+    const auto member = OneMembers.find(funcName);
+    return member != OneMembers.end() && member->second != One::BarsCount && member->second != One::BarsLast
+        && member->second != One::BarsSince;
+}
+
+bool MathFuncLastBar(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args)
+{
+    const auto member = OneMembers.find(funcName);
+    FuncArg::Operand operand;
+    if (member == OneMembers.end() || !FuncArg::Resolve(gs, args[0], operand))
+        return false;
+    const int n = gs.BarCount();
+    Tbian *result = gs.NewSeries(target, n);
+    const ArgBars x = FuncArg::BarsOf(operand, result, n);
+    double *r = result->Span(n);
+    const int b = n - 1;
+    if (b >= std::max(0, gs.StartBar()))
+        r[b] = OneValue(member->second, x[b]);
+    return true;
+}
+
+bool PairFuncLastBar(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args)
+{
+    const auto member = PairMembers.find(funcName);
+    FuncArg::Operand left;
+    FuncArg::Operand right;
+    if (member == PairMembers.end() || !FuncArg::Resolve(gs, args[0], left) || !FuncArg::Resolve(gs, args[1], right))
+        return false;
+    const int n = gs.BarCount();
+    Tbian *result = gs.NewSeries(target, n);
+    const ArgBars a = FuncArg::BarsOf(left, result, n);
+    const ArgBars c = FuncArg::BarsOf(right, result, n);
+    double *r = result->Span(n);
+    const int b = n - 1;
+    if (b < std::max(0, gs.StartBar()))
+        return true;
+    switch (member->second) {
+    case Pair::Max: r[b] = a[b] > c[b] ? a[b] : c[b]; break;
+    case Pair::Min: r[b] = a[b] > c[b] ? c[b] : a[b]; break;
+    case Pair::Pow: r[b] = Finite(std::pow(a[b], c[b])); break;
+    case Pair::Mod: r[b] = Modulo(a[b], c[b]); break;
+    case Pair::Cross: r[b] = b > 0 && a[b - 1] < c[b - 1] && a[b] > c[b] ? 1.0 : 0.0; break;
+    }
+    return true;
+}
+
+} // namespace Builtins

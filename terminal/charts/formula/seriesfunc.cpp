@@ -87,11 +87,56 @@ void MovingAverage(const ArgBars &x, double *r, int n, int period)
     }
 }
 
-// R[0] = X[0]; (2X + (b-1)R) / (b+1) below bar N. From bar N on the average moves by the factor
-// a = 2 / (N+1): R = a*X + (1-a)*R, the same value as (2X + (N-1)R) / (N+1) within a few units
-// in the last place, without a division per bar. Periods below 1 keep the divided form, whose
-// factor would make the average grow rather than settle; N = -1 has no divisor and gives 0,
-// like a division by zero.
+// The steps of EMA, shared by the whole run and the newest bar alone so that both do the very
+// same arithmetic. Below bar N: (2X + (b-1)R) / (b+1).
+inline double EmaWarmStep(double x, int b, double prev)
+{
+    return (2 * x + (b - 1) * prev) / (b + 1);
+}
+
+// From bar N on, one bar: R = a*X + (1-a)*R.
+inline double EmaStep(double a, double c, double x, double prev)
+{
+    return a * x + c * prev;
+}
+
+// Four bars from bar b on, after prev at bar b-1: the averages of the new bars alone (s0..s3)
+// do not wait for the previous value, which joins each of them through one product with a
+// power of (1-a). The chain from block to block is then one multiply and one add for four bars
+// instead of four. Returns the value at bar b+3.
+inline double EmaBlock(const double *x, double *r, int b, double a, double c, double prev)
+{
+    const double c2 = c * c;
+    const double c3 = c2 * c;
+    const double c4 = c2 * c2;
+    const double s0 = a * x[b];
+    const double s1 = a * x[b + 1] + c * s0;
+    const double s2 = a * x[b + 2] + c * s1;
+    const double s3 = a * x[b + 3] + c * s2;
+    r[b] = s0 + c * prev;
+    r[b + 1] = s1 + c2 * prev;
+    r[b + 2] = s2 + c3 * prev;
+    prev = s3 + c4 * prev;
+    r[b + 3] = prev;
+    return prev;
+}
+
+// Periods below 1 keep the divided form, whose factor would make the average grow rather than
+// settle; N = -1 has no divisor and gives 0, like a division by zero.
+inline double EmaShortStep(int period, double x, double prev)
+{
+    return period == -1 ? 0 : (2 * x + (period - 1.0) * prev) / (period + 1.0);
+}
+
+// The first bar of EMA's blocks of four: the bars before it are the warm-up (at least bar 0).
+inline int EmaBlocksStart(int period)
+{
+    return std::max(1, period);
+}
+
+// R[0] = X[0]; the warm-up below bar N, then from bar N on the average moves by the factor
+// a = 2 / (N+1): the same value as (2X + (N-1)R) / (N+1) within a few units in the last place,
+// without a division per bar.
 void ExponentialAverage(const ArgBars &bars, double *r, int n, int period)
 {
     if (n <= 0)
@@ -100,38 +145,46 @@ void ExponentialAverage(const ArgBars &bars, double *r, int n, int period)
     r[0] = x[0];
     if (period < 1) {
         for (int b = 1; b < n; ++b)
-            r[b] = period == -1 ? 0 : (2 * x[b] + (period - 1.0) * r[b - 1]) / (period + 1.0);
+            r[b] = EmaShortStep(period, x[b], r[b - 1]);
         return;
     }
     double prev = r[0];
     int b = 1;
-    for (; b < n && b < period; ++b) {
-        prev = (2 * x[b] + (b - 1) * prev) / (b + 1);
+    for (; b < n && b < EmaBlocksStart(period); ++b) {
+        prev = EmaWarmStep(x[b], b, prev);
         r[b] = prev;
     }
     const double a = 2.0 / (period + 1.0);
     const double c = 1 - a;
-    // Four bars at a time: the averages of the new bars alone (s0..s3) do not wait for the
-    // previous value, which joins each of them through one product with a power of (1-a). The
-    // chain from block to block is then one multiply and one add for four bars instead of four.
-    const double c2 = c * c;
-    const double c3 = c2 * c;
-    const double c4 = c2 * c2;
-    for (; b + 3 < n; b += 4) {
-        const double s0 = a * x[b];
-        const double s1 = a * x[b + 1] + c * s0;
-        const double s2 = a * x[b + 2] + c * s1;
-        const double s3 = a * x[b + 3] + c * s2;
-        r[b] = s0 + c * prev;
-        r[b + 1] = s1 + c2 * prev;
-        r[b + 2] = s2 + c3 * prev;
-        prev = s3 + c4 * prev;
-        r[b + 3] = prev;
-    }
+    for (; b + 3 < n; b += 4)
+        prev = EmaBlock(x, r, b, a, c, prev);
     for (; b < n; ++b) {
-        prev = a * x[b] + c * prev;
+        prev = EmaStep(a, c, x[b], prev);
         r[b] = prev;
     }
+}
+
+// The newest bar b >= 1 of ExponentialAverage, from the bars before it: the warm-up step, the
+// single step, or the block of four that ends at b, whichever the whole run took there.
+void ExponentialAverageLast(const double *x, double *r, int n, int period)
+{
+    const int b = n - 1;
+    if (period < 1) {
+        r[b] = EmaShortStep(period, x[b], r[b - 1]);
+        return;
+    }
+    const int start = EmaBlocksStart(period);
+    if (b < start) {
+        r[b] = EmaWarmStep(x[b], b, r[b - 1]);
+        return;
+    }
+    const double a = 2.0 / (period + 1.0);
+    const double c = 1 - a;
+    const int blocked = n - start;
+    if (blocked >= 4 && blocked % 4 == 0)
+        EmaBlock(x, r, n - 4, a, c, r[n - 5]);
+    else
+        r[b] = EmaStep(a, c, x[b], r[b - 1]);
 }
 
 // Weights 1, 2, ... b+1 on the oldest bars first while fewer than N bars exist; then N on the
@@ -358,6 +411,35 @@ void BackSet(const ArgBars &x, double *r, int n, int from, int period)
     }
 }
 
+// The newest value of the extreme over [first, b], as WindowExtreme finds it: the oldest of the
+// best values, NaN skipped, the sentinel when nothing passes it.
+template <typename Better> double WindowExtremeLast(const double *x, int first, int b, Better better, double sentinel)
+{
+    bool any = false;
+    double best = sentinel;
+    for (int i = first; i <= b; ++i) {
+        const double v = x[i];
+        if (!std::isnan(v) && (!any || better(v, best))) {
+            best = v;
+            any = true;
+        }
+    }
+    return any && better(best, sentinel) ? best : sentinel;
+}
+
+// The plain sum over [lo, b] that TrailingSums gives for windows of `period` bars.
+double TrailingSumLast(const double *x, int n, int period, int lo, int b)
+{
+    return BlockSums::RangeOnce(n, BlockOf(period, n), lo, b, [x](int i, int) { return x[i]; });
+}
+
+// The period of a call whose newest value can be brought up to date alone, or nothing: the
+// period must be a number (a period read from a series is not fixed by the statement).
+bool FixedPeriod(TGS &gs, const std::string &text, double &number)
+{
+    return !gs.GetSeries(text) && gs.GetValue(text, number);
+}
+
 } // namespace
 
 namespace Builtins {
@@ -432,6 +514,100 @@ bool SeriesFunc(TGS &gs, const std::string &target, const std::string &funcName,
     case Member::BackSet: BackSet(x, r, n, gs.StartBar(), period); break;
     }
     return true;
+}
+
+} // namespace Builtins
+
+namespace Builtins {
+
+bool SeriesFuncAllowsLastBar(TGS &gs, const std::string &funcName, const FuncArgs &args)
+{
+    const auto member = Members.find(funcName);
+    double number = 0;
+    if (member == Members.end() || !FixedPeriod(gs, args[1], number))
+        return false;
+    switch (member->second) {
+    // A period below 1 averages all bars so far with a running sum that no result keeps.
+    case Member::Ma: return ClampPeriod(FuncArg::Whole(number)) >= 1;
+    case Member::Ema:
+    case Member::Dma:
+    case Member::Sum:
+    case Member::Count:
+    case Member::Ref:
+    case Member::Hhv:
+    case Member::Llv: return true;
+    // WMA and FORECAST weigh by the block anchor, SLOPE leaves out the current bar, XMA, FILTER
+    // and BACKSET look ahead, the bar counts scan back without bound.
+    default: return false;
+    }
+}
+
+bool SeriesFuncLastBar(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args)
+{
+    const auto member = Members.find(funcName);
+    double number = 0;
+    Tbian *input = gs.GetSeries(args[0]);
+    if (member == Members.end() || !input || !gs.GetValue(args[1], number))
+        return false;
+    const int n = gs.BarCount();
+    if (n < 2)
+        return false;
+    Tbian *result = gs.NewSeries(target, input->Count());
+    const ArgBars bars(input, result, n);
+    const double *x = bars.Values();
+    double *r = result->Span(n);
+    const int period = ClampPeriod(FuncArg::Whole(number));
+    const int b = n - 1;
+
+    switch (member->second) {
+    case Member::Ma: {
+        if (period < 1)
+            return false;
+        const int from = std::max(0, b - period + 1);
+        r[b] = TrailingSumLast(x, n, period, from, b) / (b - from + 1);
+        return true;
+    }
+    case Member::Ema: ExponentialAverageLast(x, r, n, period); return true;
+    case Member::Dma: r[b] = number * x[b] + (1 - number) * r[b - 1]; return true;
+    case Member::Sum:
+        if (period < 0)
+            r[b] = 0;
+        else if (period == 0)
+            r[b] = r[b - 1] + x[b]; // the running sum is the result itself
+        else
+            r[b] = TrailingSumLast(x, n, period, std::max(0, b - period + 1), b);
+        return true;
+    case Member::Count: {
+        if (period < 0) {
+            r[b] = 0;
+            return true;
+        }
+        int count = static_cast<int>(r[b - 1]); // the running count is the result itself
+        count += x[b] > 0 ? 1 : 0;
+        if (period > 0 && b >= period)
+            count -= x[b - period] > 0 ? 1 : 0;
+        r[b] = count;
+        return true;
+    }
+    case Member::Ref: {
+        const int back = std::max(period, 0);
+        r[b] = b >= back ? x[b - back] : x[0];
+        return true;
+    }
+    case Member::Hhv:
+    case Member::Llv: {
+        const bool high = member->second == Member::Hhv;
+        const double sentinel = high ? HighSentinel : LowSentinel;
+        if (period < 0)
+            r[b] = sentinel;
+        else if (high)
+            r[b] = WindowExtremeLast(x, std::max(0, b - period), b, std::greater<double>(), sentinel);
+        else
+            r[b] = WindowExtremeLast(x, std::max(0, b - period), b, std::less<double>(), sentinel);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 } // namespace Builtins

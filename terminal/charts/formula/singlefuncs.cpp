@@ -158,6 +158,55 @@ bool SmaFunc(TGS &gs, const std::string &target, const std::string &, const Func
     return true;
 }
 
+bool IfFuncLastBar(TGS &gs, const std::string &target, const std::string &, const FuncArgs &args)
+{
+    Tbian *condition = gs.GetSeries(args[0]);
+    FuncArg::Operand whenTrue;
+    FuncArg::Operand whenFalse;
+    if (!condition || !FuncArg::Resolve(gs, args[1], whenTrue) || !FuncArg::Resolve(gs, args[2], whenFalse))
+        return false;
+    const int n = gs.BarCount();
+    Tbian *result = gs.NewSeries(target, n);
+    const ArgBars x(condition, result, n);
+    const ArgBars a = FuncArg::BarsOf(whenTrue, result, n);
+    const ArgBars c = FuncArg::BarsOf(whenFalse, result, n);
+    double *r = result->Span(n);
+    const int b = n - 1;
+    if (b >= std::max(0, gs.StartBar()))
+        r[b] = x[b] != 0.0 ? a[b] : c[b];
+    return true;
+}
+
+bool SmaFuncAllowsLastBar(TGS &gs, const std::string &, const FuncArgs &args)
+{
+    // Both figures must be numbers: read from a series they would not be fixed by the call.
+    double value = 0;
+    return !gs.GetSeries(args[1]) && !gs.GetSeries(args[2]) && gs.GetValue(args[1], value)
+        && gs.GetValue(args[2], value);
+}
+
+bool SmaFuncLastBar(TGS &gs, const std::string &target, const std::string &, const FuncArgs &args)
+{
+    Tbian *input = gs.GetSeries(args[0]);
+    double nValue = 0;
+    double mValue = 0;
+    if (!input || !gs.GetValue(args[1], nValue) || !gs.GetValue(args[2], mValue))
+        return false;
+    const int n = gs.BarCount();
+    if (n < 2)
+        return false;
+    Tbian *result = gs.NewSeries(target, input->Count());
+    const ArgBars x(input, result, n);
+    double *r = result->Span(n);
+    const double period = FuncArg::Whole(nValue);
+    const double weight = FuncArg::Whole(mValue);
+    const int b = n - 1;
+    if (b < std::max(0, gs.StartBar()))
+        return true;
+    r[b] = period == 0 ? 0 : (weight * x[b] + (period - weight) * r[b - 1]) / period;
+    return true;
+}
+
 bool InputFunc(TGS &gs, const std::string &target, const std::string &, const FuncArgs &args)
 {
     std::array<int32_t, 4> values{};
@@ -176,6 +225,12 @@ bool InputFunc(TGS &gs, const std::string &target, const std::string &, const Fu
             break;
         }
     }
+    return true;
+}
+
+bool InputFuncLastBar(TGS &gs, const std::string &target, const std::string &, const FuncArgs &args)
+{
+    gs.SetConst(target, args[3]);
     return true;
 }
 

@@ -8,6 +8,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <bit>
+#include <cstdint>
+#include <random>
+
 namespace {
 
 QByteArray Gbk(const char *utf8)
@@ -80,6 +84,69 @@ TEST_F(ChartView, ABurstOfLiveUpdatesIsEvaluatedOncePerFrameAndEndsOnTheLastOne)
     ASSERT_TRUE(gp->LivePacer().Pending());
     LoadBars(1489);
     EXPECT_FALSE(gp->LivePacer().Pending());
+}
+
+// Ticks that move only the newest bar bring only the newest indicator values up to date; the
+// chart must end on exactly the values a whole evaluation gives, new bars in between or not.
+TEST_F(ChartView, TheLivePathEndsOnTheValuesOfAWholeEvaluation)
+{
+    TIndicators defs;
+    const auto add = [&defs](const char *name, bool separate, const char *program) {
+        defs.AddFromText(name, QByteArray(separate ? "TECHWIN:=1;\r\n" : "TECHWIN:=0;\r\n") + program);
+    };
+    // Two indicators over the price pane with the same parameter name.
+    add("MA", false, "M1:=INPUT(1,250,5,5);\r\nMA5:MA(CLOSE,M1);\r\nMA10:MA(CLOSE,10);\r\n");
+    add("EXPMA", false, "M1:=INPUT(2,250,12,12);\r\nEXP1:EMA(CLOSE,M1);\r\n");
+    add("MACD", true, "DIFF:EMA(CLOSE,12)-EMA(CLOSE,26);\r\nDEA:EMA(DIFF,9);\r\nMACD:(DIFF-DEA)*2,COLORSTICK;\r\n");
+    add("KDJ", true,
+        "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;\r\nK:SMA(RSV,3,1);\r\nD:SMA(K,3,1);\r\n"
+        "J:3*K-2*D;\r\n");
+    add("WMA", true, "W:WMA(CLOSE,5);\r\n"); // needs all bars every time
+    gp->SetIndicators(&defs);
+    for (const char *name : {"MA", "EXPMA", "MACD", "KDJ"})
+        gp->AddIndicator(name, false);
+    gp->AddIndicator("WMA", true);
+    LoadBars(1489);
+    ASSERT_EQ(gp->TechWindows(), 4);
+
+    std::mt19937 rng(58);
+    std::uniform_real_distribution<double> price(1500, 1700);
+    for (int i = 1; i <= 3000; ++i) {
+        const bool newBar = i % 500 == 0;
+        const double p = price(rng);
+        for (const char *name : {"date", "time", "open"})
+            gp->UpdateSeries(name, newBar, newBar ? 20250101 : p, false);
+        gp->UpdateSeries("high", newBar, p + 1, false);
+        gp->UpdateSeries("low", newBar, p - 1, false);
+        gp->UpdateSeries("close", newBar, p, true);
+        if (i % 97 == 0)
+            gp->FlushLive();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gp->LivePacer().Pending(); }, 2000));
+
+    for (int pane = 0; pane < gp->TechWindows(); ++pane) {
+        TGS &gs = gp->PaneEngine(pane);
+        std::vector<std::vector<double>> live;
+        for (int s = 0; s < gs.CalcSeries().Size(); ++s) {
+            const Tbian *series = gs.CalcSeries().At(s);
+            live.emplace_back();
+            for (int b = 0; b < series->Count(); ++b)
+                live.back().push_back(series->Value(b));
+        }
+        gs.Run();
+        ASSERT_EQ(gs.CalcSeries().Size(), static_cast<int>(live.size()));
+        for (int s = 0; s < gs.CalcSeries().Size(); ++s) {
+            const Tbian *series = gs.CalcSeries().At(s);
+            ASSERT_EQ(series->Count(), 1489 + 6) << series->Name();
+            for (int b = 0; b < series->Count(); ++b)
+                ASSERT_EQ(std::bit_cast<uint64_t>(series->Value(b)),
+                          std::bit_cast<uint64_t>(live[size_t(s)][size_t(b)]))
+                    << "pane " << pane << " " << series->Name() << " bar " << b;
+        }
+    }
+    EXPECT_TRUE(gp->PaneEngine(0).RunLastBar()) << "MA and EXPMA take the newest-bar path";
+    EXPECT_TRUE(gp->PaneEngine(1).RunLastBar()) << "MACD takes the newest-bar path";
+    EXPECT_FALSE(gp->PaneEngine(3).RunLastBar()) << "WMA takes the whole evaluation";
 }
 
 TEST_F(ChartView, FewBarsStartAtTheFirst)
