@@ -132,6 +132,17 @@ void BM_ArticleLongRun(benchmark::State &state)
 }
 BENCHMARK(BM_ArticleLongRun)->Arg(16 * 1024)->Arg(64 * 1024)->Arg(256 * 1024)->Unit(benchmark::kMillisecond);
 
+// The run in a table cell: the view lays out a table whole (three passes over its text), so the
+// table ends where the run goes on in a new paragraph.
+void BM_ArticleLongRunInATable(benchmark::State &state)
+{
+    ShowLazily(state,
+               QStringLiteral("<table><tr><td>") + QString(int(state.range(0)), u'x')
+                   + QStringLiteral("</td><td>b</td></tr></table>"),
+               true);
+}
+BENCHMARK(BM_ArticleLongRunInATable)->Arg(256 * 1024)->Unit(benchmark::kMillisecond);
+
 void BM_ArticleLongRunBaselineOneBlock(benchmark::State &state)
 {
     const QString run(int(state.range(0)), u'x');

@@ -5,8 +5,9 @@ Serves the feed the terminal asks for ("/CHS/news/content/xml/rss.xml" or
 "/EN/news/content/xml/rss.xml") on 127.0.0.1 only. The feed carries, newest first:
   1. an article that is one unbroken run of --run characters (default 262,144) in a paragraph,
   2. the same run inside a bold span in a list item,
-  3. an ordinary article of words of about the same length,
-  4. a short ordinary article.
+  3. the same run in a table cell,
+  4. an ordinary article of words of about the same length,
+  5. a short ordinary article.
 Every request is logged to stderr with the size of the answer.
 
     /usr/bin/python3 tools/hostile-news/hostile_news.py --port 7343
@@ -24,6 +25,7 @@ def feed(run):
     items = [
         ("Unbroken run of %d characters" % run, "<p>" + "x" * run + "</p>"),
         ("Unbroken run in a list item", "<ul><li><b>" + "y" * run + "</b></li></ul>"),
+        ("Unbroken run in a table cell", "<table><tr><td>" + "z" * run + "</td><td>cell</td></tr></table>"),
         ("Ordinary long article", "<p>" + "Dollar index edges higher, bonds steady. " * (run // 41) + "</p>"),
         ("Short article", "<p>The dollar index rose in Asian trading.</p>"),
     ]

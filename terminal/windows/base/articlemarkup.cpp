@@ -153,12 +153,18 @@ private:
     // Counts a character of text about to be written; a run without a break opportunity gets
     // one first when it has grown to MaxUnbrokenRun, and a run without a space goes on in a new
     // paragraph after MaxRunInOneBlock. An empty division ends the paragraph and keeps the
-    // open elements (bold stays bold, a cell stays the cell).
+    // open elements (bold stays bold, a list item the list item).
     void Visible(QChar C)
     {
         switch (m_runs.Before(C)) {
         case TRunBreak::Opportunity: m_out += QChar(ZeroWidthSpace); break;
-        case TRunBreak::NewBlock: m_out += QLatin1String("<div></div>"); break;
+        case TRunBreak::NewBlock:
+            // A view lays out a table whole, so a table holding such a run ends here; the rest of
+            // its cells follows as text.
+            if (const qsizetype table = Innermost(TTag::Table); table >= 0)
+                CloseDownTo(table);
+            m_out += QLatin1String("<div></div>");
+            break;
         case TRunBreak::None: break;
         }
     }

@@ -159,6 +159,11 @@ TEST(ArticleMarkup, LongRunsGetBreakOpportunitiesOutsideTagsAndEntities)
              + QStringLiteral("</p>")},
         {"a cell taken out does not end the run", QString(4000, u'a') + QStringLiteral("<td>") + QString(200, u'a'),
          Broken(QString(4200, u'a'))},
+        {"a table holding such a run ends there",
+         QStringLiteral("<table><tr><td>") + QString(5000, u'a') + QStringLiteral("</td><td>b</td></tr></table>"),
+         QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr><td>")
+             + Broken(QString(5000, u'a') + u'b')
+                   .replace(QStringLiteral("<div></div>"), QStringLiteral("</td></tr></table><div></div>"))},
         {"words are never cut into paragraphs", QStringLiteral("word ").repeated(2000),
          QStringLiteral("word ").repeated(2000)},
     };
