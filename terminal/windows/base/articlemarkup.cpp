@@ -153,7 +153,7 @@ private:
     // Counts a character of text about to be written; a run without a break opportunity gets
     // one first when it has grown to MaxUnbrokenRun, and a run without a space goes on in a new
     // paragraph after MaxRunInOneBlock. An empty division ends the paragraph and keeps the
-    // open elements (bold stays bold, a list item the list item).
+    // open inline elements (bold stays bold).
     void Visible(QChar C)
     {
         switch (m_runs.Before(C)) {
