@@ -1,14 +1,22 @@
 #include "public/textbreaks.h"
 
-QString BreakLongRuns(QStringView Text, qsizetype Bound)
+QString BreakLongRuns(QStringView Text, qsizetype Bound, qsizetype BlockBound)
 {
-    TRunBreaker breaker(Bound);
+    TRunBreaker breaker(Bound, BlockBound);
     QString out;
     out.reserve(Text.size() + Text.size() / (Bound < 1 ? 1 : Bound) + 1);
     for (const QChar c : Text) {
-        if (breaker.BreakBefore(c))
-            out += QChar(ZeroWidthSpace);
+        switch (breaker.Before(c)) {
+        case TRunBreak::Opportunity: out += QChar(ZeroWidthSpace); break;
+        case TRunBreak::NewBlock: out += u'\n'; break;
+        case TRunBreak::None: break;
+        }
         out += c;
     }
     return out;
+}
+
+QString WithoutBreakOpportunities(QString Text)
+{
+    return Text.remove(QChar(ZeroWidthSpace));
 }

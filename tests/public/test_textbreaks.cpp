@@ -3,6 +3,8 @@
 
 #include "public/textbreaks.h"
 
+#include <QStringList>
+
 namespace {
 
 const QChar Zw(ZeroWidthSpace);
@@ -37,6 +39,7 @@ TEST(TextBreaks, RunsLongerThanTheBoundGetABreakAndNothingElseChanges)
         QString text;
         qsizetype bound;
         QString expected;
+        qsizetype blockBound = MaxRunInOneBlock;
     };
     const Case cases[] = {
         {"empty", {}, 4, {}},
@@ -51,10 +54,22 @@ TEST(TextBreaks, RunsLongerThanTheBoundGetABreakAndNothingElseChanges)
         {"a surrogate pair is never split", QStringLiteral("ab") + pair + pair, 3,
          QStringLiteral("ab") + pair + Zw + pair},
         {"a bound below one is one", QStringLiteral("abc"), 0, QStringLiteral("a") + Zw + u'b' + Zw + u'c'},
+        // Past the paragraph bound a run without a space goes on in a new line.
+        {"a run past the paragraph bound goes on in a new line", QStringLiteral("abcdefghij"), 2,
+         QStringLiteral("ab") + Zw + QStringLiteral("cd\nef") + Zw + QStringLiteral("gh\nij"), 4},
+        {"exactly the paragraph bound stays one line", QStringLiteral("abcd"), 2,
+         QStringLiteral("ab") + Zw + QStringLiteral("cd"), 4},
+        {"text with spaces is never cut into lines", QStringLiteral("abc abc abc"), 2,
+         QStringLiteral("ab") + Zw + QStringLiteral("c ab") + Zw + QStringLiteral("c ab") + Zw + u'c', 4},
+        {"a zero-width space does not end the paragraph's run", QStringLiteral("ab") + Zw + QStringLiteral("cde"), 2,
+         QStringLiteral("ab") + Zw + QStringLiteral("c\nde"), 4},
+        {"a new line never splits a surrogate pair", QStringLiteral("ab") + pair + u'c', 3,
+         QStringLiteral("ab") + pair + QStringLiteral("\nc"), 3},
+        {"a paragraph bound under the bound is the bound", QStringLiteral("abcde"), 2, QStringLiteral("ab\ncd\ne"), 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(BreakLongRuns(c.text, c.bound), c.expected);
+        EXPECT_EQ(BreakLongRuns(c.text, c.bound, c.blockBound), c.expected);
     }
 }
 
@@ -63,8 +78,11 @@ TEST(TextBreaks, ALongRunIsBrokenEveryBoundAndKeepsItsText)
     const QString run(256 * 1024, u'x');
     const QString broken = BreakLongRuns(run);
     EXPECT_EQ(LongestRun(broken), MaxUnbrokenRun);
-    EXPECT_EQ(Without(broken), run);
-    EXPECT_EQ(broken.size() - run.size(), (run.size() - 1) / MaxUnbrokenRun);
+    const QStringList lines = broken.split(u'\n');
+    EXPECT_EQ(lines.size(), (run.size() - 1) / MaxRunInOneBlock + 1);
+    for (const QString &line : lines)
+        EXPECT_EQ(Without(line).size(), MaxRunInOneBlock);
+    EXPECT_EQ(Without(QString(broken).remove(u'\n')), run);
 
     // Mixed text: words, one long run, Chinese (each character can break; extra breaks do no
     // harm there), and the run counter carried across.
@@ -72,4 +90,11 @@ TEST(TextBreaks, ALongRunIsBrokenEveryBoundAndKeepsItsText)
     const QString out = BreakLongRuns(mixed);
     EXPECT_LE(LongestRun(out), MaxUnbrokenRun);
     EXPECT_EQ(Without(out), mixed);
+
+    // A long text of words: never cut into lines, however long.
+    const QString words = QStringLiteral("Dollar index edges higher, bonds steady. ").repeated(10000);
+    EXPECT_EQ(BreakLongRuns(words), words);
+
+    // What a copy gives back.
+    EXPECT_EQ(WithoutBreakOpportunities(QStringLiteral("ab") + Zw + QStringLiteral("cd")), QStringLiteral("abcd"));
 }

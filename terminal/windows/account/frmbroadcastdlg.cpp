@@ -2,7 +2,6 @@
 
 #include "public/gbktext.h"
 #include "public/gfx/tcolor.h"
-#include "public/textbreaks.h"
 #include "terminal/core/records/mails.h"
 #include "terminal/windows/base/appstyle.h"
 
@@ -12,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutexLocker>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -79,9 +77,8 @@ TfrmBroadcastDlg::TfrmBroadcastDlg(QWidget *parent) : TfrmBaseDlgEx(parent)
     top->addWidget(Edit2, 1, 1);
     outer->addWidget(Panel1);
 
-    Memo2 = new QPlainTextEdit(this);
+    Memo2 = new TOutsideTextMemo(this);
     Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo2->setReadOnly(true);
     outer->addWidget(Memo2, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -147,8 +144,7 @@ void TfrmBroadcastDlg::ShowMail(int Index)
         Edit2->setText(FromGbk(mail->mailfrom));
         Edit2->setCursorPosition(0);
         // One memo line per line of the message, whatever its line ends. The text is the
-        // broker's: capped like an article, and long runs without a break opportunity get one
-        // so that the memo lays it out in a time its length bounds.
+        // broker's: capped like an article, and shown by a memo that breaks long runs.
         static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
         const QByteArray &raw = mail->content;
         // A GBK character takes at most two bytes: no more than this is decoded.
@@ -160,12 +156,11 @@ void TfrmBroadcastDlg::ShowMail(int Index)
                 content.chop(1);
         }
         content.replace(lineEnd, QStringLiteral("\n"));
-        content = BreakLongRuns(content);
         // Looked up for every mail, so that the text table knows the note before a mail needs it.
         const QString cutNote = GetResText("MailCut", QStringLiteral("……（邮件过长，其余部分未显示）"));
         if (cut)
             content += u'\n' + cutNote;
-        Memo2->setPlainText(content);
+        Memo2->ShowText(content);
         Memo2->setVisible(true);
     }
     Button1->setEnabled(Index > 0);

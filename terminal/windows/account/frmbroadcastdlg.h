@@ -1,10 +1,10 @@
 #pragma once
 
 #include "terminal/windows/base/frmbasedlgex.h"
+#include "terminal/windows/base/outsidetextmemo.h"
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 class TMails;
@@ -45,7 +45,7 @@ public:
     QWidget *Panel1;
     QLabel *Label1, *Label2;
     QLineEdit *Edit1, *Edit2; // subject, sender
-    QPlainTextEdit *Memo2;    // the message text
+    TOutsideTextMemo *Memo2;  // the message text
     QPushButton *Button1, *Button2, *Button3;
 
 private:

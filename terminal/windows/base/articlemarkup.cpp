@@ -151,11 +151,38 @@ public:
 
 private:
     // Counts a character of text about to be written; a run without a break opportunity gets
-    // one first when it has grown to MaxUnbrokenRun.
+    // one first when it has grown to MaxUnbrokenRun, and a run without a space goes on in a new
+    // paragraph after MaxRunInOneBlock. An empty division ends the paragraph and keeps the
+    // open inline elements (bold stays bold).
     void Visible(QChar C)
     {
-        if (m_runs.BreakBefore(C))
-            m_out += QChar(ZeroWidthSpace);
+        switch (m_runs.Before(C)) {
+        case TRunBreak::Opportunity: m_out += QChar(ZeroWidthSpace); break;
+        case TRunBreak::NewBlock:
+            // A view lays out a table whole, so a table holding such a run ends here; the rest of
+            // its cells follows as text.
+            if (const qsizetype table = Innermost(TTag::Table); table >= 0)
+                CloseDownTo(table);
+            m_out += QLatin1String("<div></div>");
+            break;
+        case TRunBreak::None: break;
+        }
+    }
+
+    // Paragraphs, list items and cells end a run; bold, italic and the like do not.
+    void EndsRun(TTag Tag)
+    {
+        switch (Tag) {
+        case TTag::P:
+        case TTag::Ul:
+        case TTag::Ol:
+        case TTag::Li:
+        case TTag::Table:
+        case TTag::Tr:
+        case TTag::Td:
+        case TTag::Th: m_runs.Reset(); break;
+        default: break;
+        }
     }
 
     // The tag at Open ("<..."); returns where the text goes on.
@@ -234,6 +261,7 @@ private:
     {
         if (Tag == TTag::Br) {
             m_out += QLatin1String("<br>");
+            m_runs.Reset();
             return;
         }
         // End tags that articles leave out: a new row ends the row, a new cell the cell, a new
@@ -272,6 +300,7 @@ private:
         else
             m_out += u'<' + NameOf(Tag) + u'>';
         m_open.append(Tag);
+        EndsRun(Tag); // only a tag that is written breaks the text
     }
 
     void Close(TTag Tag)
@@ -279,8 +308,10 @@ private:
         if (Tag == TTag::Other || Tag == TTag::Br)
             return;
         const qsizetype at = Innermost(Tag);
-        if (at >= 0)
+        if (at >= 0) {
             CloseDownTo(at);
+            EndsRun(Tag);
+        }
     }
 
     // Closes the open elements from the innermost down to (and including) the one at Depth.

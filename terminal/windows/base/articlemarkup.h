@@ -10,8 +10,9 @@
 // doubles with each level and deep nesting overflows the stack), so a table inside a table is
 // taken out and no element opens deeper than MaxArticleNesting. The text is cut at
 // MaxArticleChars, and a run of text without a break opportunity gets a zero-width space every
-// MaxUnbrokenRun characters, so its layout too costs what its length does. One pass over the
-// text: the cost grows with its length only.
+// MaxUnbrokenRun characters, so its layout too costs what its length does; a run without a space
+// longer than MaxRunInOneBlock goes on in a new paragraph, so the view lays out what it shows
+// first. One pass over the text: the cost grows with its length only.
 struct TArticleMarkup
 {
     QString Html;

@@ -2,8 +2,12 @@
 
 #include "terminal/windows/base/articlemarkup.h"
 
+#include "public/textbreaks.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QTextDocumentFragment>
 
 TOfflineDocument::TOfflineDocument(QObject *parent)
     : QTextDocument(parent)
@@ -60,4 +64,15 @@ void TOfflineTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTextBrowser::mouseDoubleClickEvent(event);
     emit DoubleClicked();
+}
+
+QMimeData *TOfflineTextBrowser::createMimeDataFromSelection() const
+{
+    QMimeData *copy = QTextBrowser::createMimeDataFromSelection();
+    if (copy) {
+        if (copy->hasHtml())
+            copy->setHtml(WithoutBreakOpportunities(copy->html()));
+        copy->setText(WithoutBreakOpportunities(textCursor().selection().toPlainText()));
+    }
+    return copy;
 }

@@ -72,6 +72,8 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // A copy without the zero-width spaces the article got (see textbreaks.h).
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     TOfflineDocument *m_document;

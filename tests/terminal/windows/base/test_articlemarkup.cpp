@@ -120,6 +120,13 @@ TEST(ArticleMarkup, NestingIsCappedAndTablesStayFlat)
     }
 }
 
+// Plain text as the article markup writes it: BreakLongRuns, with a new paragraph as an empty
+// division.
+QString Broken(const QString &text)
+{
+    return BreakLongRuns(text).replace(u'\n', QStringLiteral("<div></div>"));
+}
+
 // Runs without a break opportunity get one every MaxUnbrokenRun characters of what the reader
 // sees: tags inside a run do not end it, an entity counts as one character and is never split,
 // and a space does end it.
@@ -143,6 +150,22 @@ TEST(ArticleMarkup, LongRunsGetBreakOpportunitiesOutsideTagsAndEntities)
         {"an escaped > counts as one", a199 + QStringLiteral(">>"),
          a199 + QStringLiteral("&gt;") + zw + QStringLiteral("&gt;")},
         {"a space ends a run", a199 + QStringLiteral(" ") + a199, a199 + QStringLiteral(" ") + a199},
+        // Past MaxRunInOneBlock a run without a space goes on in a new paragraph (an empty
+        // division keeps the open elements); paragraphs and cells that are written end a run.
+        {"a run past the paragraph bound goes on in a new paragraph", QString(5000, u'a'), Broken(QString(5000, u'a'))},
+        {"a new paragraph ends the run",
+         QStringLiteral("<p>") + QString(4000, u'a') + QStringLiteral("<p>") + QString(4000, u'a'),
+         QStringLiteral("<p>") + Broken(QString(4000, u'a')) + QStringLiteral("</p><p>") + Broken(QString(4000, u'a'))
+             + QStringLiteral("</p>")},
+        {"a cell taken out does not end the run", QString(4000, u'a') + QStringLiteral("<td>") + QString(200, u'a'),
+         Broken(QString(4200, u'a'))},
+        {"a table holding such a run ends there",
+         QStringLiteral("<table><tr><td>") + QString(5000, u'a') + QStringLiteral("</td><td>b</td></tr></table>"),
+         QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr><td>")
+             + Broken(QString(5000, u'a') + u'b')
+                   .replace(QStringLiteral("<div></div>"), QStringLiteral("</td></tr></table><div></div>"))},
+        {"words are never cut into paragraphs", QStringLiteral("word ").repeated(2000),
+         QStringLiteral("word ").repeated(2000)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,12 +178,11 @@ TEST(ArticleMarkup, LongTextIsCutWithoutSplittingACharacter)
     const QString longText = QString(MaxArticleChars - 1, u'a') + QStringLiteral("😀tail");
     const TArticleMarkup m = ReduceArticleMarkup(longText);
     EXPECT_TRUE(m.Cut);
-    // The unbroken run gets a zero-width space every MaxUnbrokenRun characters; nothing else.
-    EXPECT_EQ(QString(m.Html).remove(QChar(ZeroWidthSpace)), QString(MaxArticleChars - 1, u'a'));
-    EXPECT_EQ(m.Html.count(QChar(ZeroWidthSpace)), (MaxArticleChars - 2) / MaxUnbrokenRun);
+    // The unbroken run gets its breaks; nothing else.
+    EXPECT_EQ(m.Html, Broken(QString(MaxArticleChars - 1, u'a')));
     const TArticleMarkup exact = ReduceArticleMarkup(QString(MaxArticleChars, u'b'));
     EXPECT_FALSE(exact.Cut);
-    EXPECT_EQ(QString(exact.Html).remove(QChar(ZeroWidthSpace)).size(), MaxArticleChars);
+    EXPECT_EQ(exact.Html, Broken(QString(MaxArticleChars, u'b')));
 }
 
 } // namespace

@@ -20,13 +20,19 @@
 #include "tests/support/tempdir.h"
 #include "tests/terminal/windows/grids/test_zkcolgrid_support.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
@@ -322,6 +328,62 @@ TEST_F(OutsideText, LongRunsAreBrokenAndNoWindowGrows)
         m->content = QByteArray(1000, 'z');
         d->ShowMail(0);
         EXPECT_EQ(d->Memo2->toPlainText().remove(QChar(ZeroWidthSpace)), QString(1000, u'z'));
+    }
+}
+
+// A run far longer than a paragraph opens with only what the view shows laid out (the article
+// view lays out the rest in steps from the event loop, the memo when it is scrolled to); a copy
+// gives the text as it was sent, without the zero-width spaces, and words keep one paragraph.
+TEST_F(OutsideText, ALongRunOpensWithWhatIsShownAndCopiesAsSent)
+{
+    const QString run(256 * 1024, u'x');
+    const QString url = QStringLiteral("http://127.0.0.1/") + QString(300, u'u');
+    const auto laidOut = [](const QTextBlock &b) { return b.layout() && b.layout()->lineCount() > 0; };
+    {
+        TFormNewsDetail detail;
+        detail.resize(600, 400);
+        detail.show();
+        detail.ShowNews(QStringLiteral("2012.03.05 14:30"), QStringLiteral("title"),
+                        QStringLiteral("<p>") + run + QStringLiteral("</p>"));
+        detail.grab();
+        QTextDocument *doc = detail.Viewer->document();
+        EXPECT_GE(doc->blockCount(), run.size() / MaxRunInOneBlock) << "the run is cut into paragraphs";
+        EXPECT_TRUE(laidOut(doc->firstBlock()));
+        EXPECT_FALSE(laidOut(doc->lastBlock())) << "the end is laid out later, not while opening";
+        QElapsedTimer waited;
+        waited.start();
+        while (!laidOut(doc->lastBlock()) && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(laidOut(doc->lastBlock())) << "the event loop lays out the rest";
+
+        const QString words = QStringLiteral("Dollar index edges higher, bonds steady. ").repeated(200);
+        detail.ShowNews(QStringLiteral("2012.03.05 14:30"), QStringLiteral("title"),
+                        QStringLiteral("<p>") + words + url + QStringLiteral("</p>"));
+        EXPECT_EQ(doc->blockCount(), 1) << "text with spaces keeps its one paragraph";
+        detail.Viewer->selectAll();
+        detail.Viewer->copy();
+        const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->text(), (words + url).trimmed());
+        EXPECT_FALSE(copied->html().contains(QChar(ZeroWidthSpace)));
+    }
+    {
+        TOutsideTextMemo memo;
+        memo.resize(400, 220);
+        memo.show();
+        memo.ShowText(run);
+        memo.grab();
+        QTextDocument *doc = memo.document();
+        EXPECT_EQ(doc->blockCount(), run.size() / MaxRunInOneBlock);
+        EXPECT_TRUE(laidOut(doc->firstBlock()));
+        // (The memo lays out the last page too, for its scroll range.)
+        EXPECT_FALSE(laidOut(doc->findBlockByNumber(doc->blockCount() / 2))) << "only what is shown is laid out";
+
+        memo.ShowText(QStringLiteral("see ") + url + QStringLiteral(" now"));
+        EXPECT_EQ(doc->blockCount(), 1);
+        memo.selectAll();
+        memo.copy();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("see ") + url + QStringLiteral(" now"));
     }
 }
 
