@@ -58,7 +58,6 @@ const char *const kTitles[TZKAccountInfoGrid::RowCount] = {
 TZKAccountInfoGrid::TZKAccountInfoGrid(QWidget *Owner)
     : TZKColGrid(std::make_unique<TZKAccountInfoModel>(), Owner)
     , m_cells(static_cast<TZKAccountInfoModel *>(GridModel()))
-    , m_pacer([this] { RefreshValues(); })
 {
     // The spanning header takes over the settings of the plain one.
     QHeaderView *plain = horizontalHeader();
@@ -116,11 +115,6 @@ void TZKAccountInfoGrid::LoadCustomer()
     std::fill(std::begin(m_values), std::end(m_values), qQNaN());
     m_nameWritten = false;
     writeValues();
-}
-
-void TZKAccountInfoGrid::RefreshPaced()
-{
-    m_pacer.Request();
 }
 
 void TZKAccountInfoGrid::RefreshValues()

@@ -45,7 +45,8 @@ public:
 //     grid->SetSYSResources(&AppDM->Resources());
 //     grid->ApplyTitles();
 //     ... on a tick that changed the positions: grid->RefreshValues();
-//     ... on a customer push (possibly thousands a second): grid->RefreshPaced();
+//     ... on a customer push: grid->LoadCustomer(), at most once a frame (the main window
+//         paces the pushes, which may come thousands a second)
 class TZKAccountInfoGrid final : public TZKColGrid
 {
     Q_OBJECT
@@ -77,11 +78,6 @@ public:
     // The name and the values of rows 1 to 7 (the account id stays as loaded). Only cells whose
     // value moved are rewritten and signalled.
     void RefreshValues();
-    // RefreshValues at the pace of the screen, for a burst of customer pushes: the first push
-    // after a quiet spell is shown at once, later ones at most once a frame, and the last one
-    // always (with the figures the record has then). A push costs next to nothing in between.
-    void RefreshPaced();
-    const TFramePacer &RefreshPacer() const { return m_pacer; }
 
     void ApplyStandardLook() override;
     void ApplyTitles() override;
@@ -102,5 +98,4 @@ private:
     QByteArray m_firstName;
     bool m_nameWritten = false;
     TNumberTexts m_numbers;
-    TFramePacer m_pacer;
 };

@@ -319,29 +319,6 @@ TEST(AccountPushes, ALoadMeasuresOnlyATextThatOutgrowsItsColumn)
               account.ShownColumnWidth(TZKAccountInfoGrid::colValue));
 }
 
-// A burst of pushes through RefreshPaced: the first is shown at once, the rest gathered into a
-// paint a frame, and the figures shown at the end are the last push's.
-TEST(AccountPushes, ABurstIsShownAtOnceThenOncePerFrameEndingWithTheLastPush)
-{
-    TCustomerItem customer;
-    customer.CustId = "8001";
-    customer.Balance = 1;
-    TZKAccountInfoGrid account;
-    account.SetCustomer(&customer);
-    for (int i = 1; i <= 1000; ++i) {
-        customer.Balance = i;
-        account.RefreshPaced();
-        if (i == 1) {
-            EXPECT_EQ(text(account, TZKAccountInfoGrid::colValue, TZKAccountInfoGrid::rowBalance), "1.00");
-        }
-    }
-    EXPECT_TRUE(account.RefreshPacer().Pending());
-    EXPECT_EQ(account.RefreshPacer().Runs(), 1u); // a burst inside one frame: one more paint to come
-    QTRY_COMPARE_WITH_TIMEOUT(text(account, TZKAccountInfoGrid::colValue, TZKAccountInfoGrid::rowBalance),
-                              QString("1,000.00"), 2000);
-    EXPECT_EQ(account.RefreshPacer().Runs(), 2u);
-}
-
 // The width policy on its own: set widths, texts' needs bounded, the user's width, filling and
 // stretching.
 TEST(ColumnWidths, LayoutFollowsTheRules)
