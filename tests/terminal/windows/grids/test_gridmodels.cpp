@@ -518,14 +518,15 @@ TEST(GridFigures, NonNumbersShowADashAndAnAbsurdFigureCannotWidenWithoutBound)
 
     // A time or a price that is not a number in the grids that are only loaded.
     TCustBills pending(1);
-    addBills(pending, 1);
-    pending.Items(0)->dtOpen = kNaN;
-    pending.Items(0)->Limit = -kInf;
+    addBills(pending, 2);
+    // Row 1's texts are shorter than row 0's: they are made when read, not when stored.
+    pending.Items(1)->dtOpen = kNaN;
+    pending.Items(1)->Limit = -kInf;
     TZKPendOrderGridS pend;
     pend.SetProducts(&products);
     pend.SetBills(&pending);
-    EXPECT_EQ(text(pend, TZKPendOrderGridModel::colTime, 0), QStringLiteral("\u2014"));
-    EXPECT_EQ(text(pend, TZKPendOrderGridModel::colLimit, 0), QStringLiteral("\u2014"));
+    EXPECT_EQ(text(pend, TZKPendOrderGridModel::colTime, 1), QStringLiteral("\u2014"));
+    EXPECT_EQ(text(pend, TZKPendOrderGridModel::colLimit, 1), QStringLiteral("\u2014"));
     TCustHistorys history;
     TCustHistoryItem *h = history.Add();
     h->SYMBOL = "EURUSD";
