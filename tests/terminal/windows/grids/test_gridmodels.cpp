@@ -148,7 +148,14 @@ TEST(GridModels, EveryGridModelKeepsTheItemModelRules)
             board.UpdateTick(t);
             positions.UpdateTick(t);
             pend.UpdateTick(t);
-            account.RefreshValues();
+            customer.Equity = i % 9 ? 1000.0 * i : kNaN;
+            customer.usedMrg = i % 4 ? 10.0 * i : 0;
+            if (i % 5 == 0) {
+                customer.FirstName = "N" + QByteArray::number(i);
+                account.LoadCustomer();
+            } else {
+                account.RefreshValues();
+            }
         }
         board.OnFlickerTimer();
         positions.Reload();
@@ -547,6 +554,23 @@ TEST(GridFigures, NonNumbersShowADashAndAnAbsurdFigureCannotWidenWithoutBound)
     EXPECT_EQ(text(account, TZKAccountInfoGrid::colValue, TZKAccountInfoGrid::rowBalance), QStringLiteral("\u2014"));
     EXPECT_EQ(text(account, TZKAccountInfoGrid::colValue, TZKAccountInfoGrid::rowEquity), QStringLiteral("\u2014"));
     EXPECT_EQ(text(account, TZKAccountInfoGrid::colValue, TZKAccountInfoGrid::rowRiskRate), QStringLiteral("\u2014"));
+    // The raw value is the figure itself, not a number or not, never the dash.
+    const QVariant balance = raw(account, TZKAccountInfoGrid::colValue, TZKAccountInfoGrid::rowBalance);
+    const QVariant equity = raw(account, TZKAccountInfoGrid::colValue, TZKAccountInfoGrid::rowEquity);
+    const QVariant risk = raw(account, TZKAccountInfoGrid::colValue, TZKAccountInfoGrid::rowRiskRate);
+    ASSERT_EQ(balance.typeId(), QMetaType::Double);
+    EXPECT_TRUE(std::isnan(balance.toDouble()));
+    ASSERT_EQ(equity.typeId(), QMetaType::Double);
+    EXPECT_EQ(equity.toDouble(), kInf);
+    ASSERT_EQ(risk.typeId(), QMetaType::Double);
+    EXPECT_FALSE(std::isfinite(risk.toDouble()));
+    // A figure that becomes a number again reads as one; the risk rate takes its "%" back.
+    customer.Balance = -12.5;
+    customer.Equity = 50;
+    account.RefreshValues();
+    EXPECT_EQ(text(account, TZKAccountInfoGrid::colValue, TZKAccountInfoGrid::rowBalance), "-12.50");
+    EXPECT_EQ(text(account, TZKAccountInfoGrid::colValue, TZKAccountInfoGrid::rowRiskRate), "5,000.00%");
+    EXPECT_EQ(raw(account, TZKAccountInfoGrid::colValue, TZKAccountInfoGrid::rowRiskRate).toDouble(), 5000.0);
 }
 
 // A customer push loads the account grid again: the header it already has, and values that keep
@@ -576,6 +600,93 @@ TEST(AccountPushes, ALoadMeasuresOnlyATextThatOutgrowsItsColumn)
     EXPECT_LE(fm.horizontalAdvance(text(account, TZKAccountInfoGrid::colValue, TZKAccountInfoGrid::rowBalance))
                   + TZKColGrid::CellTextMargin,
               account.ShownColumnWidth(TZKAccountInfoGrid::colValue));
+}
+
+// A long stream of customer pushes and ticks through a shown account grid, checked against a
+// twin that formats the customer record itself: every text and raw value is the record's figure;
+// a step that moves no figure signals nothing; a column is measured only in a step whose texts
+// outgrow every text it held, and is then as wide as its widest text.
+TEST(GridTwins, AccountFollowsCustomerPushesAsItsTwin)
+{
+    using G = TZKAccountInfoGrid;
+    TCustomerItem customer;
+    customer.CustId = "8001";
+    customer.FirstName = "Li";
+    G account;
+    account.resize(260, 4 * 22); // some rows painted, the others not
+    account.show();
+    ModelCheck check(account.model());
+    account.SetCustomer(&customer);
+    QSignalSpy changed(account.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy grew(account.GridModel(), &TZKColGridModel::ColumnTextGrew);
+    QSignalSpy reset(account.model(), &QAbstractItemModel::modelReset);
+
+    const auto figuresOf = [](const TCustomerItem &c) {
+        return std::vector<double>{0, c.Balance, c.Equity, c.MC, c.MTMpl, c.usedMrg, c.usblMrg, c.GetRiskRate()};
+    };
+    const auto twinText = [](int row, double v) {
+        if (!std::isfinite(v))
+            return QStringLiteral("\u2014");
+        return FormatAmount(2, false, v) + (row == G::rowRiskRate ? QStringLiteral("%") : QString());
+    };
+    // Figures of every length and kind, the same one often (a push that moves nothing).
+    const double kinds[] = {0, 1, -1, 0.5, 99.99, -1234.5, 1e6, 12345678.9, 1e12, kNaN, kInf, -kInf};
+    std::mt19937 random(614);
+    std::uniform_int_distribution<int> pickKind(0, int(std::size(kinds)) - 1);
+    std::uniform_int_distribution<int> pickField(0, 6);
+    std::uniform_real_distribution<double> move(-5000, 5000);
+    qsizetype longest = 0;
+    for (int row = 0; row < G::RowCount; ++row)
+        longest = std::max(longest, text(account, G::colValue, row).size());
+    QCoreApplication::processEvents();
+    grew.clear();
+    changed.clear();
+    for (int i = 0; i < 1500; ++i) {
+        const std::vector<double> before = figuresOf(customer);
+        const int moves = i % 7 == 0 ? 0 : 1 + i % 3;
+        for (int m = 0; m < moves; ++m) {
+            const double v = i % 4 ? std::round(move(random) * 100) / 100 : kinds[pickKind(random)];
+            double *fields[] = {&customer.Balance, &customer.Equity,  &customer.MC,    &customer.MTMpl,
+                                &customer.usedMrg, &customer.usblMrg, &customer.Equity};
+            *fields[pickField(random)] = v;
+        }
+        if (i % 3 == 0)
+            account.LoadCustomer(); // a push
+        else
+            account.RefreshValues(); // a tick that moved the account
+        const std::vector<double> now = figuresOf(customer);
+        const bool moved = !std::equal(before.begin() + 1, before.end(), now.begin() + 1,
+                                       [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); });
+        EXPECT_EQ(!changed.isEmpty(), moved) << "step " << i;
+        changed.clear();
+
+        qsizetype widest = 0;
+        for (int row = G::rowBalance; row < G::RowCount; ++row) {
+            const QString shown = text(account, G::colValue, row);
+            EXPECT_EQ(shown, twinText(row, now[size_t(row)])) << "step " << i << " row " << row;
+            const QVariant value = raw(account, G::colValue, row);
+            ASSERT_EQ(value.typeId(), QMetaType::Double) << "step " << i << " row " << row;
+            if (std::isnan(now[size_t(row)]))
+                EXPECT_TRUE(std::isnan(value.toDouble())) << "step " << i << " row " << row;
+            else
+                EXPECT_EQ(value.toDouble(), now[size_t(row)]) << "step " << i << " row " << row;
+            widest = std::max(widest, shown.size());
+        }
+        QCoreApplication::processEvents(); // texts made while painting report their growth after it
+        EXPECT_EQ(!grew.isEmpty(), widest > longest) << "step " << i;
+        grew.clear();
+        longest = std::max(longest, widest);
+        if (i % 100 == 0) {
+            const QFontMetrics fm(account.GridModel()->Column(G::colValue).Font);
+            for (int row = G::rowBalance; row < G::RowCount; ++row)
+                EXPECT_LE(fm.horizontalAdvance(text(account, G::colValue, row)) + TZKColGrid::CellTextMargin,
+                          account.ShownColumnWidth(G::colValue))
+                    << "step " << i << " row " << row;
+        }
+    }
+    EXPECT_TRUE(reset.isEmpty());
+    EXPECT_EQ(text(account, G::colTitle, G::rowAccount), "8001");
+    EXPECT_EQ(text(account, G::colValue, G::rowAccount), "Li");
 }
 
 // The width policy on its own: set widths, texts' needs bounded, the user's width, filling and
