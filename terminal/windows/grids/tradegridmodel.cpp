@@ -1,7 +1,11 @@
 #include "terminal/windows/grids/tradegridmodel.h"
 
+#include "public/gbktext.h"
 #include "public/tools.h"
+#include "terminal/core/records/custbills.h"
+#include "terminal/core/records/products.h"
 #include "terminal/windows/grids/gridtexts.h"
+#include "terminal/windows/grids/tradegridsetup.h"
 
 TTradeGridModel::TTradeGridModel(std::span<const TTradeFigure> Figures, QObject *parent)
     : TZKColGridModel(parent)
@@ -26,6 +30,21 @@ void TTradeGridModel::SetRow(int DataRow, const TBillRow &Row)
     if (DataRow >= int(m_rows.size()))
         m_rows.resize(size_t(DataRow) + 1);
     m_rows[size_t(DataRow)] = Row;
+}
+
+void TTradeGridModel::WriteOrderCells(int DataRow, const TCustBillItem &Bill, const TProductItem &Product,
+                                      const QString &Name, const QString &Type)
+{
+    using C = TTradeGridColumns;
+    SetDataCell(C::colBillId, DataRow, FromGbk(Bill.BillId));
+    SetDataCell(C::colName, DataRow, Name);
+    SetDataCell(C::colType, DataRow, Type);
+    // What is still open of the order, in lots of its product.
+    SetDataValue(C::colLots, DataRow, AmountToLots(Product, qint64(Bill.Amount) - Bill.CloseAmount));
+    SetDataValue(C::colOpenPrice, DataRow, Bill.OpenPrice);
+    SetDataValue(C::colStop, DataRow, Bill.Stop);
+    SetDataValue(C::colLimit, DataRow, Bill.Limit);
+    SetDataValue(C::colTime, DataRow, Bill.dtOpen);
 }
 
 TTradeFigure TTradeGridModel::Figure(int DataCol) const

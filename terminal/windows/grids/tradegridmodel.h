@@ -9,6 +9,9 @@
 #include <span>
 #include <vector>
 
+class TCustBillItem;
+class TProductItem;
+
 // What a row of a trade grid remembers of its record between calls: copies, never a pointer
 // into the list (a push replaces records at any wait).
 struct TBillRow
@@ -57,6 +60,12 @@ public:
     int RowCount() const { return int(m_rows.size()); }
     // What row DataRow shows, while rebuilding (before its figures).
     void SetRow(int DataRow, const TBillRow &Row);
+
+    // The cells the positions and pending-order grids share (their columns are
+    // TTradeGridColumns), for a rebuild of row DataRow: the id, the product's name and the type
+    // as texts; the open lots, open price, stop, limit and open time as figures.
+    void WriteOrderCells(int DataRow, const TCustBillItem &Bill, const TProductItem &Product, const QString &Name,
+                         const QString &Type);
 
     // The kept number texts, for a rebuild of the rows (Sync first).
     TNumberTexts &Numbers() { return m_numbers; }

@@ -149,16 +149,9 @@ void TZKOrderGridS::Reload()
                 auto name = productNames.find(product);
                 if (name == productNames.end())
                     name = productNames.insert(product, FromGbk(product->sName));
-                SetDataCell(M::colBillId, i, FromGbk(bill->BillId));
-                SetDataCell(M::colName, i, *name);
-                SetDataCell(M::colType, i, sides.Of(bill->itype));
-                m_orders->SetDataValue(M::colLots, i, AmountToLots(*product, qint64(bill->Amount) - bill->CloseAmount));
-                m_orders->SetDataValue(M::colOpenPrice, i, bill->OpenPrice);
-                m_orders->SetDataValue(M::colStop, i, bill->Stop);
-                m_orders->SetDataValue(M::colLimit, i, bill->Limit);
+                m_orders->WriteOrderCells(i, *bill, *product, *name, sides.Of(bill->itype));
                 m_orders->SetDataValue(M::colComm, i, bill->Comm);
                 m_orders->SetDataValue(M::colPrms, i, bill->Prms);
-                m_orders->SetDataValue(M::colTime, i, bill->dtOpen);
                 m_orders->WriteTickCells(i, *bill);
             }
         }

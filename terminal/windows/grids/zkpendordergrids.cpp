@@ -62,14 +62,8 @@ void TZKPendOrderGridS::Reload()
         row.Digit = product->PriceDigits();
         m_orders->SetRow(i, row);
         const TGridText type = PendTypeText(bill->itype, bill->stype);
-        SetDataCell(colBillId, i, FromGbk(bill->BillId));
-        SetDataCell(colName, i, FromGbk(product->sName));
-        SetDataCell(colType, i, type.Key.isEmpty() ? QString() : FromGbk(GetResText(type.Key, ToGbk(type.Default))));
-        m_orders->SetDataValue(colLots, i, AmountToLots(*product, qint64(bill->Amount) - bill->CloseAmount));
-        m_orders->SetDataValue(colOpenPrice, i, bill->OpenPrice);
-        m_orders->SetDataValue(colStop, i, bill->Stop);
-        m_orders->SetDataValue(colLimit, i, bill->Limit);
-        m_orders->SetDataValue(colTime, i, bill->dtOpen);
+        m_orders->WriteOrderCells(i, *bill, *product, FromGbk(product->sName),
+                                  type.Key.isEmpty() ? QString() : FromGbk(GetResText(type.Key, ToGbk(type.Default))));
     }
 }
 
