@@ -1,20 +1,10 @@
 #include "terminal/windows/grids/gridtexts.h"
 
-#include "public/numeric.h"
-#include "terminal/core/records/products.h"
-
 #include <iterator>
 
 QString BillDateFormat()
 {
     return QStringLiteral("yyyy.mm.dd hh:nn");
-}
-
-QString LotsText(const TProductItem &Product, qint64 Amount, bool Grouped)
-{
-    const double lots = AmountToLots(Product, Amount);
-    const int digits = lots < 0.1 ? 2 : 1;
-    return Grouped ? FormatAmount(digits, lots) : FormatPrice(digits, lots);
 }
 
 TGridText SideText(qint32 itype)

@@ -4,17 +4,11 @@
 #include <QString>
 #include <Qt>
 
-class TProductItem;
-
 // How the position, pending-order and history grids write a record's values into cells.
 
 // Dates and times of the trade grids: "2026.12.17 09:30".
 QString BillDateFormat();
 inline constexpr char BillDateSeparator = '.';
-
-// An amount in lots as the grids show it: 2 decimals below 0.1 lot, 1 otherwise ("0.05",
-// "1.5", "2.0"). Grouped uses thousands separators (the history grid), otherwise none.
-QString LotsText(const TProductItem &Product, qint64 Amount, bool Grouped);
 
 // The side of a trade (itype 0 sells, any other value buys): its text-table key ("Sell" or
 // "Buy") and built-in text.

@@ -1,5 +1,6 @@
 #include "terminal/windows/grids/tradegridsetup.h"
 
+#include "public/gbktext.h"
 #include "terminal/windows/grids/gridtexts.h"
 #include "terminal/windows/grids/zkcolgrid.h"
 
@@ -20,4 +21,20 @@ void SetUpTradeGrid(TZKColGrid &Grid, std::span<const int> Widths, int Extra)
     // The design widths are minimums; the trade grids take the window's width.
     Grid.SetFitColumnsToText(true);
     Grid.SetFillWidth(true);
+}
+
+void ApplyTradeGridTitles(TZKColGrid &Grid, QString (*Title)(int DataCol))
+{
+    for (int i = 0; i < Grid.DataColCount(); ++i) {
+        Grid.SetColumnHeader(i, FromGbk(Grid.GetClassResText(Grid.GridTitleKey(i), ToGbk(Title(i)))));
+        Grid.SetColumnAlignment(i, BillGridAlignment(i), BillGridAlignment(i));
+    }
+}
+
+TSideTexts ReadSideTexts(const TZKColGrid &Grid)
+{
+    const TGridText sell = SideText(0);
+    const TGridText buy = SideText(1);
+    return {FromGbk(Grid.GetResText(sell.Key, ToGbk(sell.Default))),
+            FromGbk(Grid.GetResText(buy.Key, ToGbk(buy.Default)))};
 }

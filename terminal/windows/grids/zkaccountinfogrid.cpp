@@ -1,16 +1,11 @@
 #include "terminal/windows/grids/zkaccountinfogrid.h"
 
 #include "public/gbktext.h"
-#include "public/numeric.h"
 #include "terminal/core/records/customer.h"
 
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyleOptionHeader>
-
-#include <algorithm>
-#include <cmath>
-#include <iterator>
 
 namespace {
 
@@ -58,7 +53,6 @@ const char *const kTitles[TZKAccountInfoGrid::RowCount] = {
 TZKAccountInfoGrid::TZKAccountInfoGrid(QWidget *Owner)
     : TZKColGrid(std::make_unique<TZKAccountInfoModel>(), Owner)
     , m_cells(static_cast<TZKAccountInfoModel *>(GridModel()))
-    , m_pacer([this] { RefreshValues(); })
 {
     // The spanning header takes over the settings of the plain one.
     QHeaderView *plain = horizontalHeader();
@@ -90,7 +84,6 @@ TZKAccountInfoGrid::TZKAccountInfoGrid(QWidget *Owner)
     SetColumnWidth(colValue, 110);
     resize(ColumnsWidth(2), height());
     SetFitColumnsToText(true); // the design widths are minimums
-    std::fill(std::begin(m_values), std::end(m_values), qQNaN());
 }
 
 TZKAccountInfoGrid::~TZKAccountInfoGrid() = default;
@@ -113,14 +106,8 @@ void TZKAccountInfoGrid::LoadCustomer()
     if (!m_customer)
         return;
     SetDataCell(colTitle, rowAccount, FromGbk(m_customer->CustId));
-    std::fill(std::begin(m_values), std::end(m_values), qQNaN());
     m_nameWritten = false;
     writeValues();
-}
-
-void TZKAccountInfoGrid::RefreshPaced()
-{
-    m_pacer.Request();
 }
 
 void TZKAccountInfoGrid::RefreshValues()
@@ -138,25 +125,7 @@ void TZKAccountInfoGrid::writeValues()
         SetDataCell(colValue, rowAccount, FromGbk(c.FirstName));
     }
     const double values[RowCount] = {0, c.Balance, c.Equity, c.MC, c.MTMpl, c.usedMrg, c.usblMrg, c.GetRiskRate()};
-    m_numbers.Sync();
-    int first = RowCount;
-    int last = -1;
-    for (int r = rowBalance; r < RowCount; ++r) {
-        // NaN differs from everything, itself included: such a value is written every time.
-        if (values[r] == m_values[r])
-            continue;
-        m_values[r] = values[r];
-        QString text = m_numbers.Amount(2, false, values[r]);
-        if (r == rowRiskRate && std::isfinite(values[r]))
-            text += QLatin1Char('%');
-        if (!m_cells->WriteText(colValue, r, std::move(text)))
-            continue;
-        first = qMin(first, r);
-        last = r;
-    }
-    // The values that moved, as one change of their part of the column.
-    if (last >= 0)
-        m_cells->Changed(first, last, colValue, colValue);
+    m_cells->WriteFigures(values);
 }
 
 void TZKAccountInfoGrid::ApplyStandardLook()
@@ -177,4 +146,40 @@ void TZKAccountInfoGrid::GetCellColor(int ACol, int ARow, TGridDrawState AState,
     TZKColGrid::GetCellColor(ACol, ARow, AState, Colors);
     if (ACol - FixedCols == colTitle)
         Colors.Font.setBold(true);
+}
+
+void TZKAccountInfoModel::WriteFigures(const double (&Values)[TZKAccountInfoGrid::RowCount])
+{
+    constexpr int col = TZKAccountInfoGrid::colValue;
+    int first = TZKAccountInfoGrid::RowCount;
+    int last = -1;
+    if (m_numbers.Sync()) {
+        // The separators changed: every figure reads anew, so every one is signalled.
+        MarkFiguresStale();
+        first = TZKAccountInfoGrid::rowBalance;
+        last = TZKAccountInfoGrid::RowCount - 1;
+    }
+    for (int r = TZKAccountInfoGrid::rowBalance; r < TZKAccountInfoGrid::RowCount; ++r) {
+        TGridCell *cell = MutableCell(col, r);
+        if (!cell || !SetCellValue(col, r, *cell, Values[r]))
+            continue;
+        first = qMin(first, r);
+        last = qMax(last, r);
+    }
+    // The figures that moved, as one change of their part of the column.
+    if (last >= 0)
+        CellsChanged(first, last, col, col);
+}
+
+QString TZKAccountInfoModel::ValueText(int, int DataRow, double Value) const
+{
+    QString text = m_numbers.Amount(2, false, Value);
+    if (DataRow == TZKAccountInfoGrid::rowRiskRate)
+        text += QLatin1Char('%');
+    return text;
+}
+
+int TZKAccountInfoModel::ValueChars(int, int DataRow, double Value) const
+{
+    return m_numbers.Chars(2, false, true, Value) + (DataRow == TZKAccountInfoGrid::rowRiskRate ? 1 : 0);
 }

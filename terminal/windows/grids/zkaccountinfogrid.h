@@ -7,25 +7,7 @@
 
 class TCustomerItem;
 
-// The account grid's cells: a refresh writes the values that moved and signals them at once.
-class TZKAccountInfoModel final : public TZKColGridModel
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TZKAccountInfoModel)
-
-public:
-    using TZKColGridModel::TZKColGridModel;
-    // Writes a cell's text without a signal; false when the cell is outside or unchanged.
-    bool WriteText(int DataCol, int DataRow, QString Text)
-    {
-        TGridCell *cell = MutableCell(DataCol, DataRow);
-        return cell && SetCellText(DataCol, DataRow, *cell, std::move(Text));
-    }
-    void Changed(int FirstRow, int LastRow, int FirstCol, int LastCol)
-    {
-        CellsChanged(FirstRow, LastRow, FirstCol, LastCol);
-    }
-};
+class TZKAccountInfoModel;
 
 // The account page: a two-column table of the customer's figures under one header that spans
 // both columns. Row 0 holds the account and the customer's name; rows 1 to 7 a title from the
@@ -45,7 +27,8 @@ public:
 //     grid->SetSYSResources(&AppDM->Resources());
 //     grid->ApplyTitles();
 //     ... on a tick that changed the positions: grid->RefreshValues();
-//     ... on a customer push (possibly thousands a second): grid->RefreshPaced();
+//     ... on a customer push: grid->LoadCustomer(), at most once a frame (the main window
+//         paces the pushes, which may come thousands a second)
 class TZKAccountInfoGrid final : public TZKColGrid
 {
     Q_OBJECT
@@ -74,14 +57,9 @@ public:
 
     // The header, and with a customer every row.
     void LoadCustomer();
-    // The name and the values of rows 1 to 7 (the account id stays as loaded). Only cells whose
-    // value moved are rewritten and signalled.
+    // The name and the figures of rows 1 to 7 (the account id stays as loaded). Only cells whose
+    // figure moved are signalled; their texts are made when they are next painted.
     void RefreshValues();
-    // RefreshValues at the pace of the screen, for a burst of customer pushes: the first push
-    // after a quiet spell is shown at once, later ones at most once a frame, and the last one
-    // always (with the figures the record has then). A push costs next to nothing in between.
-    void RefreshPaced();
-    const TFramePacer &RefreshPacer() const { return m_pacer; }
 
     void ApplyStandardLook() override;
     void ApplyTitles() override;
@@ -97,10 +75,31 @@ private:
 
     TZKAccountInfoModel *m_cells;
     TCustomerItem *m_customer = nullptr;
-    // The values behind rows 1 to 7 as last written (NaN: not written yet), and the name.
-    double m_values[RowCount] = {};
+    // The name as last written: a push that keeps it converts nothing.
     QByteArray m_firstName;
     bool m_nameWritten = false;
-    TNumberTexts m_numbers;
-    TFramePacer m_pacer;
+};
+
+// The account grid's cells. Rows 1 to 7 of the value column hold the customer's figures as
+// figures (the raw-value role); their texts are made when read: two decimals with thousands
+// separators, the risk rate with "%" after it, and a dash without "%" for a figure that is not
+// a number.
+class TZKAccountInfoModel final : public TZKColGridModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TZKAccountInfoModel)
+
+public:
+    using TZKColGridModel::TZKColGridModel;
+    // Stores the figures of rows 1 to 7 (Values[0] is not used) and signals the rows whose figure
+    // moved as one change; a figure that keeps its value signals nothing. When the default
+    // locale changed since the last call, every figure's text is made again.
+    void WriteFigures(const double (&Values)[TZKAccountInfoGrid::RowCount]);
+
+protected:
+    QString ValueText(int DataCol, int DataRow, double Value) const override;
+    int ValueChars(int DataCol, int DataRow, double Value) const override;
+
+private:
+    mutable TNumberTexts m_numbers;
 };

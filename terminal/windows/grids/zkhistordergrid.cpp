@@ -24,10 +24,37 @@ constexpr ColumnLayout kColumns[TZKHistOrderGrid::ColumnCount] = {
     {"止盈", 55}, {"平仓时间", 100}, {"平仓价", 50}, {"利润", 83}, {"加工费", 50},    {"利息", 50},
 };
 
+using F = TTradeFigure;
+constexpr TTradeFigure kFigures[TZKHistOrderGrid::ColumnCount] = {F::Text,
+                                                                  F::Text,
+                                                                  F::Text,
+                                                                  F::GroupedLots,
+                                                                  F::TimeMin,
+                                                                  F::GroupedPrice,
+                                                                  F::GroupedPriceBlank,
+                                                                  F::GroupedPriceBlank,
+                                                                  F::TimeMin,
+                                                                  F::GroupedPriceBlank,
+                                                                  F::Amount,
+                                                                  F::AmountBlank,
+                                                                  F::AmountBlank};
+
+QString columnTitle(int DataCol)
+{
+    if (DataCol < 0 || DataCol >= TZKHistOrderGrid::ColumnCount)
+        return {};
+    return QString::fromUtf8(kColumns[DataCol].title);
+}
+
 } // namespace
 
+TZKHistOrderGridModel::TZKHistOrderGridModel(QObject *parent) : TTradeGridModel(kFigures, parent) {}
+
+TZKHistOrderGridModel::~TZKHistOrderGridModel() = default;
+
 TZKHistOrderGrid::TZKHistOrderGrid(QWidget *Owner)
-    : TZKColGrid(Owner)
+    : TZKColGrid(std::make_unique<TZKHistOrderGridModel>(), Owner)
+    , m_trades(static_cast<TZKHistOrderGridModel *>(GridModel()))
     , m_arrowUp(GridPicture(QStringLiteral(":/bitmaps/ARROW_UP3")))
     , m_arrowDown(GridPicture(QStringLiteral(":/bitmaps/ARROW_DOWN3")))
 {
@@ -47,47 +74,43 @@ void TZKHistOrderGrid::SetHistorys(TCustHistorys *List)
 
 void TZKHistOrderGrid::Reload()
 {
-    TZKColGridModel::TRebuild rebuild(*GridModel());
+    TZKColGridModel::TRebuild rebuild(*m_trades);
     ClearData();
     if (!m_historys)
         return;
     QMutexLocker historyLock(&m_historys->Mutex());
     const int count = m_historys->Count();
     SetDataRowCount(count);
-    const TGridText sell = SideText(0);
-    const TGridText buy = SideText(1);
-    const QString sellText = FromGbk(GetResText(sell.Key, ToGbk(sell.Default)));
-    const QString buyText = FromGbk(GetResText(buy.Key, ToGbk(buy.Default)));
-    const QString dateFormat = BillDateFormat();
-    const QChar separator = QLatin1Char(BillDateSeparator);
+    const TSideTexts sides = ReadSideTexts(*this);
+    m_trades->Numbers().Sync();
     for (int i = 0; i < count; ++i) {
         const TCustHistoryItem *trade = m_historys->Items(i);
         const TProductItem *product = trade && m_products ? m_products->FindItem(trade->SYMBOL) : nullptr;
         if (!product)
             continue; // no product: the row stays blank
-        const int D = product->PriceDigits();
+        TBillRow row;
+        row.BillId = trade->OPENBILLID;
+        row.Digit = product->PriceDigits();
+        m_trades->SetRow(i, row);
         SetDataCell(colBillId, i, FromGbk(trade->OPENBILLID));
-        GridModel()->SetCellPicture(colBillId, i, trade->MTMPL >= 0 ? m_arrowUp : m_arrowDown,
-                                    TCellPicturePos::BeforeText);
+        m_trades->SetCellPicture(colBillId, i, trade->MTMPL >= 0 ? m_arrowUp : m_arrowDown,
+                                 TCellPicturePos::BeforeText);
         SetDataCell(colName, i, FromGbk(product->sName));
-        SetDataCell(colType, i, trade->ITYPE == 0 ? sellText : buyText);
-        SetDataCell(colLots, i, LotsText(*product, trade->AMOUNT, true));
-        SetDataCell(colOpenTime, i, FormatDateTimeMin(dateFormat, separator, trade->OPENDT));
-        SetDataCell(colOpenPrice, i, FormatAmount(D, trade->OPENPRICE));
-        SetDataCell(colStop, i, FormatAmount(D, true, trade->Stop));
-        SetDataCell(colLimit, i, FormatAmount(D, true, trade->Limit));
-        SetDataCell(colCloseTime, i, FormatDateTimeMin(dateFormat, separator, trade->CLOSEDT));
-        SetDataCell(colClosePrice, i, FormatAmount(D, true, trade->CLOSEPRICE));
-        SetDataCell(colProfit, i, FormatAmount(2, trade->MTMPL));
-        SetDataCell(colComm, i, FormatAmount(2, true, trade->Comm));
-        SetDataCell(colPrms, i, FormatAmount(2, true, trade->Prms));
+        SetDataCell(colType, i, sides.Of(trade->ITYPE));
+        m_trades->SetDataValue(colLots, i, AmountToLots(*product, qint64(trade->AMOUNT)));
+        m_trades->SetDataValue(colOpenTime, i, trade->OPENDT);
+        m_trades->SetDataValue(colOpenPrice, i, trade->OPENPRICE);
+        m_trades->SetDataValue(colStop, i, trade->Stop);
+        m_trades->SetDataValue(colLimit, i, trade->Limit);
+        m_trades->SetDataValue(colCloseTime, i, trade->CLOSEDT);
+        m_trades->SetDataValue(colClosePrice, i, trade->CLOSEPRICE);
+        m_trades->SetDataValue(colProfit, i, trade->MTMPL);
+        m_trades->SetDataValue(colComm, i, trade->Comm);
+        m_trades->SetDataValue(colPrms, i, trade->Prms);
     }
 }
 
 void TZKHistOrderGrid::ApplyTitles()
 {
-    for (int i = 0; i < DataColCount() && i < ColumnCount; ++i) {
-        SetColumnHeader(i, FromGbk(GetClassResText(GridTitleKey(i), ToGbk(QString::fromUtf8(kColumns[i].title)))));
-        SetColumnAlignment(i, BillGridAlignment(i), BillGridAlignment(i));
-    }
+    ApplyTradeGridTitles(*this, columnTitle);
 }

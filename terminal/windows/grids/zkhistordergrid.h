@@ -1,11 +1,24 @@
 #pragma once
 
+#include "terminal/windows/grids/tradegridmodel.h"
 #include "terminal/windows/grids/zkcolgrid.h"
 
 #include <QPixmap>
 
 class TCustHistorys;
 class TProducts;
+
+// The cells of the closed trades: ids, names and sides as texts; lots, prices, profits, fees and
+// the open and close times as figures.
+class TZKHistOrderGridModel final : public TTradeGridModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TZKHistOrderGridModel)
+
+public:
+    explicit TZKHistOrderGridModel(QObject *parent = nullptr);
+    ~TZKHistOrderGridModel() override;
+};
 
 // The closed trades of the chosen date range, one row per record of the history list, with an
 // up arrow before the id of a trade that made money (or nothing) and a down arrow before a
@@ -50,10 +63,12 @@ public:
     void Reload();
     void ApplyTitles() override;
 
+    TZKHistOrderGridModel *HistModel() const { return m_trades; }
     const QPixmap &ArrowUp() const { return m_arrowUp; }
     const QPixmap &ArrowDown() const { return m_arrowDown; }
 
 private:
+    TZKHistOrderGridModel *m_trades;
     TProducts *m_products = nullptr;
     TCustHistorys *m_historys = nullptr;
     QPixmap m_arrowUp;   // "ARROW_UP3", 18 x 19

@@ -17,36 +17,32 @@ namespace {
 
 constexpr int kWidths[TZKOrderGridModel::ColumnCount] = {80, 60, 40, 50, 55, 55, 55, 55, 50, 50, 55, 55, 130};
 
+using F = TTradeFigure;
+constexpr TTradeFigure kFigures[TZKOrderGridModel::ColumnCount] = {
+    F::Text,       F::Text,   F::Text,   F::Lots,   F::Price,  F::PriceBlank, F::PriceBlank,
+    F::PriceBlank, F::Amount, F::Amount, F::Amount, F::Amount, F::TimeSec};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TZKOrderGridModel
 
-TZKOrderGridModel::TZKOrderGridModel(QObject *parent) : TZKColGridModel(parent) {}
+TZKOrderGridModel::TZKOrderGridModel(QObject *parent) : TTradeGridModel(kFigures, parent) {}
 
 TZKOrderGridModel::~TZKOrderGridModel() = default;
-
-const TBillRow *TZKOrderGridModel::Row(int DataRow) const
-{
-    if (DataRow < 0 || DataRow >= int(m_rows.size()))
-        return nullptr;
-    return &m_rows[size_t(DataRow)];
-}
 
 void TZKOrderGridModel::SetRow(int DataRow, const TBillRow &Row)
 {
     if (DataRow < 0)
         return;
-    if (DataRow >= int(m_rows.size()))
-        m_rows.resize(size_t(DataRow) + 1);
-    m_rows[size_t(DataRow)] = Row;
+    TTradeGridModel::SetRow(DataRow, Row);
     if (Row.SymbolKey != 0)
         m_index[Row.SymbolKey].push_back(DataRow);
 }
 
 void TZKOrderGridModel::WriteTickCells(int DataRow, const TCustBillItem &Bill)
 {
-    if (DataRow < 0 || DataRow >= int(m_rows.size()))
+    if (!Row(DataRow))
         return;
     // Only the figures are stored: their texts are made when the row is painted, so a symbol
     // with hundreds of positions off screen costs three stores a position.
@@ -63,30 +59,6 @@ void TZKOrderGridModel::WriteTickCells(int DataRow, const TCustBillItem &Bill)
         CellsChanged(DataRow, DataRow, colMargin, colProfit);
 }
 
-int TZKOrderGridModel::ValueChars(int DataCol, int DataRow, double Value) const
-{
-    const int digits = DataRow >= 0 && DataRow < int(m_rows.size()) ? m_rows[size_t(DataRow)].Digit : 2;
-    switch (DataCol) {
-    case colOpenPrice: return m_numbers.Chars(digits, false, false, Value);
-    case colClosePrice:
-    case colStop:
-    case colLimit: return m_numbers.Chars(digits, true, false, Value);
-    default: return m_numbers.Chars(2, false, true, Value);
-    }
-}
-
-QString TZKOrderGridModel::ValueText(int DataCol, int DataRow, double Value) const
-{
-    const int digits = DataRow >= 0 && DataRow < int(m_rows.size()) ? m_rows[size_t(DataRow)].Digit : 2;
-    switch (DataCol) {
-    case colOpenPrice: return m_numbers.Price(digits, false, Value);
-    case colClosePrice:
-    case colStop:
-    case colLimit: return m_numbers.Price(digits, true, Value);
-    default: return m_numbers.Amount(2, false, Value);
-    }
-}
-
 int TZKOrderGridModel::ApplyTick(const TTickRec &Tick, const TCustBills &Bills)
 {
     const quint64 key = TickSymbolKey(Tick.Symbol);
@@ -96,7 +68,7 @@ int TZKOrderGridModel::ApplyTick(const TTickRec &Tick, const TCustBills &Bills)
     if (it == m_index.constEnd())
         return 0;
     // Texts made in another locale are made again when next painted.
-    if (m_numbers.Sync())
+    if (Numbers().Sync())
         MarkFiguresStale();
     int written = 0;
     for (const int r : *it) {
@@ -104,7 +76,7 @@ int TZKOrderGridModel::ApplyTick(const TTickRec &Tick, const TCustBills &Bills)
             continue;
         const TCustBillItem *bill = Bills.Items(r);
         // A push may have changed the list without a reload yet: only the bill the row shows.
-        if (!bill || bill->BillId != m_rows[size_t(r)].BillId)
+        if (!bill || bill->BillId != Row(r)->BillId)
             continue;
         WriteTickCells(r, *bill);
         ++written;
@@ -114,8 +86,7 @@ int TZKOrderGridModel::ApplyTick(const TTickRec &Tick, const TCustBills &Bills)
 
 void TZKOrderGridModel::ClearData()
 {
-    TZKColGridModel::ClearData();
-    m_rows.clear();
+    TTradeGridModel::ClearData();
     m_index.clear();
 }
 
@@ -154,11 +125,7 @@ void TZKOrderGridS::Reload()
             QMutexLocker billLock(&m_bills->Mutex());
             count = m_bills->Count();
             SetDataRowCount(count);
-            const TGridText sell = SideText(0);
-            const TGridText buy = SideText(1);
-            const QString sellText = FromGbk(GetResText(sell.Key, ToGbk(sell.Default)));
-            const QString buyText = FromGbk(GetResText(buy.Key, ToGbk(buy.Default)));
-            const QString dateFormat = BillDateFormat();
+            const TSideTexts sides = ReadSideTexts(*this);
             // Thousands of positions share a few products: each name is converted once.
             QHash<const TProductItem *, QString> productNames;
             m_orders->Numbers().Sync();
@@ -182,16 +149,9 @@ void TZKOrderGridS::Reload()
                 auto name = productNames.find(product);
                 if (name == productNames.end())
                     name = productNames.insert(product, FromGbk(product->sName));
-                SetDataCell(M::colBillId, i, FromGbk(bill->BillId));
-                SetDataCell(M::colName, i, *name);
-                SetDataCell(M::colType, i, bill->itype == 0 ? sellText : buyText);
-                SetDataCell(M::colLots, i, LotsText(*product, qint64(bill->Amount) - bill->CloseAmount, false));
-                m_orders->SetDataValue(M::colOpenPrice, i, bill->OpenPrice);
-                m_orders->SetDataValue(M::colStop, i, bill->Stop);
-                m_orders->SetDataValue(M::colLimit, i, bill->Limit);
+                m_orders->WriteOrderCells(i, *bill, *product, *name, sides.Of(bill->itype));
                 m_orders->SetDataValue(M::colComm, i, bill->Comm);
                 m_orders->SetDataValue(M::colPrms, i, bill->Prms);
-                SetDataCell(M::colTime, i, FormatDateTimeSec(dateFormat, QLatin1Char(BillDateSeparator), bill->dtOpen));
                 m_orders->WriteTickCells(i, *bill);
             }
         }
@@ -254,8 +214,5 @@ void TZKOrderGridS::ApplyStandardLook()
 
 void TZKOrderGridS::ApplyTitles()
 {
-    for (int i = 0; i < DataColCount() && i < TZKOrderGridModel::ColumnCount; ++i) {
-        SetColumnHeader(i, FromGbk(GetClassResText(GridTitleKey(i), ToGbk(BillGridTitle(i)))));
-        SetColumnAlignment(i, BillGridAlignment(i), BillGridAlignment(i));
-    }
+    ApplyTradeGridTitles(*this, BillGridTitle);
 }

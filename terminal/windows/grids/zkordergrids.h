@@ -3,6 +3,7 @@
 #include "public/tickrec.h"
 #include "terminal/windows/grids/gridevents.h"
 #include "terminal/windows/grids/gridnumbers.h"
+#include "terminal/windows/grids/tradegridmodel.h"
 #include "terminal/windows/grids/tradegridsetup.h"
 #include "terminal/windows/grids/zkcolgrid.h"
 
@@ -16,20 +17,10 @@ class TCustBills;
 class TCustomerItem;
 class TProducts;
 
-// What a row of the positions grid remembers of its bill between calls: copies, never a pointer
-// into the list (a push replaces records at any wait).
-struct TBillRow
-{
-    QByteArray BillId;
-    QByteArray stype;
-    quint64 SymbolKey = 0; // 0: the row was left blank (its product is missing)
-    int Digit = 0;
-};
-
-// The cells of the open positions: names and dates as texts, prices and amounts as figures
-// (the raw-value role) whose texts are made when their row is painted. A tick stores the close
-// price, margin and profit of the rows of its symbol and signals those cells only.
-class TZKOrderGridModel final : public TZKColGridModel, public TTradeGridColumns
+// The cells of the open positions: ids and names as texts, lots, prices, amounts and the time as
+// figures (the raw-value role) whose texts are made when their row is painted. A tick stores the
+// close price, margin and profit of the rows of its symbol and signals those cells only.
+class TZKOrderGridModel final : public TTradeGridModel, public TTradeGridColumns
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TZKOrderGridModel)
@@ -38,31 +29,20 @@ public:
     explicit TZKOrderGridModel(QObject *parent = nullptr);
     ~TZKOrderGridModel() override;
 
-    // nullptr outside the rows.
-    const TBillRow *Row(int DataRow) const;
-    int RowCount() const { return int(m_rows.size()); }
-
-    // What row DataRow shows, while rebuilding (before WriteTickCells of the row).
+    // What row DataRow shows, while rebuilding (before WriteTickCells of the row); indexed by
+    // its symbol.
     void SetRow(int DataRow, const TBillRow &Row);
     // Stores the tick-driven figures of a row from its bill; signals the cells that changed.
     void WriteTickCells(int DataRow, const TCustBillItem &Bill);
     // The rows of the tick's symbol, from the bills at the same index (a row whose bill is no
     // longer there is skipped). The number of rows rewritten.
     int ApplyTick(const TTickRec &Tick, const TCustBills &Bills);
-    // The kept number texts, for a rebuild of the rows (Sync first).
-    TNumberTexts &Numbers() { return m_numbers; }
 
     void ClearData() override;
 
-protected:
-    QString ValueText(int DataCol, int DataRow, double Value) const override;
-    int ValueChars(int DataCol, int DataRow, double Value) const override;
-
 private:
-    std::vector<TBillRow> m_rows;
     // Symbol key to the rows of that symbol, built with the rows.
     QHash<quint64, std::vector<int>> m_index;
-    mutable TNumberTexts m_numbers;
 };
 
 // The open positions of the account, one row per bill of the list in list order. The owner

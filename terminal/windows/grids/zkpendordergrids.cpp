@@ -1,12 +1,9 @@
 #include "terminal/windows/grids/zkpendordergrids.h"
 
 #include "public/gbktext.h"
-#include "public/numeric.h"
-#include "public/tools.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/products.h"
 #include "terminal/windows/grids/gridtexts.h"
-#include "terminal/windows/grids/tradegridsetup.h"
 
 #include <QMutexLocker>
 
@@ -14,9 +11,20 @@ namespace {
 
 constexpr int kWidths[TZKPendOrderGridS::ColumnCount] = {80, 60, 50, 50, 55, 55, 55, 55, 50, 50, 55, 55, 120};
 
+using F = TTradeFigure;
+constexpr TTradeFigure kFigures[TZKPendOrderGridS::ColumnCount] = {
+    F::Text,       F::Text, F::Text, F::Lots, F::Price, F::Text,   F::PriceBlank,
+    F::PriceBlank, F::Text, F::Text, F::Text, F::Text,  F::TimeSec};
+
 } // namespace
 
-TZKPendOrderGridS::TZKPendOrderGridS(QWidget *Owner) : TZKColGrid(Owner)
+TZKPendOrderGridModel::TZKPendOrderGridModel(QObject *parent) : TTradeGridModel(kFigures, parent) {}
+
+TZKPendOrderGridModel::~TZKPendOrderGridModel() = default;
+
+TZKPendOrderGridS::TZKPendOrderGridS(QWidget *Owner)
+    : TZKColGrid(std::make_unique<TZKPendOrderGridModel>(), Owner)
+    , m_orders(static_cast<TZKPendOrderGridModel *>(GridModel()))
 {
     SetUpTradeGrid(*this, kWidths, 2);
 }
@@ -31,44 +39,40 @@ void TZKPendOrderGridS::SetBills(TCustBills *List)
 
 void TZKPendOrderGridS::Reload()
 {
-    TZKColGridModel::TRebuild rebuild(*GridModel());
+    TZKColGridModel::TRebuild rebuild(*m_orders);
     ClearData();
-    m_rows.clear();
     if (!m_bills)
         return;
     QMutexLocker billLock(&m_bills->Mutex());
     const int count = m_bills->Count();
     SetDataRowCount(count);
-    m_rows.resize(size_t(count));
-    const QString dateFormat = BillDateFormat();
+    m_orders->Numbers().Sync();
     for (int i = 0; i < count; ++i) {
         const TCustBillItem *bill = m_bills->Items(i);
         if (!bill)
             continue;
-        m_rows[size_t(i)].BillId = bill->BillId;
-        m_rows[size_t(i)].stype = bill->stype;
+        TBillRow row;
+        row.BillId = bill->BillId;
+        row.stype = bill->stype;
         const TProductItem *product = m_products ? m_products->FindItem(bill->Symbol) : nullptr;
-        if (!product)
-            continue; // no product: the row stays blank
-        const int D = product->PriceDigits();
+        if (!product) {
+            m_orders->SetRow(i, row); // no product: the row stays blank
+            continue;
+        }
+        row.Digit = product->PriceDigits();
+        m_orders->SetRow(i, row);
         const TGridText type = PendTypeText(bill->itype, bill->stype);
-        SetDataCell(colBillId, i, FromGbk(bill->BillId));
-        SetDataCell(colName, i, FromGbk(product->sName));
-        SetDataCell(colType, i, type.Key.isEmpty() ? QString() : FromGbk(GetResText(type.Key, ToGbk(type.Default))));
-        SetDataCell(colLots, i, LotsText(*product, qint64(bill->Amount) - bill->CloseAmount, false));
-        SetDataCell(colOpenPrice, i, FormatPrice(D, bill->OpenPrice));
-        SetDataCell(colStop, i, FormatPrice(D, true, bill->Stop));
-        SetDataCell(colLimit, i, FormatPrice(D, true, bill->Limit));
-        SetDataCell(colTime, i, FormatDateTimeSec(dateFormat, QLatin1Char(BillDateSeparator), bill->dtOpen));
+        m_orders->WriteOrderCells(i, *bill, *product, FromGbk(product->sName),
+                                  type.Key.isEmpty() ? QString() : FromGbk(GetResText(type.Key, ToGbk(type.Default))));
     }
 }
 
 const TBillRow *TZKPendOrderGridS::currentBill(int DataRow) const
 {
-    if (!m_bills || DataRow < 0 || DataRow >= int(m_rows.size()))
+    if (!m_bills || DataRow < 0)
         return nullptr;
     QMutexLocker billLock(&m_bills->Mutex());
-    return DataRow < m_bills->Count() ? &m_rows[size_t(DataRow)] : nullptr;
+    return DataRow < m_bills->Count() ? m_orders->Row(DataRow) : nullptr;
 }
 
 void TZKPendOrderGridS::DataCellDblClick(int DataRow, int)
@@ -92,8 +96,5 @@ void TZKPendOrderGridS::DataRowSelected(int DataRow)
 
 void TZKPendOrderGridS::ApplyTitles()
 {
-    for (int i = 0; i < DataColCount() && i < ColumnCount; ++i) {
-        SetColumnHeader(i, FromGbk(GetClassResText(GridTitleKey(i), ToGbk(BillGridTitle(i)))));
-        SetColumnAlignment(i, BillGridAlignment(i), BillGridAlignment(i));
-    }
+    ApplyTradeGridTitles(*this, BillGridTitle);
 }

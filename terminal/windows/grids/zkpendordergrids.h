@@ -1,16 +1,28 @@
 #pragma once
 
 #include "terminal/windows/grids/gridevents.h"
+#include "terminal/windows/grids/tradegridmodel.h"
 #include "terminal/windows/grids/tradegridsetup.h"
 #include "terminal/windows/grids/zkcolgrid.h"
-#include "terminal/windows/grids/zkordergrids.h"
 
 #include <QByteArray>
 
-#include <vector>
-
 class TCustBills;
 class TProducts;
+struct TTickRec;
+
+// The cells of the pending orders: ids, names and types as texts; lots, the order's price, its
+// stop and limit and its time as figures. The columns of the positions grid that follow the
+// market (close price, margin, profit, fees) stay empty: an order that is not filled has none.
+class TZKPendOrderGridModel final : public TTradeGridModel, public TTradeGridColumns
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TZKPendOrderGridModel)
+
+public:
+    explicit TZKPendOrderGridModel(QObject *parent = nullptr);
+    ~TZKPendOrderGridModel() override;
+};
 
 // The pending orders of the account, one row per order of the list in list order; ticks do not
 // change it. A double click anywhere on an order raises OnBillPendViewEvent; a new current row
@@ -36,8 +48,10 @@ public:
     void SetBills(TCustBills *List);
 
     void Reload();
-    // Pending orders show no live values.
+    // Pending orders show no live values: a tick changes no cell of this grid.
     void UpdateTick(const TTickRec &) {}
+
+    TZKPendOrderGridModel *PendModel() const { return m_orders; }
 
     void DataCellDblClick(int DataRow, int DataCol) override;
     void DataRowSelected(int DataRow) override;
@@ -50,7 +64,7 @@ signals:
 private:
     const TBillRow *currentBill(int DataRow) const;
 
+    TZKPendOrderGridModel *m_orders;
     TProducts *m_products = nullptr;
     TCustBills *m_bills = nullptr;
-    std::vector<TBillRow> m_rows; // what each row shows (BillId and stype)
 };

@@ -91,7 +91,12 @@ QString NewsTimeText(const QString &PubDate)
     int64_t unix = 0;
     if (!ParseNewsDate(PubDate, unix))
         return {};
-    return FormatUnixTime(unix, QStringLiteral("yyyy.mm.dd hh:nn"), u'.');
+    return NewsTimeText(unix);
+}
+
+QString NewsTimeText(int64_t Unix)
+{
+    return FormatUnixTime(Unix, QStringLiteral("yyyy.mm.dd hh:nn"), u'.');
 }
 
 QString StripAgencyPrefix(const QString &Title)

@@ -15,6 +15,8 @@
 bool ParseNewsDate(const QString &Text, int64_t &Unix);
 // The time cell of a publication date: "yyyy.mm.dd hh:nn", or empty when it cannot be read.
 QString NewsTimeText(const QString &PubDate);
+// The same for a time read by ParseNewsDate.
+QString NewsTimeText(int64_t Unix);
 
 // The title as the grid shows it: when "DJ" occurs and its first occurrence starts within the
 // first four bytes of the title's GBK text, everything up to and including it goes ("DJ Dollar"

@@ -24,8 +24,22 @@ const ColumnDef kColumns[TZKRSSNewsGrid::ColumnCount] = {{u"时间", 120}, {u"�
 
 } // namespace
 
+TZKRSSNewsModel::~TZKRSSNewsModel() = default;
+
+QString TZKRSSNewsModel::ValueText(int, int, double Value) const
+{
+    // The figure came from a whole number of seconds: it converts back exactly.
+    return NewsTimeText(static_cast<int64_t>(Value));
+}
+
+int TZKRSSNewsModel::ValueChars(int, int, double) const
+{
+    return 16; // "yyyy.mm.dd hh:nn"
+}
+
 TZKRSSNewsGrid::TZKRSSNewsGrid(QWidget *Owner, const TMarketGetThread::TSettings &Settings)
-    : TZKColGrid(Owner)
+    : TZKColGrid(std::make_unique<TZKRSSNewsModel>(), Owner)
+    , m_news(static_cast<TZKRSSNewsModel *>(GridModel()))
     , m_newsPicture(NewsPicture())
     , m_worker(new TMarketGetThread(Settings))
 {
@@ -122,14 +136,18 @@ void TZKRSSNewsGrid::Publish(const TNewsItems &Items)
 {
     m_items = Items;
     {
-        TZKColGridModel::TRebuild rebuild(*GridModel());
-        GridModel()->ClearData();
-        GridModel()->SetDataRowCount(int(m_items.size()));
+        TZKColGridModel::TRebuild rebuild(*m_news);
+        m_news->ClearData();
+        m_news->SetDataRowCount(int(m_items.size()));
         for (int i = 0; i < int(m_items.size()); ++i) {
             const TNewsItem &item = m_items[i];
-            GridModel()->SetDataCell(colTime, i, NewsTimeText(item.PubDate));
-            GridModel()->SetCellPicture(colTime, i, m_newsPicture, TCellPicturePos::BeforeText);
-            GridModel()->SetDataCell(colTitle, i, NewsTitleLine(StripAgencyPrefix(item.Title)));
+            int64_t unix = 0;
+            if (ParseNewsDate(item.PubDate, unix))
+                m_news->SetDataValue(colTime, i, double(unix));
+            else
+                m_news->SetDataCell(colTime, i, QString()); // a time that cannot be read shows none
+            m_news->SetCellPicture(colTime, i, m_newsPicture, TCellPicturePos::BeforeText);
+            m_news->SetDataCell(colTitle, i, NewsTitleLine(StripAgencyPrefix(item.Title)));
         }
     }
     emit NewsPublished(int(m_items.size()));

@@ -11,6 +11,23 @@
 
 class TFormNewsDetail;
 
+// The news grid's cells: the time of an item as a figure (Unix seconds as the feed writes them,
+// the raw-value role, so the items sort by time) read as "yyyy.mm.dd hh:nn" when painted; a
+// time that cannot be read is an empty text. The title is a text.
+class TZKRSSNewsModel final : public TZKColGridModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TZKRSSNewsModel)
+
+public:
+    using TZKColGridModel::TZKColGridModel;
+    ~TZKRSSNewsModel() override;
+
+protected:
+    QString ValueText(int DataCol, int DataRow, double Value) const override;
+    int ValueChars(int DataCol, int DataRow, double Value) const override;
+};
+
 // The market news of the main window: time and title of every item of the news feed, in feed
 // order; a double click on a title opens the article. The feed is fetched by a worker on a
 // thread of its own (TMarketGetThread) once SetActive(true) is called, then about every 15
@@ -57,6 +74,7 @@ public:
 
     TMarketGetThread *RefreshThread() const { return m_worker; }
     TFormNewsDetail *DetailForm() const { return m_detailForm; }
+    TZKRSSNewsModel *NewsModel() const { return m_news; }
     // The "NEWS" mark of the time cells.
     static QPixmap NewsPicture();
 
@@ -72,6 +90,7 @@ signals:
 private:
     void StopRefreshThread();
 
+    TZKRSSNewsModel *m_news;
     QString m_feedURL;
     TNewsItems m_items;
     QPixmap m_newsPicture;
