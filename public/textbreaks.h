@@ -14,9 +14,8 @@ inline constexpr char16_t ZeroWidthSpace = 0x200B;
 
 // Linear is still too slow for a run of a quarter of a million characters (about half a
 // microsecond a character): the views lay text out a paragraph at a time, the visible ones
-// first, so a run without a space longer than MaxRunInOneBlock (no word of any language, and
-// longer than any paragraph of Chinese text) is cut into paragraphs of that length. Text with
-// spaces is never cut.
+// first, so a run without a space longer than MaxRunInOneBlock (no word of any language) is cut
+// into paragraphs of that length. Text with spaces, and Chinese or Japanese text, is never cut.
 inline constexpr qsizetype MaxRunInOneBlock = 4096;
 
 enum class TRunBreak {
@@ -41,7 +40,7 @@ public:
     // written.
     TRunBreak Before(QChar C)
     {
-        if (C.isSpace()) {
+        if (C.isSpace() || BreaksAnywhere(C)) {
             Reset();
             return TRunBreak::None;
         }
@@ -69,6 +68,15 @@ public:
     }
     // A break that the writer made itself (a line break, a new paragraph).
     void Reset() { m_run = m_block = 0; }
+
+    // Chinese and Japanese script: a line may end after any such character, so a text of them
+    // is no unbroken run, however long its paragraph; it is neither broken nor cut.
+    static bool BreaksAnywhere(QChar C)
+    {
+        const QChar::Script script = C.script();
+        return script == QChar::Script_Han || script == QChar::Script_Hiragana || script == QChar::Script_Katakana
+            || script == QChar::Script_Bopomofo;
+    }
 
 private:
     qsizetype m_bound;

@@ -9,13 +9,13 @@ namespace {
 
 const QChar Zw(ZeroWidthSpace);
 
-// The longest stretch between break opportunities (spaces or zero-width spaces).
+// The longest stretch between break opportunities (spaces, zero-width spaces, ideographs).
 qsizetype LongestRun(const QString &text)
 {
     qsizetype longest = 0;
     qsizetype run = 0;
     for (const QChar c : text) {
-        if (c.isSpace() || c == Zw)
+        if (c.isSpace() || c == Zw || c.script() == QChar::Script_Han)
             run = 0;
         else
             longest = std::max(longest, ++run);
@@ -84,12 +84,18 @@ TEST(TextBreaks, ALongRunIsBrokenEveryBoundAndKeepsItsText)
         EXPECT_EQ(Without(line).size(), MaxRunInOneBlock);
     EXPECT_EQ(Without(QString(broken).remove(u'\n')), run);
 
-    // Mixed text: words, one long run, Chinese (each character can break; extra breaks do no
-    // harm there), and the run counter carried across.
+    // Mixed text: words, one long run, Chinese, and the run counter carried across.
     const QString mixed = QStringLiteral("word ") + QString(450, u'y') + QStringLiteral(" 黄金") + QString(300, u'金');
     const QString out = BreakLongRuns(mixed);
     EXPECT_LE(LongestRun(out), MaxUnbrokenRun);
     EXPECT_EQ(Without(out), mixed);
+
+    // A line may end after any Chinese or Japanese character: a long paragraph of them is left as
+    // it is, and a Latin run after one counts from there.
+    const QString chinese = QStringLiteral("黄金价格今日小幅上涨，かなカナ").repeated(2000);
+    EXPECT_EQ(BreakLongRuns(chinese), chinese);
+    EXPECT_EQ(BreakLongRuns(QStringLiteral("金abcd金abcd"), 4), QStringLiteral("金abcd金abcd"));
+    EXPECT_EQ(BreakLongRuns(QStringLiteral("金abcde"), 4), QStringLiteral("金abcd") + Zw + u'e');
 
     // A long text of words: never cut into lines, however long.
     const QString words = QStringLiteral("Dollar index edges higher, bonds steady. ").repeated(10000);
