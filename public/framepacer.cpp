@@ -64,6 +64,18 @@ void TFramePacer::Cancel()
     m_timer.Stop();
 }
 
+void TFramePacer::Shown()
+{
+    if (!m_ran)
+        return;
+    const qint64 t = now();
+    if (t <= m_lastRun)
+        return;
+    m_lastRun = t;
+    if (m_pending)
+        arm(t);
+}
+
 qint64 TFramePacer::WaitNs() const
 {
     if (!m_pending || !m_ran)

@@ -38,6 +38,11 @@ public:
     void Flush();
     // Drops a waiting request (the view goes, or other work showed the change).
     void Cancel();
+    // The work of the latest run reaches the screen now (the paint it asked for begins): the
+    // next frame counts from here. A run that only queues its paint would otherwise count its
+    // frame from before that paint, and the next, made at once, could follow it closer than a
+    // frame.
+    void Shown();
     // How often the action has run.
     quint64 Runs() const { return m_runs; }
     // True inside the action when it runs a request that waited for its frame (the timer's run):

@@ -86,6 +86,33 @@ TEST_F(PacerOnAClock, ARequestWaitsForItsFrameAndRunsOnce)
     EXPECT_EQ(runs, 2);
 }
 
+// A run that only queues its paint is shown later; the frame then counts from the paint, so the
+// next one cannot come closer than a frame to it.
+TEST_F(PacerOnAClock, TheFrameCountsFromWhenTheRunWasShown)
+{
+    pacer.Shown(); // nothing has run: nothing to count from
+    pacer.Request();
+    ASSERT_EQ(runs, 1);
+
+    clock += Frame / 2; // the paint the run asked for begins
+    pacer.Shown();
+    pacer.Request();
+    EXPECT_TRUE(pacer.Pending());
+    EXPECT_EQ(pacer.WaitNs(), Frame);
+    clock += Frame - 1;
+    pacer.RunDue(); // a frame after the run, but not yet after its paint
+    EXPECT_EQ(runs, 1);
+    clock += 1;
+    pacer.RunDue();
+    EXPECT_EQ(runs, 2);
+
+    clock -= Frame / 2; // a stamp from before the run does not move the frame back
+    pacer.Shown();
+    clock += Frame / 2;
+    pacer.Request();
+    EXPECT_EQ(pacer.WaitNs(), Frame);
+}
+
 // The action may cause a new request (a layout that changes what it shows); that one waits for
 // the next frame rather than running inside the action.
 TEST(FramePacer, ARequestFromTheActionWaitsForTheNextFrame)

@@ -510,10 +510,13 @@ class PaintSpy final : public QObject
 {
 public:
     QList<QRegion> regions;
+    std::vector<qint64> starts; // the monotonic clock as each paint began
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             regions << static_cast<QPaintEvent *>(event)->region();
+            starts.push_back(TPreciseTimer::Now());
+        }
         return false;
     }
 };
@@ -562,8 +565,8 @@ TEST_F(QuoteBoard, ATickRepaintsItsRowOnlyAndAHiddenRowNothing)
 }
 
 // A lone tick after a quiet spell is painted on the next pass of the event loop, without the
-// gathering interval; a stream of ticks is gathered into about one paint per interval, and the
-// last tick of the stream still reaches the screen.
+// gathering interval; a stream of ticks is gathered into about one paint per interval, never two
+// within a frame, and the last tick of the stream still reaches the screen.
 TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
 {
     fillMany();
@@ -571,6 +574,10 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     board.resize(300, 300);
     board.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    // The stream's prices keep the width these have, so no column grows during it (a wider
+    // column repaints the grid whatever the pace).
+    for (int row = 2; row < 10; ++row)
+        board.UpdateTick(tick("S" + QByteArray::number(row), 1000.0, 1000.1, 1));
     QTest::qWait(3 * kFrameMs);
     PaintSpy spy;
     board.viewport()->installEventFilter(&spy);
@@ -589,7 +596,7 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     while (clock.elapsed() < 200) {
         const int row = 2 + ticks % 8;
         paintsBeforeLastTick = spy.regions.size();
-        board.UpdateTick(tick("S" + QByteArray::number(row), 1.0 + ticks, 1.1 + ticks, 1));
+        board.UpdateTick(tick("S" + QByteArray::number(row), 1000.0 + ticks, 1000.1 + ticks, 1));
         ++ticks;
         QTest::qWait(1);
     }
@@ -599,13 +606,17 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     EXPECT_GT(ticks, 20);
     EXPECT_GE(paintsInStream, 1);
     EXPECT_LE(paintsInStream, streamMs * 1000000 / TFramePacer::FrameNs + 2) << ticks << " ticks";
+    // No two paints within a frame, the first of the stream (asked for at once, made on the next
+    // pass of the event loop) and the gathered one after it included.
+    for (qsizetype i = 1; i < paintsInStream; ++i)
+        EXPECT_GE(spy.starts[size_t(i)] - spy.starts[size_t(i - 1)], TFramePacer::FrameNs) << i;
     // The gathered rest of the stream is painted at the end of its frame (possibly already
     // while the stream's last wait ran).
     ASSERT_TRUE(QTest::qWaitFor([&] { return paintedSince(paintsBeforeLastTick).contains(rowRect(lastRow, lastRow)); },
                                 10 * kFrameMs));
     for (int row = 2; row < 10; ++row)
         EXPECT_FALSE(cell(board, colBid, row).isEmpty()) << row;
-    EXPECT_EQ(cell(board, colBid, lastRow), QString::number(ticks, 'f', 4));
+    EXPECT_EQ(cell(board, colBid, lastRow), QString::number(999.0 + ticks, 'f', 4));
 
     // Quiet again: a lone tick is painted on the next pass of the event loop, and so are all
     // the ticks of one price message (no pass of the event loop between them).
