@@ -118,12 +118,9 @@ void TPreciseTimer::onReadable()
 
 void TPreciseTimer::onCoarseTimeout()
 {
+    // Qt's precise timers never fire before their interval, and that was rounded up.
     if (!m_active)
         return;
-    if (Now() < m_deadline) { // a timer of whole milliseconds may still wake a little early
-        StartAt(m_deadline);
-        return;
-    }
     m_active = false;
     m_fire();
 }

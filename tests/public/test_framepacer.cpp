@@ -172,6 +172,17 @@ TEST(FramePacer, ItsTimerIsSetToTheEndOfTheFrame)
     EXPECT_LE(timer, waitBefore);
     EXPECT_GE(timer, waitAfter);
 
+    // The run's paint begins a millisecond later (queued behind other work): the timer moves
+    // with the frame.
+    const qint64 paint = TPreciseTimer::Now() + 1'000'000;
+    while (TPreciseTimer::Now() < paint) {}
+    pacer.Shown();
+    const qint64 movedBefore = pacer.WaitNs();
+    const qint64 moved = pacer.TimerRemainingNs();
+    const qint64 movedAfter = pacer.WaitNs();
+    EXPECT_LE(moved, movedBefore);
+    EXPECT_GE(moved, movedAfter);
+
     pacer.Cancel();
     EXPECT_EQ(pacer.TimerRemainingNs(), -1);
 }

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -101,6 +102,29 @@ TEST(PreciseTimer, AStoppedOrMovedTimerForgetsItsOldDeadline)
     EXPECT_EQ(moved.fired.size(), 1u);
     EXPECT_GE(moved.fired[0], now + 20 * Ms);
     EXPECT_TRUE(stopped.fired.empty());
+}
+
+// Two timers seen expired in the same pass of the event loop, the first to fire moving the other
+// away: the other's expiry, already seen, is dropped.
+TEST(PreciseTimer, AnExpirySeenBeforeTheTimerMovedIsDropped)
+{
+    std::vector<int> fired;
+    std::unique_ptr<TPreciseTimer> timers[2];
+    for (int i = 0; i < 2; ++i)
+        timers[i] = std::make_unique<TPreciseTimer>([&, i] {
+            fired.push_back(i);
+            timers[1 - i]->StartAt(TPreciseTimer::Now() + 1000 * Ms);
+        });
+    const qint64 passed = TPreciseTimer::Now() - Ms;
+    timers[0]->StartAt(passed);
+    timers[1]->StartAt(passed);
+    ASSERT_TRUE(runUntil([&] { return !fired.empty(); }));
+    Recorder sentinel;
+    sentinel.timer.StartAt(TPreciseTimer::Now() + 5 * Ms);
+    ASSERT_TRUE(runUntil([&] { return !sentinel.fired.empty(); }));
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_TRUE(timers[1 - fired[0]]->IsActive());
+    EXPECT_FALSE(timers[fired[0]]->IsActive());
 }
 
 // The fire may start the timer again (the pacer does when a request waits on).

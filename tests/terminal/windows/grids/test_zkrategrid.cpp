@@ -6,6 +6,7 @@
 #include "terminal/core/records/products.h"
 #include "tests/terminal/windows/grids/test_zkcolgrid_support.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -632,6 +633,37 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     QCoreApplication::processEvents();
     for (int row = 5; row < 9; ++row)
         EXPECT_TRUE(paintedSince(0).contains(rowRect(row, row))) << row;
+    board.viewport()->removeEventFilter(&spy);
+}
+
+// The paint asked for at once may be made late, behind other work of the event loop; the next,
+// gathered paint still keeps a frame from it.
+TEST_F(QuoteBoard, APaintMadeLateStillKeepsAFrameFromTheNext)
+{
+    fillMany();
+    board.SetProducts(&many);
+    board.resize(300, 300);
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    for (int row = 2; row < 4; ++row) // the widths the ticks below need
+        board.UpdateTick(tick("S" + QByteArray::number(row), 1000.0, 1000.1, 1));
+    QTest::qWait(3 * kFrameMs);
+    PaintSpy spy;
+    board.viewport()->installEventFilter(&spy);
+
+    board.UpdateTick(tick("S2", 1001.0, 1001.1, 1));           // after a quiet spell: its paint is queued
+    const qint64 busyUntil = TPreciseTimer::Now() + 3'000'000; // other work runs first
+    while (TPreciseTimer::Now() < busyUntil) {}
+    QCoreApplication::processEvents();
+    ASSERT_EQ(spy.starts.size(), 1u);
+    board.UpdateTick(tick("S3", 1002.0, 1002.1, 1)); // waits for the frame
+    // The event loop wakes for the pacer's timer (QTest's waits sleep in steps).
+    const QDeadlineTimer limit(1000);
+    while (spy.starts.size() < 2 && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    ASSERT_EQ(spy.starts.size(), 2u);
+    EXPECT_GE(spy.starts[1] - spy.starts[0], TFramePacer::FrameNs);
+    EXPECT_TRUE(spy.regions[1].contains(rowRect(3, 3)));
     board.viewport()->removeEventFilter(&spy);
 }
 
