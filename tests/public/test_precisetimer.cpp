@@ -160,6 +160,12 @@ TEST(PreciseTimer, WithoutAKernelTimerWholeMillisecondsStandIn)
     rlimit tight = old;
     tight.rlim_cur = rlim_t(lowest);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const int probe = ::dup(0);
+    if (probe >= 0) { // a tool that emulates the limit (valgrind) does not hold the kernel to it
+        ::close(probe);
+        ::setrlimit(RLIMIT_NOFILE, &old);
+        GTEST_SKIP() << "the descriptor limit is not enforced in this process";
+    }
     auto r = std::make_unique<Recorder>();
     ::setrlimit(RLIMIT_NOFILE, &old);
 
