@@ -15,7 +15,8 @@
 //                            paints in well under a millisecond). Arg 0 plain Qt, arg 1 the board.
 //
 // Counters: cpu_us_per_tick (CPU time of the GUI thread over the run, per tick: the feed, the
-// model, the signals and every paint), paints; for BM_TickToPaint p50_ms, p99_ms, max_ms. The
+// model, the signals and every paint), paints; for BM_TickToPaint p50_ms, p99_ms, max_ms and
+// min_gap_ms (the shortest time between two paints; the board's is a frame, 16.67 ms). The
 // goal of the first two is grid/plain <= 1.5 (compare cpu_us_per_tick of /1 with /0).
 #include "bench/benchmain.h"
 #include "bench/pricewalk.h"
@@ -384,6 +385,15 @@ void BM_TickToPaint(benchmark::State &state)
         state.counters["ticks"] = double(tickTimes.size());
         state.counters["unpainted"] = double(tickTimes.size() - latencies.size());
         state.counters["paints"] = double(paints.starts.size());
+        // The closest two paints came: the pacing allows no two in one frame (the first paint
+        // after a quiet spell is queued behind the events before it, so it may start that much
+        // later than its run).
+        double gap = 0;
+        for (size_t i = 1; i < paints.starts.size(); ++i) {
+            const double g = double(paints.starts[i] - paints.starts[i - 1]) * 1e-6;
+            gap = i == 1 ? g : std::min(gap, g);
+        }
+        state.counters["min_gap_ms"] = gap;
         side.view->viewport()->removeEventFilter(&paints);
     }
 }

@@ -1,20 +1,18 @@
 #include "public/framepacer.h"
 
+#include <algorithm>
+
 TFramePacer::TFramePacer(std::function<void()> Action, Clock Now, qint64 Frame)
     : m_action(std::move(Action))
     , m_clock(std::move(Now))
     , m_frameNs(Frame > 0 ? Frame : 1)
+    , m_timer([this] { RunDue(); })
 {
-    m_elapsed.start();
-    m_timer.setSingleShot(true);
-    // A coarse timer may fire several milliseconds late, more than a frame allows.
-    m_timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { RunDue(); });
 }
 
 qint64 TFramePacer::now() const
 {
-    return m_clock ? m_clock() : m_elapsed.nsecsElapsed();
+    return m_clock ? m_clock() : TPreciseTimer::Now();
 }
 
 void TFramePacer::Request()
@@ -56,14 +54,26 @@ void TFramePacer::Flush()
     if (!m_pending || m_running)
         return;
     m_pending = false;
-    m_timer.stop();
+    m_timer.Stop();
     run(now());
 }
 
 void TFramePacer::Cancel()
 {
     m_pending = false;
-    m_timer.stop();
+    m_timer.Stop();
+}
+
+void TFramePacer::Shown()
+{
+    if (!m_ran)
+        return;
+    const qint64 t = now();
+    if (t <= m_lastRun)
+        return;
+    m_lastRun = t;
+    if (m_pending)
+        arm(t);
 }
 
 qint64 TFramePacer::WaitNs() const
@@ -90,8 +100,8 @@ void TFramePacer::run(qint64 Now)
 
 void TFramePacer::arm(qint64 Now)
 {
-    const qint64 wait = m_ran ? m_lastRun + m_frameNs - Now : 0;
-    // Whole milliseconds, rounded up: early would only mean waiting again.
-    const int ms = wait > 0 ? int((wait + 999'999) / 1'000'000) : 0;
-    m_timer.start(ms);
+    const qint64 due = m_ran ? m_lastRun + m_frameNs : Now;
+    // On the monotonic clock the end of the frame is the deadline itself; a clock of the
+    // caller's is mapped onto it by the wait that is left.
+    m_timer.StartAt(m_clock ? TPreciseTimer::Now() + std::max<qint64>(due - Now, 0) : due);
 }

@@ -86,6 +86,33 @@ TEST_F(PacerOnAClock, ARequestWaitsForItsFrameAndRunsOnce)
     EXPECT_EQ(runs, 2);
 }
 
+// A run that only queues its paint is shown later; the frame then counts from the paint, so the
+// next one cannot come closer than a frame to it.
+TEST_F(PacerOnAClock, TheFrameCountsFromWhenTheRunWasShown)
+{
+    pacer.Shown(); // nothing has run: nothing to count from
+    pacer.Request();
+    ASSERT_EQ(runs, 1);
+
+    clock += Frame / 2; // the paint the run asked for begins
+    pacer.Shown();
+    pacer.Request();
+    EXPECT_TRUE(pacer.Pending());
+    EXPECT_EQ(pacer.WaitNs(), Frame);
+    clock += Frame - 1;
+    pacer.RunDue(); // a frame after the run, but not yet after its paint
+    EXPECT_EQ(runs, 1);
+    clock += 1;
+    pacer.RunDue();
+    EXPECT_EQ(runs, 2);
+
+    clock -= Frame / 2; // a stamp from before the run does not move the frame back
+    pacer.Shown();
+    clock += Frame / 2;
+    pacer.Request();
+    EXPECT_EQ(pacer.WaitNs(), Frame);
+}
+
 // The action may cause a new request (a layout that changes what it shows); that one waits for
 // the next frame rather than running inside the action.
 TEST(FramePacer, ARequestFromTheActionWaitsForTheNextFrame)
@@ -127,6 +154,82 @@ TEST(FramePacer, TheTimerRunsAWaitingRequest)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     EXPECT_EQ(runs, 2);
     EXPECT_FALSE(pacer.Pending());
+}
+
+// The timer is set to the end of the frame itself, not to a whole number of milliseconds after
+// the request: on the monotonic clock what it has left lies between the frame's wait taken
+// before and after the question.
+TEST(FramePacer, ItsTimerIsSetToTheEndOfTheFrame)
+{
+    TFramePacer pacer([] {});
+    pacer.Request();
+    pacer.Request();
+    ASSERT_TRUE(pacer.Pending());
+    const qint64 waitBefore = pacer.WaitNs();
+    const qint64 timer = pacer.TimerRemainingNs();
+    const qint64 waitAfter = pacer.WaitNs();
+    EXPECT_GT(waitAfter, 0);
+    EXPECT_LE(timer, waitBefore);
+    EXPECT_GE(timer, waitAfter);
+
+    // The run's paint begins a millisecond later (queued behind other work): the timer moves
+    // with the frame.
+    const qint64 paint = TPreciseTimer::Now() + 1'000'000;
+    while (TPreciseTimer::Now() < paint) {}
+    pacer.Shown();
+    const qint64 movedBefore = pacer.WaitNs();
+    const qint64 moved = pacer.TimerRemainingNs();
+    const qint64 movedAfter = pacer.WaitNs();
+    EXPECT_LE(moved, movedBefore);
+    EXPECT_GE(moved, movedAfter);
+
+    pacer.Cancel();
+    EXPECT_EQ(pacer.TimerRemainingNs(), -1);
+}
+
+// On a clock of the caller's the timer is set as far ahead as the frame is ahead on that clock.
+TEST_F(PacerOnAClock, ItsTimerWaitsWhatTheFrameHasLeftOnTheGivenClock)
+{
+    pacer.Request();
+    clock += Frame / 4;
+    const qint64 before = TPreciseTimer::Now();
+    pacer.Request();
+    const qint64 timer = pacer.TimerRemainingNs();
+    const qint64 after = TPreciseTimer::Now();
+    EXPECT_LE(timer, Frame - Frame / 4);
+    EXPECT_GE(timer, Frame - Frame / 4 - (after - before));
+}
+
+// A stream on the real clock, the pacer's timer running the waiting requests: no two runs in one
+// frame, and the last request runs after it was made, with nobody calling RunDue.
+TEST(FramePacer, OnTheRealClockAStreamRunsOncePerFrameAndItsLastRequestRuns)
+{
+    qint64 lastRead = 0;
+    std::vector<qint64> runs;
+    TFramePacer pacer([&] { runs.push_back(lastRead); },
+                      [&] { return lastRead = TPreciseTimer::Now(); }); // the real clock, noted
+    // A request every 3 ms, 30 of them, from the event loop as ticks come.
+    constexpr int Requests = 30;
+    int requests = 0;
+    qint64 lastRequest = 0;
+    TPreciseTimer *self = nullptr;
+    TPreciseTimer ticker([&] {
+        lastRequest = TPreciseTimer::Now();
+        pacer.Request();
+        if (++requests < Requests)
+            self->StartAt(TPreciseTimer::Now() + 3'000'000);
+    });
+    self = &ticker;
+    ticker.StartAt(0);
+    const QDeadlineTimer limit(2000);
+    while ((requests < Requests || pacer.Pending()) && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    ASSERT_EQ(requests, Requests);
+    ASSERT_FALSE(pacer.Pending());
+    ASSERT_GE(runs.size(), 3u);
+    for (size_t i = 1; i < runs.size(); ++i)
+        EXPECT_GE(runs[i] - runs[i - 1], Frame) << i;
+    EXPECT_GE(runs.back(), lastRequest);
 }
 
 } // namespace

@@ -477,7 +477,10 @@ void TZKColGrid::scrollContentsBy(int dx, int dy)
 
 void TZKColGrid::paintEvent(QPaintEvent *event)
 {
-    m_directRepaint = false;
+    // This paint shows the paced changes (the one asked for at once, or the frame's gathered
+    // one): the next frame counts from its start, so no two such paints come within a frame.
+    if (std::exchange(m_directRepaint, false) || m_pacer.RunningGathered())
+        m_pacer.Shown();
     QTableView::paintEvent(event);
 }
 

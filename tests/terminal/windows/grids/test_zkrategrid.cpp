@@ -6,6 +6,7 @@
 #include "terminal/core/records/products.h"
 #include "tests/terminal/windows/grids/test_zkcolgrid_support.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -510,10 +511,13 @@ class PaintSpy final : public QObject
 {
 public:
     QList<QRegion> regions;
+    std::vector<qint64> starts; // the monotonic clock as each paint began
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             regions << static_cast<QPaintEvent *>(event)->region();
+            starts.push_back(TPreciseTimer::Now());
+        }
         return false;
     }
 };
@@ -562,8 +566,8 @@ TEST_F(QuoteBoard, ATickRepaintsItsRowOnlyAndAHiddenRowNothing)
 }
 
 // A lone tick after a quiet spell is painted on the next pass of the event loop, without the
-// gathering interval; a stream of ticks is gathered into about one paint per interval, and the
-// last tick of the stream still reaches the screen.
+// gathering interval; a stream of ticks is gathered into about one paint per interval, never two
+// within a frame, and the last tick of the stream still reaches the screen.
 TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
 {
     fillMany();
@@ -571,6 +575,10 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     board.resize(300, 300);
     board.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    // The stream's prices keep the width these have, so no column grows during it (a wider
+    // column repaints the grid whatever the pace).
+    for (int row = 2; row < 10; ++row)
+        board.UpdateTick(tick("S" + QByteArray::number(row), 1000.0, 1000.1, 1));
     QTest::qWait(3 * kFrameMs);
     PaintSpy spy;
     board.viewport()->installEventFilter(&spy);
@@ -589,7 +597,7 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     while (clock.elapsed() < 200) {
         const int row = 2 + ticks % 8;
         paintsBeforeLastTick = spy.regions.size();
-        board.UpdateTick(tick("S" + QByteArray::number(row), 1.0 + ticks, 1.1 + ticks, 1));
+        board.UpdateTick(tick("S" + QByteArray::number(row), 1000.0 + ticks, 1000.1 + ticks, 1));
         ++ticks;
         QTest::qWait(1);
     }
@@ -599,13 +607,17 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     EXPECT_GT(ticks, 20);
     EXPECT_GE(paintsInStream, 1);
     EXPECT_LE(paintsInStream, streamMs * 1000000 / TFramePacer::FrameNs + 2) << ticks << " ticks";
+    // No two paints within a frame, the first of the stream (asked for at once, made on the next
+    // pass of the event loop) and the gathered one after it included.
+    for (qsizetype i = 1; i < paintsInStream; ++i)
+        EXPECT_GE(spy.starts[size_t(i)] - spy.starts[size_t(i - 1)], TFramePacer::FrameNs) << i;
     // The gathered rest of the stream is painted at the end of its frame (possibly already
     // while the stream's last wait ran).
     ASSERT_TRUE(QTest::qWaitFor([&] { return paintedSince(paintsBeforeLastTick).contains(rowRect(lastRow, lastRow)); },
                                 10 * kFrameMs));
     for (int row = 2; row < 10; ++row)
         EXPECT_FALSE(cell(board, colBid, row).isEmpty()) << row;
-    EXPECT_EQ(cell(board, colBid, lastRow), QString::number(ticks, 'f', 4));
+    EXPECT_EQ(cell(board, colBid, lastRow), QString::number(999.0 + ticks, 'f', 4));
 
     // Quiet again: a lone tick is painted on the next pass of the event loop, and so are all
     // the ticks of one price message (no pass of the event loop between them).
@@ -621,6 +633,37 @@ TEST_F(QuoteBoard, ALoneTickIsPaintedAtOnceAndAStreamIsGathered)
     QCoreApplication::processEvents();
     for (int row = 5; row < 9; ++row)
         EXPECT_TRUE(paintedSince(0).contains(rowRect(row, row))) << row;
+    board.viewport()->removeEventFilter(&spy);
+}
+
+// The paint asked for at once may be made late, behind other work of the event loop; the next,
+// gathered paint still keeps a frame from it.
+TEST_F(QuoteBoard, APaintMadeLateStillKeepsAFrameFromTheNext)
+{
+    fillMany();
+    board.SetProducts(&many);
+    board.resize(300, 300);
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    for (int row = 2; row < 4; ++row) // the widths the ticks below need
+        board.UpdateTick(tick("S" + QByteArray::number(row), 1000.0, 1000.1, 1));
+    QTest::qWait(3 * kFrameMs);
+    PaintSpy spy;
+    board.viewport()->installEventFilter(&spy);
+
+    board.UpdateTick(tick("S2", 1001.0, 1001.1, 1));           // after a quiet spell: its paint is queued
+    const qint64 busyUntil = TPreciseTimer::Now() + 3'000'000; // other work runs first
+    while (TPreciseTimer::Now() < busyUntil) {}
+    QCoreApplication::processEvents();
+    ASSERT_EQ(spy.starts.size(), 1u);
+    board.UpdateTick(tick("S3", 1002.0, 1002.1, 1)); // waits for the frame
+    // The event loop wakes for the pacer's timer (QTest's waits sleep in steps).
+    const QDeadlineTimer limit(1000);
+    while (spy.starts.size() < 2 && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    ASSERT_EQ(spy.starts.size(), 2u);
+    EXPECT_GE(spy.starts[1] - spy.starts[0], TFramePacer::FrameNs);
+    EXPECT_TRUE(spy.regions[1].contains(rowRect(3, 3)));
     board.viewport()->removeEventFilter(&spy);
 }
 
