@@ -12,6 +12,7 @@
 #include <ctime>
 #include <sys/timerfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -41,11 +42,10 @@ TPreciseTimer::TPreciseTimer(std::function<void()> Fire) : m_fire(std::move(Fire
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { onReadable(); });
         return;
     }
-    Log(QByteArray("TPreciseTimer: no kernel timer (") + std::strerror(errno) + "), whole milliseconds instead");
-    m_coarse = std::make_unique<QTimer>();
-    m_coarse->setSingleShot(true);
-    m_coarse->setTimerType(Qt::PreciseTimer);
-    QObject::connect(m_coarse.get(), &QTimer::timeout, m_coarse.get(), [this] { onCoarseTimeout(); });
+    // The stand-in is made at the first start: with no descriptor left now, neither the log
+    // nor much else can be had.
+    m_coarseReason =
+        QByteArray("TPreciseTimer: no kernel timer (") + std::strerror(errno) + "), whole milliseconds instead";
 }
 
 TPreciseTimer::~TPreciseTimer() = default;
@@ -72,6 +72,13 @@ void TPreciseTimer::StartAt(qint64 DeadlineNs)
         m_active = false;
         return;
     }
+    if (!m_coarse) {
+        Log(m_coarseReason);
+        m_coarse = std::make_unique<QTimer>();
+        m_coarse->setSingleShot(true);
+        m_coarse->setTimerType(Qt::PreciseTimer);
+        QObject::connect(m_coarse.get(), &QTimer::timeout, m_coarse.get(), [this] { onCoarseTimeout(); });
+    }
     const qint64 wait = m_deadline - Now();
     // Rounded up: early would only mean waiting again.
     m_coarse->start(wait > 0 ? int(std::min<qint64>((wait + 999'999) / 1'000'000, INT_MAX)) : 0);
@@ -83,7 +90,7 @@ void TPreciseTimer::Stop()
     if (m_fd.Fd >= 0) {
         const itimerspec off{};
         ::timerfd_settime(m_fd.Fd, 0, &off, nullptr);
-    } else {
+    } else if (m_coarse) {
         m_coarse->stop();
     }
 }

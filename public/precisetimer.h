@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <functional>
@@ -57,7 +58,8 @@ private:
     std::function<void()> m_fire;
     OwnedFd m_fd; // before the notifier that watches it, so it is closed after the notifier goes
     std::unique_ptr<QSocketNotifier> m_notifier;
-    std::unique_ptr<QTimer> m_coarse;
+    std::unique_ptr<QTimer> m_coarse; // without a kernel timer: made, and the reason logged, at the first start
+    QByteArray m_coarseReason;
     qint64 m_deadline = 0;
     bool m_active = false;
 };

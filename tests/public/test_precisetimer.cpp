@@ -2,8 +2,12 @@
 // per start, and a moved or stopped timer does not fire at its old deadline.
 #include "public/precisetimer.h"
 
+#include "public/log.h"
+#include "tests/support/tempdir.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -169,9 +173,17 @@ TEST(PreciseTimer, WithoutAKernelTimerWholeMillisecondsStandIn)
     auto r = std::make_unique<Recorder>();
     ::setrlimit(RLIMIT_NOFILE, &old);
 
+    // With no descriptor left the log could not be written: the reason is written at the first
+    // start, once.
+    vlmtest::ScratchDir scratch;
+    const QString logFile = scratch.file(QStringLiteral("timer.log"));
+    LogFileRedirect log(logFile);
     ASSERT_FALSE(r->timer.IsPrecise());
     const qint64 deadline = TPreciseTimer::Now() + 3 * Ms + 300'000;
     r->timer.StartAt(deadline);
+    QFile written(logFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().count("no kernel timer"), 1);
     EXPECT_TRUE(r->timer.IsActive());
     EXPECT_LE(r->timer.RemainingNs(), 3 * Ms + 300'000);
     ASSERT_TRUE(runUntil([&] { return !r->fired.empty(); }));
@@ -184,6 +196,8 @@ TEST(PreciseTimer, WithoutAKernelTimerWholeMillisecondsStandIn)
     sentinel.timer.StartAt(TPreciseTimer::Now() + 5 * Ms);
     ASSERT_TRUE(runUntil([&] { return !sentinel.fired.empty(); }));
     EXPECT_EQ(r->fired.size(), 1u);
+    written.seek(0);
+    EXPECT_EQ(written.readAll().count("no kernel timer"), 1);
 }
 
 } // namespace
