@@ -115,7 +115,17 @@ double Modulo(double a, double c)
 
 namespace Builtins {
 
-bool MathFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args)
+namespace {
+
+// The first bar a function computes: the program's first bar, or for the newest bar alone the
+// last one (never before the first).
+int FirstBar(TGS &gs, int n, bool NewestOnly)
+{
+    const int start = std::max(0, gs.StartBar());
+    return NewestOnly ? std::max(n - 1, start) : start;
+}
+
+bool OneFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args, bool NewestOnly)
 {
     const auto member = OneMembers.find(funcName);
     FuncArg::Operand operand;
@@ -125,7 +135,7 @@ bool MathFunc(TGS &gs, const std::string &target, const std::string &funcName, c
     Tbian *result = gs.NewSeries(target, n);
     const ArgBars x = FuncArg::BarsOf(operand, result, n);
     double *r = result->Span(n);
-    const int from = std::max(0, gs.StartBar());
+    const int from = FirstBar(gs, n, NewestOnly);
 
     switch (member->second) {
     case One::BarsCount:
@@ -162,7 +172,7 @@ bool MathFunc(TGS &gs, const std::string &target, const std::string &funcName, c
     return true;
 }
 
-bool PairFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args)
+bool TwoFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args, bool NewestOnly)
 {
     const auto member = PairMembers.find(funcName);
     FuncArg::Operand left;
@@ -175,7 +185,7 @@ bool PairFunc(TGS &gs, const std::string &target, const std::string &funcName, c
     const ArgBars c = FuncArg::BarsOf(right, result, n);
     double *r = result->Span(n);
 
-    for (int b = std::max(0, gs.StartBar()); b < n; ++b) {
+    for (int b = FirstBar(gs, n, NewestOnly); b < n; ++b) {
         switch (member->second) {
         case Pair::Max: r[b] = a[b] > c[b] ? a[b] : c[b]; break;
         case Pair::Min: r[b] = a[b] > c[b] ? c[b] : a[b]; break;
@@ -187,9 +197,17 @@ bool PairFunc(TGS &gs, const std::string &target, const std::string &funcName, c
     return true;
 }
 
-} // namespace Builtins
+} // namespace
 
-namespace Builtins {
+bool MathFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args)
+{
+    return OneFunc(gs, target, funcName, args, false);
+}
+
+bool PairFunc(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args)
+{
+    return TwoFunc(gs, target, funcName, args, false);
+}
 
 bool MathFuncAllowsLastBar(TGS &, const std::string &funcName, const FuncArgs &)
 {
@@ -201,43 +219,12 @@ bool MathFuncAllowsLastBar(TGS &, const std::string &funcName, const FuncArgs &)
 
 bool MathFuncLastBar(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args)
 {
-    const auto member = OneMembers.find(funcName);
-    FuncArg::Operand operand;
-    if (member == OneMembers.end() || !FuncArg::Resolve(gs, args[0], operand))
-        return false;
-    const int n = gs.BarCount();
-    Tbian *result = gs.NewSeries(target, n);
-    const ArgBars x = FuncArg::BarsOf(operand, result, n);
-    double *r = result->Span(n);
-    const int b = n - 1;
-    if (b >= std::max(0, gs.StartBar()))
-        r[b] = OneValue(member->second, x[b]);
-    return true;
+    return OneFunc(gs, target, funcName, args, true);
 }
 
 bool PairFuncLastBar(TGS &gs, const std::string &target, const std::string &funcName, const FuncArgs &args)
 {
-    const auto member = PairMembers.find(funcName);
-    FuncArg::Operand left;
-    FuncArg::Operand right;
-    if (member == PairMembers.end() || !FuncArg::Resolve(gs, args[0], left) || !FuncArg::Resolve(gs, args[1], right))
-        return false;
-    const int n = gs.BarCount();
-    Tbian *result = gs.NewSeries(target, n);
-    const ArgBars a = FuncArg::BarsOf(left, result, n);
-    const ArgBars c = FuncArg::BarsOf(right, result, n);
-    double *r = result->Span(n);
-    const int b = n - 1;
-    if (b < std::max(0, gs.StartBar()))
-        return true;
-    switch (member->second) {
-    case Pair::Max: r[b] = a[b] > c[b] ? a[b] : c[b]; break;
-    case Pair::Min: r[b] = a[b] > c[b] ? c[b] : a[b]; break;
-    case Pair::Pow: r[b] = Finite(std::pow(a[b], c[b])); break;
-    case Pair::Mod: r[b] = Modulo(a[b], c[b]); break;
-    case Pair::Cross: r[b] = b > 0 && a[b - 1] < c[b - 1] && a[b] > c[b] ? 1.0 : 0.0; break;
-    }
-    return true;
+    return TwoFunc(gs, target, funcName, args, true);
 }
 
 } // namespace Builtins

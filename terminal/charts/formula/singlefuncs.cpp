@@ -108,7 +108,9 @@ std::string Hex2(int value)
 
 namespace Builtins {
 
-bool IfFunc(TGS &gs, const std::string &target, const std::string &, const FuncArgs &args)
+namespace {
+
+bool ChooseFunc(TGS &gs, const std::string &target, const FuncArgs &args, bool NewestOnly)
 {
     Tbian *condition = gs.GetSeries(args[0]);
     FuncArg::Operand whenTrue;
@@ -121,9 +123,18 @@ bool IfFunc(TGS &gs, const std::string &target, const std::string &, const FuncA
     const ArgBars a = FuncArg::BarsOf(whenTrue, result, n);
     const ArgBars c = FuncArg::BarsOf(whenFalse, result, n);
     double *r = result->Span(n);
-    for (int b = std::max(0, gs.StartBar()); b < n; ++b)
+    // The newest bar alone: the last one, never before the program's first.
+    const int start = std::max(0, gs.StartBar());
+    for (int b = NewestOnly ? std::max(n - 1, start) : start; b < n; ++b)
         r[b] = x[b] != 0.0 ? a[b] : c[b];
     return true;
+}
+
+} // namespace
+
+bool IfFunc(TGS &gs, const std::string &target, const std::string &, const FuncArgs &args)
+{
+    return ChooseFunc(gs, target, args, false);
 }
 
 bool SmaFunc(TGS &gs, const std::string &target, const std::string &, const FuncArgs &args)
@@ -160,21 +171,7 @@ bool SmaFunc(TGS &gs, const std::string &target, const std::string &, const Func
 
 bool IfFuncLastBar(TGS &gs, const std::string &target, const std::string &, const FuncArgs &args)
 {
-    Tbian *condition = gs.GetSeries(args[0]);
-    FuncArg::Operand whenTrue;
-    FuncArg::Operand whenFalse;
-    if (!condition || !FuncArg::Resolve(gs, args[1], whenTrue) || !FuncArg::Resolve(gs, args[2], whenFalse))
-        return false;
-    const int n = gs.BarCount();
-    Tbian *result = gs.NewSeries(target, n);
-    const ArgBars x(condition, result, n);
-    const ArgBars a = FuncArg::BarsOf(whenTrue, result, n);
-    const ArgBars c = FuncArg::BarsOf(whenFalse, result, n);
-    double *r = result->Span(n);
-    const int b = n - 1;
-    if (b >= std::max(0, gs.StartBar()))
-        r[b] = x[b] != 0.0 ? a[b] : c[b];
-    return true;
+    return ChooseFunc(gs, target, args, true);
 }
 
 bool SmaFuncAllowsLastBar(TGS &gs, const std::string &, const FuncArgs &args)
