@@ -19,6 +19,7 @@
 // min_gap_ms (the shortest time between two paints; the board's is a frame, 16.67 ms). The
 // goal of the first two is grid/plain <= 1.5 (compare cpu_us_per_tick of /1 with /0).
 #include "bench/benchmain.h"
+#include "bench/benchproducts.h"
 #include "bench/pricewalk.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/products.h"
@@ -113,15 +114,8 @@ struct Positions
 
     Positions()
     {
-        for (int i = 0; i < PosSymbols; ++i) {
-            TProductItem *p = products.Add();
-            p->Symbol = symbolName(i);
-            p->sName = "Product " + QByteArray::number(i);
-            p->State = 1;
-            p->Digit = 5;
-            p->dUnit = 0.00001;
-            p->DAmount = 100000;
-        }
+        for (int i = 0; i < PosSymbols; ++i)
+            AddProduct(products, i);
         for (int k = 0; k < PerSymbol; ++k)
             for (int i = 0; i < PosSymbols; ++i) {
                 TCustBillItem *b = bills.Add();
@@ -278,15 +272,8 @@ private:
 
 void fillBoardProducts(TProducts &products, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        TProductItem *p = products.Add();
-        p->Symbol = symbolName(i);
-        p->sName = "Product " + QByteArray::number(i);
-        p->State = 1;
-        p->Digit = 5;
-        p->dUnit = 0.00001;
-        p->DAmount = 100000;
-    }
+    for (int i = 0; i < count; ++i)
+        AddProduct(products, i);
 }
 
 struct BoardSide

@@ -11,6 +11,7 @@
 //                      Counters: resets (model resets during the ticks, must be 0).
 //   BM_PositionReload  a full reload of the 500 positions (a push of the open positions).
 #include "bench/benchmain.h"
+#include "bench/benchproducts.h"
 #include "terminal/core/records/custbills.h"
 #include "terminal/core/records/customer.h"
 #include "terminal/core/records/products.h"
@@ -26,15 +27,12 @@
 #include <memory>
 #include <vector>
 
+using namespace vlmbench;
+
 namespace {
 
 constexpr int Symbols = 50;
 constexpr int PositionsPerSymbol = 10;
-
-QByteArray symbolName(int i)
-{
-    return "SYM" + QByteArray::number(i).rightJustified(3, '0');
-}
 
 // The lists of one account: products, 500 positions, no pending orders, the customer.
 struct Account
@@ -49,14 +47,8 @@ struct Account
     Account()
     {
         for (int i = 0; i < Symbols; ++i) {
-            TProductItem *p = products.Add();
-            p->Symbol = symbolName(i);
-            p->sName = "Product " + QByteArray::number(i);
-            p->State = 1;
-            p->Digit = 5;
-            p->dUnit = 0.00001;
+            TProductItem *p = AddProduct(products, i);
             p->itype = 1;
-            p->DAmount = 100000;
             p->FMarginInit = 1000;
         }
         bills.Products = &products;

@@ -28,6 +28,7 @@
 //
 // VLM_BENCH_SECONDS shortens or lengthens the stream (default 10).
 #include "bench/benchmain.h"
+#include "bench/benchproducts.h"
 #include "bench/pacedfeed.h"
 #include "bench/pricewalk.h"
 #include "terminal/core/net/tickcontainer.h"
@@ -60,16 +61,8 @@ constexpr int TicksPerSecond = 5000;
 
 void fillProducts(TProducts &products)
 {
-    for (int i = 0; i < Symbols; ++i) {
-        TProductItem *p = products.Add();
-        p->Symbol = symbolName(i);
-        p->sName = "Product " + QByteArray::number(i);
-        p->State = 1;
-        p->Digit = 5;
-        p->dUnit = 0.00001;
-        p->itype = 1;
-        p->DAmount = 100000;
-    }
+    for (int i = 0; i < Symbols; ++i)
+        AddProduct(products, i)->itype = 1;
 }
 
 // The plain Qt way of a quote table: the figures in a row vector, the symbols in a hash, the

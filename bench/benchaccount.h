@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/benchproducts.h"
 #include "bench/pricewalk.h"
 #include "public/softdistribution.h"
 #include "terminal/core/records/custbills.h"
@@ -36,14 +37,9 @@ inline std::unique_ptr<TAppDM> MakeBenchAccount(const QTemporaryDir &Dir, int Sy
     c.Leverage = 100;
     c.UnitSize = 100000;
     for (int i = 0; i < Symbols; ++i) {
-        TProductItem *p = dm->Products().Add();
-        p->Symbol = p->DSymbol = symbolName(i);
-        p->sName = "Product " + QByteArray::number(i);
-        p->State = 1;
-        p->Digit = 5;
-        p->dUnit = 0.00001;
+        TProductItem *p = AddProduct(dm->Products(), i);
+        p->DSymbol = p->Symbol;
         p->itype = 1;
-        p->DAmount = 100000;
         p->Bid = 1.0;
         p->Ask = 1.00015;
     }
