@@ -109,7 +109,8 @@ int GetDigitsOfUnit(double pointSize);
 // Digits is cut to 0..7. Value 0 with blankZero gives the empty text. A value that is not a
 // number (NaN, an infinity) is no figure: it reads NotANumberText(), never "nan" or "inf".
 
-// The dash every view shows for a value that is not a number.
+// The dash every view shows for a value that is not a number: a missing figure, where "nan" or
+// "inf" would read like a broken screen.
 inline QString NotANumberText()
 {
     return QStringLiteral("\u2014");

@@ -51,7 +51,7 @@ QString TNumberTexts::text(int digits, bool blankZero, double value, bool groupe
     if (blankZero && value == 0.0)
         return {};
     if (!std::isfinite(value))
-        return NotANumber();
+        return NotANumberText();
     if (!m_ready)
         refresh(QLocale());
     if (m_usable) {

@@ -10,15 +10,12 @@
 // The separators come from the default locale and are checked against the formatter when Sync
 // finds that the default locale changed (call it once before a batch of numbers); a locale whose numbers they do not reproduce and
 // values beyond 2^50 units of the last decimal go through the formatter itself; NaN and infinities
-// read as NotANumber().
+// read as NotANumberText().
 class TNumberTexts final
 {
 public:
     // True when the default locale changed since the last call: texts made before are stale.
     bool Sync();
-    // What a grid shows for a figure that is not a number (NaN, an infinity): a dash, never
-    // "nan" or "inf", which read like a broken screen rather than a missing figure.
-    static QString NotANumber() { return QStringLiteral("\u2014"); }
     // The number of characters the text of a finite figure has, found without making it: what a
     // grid needs to know whether a new figure can be wider than any before.
     int Chars(int Digits, bool BlankZero, bool Grouped, double Value);

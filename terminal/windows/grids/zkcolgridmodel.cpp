@@ -1,6 +1,6 @@
 #include "terminal/windows/grids/zkcolgridmodel.h"
 
-#include "terminal/windows/grids/gridnumbers.h"
+#include "public/numeric.h"
 
 #include <QBrush>
 #include <QMetaObject>
@@ -136,7 +136,7 @@ void TZKColGridModel::refreshText(int DataCol, int DataRow, TGridCell &Cell) con
     // painting and measuring do, so figures off screen cost no text at all.
     auto *self = const_cast<TZKColGridModel *>(this);
     Cell.Stale = false;
-    Cell.Text = std::isfinite(Cell.Value) ? ValueText(DataCol, DataRow, Cell.Value) : TNumberTexts::NotANumber();
+    Cell.Text = std::isfinite(Cell.Value) ? ValueText(DataCol, DataRow, Cell.Value) : NotANumberText();
     self->noteText(DataCol, DataRow, Cell.Text.size(), true);
 }
 
@@ -163,7 +163,7 @@ bool TZKColGridModel::SetCellValue(int DataCol, int DataRow, TGridCell &Cell, do
     const int chars = std::isfinite(Value) ? ValueChars(DataCol, DataRow, Value) : 1;
     if (DataCol >= 0 && DataCol < int(m_longestText.size()) && chars > m_longestText[size_t(DataCol)]) {
         Cell.Stale = false;
-        Cell.Text = std::isfinite(Value) ? ValueText(DataCol, DataRow, Value) : TNumberTexts::NotANumber();
+        Cell.Text = std::isfinite(Value) ? ValueText(DataCol, DataRow, Value) : NotANumberText();
         noteText(DataCol, DataRow, Cell.Text.size(), false);
     }
     return true;

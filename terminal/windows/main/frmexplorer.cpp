@@ -818,11 +818,9 @@ QString TfrmExplorer::StatusLineText(const QByteArray &CustId, double Balance, d
                                      const QByteArray &Template)
 {
     const QByteArray builtIn = ToGbk(QString::fromUtf8(StatusTemplateText));
-    // A figure that is not a number (a bad record from the server) is shown as none, never as
-    // "nan" or "inf" in the middle of an account's money.
-    const auto amount = [](double Value) {
-        return std::isfinite(Value) ? FormatAmount(2, Value) : QString(QChar(0x2014));
-    };
+    // A figure that is not a number (a bad record from the server) reads as a dash, never as
+    // "nan" or "inf" in the middle of an account's money; the dash takes no "%".
+    const auto amount = [](double Value) { return FormatAmount(2, Value); };
     QString line = FromGbk(TextFormat::format(
         Template.isEmpty() ? builtIn : Template, builtIn,
         {FromGbk(CustId).toHtmlEscaped(), amount(Balance), amount(Equity), amount(MTMpl), amount(usblMrg),

@@ -65,10 +65,10 @@ void expectSameTexts(bool countsExact)
                 // A grid shows a dash where the formatter would print "nan" or "inf".
                 const bool figure = std::isfinite(v);
                 ASSERT_EQ(texts.Amount(digits, blank, v).toStdString(),
-                          (figure ? FormatAmount(digits, blank, v) : TNumberTexts::NotANumber()).toStdString())
+                          (figure ? FormatAmount(digits, blank, v) : NotANumberText()).toStdString())
                     << v << " digits " << digits;
                 ASSERT_EQ(texts.Price(digits, blank, v).toStdString(),
-                          (figure ? FormatPrice(digits, blank, v) : TNumberTexts::NotANumber()).toStdString())
+                          (figure ? FormatPrice(digits, blank, v) : NotANumberText()).toStdString())
                     << v << " digits " << digits;
                 // The length found without the text is the text's.
                 if (countsExact && figure && std::fabs(v) < 1e15) {
